@@ -1,0 +1,131 @@
+// The engine: owns the running scene, the frame clock, the scheduler of timed
+// sequences, input, the random source, the log sink, templates and resources.
+//
+// One frame (Engine::Frame), in this fixed order:
+//   1. clock      frame time clamped, scaled by the time scale, game time advanced
+//   2. input      queued pointer events dispatched (press, release, click)
+//   3. behaviours Start for new behaviours, then Update
+//   4. sequences  timed sequences whose wait has ended are resumed
+//   5. cleanup    deferred destroys, then a requested scene load
+// Rendering is done by the front-end after Frame returns.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/random.h"
+#include "platform/resources.h"
+#include "platform/sequence.h"
+
+namespace hd {
+
+class SettingsStore;
+
+// Builds a scene's objects under its root.
+using SceneBuilder = std::function<void(Engine&, Node& root)>;
+
+class Engine {
+public:
+    static constexpr float kCanvasWidth = 720.f;
+    static constexpr float kCanvasHeight = 1280.f;
+    static constexpr float kMaxFrameTime = 0.1f;
+
+    Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine();
+
+    // ---- frame ---------------------------------------------------------------------
+    void Frame(float realDt);
+    float deltaTime() const { return deltaTime_; }      // scaled frame time
+    float unscaledDeltaTime() const { return unscaledDt_; }
+    double time() const { return time_; }                // game time since start
+    std::uint64_t frameCount() const { return frame_; }
+    float timeScale = 1.f;
+    int targetFrameRate = 60;
+    bool screenNeverSleeps = false;
+
+    // ---- scenes --------------------------------------------------------------------
+    void RegisterScene(std::string name, SceneBuilder builder);
+    // Deferred to the end of the frame. Unknown names are logged and ignored.
+    void LoadScene(const std::string& name);
+    // Loads at once (start-up, tests): the current scene is destroyed first.
+    void LoadSceneNow(const std::string& name);
+    const std::string& sceneName() const { return sceneName_; }
+    Node& sceneRoot() { return *scene_; }
+    // Objects here survive scene loads.
+    Node& persistentRoot() { return *persistent_; }
+    void DontDestroyOnLoad(Node& n) { n.SetParent(*persistent_); }
+    // First object with this name in the scene or the persistent objects.
+    Node* Find(std::string_view name) const;
+
+    // ---- objects -------------------------------------------------------------------
+    Templates& templates() { return templates_; }
+    // A new copy of the template `name` under `parent`; null (logged) if unknown.
+    Node* Instantiate(const std::string& name, Node& parent);
+    void QueueDestroy(Node& n);
+    void FlushDestroyed();
+
+    // ---- services -------------------------------------------------------------------
+    Scheduler& scheduler() { return scheduler_; }
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    Log& log() { return log_; }
+    ResourceStore& resources() { return resources_; }
+    AudioDevice& audio() { return *audio_; }
+    void SetAudioDevice(AudioDevice* device);  // not owned; null: silent
+    SettingsStore* settings() const { return settings_; }
+    void SetSettings(SettingsStore* s) { settings_ = s; }  // not owned
+    // Font used by labels that name none ("Fonts/Font_En" or "Fonts/Fonts").
+    std::string defaultFont = "Fonts/Font_En";
+
+    // Called when the application gains (true) or loses (false) focus.
+    std::function<void(bool)> onFocus;
+    void SetFocus(bool focused) {
+        if (onFocus) onFocus(focused);
+    }
+
+    // ---- internal -------------------------------------------------------------------
+    void RootsForInput(std::vector<Node*>& out) const;
+
+private:
+    void UpdateBehaviours();
+    void CollectBehaviours(Node& n);
+    void DoLoadScene(const std::string& name);
+
+    std::unique_ptr<Node> scene_;
+    std::unique_ptr<Node> persistent_;
+    std::string sceneName_;
+    std::string pendingScene_;
+    std::map<std::string, SceneBuilder> scenes_;
+
+    std::vector<std::unique_ptr<Node>> graveyard_;
+    std::vector<WeakRef<Node>> destroyQueue_;
+    std::vector<Behaviour*> frameBehaviours_;
+    std::vector<Node*> inputRoots_;
+
+    Templates templates_;
+    ResourceStore resources_;
+    Scheduler scheduler_;
+    Input input_;
+    Random random_;
+    Log log_;
+    SilentAudio silent_;
+    AudioDevice* audio_ = &silent_;
+    SettingsStore* settings_ = nullptr;
+
+    double time_ = 0.0;
+    float deltaTime_ = 0.f;
+    float unscaledDt_ = 0.f;
+    std::uint64_t frame_ = 0;
+};
+
+}  // namespace hd

@@ -1,0 +1,117 @@
+#include "platform/input.h"
+
+#include <algorithm>
+
+#include "platform/widgets.h"
+
+namespace hd {
+
+void Input::PointerDown(Vec2 p) { queue_.push_back({Kind::Down, p}); }
+void Input::PointerUp(Vec2 p) { queue_.push_back({Kind::Up, p}); }
+void Input::PointerMove(Vec2 p) { queue_.push_back({Kind::Move, p}); }
+
+namespace {
+
+struct Hit {
+    Node* node;
+    int depth;
+    int order;
+};
+
+int NodeDepth(const Node& n) {
+    int best = 0;
+    bool any = false;
+    for (const auto& b : n.behaviours())
+        if (auto* w = dynamic_cast<const Widget*>(b.get())) {
+            best = any ? std::max(best, w->depth) : w->depth;
+            any = true;
+        }
+    return best;
+}
+
+void Collect(Node& n, const Transform2D& parentWorld, Vec2 p, int& order, std::vector<Hit>& hits) {
+    if (!n.activeSelf() || n.pendingDestroy_) return;
+    Transform2D world = parentWorld.Compose(n.LocalTransform());
+    ++order;
+    if (n.collider && n.collider->enabled) {
+        Vec2 local = world.Inverse(p);
+        Rect box{n.collider->center, n.collider->size};
+        if (box.Contains(local)) hits.push_back({&n, NodeDepth(n), order});
+    }
+    for (const auto& c : n.children()) Collect(*c, world, p, order, hits);
+}
+
+}  // namespace
+
+void Input::HitTest(const std::vector<Node*>& roots, Vec2 p, std::vector<Node*>& out) {
+    thread_local std::vector<Hit> hits;
+    hits.clear();
+    out.clear();
+    int order = 0;
+    for (Node* r : roots)
+        if (r) Collect(*r, Transform2D{}, p, order, hits);
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.order > b.order;
+    });
+    for (const Hit& h : hits) out.push_back(h.node);
+}
+
+namespace {
+
+void SendPress(Node* n, bool down) {
+    if (!n) return;
+    // Index loop: a handler may add behaviours to the object.
+    for (std::size_t i = 0; i < n->behaviours().size(); ++i) {
+        Behaviour* b = n->behaviours()[i].get();
+        if (b->IsActiveAndEnabled()) b->OnPress(down);
+    }
+}
+
+void SendClick(Node* n) {
+    for (std::size_t i = 0; i < n->behaviours().size(); ++i) {
+        Behaviour* b = n->behaviours()[i].get();
+        if (b->IsActiveAndEnabled()) b->OnClick();
+    }
+}
+
+}  // namespace
+
+void Input::Dispatch(const std::vector<Node*>& roots) {
+    for (std::size_t i = 0; i < queue_.size(); ++i) {
+        const Event e = queue_[i];
+        pointer_ = e.pos;
+        switch (e.kind) {
+        case Kind::Move:
+            if (held_ && (e.pos - pressPos_).Length() > kDragThreshold) dragged_ = true;
+            break;
+        case Kind::Down:
+            held_ = true;
+            dragged_ = false;
+            pressPos_ = e.pos;
+            HitTest(roots, e.pos, hits_);
+            pressed_ = hits_.empty() ? nullptr : hits_.front();
+            SendPress(pressed_.get(), true);
+            break;
+        case Kind::Up: {
+            if (!held_) break;
+            held_ = false;
+            if ((e.pos - pressPos_).Length() > kDragThreshold) dragged_ = true;
+            Node* target = pressed_.get();
+            if (target && !target->pendingDestroy_) {
+                SendPress(target, false);
+                HitTest(roots, e.pos, hits_);
+                bool over = !hits_.empty() && hits_.front() == target;
+                if (over && !dragged_ && pressed_.get() && !target->pendingDestroy_ &&
+                    target->activeInHierarchy())
+                    SendClick(target);
+            }
+            pressed_ = nullptr;
+            break;
+        }
+        }
+    }
+    queue_.clear();
+}
+
+}  // namespace hd

@@ -1,0 +1,26 @@
+// The widget toolkit's colour markup: "[RRGGBB]" opens a colour, "[-]" returns to the
+// colour before it. Anything else in brackets is ordinary text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace hd {
+
+struct TextRun {
+    std::string text;
+    Color color;
+};
+
+// Splits `text` into runs of one colour each; `base` is the colour outside any markup.
+// Empty runs are dropped; a "\n" inside a run is kept for the renderer to break lines.
+void ParseMarkup(std::string_view text, Color base, std::vector<TextRun>& out);
+std::vector<TextRun> ParseMarkup(std::string_view text, Color base);
+
+// The text without its markup.
+std::string StripMarkup(std::string_view text);
+
+}  // namespace hd

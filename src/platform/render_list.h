@@ -1,0 +1,35 @@
+// The flattened, depth-sorted list of what to draw this frame, built from the scene
+// tree. Front-ends paint it; building it allocates nothing once the buffers are warm.
+#pragma once
+
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/node.h"
+
+namespace hd {
+
+class Widget;
+
+struct DrawItem {
+    const Widget* widget;
+    Transform2D world;  // canvas space, origin at the centre, y up
+    float alpha;        // widget alpha times the alpha of enclosing panels
+    bool clipped;
+    Rect clip;          // canvas space, valid when clipped
+    int order;          // tree order, breaks depth ties
+};
+
+class RenderList {
+public:
+    // Rebuilds from the given roots (visits active objects only).
+    void Build(const std::vector<Node*>& roots);
+    const std::vector<DrawItem>& items() const { return items_; }
+
+private:
+    void Visit(Node& n, const Transform2D& parent, float alpha, bool clipped, const Rect& clip);
+    std::vector<DrawItem> items_;
+    int order_ = 0;
+};
+
+}  // namespace hd

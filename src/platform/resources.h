@@ -1,0 +1,51 @@
+// Resources by name: object templates (factories that build a node subtree) and files
+// of the resource folder (text documents, sound clips), addressed without extension.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hd {
+
+class Node;
+
+// Builds the template's subtree as a new child of `parent` and returns its root.
+using Template = std::function<Node&(Node& parent)>;
+
+class Templates {
+public:
+    void Register(std::string name, Template t) { templates_[std::move(name)] = std::move(t); }
+    const Template* Find(const std::string& name) const {
+        auto it = templates_.find(name);
+        return it == templates_.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::map<std::string, Template> templates_;
+};
+
+class ResourceStore {
+public:
+    explicit ResourceStore(std::filesystem::path root = {}) : root_(std::move(root)) {}
+    const std::filesystem::path& root() const { return root_; }
+    void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
+
+    // The first file named `name` plus any extension; nullopt if there is none.
+    std::optional<std::filesystem::path> Locate(const std::string& name) const;
+    // Contents of the resource `name`; nullopt if missing or unreadable.
+    std::optional<std::string> LoadText(const std::string& name) const;
+    // Files of the folder `name`, sorted by file name.
+    std::vector<std::filesystem::path> ListFolder(const std::string& name) const;
+
+    // The resource folder shipped beside the executable (<exe dir>/assets).
+    static std::filesystem::path DefaultRoot();
+
+private:
+    std::filesystem::path root_;
+};
+
+}  // namespace hd

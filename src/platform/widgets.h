@@ -1,0 +1,96 @@
+// Widgets of the UI toolkit, attached to nodes as behaviours: labels, sprites, clip
+// panels and grid layouts. The renderer draws widgets in depth order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/math.h"
+#include "platform/node.h"
+
+namespace hd {
+
+// Common to everything drawn: colour (with alpha) and depth.
+class Widget : public Behaviour {
+public:
+    Widget();
+    Color color;
+    int depth = 0;
+    // Size of the widget's rectangle in local canvas pixels, centred on the node.
+    Vec2 size{100.f, 100.f};
+
+    float alpha() const { return color.a; }
+    void SetAlpha(float a) { color.a = a; }
+    // Unique for the life of the process; renderers key their caches on it.
+    std::uint64_t uid() const { return uid_; }
+
+private:
+    std::uint64_t uid_;
+};
+
+enum class TextAlign : std::uint8_t { Left, Center, Right };
+
+class Label : public Widget {
+public:
+    void Start() override;
+
+    const std::string& text() const { return text_; }
+    void SetText(std::string t) {
+        if (t != text_) {
+            text_ = std::move(t);
+            ++revision_;
+        }
+    }
+    int fontSize = 32;
+    std::string font;  // resource name, e.g. "Fonts/Font_En"; empty: the engine's default
+    TextAlign align = TextAlign::Center;
+    bool outline = false;
+    Color outlineColor{0.f, 0.f, 0.f, 1.f};
+    // Bumped whenever the text changes, so renderers re-shape only then.
+    std::uint32_t revision() const { return revision_; }
+
+private:
+    std::string text_;
+    std::uint32_t revision_ = 0;
+};
+
+class Sprite : public Widget {
+public:
+    // Sprite name: which picture the painter draws ("Heart", "0_12", "btn_Blue", …).
+    const std::string& spriteName() const { return spriteName_; }
+    void SetSprite(std::string name) { spriteName_ = std::move(name); }
+    // Share of the sprite drawn, 0 to 1, filled from the left.
+    float fillAmount = 1.f;
+    // Sets `size` to the sprite's natural size.
+    void MakePixelPerfect();
+
+private:
+    std::string spriteName_;
+};
+
+// Clips the widgets below it to a rectangle (local canvas pixels) and multiplies their
+// alpha by its own.
+class Panel : public Behaviour {
+public:
+    bool clip = false;
+    Rect clipRect{{0.f, 0.f}, {720.f, 1280.f}};
+    float alpha = 1.f;
+};
+
+// Arranges the active children in rows (or columns) of equal cells.
+class Grid : public Behaviour {
+public:
+    enum class Arrangement : std::uint8_t { Horizontal, Vertical };
+    Arrangement arrangement = Arrangement::Horizontal;
+    float cellWidth = 100.f;
+    float cellHeight = 100.f;
+    int maxPerLine = 0;  // 0: one line
+    bool hideInactive = true;
+    void Start() override { Reposition(); }
+    void Reposition();
+};
+
+// Natural sizes of named sprites, known to the game and the painter alike.
+Vec2 NaturalSpriteSize(const std::string& spriteName);
+
+}  // namespace hd

@@ -20,12 +20,11 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 }  // namespace
 
 Vec2 NaturalSpriteSize(const std::string& name) {
-    // Card faces "suit_pool" (e.g. "0_12") and the card back.
-    auto us = name.find('_');
-    if (us != std::string::npos && IsNumber(name.substr(0, us)) && IsNumber(name.substr(us + 1)))
-        return {120.f, 168.f};
-    if (name == "Dia" || name == "Heart" || name == "Clover" || name == "Spade") return {48.f, 48.f};
-    if (IsNumber(name) || name == "J" || name == "Q" || name == "K" || name == "A") return {40.f, 48.f};
+    // Number marks "0_2" .. "0_14" (corners of a card).
+    if (StartsWith(name, "0_") && IsNumber(name.substr(2))) return {34.f, 40.f};
+    if (name == "Dia" || name == "Heart" || name == "Clover" || name == "Spade") return {56.f, 56.f};
+    // Rank marks of combined cards, "2" .. "10".
+    if (IsNumber(name)) return {64.f, 64.f};
     if (name == "Joker") return {96.f, 96.f};
     if (StartsWith(name, "tier_")) return {96.f, 96.f};
     if (StartsWith(name, "Shop_")) return {120.f, 120.f};

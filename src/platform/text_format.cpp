@@ -87,29 +87,29 @@ std::string Shortest(float v) {
 
 // Formats one argument with a format suffix such as "N0", "D2", "0.#" (or none).
 void FormatOne(std::string& out, const FormatArg& arg, std::string_view spec) {
-    if (const auto* s = std::get_if<std::string>(&arg)) {
+    if (const auto* s = std::get_if<std::string>(&arg.v)) {
         out += *s;
         return;
     }
-    bool isInt = std::holds_alternative<std::int64_t>(arg);
-    std::int64_t iv = isInt ? std::get<std::int64_t>(arg) : 0;
+    bool isInt = std::holds_alternative<std::int64_t>(arg.v);
+    std::int64_t iv = isInt ? std::get<std::int64_t>(arg.v) : 0;
     auto real = [&]() -> double {
-        if (const auto* f = std::get_if<float>(&arg)) return static_cast<double>(*f);
-        if (const auto* d = std::get_if<double>(&arg)) return *d;
+        if (const auto* f = std::get_if<float>(&arg.v)) return static_cast<double>(*f);
+        if (const auto* d = std::get_if<double>(&arg.v)) return *d;
         return static_cast<double>(iv);
     };
     auto text = [&](int decimals) {
-        if (const auto* f = std::get_if<float>(&arg)) return FormatDecimals(*f, decimals);
-        if (const auto* d = std::get_if<double>(&arg)) return FormatDecimals(*d, decimals);
+        if (const auto* f = std::get_if<float>(&arg.v)) return FormatDecimals(*f, decimals);
+        if (const auto* d = std::get_if<double>(&arg.v)) return FormatDecimals(*d, decimals);
         return std::to_string(iv);
     };
     if (spec.empty()) {
         if (isInt)
             out += std::to_string(iv);
-        else if (const auto* f = std::get_if<float>(&arg))
+        else if (const auto* f = std::get_if<float>(&arg.v))
             out += Shortest(*f);
         else
-            out += Shortest(std::get<double>(arg));
+            out += Shortest(std::get<double>(arg.v));
         return;
     }
     char kind = spec[0];

@@ -11,7 +11,18 @@
 namespace hd {
 
 // One argument: an integer, a single- or double-precision real, or a text.
-using FormatArg = std::variant<std::int64_t, float, double, std::string>;
+struct FormatArg {
+    std::variant<std::int64_t, float, double, std::string> v;
+    FormatArg(int x) : v(static_cast<std::int64_t>(x)) {}  // NOLINT: implicit by design
+    FormatArg(long x) : v(static_cast<std::int64_t>(x)) {}
+    FormatArg(long long x) : v(static_cast<std::int64_t>(x)) {}
+    FormatArg(unsigned x) : v(static_cast<std::int64_t>(x)) {}
+    FormatArg(float x) : v(x) {}
+    FormatArg(double x) : v(x) {}
+    FormatArg(std::string x) : v(std::move(x)) {}
+    FormatArg(const char* x) : v(std::string(x)) {}
+    FormatArg(std::string_view x) : v(std::string(x)) {}
+};
 
 // Appends `format` with its placeholders replaced to `out`. A placeholder whose index
 // has no argument, or a malformed one, is copied as it stands.

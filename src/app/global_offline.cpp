@@ -1,0 +1,8 @@
+#include "app/global.h"
+#include "profile/player_data.h"
+
+namespace hd {
+
+void Global::CheckOfflineTime() {}
+
+}  // namespace hd

@@ -1,0 +1,31 @@
+// Reads the localised text documents "Text/<name>": a root element named <name> whose
+// children are elements, each carrying the text in the attributes "kr" and "en".
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/language.h"
+#include "app/localization_text.h"
+
+namespace hd {
+
+class ResourceStore;
+
+// A document that is missing or malformed; the message names the document.
+class TextDocumentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TextReader {
+public:
+    // Entry i of the result is the chosen attribute of the root's child i (empty when
+    // the child lacks it). Throws TextDocumentError when the document is missing, not
+    // well-formed, has a root of another name, or a child that is not an element.
+    static std::vector<LocalizationText> LoadXMLText(const ResourceStore& resources, const std::string& fileName,
+                                                     Language lang);
+};
+
+}  // namespace hd

@@ -1,1 +1,73 @@
-int main() { return 0; }
+// handduel: the game in a window, headless runs and the designer's tools.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "app/application.h"
+#include "app/language.h"
+#include "frontend/frontend.h"
+
+namespace {
+
+struct Options {
+    std::string dataDir;
+    std::string lang;
+    std::string resources;
+    bool headless = false;
+    float seconds = 5.f;
+    std::string screenshot;
+    std::optional<std::uint64_t> seed;
+    bool verbose = false;
+};
+
+int RunGame(const Options& o) {
+    hd::AppConfig config;
+    config.dataDir = o.dataDir;
+    if (!o.lang.empty()) config.language = hd::ParseLanguage(o.lang);
+    if (!o.resources.empty()) config.resourceRoot = o.resources;
+    config.seed = o.seed;
+    hd::Application app(config);
+    app.engine().log().SetEcho(o.verbose);
+    if (!app.Start()) {
+        std::fprintf(stderr, "handduel: %s\n", app.error().c_str());
+        return 1;
+    }
+    if (o.headless) {
+        hd::frontend::HeadlessOptions h;
+        h.seconds = o.seconds;
+        if (!o.screenshot.empty()) h.screenshot = o.screenshot;
+        std::string error;
+        int rc = hd::frontend::RunHeadless(app.engine(), h, &error);
+        if (rc != 0) std::fprintf(stderr, "handduel: %s\n", error.c_str());
+        return rc;
+    }
+    return hd::frontend::RunWindowed(app.engine(), hd::frontend::WindowOptions{});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Hand Duel: a poker-hand card battler"};
+    cli.set_version_flag("--version", std::string("handduel ") + HANDDUEL_VERSION);
+    Options o;
+    cli.add_option("--data-dir", o.dataDir, "Where the profile and settings live")->type_name("DIR");
+    cli.add_option("--lang", o.lang, "Language of the texts (overrides the system language)")
+        ->check(CLI::IsMember({"en", "kr"}));
+    cli.add_option("--resources", o.resources, "Resource folder (default: assets beside the executable)")
+        ->type_name("DIR");
+    cli.add_flag("--headless", o.headless, "Run without a window");
+    cli.add_option("--seconds", o.seconds, "Game time to run headless")->check(CLI::PositiveNumber);
+    cli.add_option("--screenshot", o.screenshot, "Write the last headless frame as PNG")->type_name("FILE");
+    cli.add_option("--seed", o.seed, "Seed of the random source");
+    cli.add_flag("-v,--verbose", o.verbose, "Echo diagnostic lines to stderr");
+
+    CLI11_PARSE(cli, argc, argv);
+    if (!o.screenshot.empty() && !o.headless) {
+        std::fprintf(stderr, "handduel: --screenshot needs --headless\n");
+        return 2;
+    }
+    return RunGame(o);
+}

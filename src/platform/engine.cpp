@@ -116,16 +116,18 @@ Node* Engine::Instantiate(const std::string& name, Node& parent) {
 }
 
 namespace {
-void MarkPending(Node& n) {
+// A node on its way out runs no further sequence step, even later in this frame.
+void MarkPending(Node& n, Scheduler& scheduler) {
     n.pendingDestroy_ = true;
-    for (const auto& c : n.children()) MarkPending(*c);
+    for (const auto& b : n.behaviours()) scheduler.StopAllOwnedBy(b.get());
+    for (const auto& c : n.children()) MarkPending(*c, scheduler);
 }
 }  // namespace
 
 void Engine::QueueDestroy(Node& n) {
     if (n.pendingDestroy_) return;
     if (&n == scene_.get() || &n == persistent_.get()) return;
-    MarkPending(n);
+    MarkPending(n, scheduler_);
     destroyQueue_.push_back(&n);
 }
 

@@ -1,0 +1,62 @@
+#include "app/application.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#include "app/global.h"
+#include "app/notice.h"
+#include "app/text_reader.h"
+#include "app/title_scene.h"
+#include "profile/player_data.h"
+#include "profile/sound_manager.h"
+
+namespace hd {
+
+std::filesystem::path DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute())
+        return std::filesystem::path(xdg) / "handduel";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "handduel";
+    return std::filesystem::current_path() / ".handduel";
+}
+
+Application::Application(AppConfig config) : config_(std::move(config)) {
+    if (config_.dataDir.empty()) config_.dataDir = DefaultDataDir();
+    if (config_.resourceRoot) engine_.resources().SetRoot(*config_.resourceRoot);
+    engine_.random().Seed(config_.seed ? *config_.seed
+                                       : static_cast<std::uint64_t>(
+                                             std::chrono::steady_clock::now().time_since_epoch().count()));
+}
+
+Application::~Application() {
+    // Objects of the scenes go with the engine; the holder must not point at it after.
+    if (Global::pData) Global::pData->Save();
+    if (Global::engine == &engine_) Global::engine = nullptr;
+}
+
+bool Application::Start() {
+    settings_ = std::make_unique<SettingsStore>(config_.dataDir / "settings.sqlite3");
+    if (!settings_->ok()) engine_.log().Error(settings_->error() + " (settings are kept in memory only)");
+    engine_.SetSettings(settings_.get());
+
+    Global::engine = &engine_;
+    Global::language = config_.language ? *config_.language : SystemLanguage();
+    engine_.defaultFont = FontForLanguage(Global::language);
+    Global::bSoundOff = settings_->GetInt("SoundOff", 0) != 0;
+
+    try {
+        Global::ReadStrings();
+    } catch (const TextDocumentError& e) {
+        error_ = e.what();
+        return false;
+    }
+
+    RegisterNoticeTemplate(engine_.templates());
+    engine_.RegisterScene(kTitleScene, BuildTitleScene);
+    engine_.targetFrameRate = 60;
+    engine_.screenNeverSleeps = true;
+    engine_.LoadSceneNow(kTitleScene);
+    return true;
+}
+
+}  // namespace hd

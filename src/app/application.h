@@ -1,0 +1,50 @@
+// The application: one engine, the settings store in the data directory, the
+// localised texts and the scenes. Shared by the window, headless runs and tests.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/language.h"
+#include "platform/engine.h"
+#include "platform/settings_store.h"
+
+namespace hd {
+
+struct AppConfig {
+    std::filesystem::path dataDir;                 // empty: DefaultDataDir()
+    std::optional<Language> language;              // empty: the system language
+    std::optional<std::filesystem::path> resourceRoot;  // empty: beside the executable
+    std::optional<std::uint64_t> seed;             // random seed; empty: from the clock
+};
+
+// --data-dir, else $XDG_DATA_HOME/handduel, else ~/.local/share/handduel.
+std::filesystem::path DefaultDataDir();
+
+class Application {
+public:
+    explicit Application(AppConfig config);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Opens the store, reads the texts and loads the first scene. Returns false with
+    // error() set when the game cannot start (a missing or malformed text document).
+    bool Start();
+    const std::string& error() const { return error_; }
+
+    Engine& engine() { return engine_; }
+    SettingsStore& settings() { return *settings_; }
+    const std::filesystem::path& dataDir() const { return config_.dataDir; }
+
+private:
+    AppConfig config_;
+    // Declared before the engine so that it outlives the scene objects' destroy steps.
+    std::unique_ptr<SettingsStore> settings_;
+    Engine engine_;
+    std::string error_;
+};
+
+}  // namespace hd

@@ -1,0 +1,43 @@
+#include "app/notice.h"
+
+#include "platform/widgets.h"
+
+namespace hd {
+
+void Notice::OnEnable() { StartSequence(Show()); }
+
+Sequence Notice::Show() {
+    auto* back = node().GetComponent<Sprite>();
+    auto* label = node().GetComponentInChildren<Label>();
+    auto setAlpha = [&](float a) {
+        if (back) back->SetAlpha(0.85f * a);
+        if (label) label->SetAlpha(a);
+    };
+    setAlpha(1.f);
+    co_await Seconds{kHoldSeconds};
+    for (float t = 0.f; t < kFadeSeconds; t += engine().deltaTime()) {
+        setAlpha(1.f - t / kFadeSeconds);
+        co_await NextFrame{};
+    }
+    node().SetActive(false);
+}
+
+void RegisterNoticeTemplate(Templates& templates) {
+    templates.Register("Prefabs/Alarm", [](Node& parent) -> Node& {
+        Node& root = parent.AddChild("Alarm");
+        auto& back = root.AddComponent<Sprite>();
+        back.SetSprite("panel");
+        back.color = Color{0.f, 0.f, 0.f, 0.85f};
+        back.size = {620.f, 70.f};
+        back.depth = 900;
+        Node& text = root.AddChild("txt_Alarm");
+        auto& label = text.AddComponent<Label>();
+        label.fontSize = 28;
+        label.size = {600.f, 60.f};
+        label.depth = 901;
+        root.AddComponent<Notice>();
+        return root;
+    });
+}
+
+}  // namespace hd

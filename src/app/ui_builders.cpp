@@ -1,0 +1,44 @@
+#include "app/ui_builders.h"
+
+#include "profile/sound_manager.h"
+
+namespace hd {
+
+Sprite& AddSprite(Node& parent, const std::string& name, const std::string& sprite, Vec2 pos, Vec2 size,
+                  int depth, Color color) {
+    Node& n = parent.AddChild(name);
+    n.localPosition = pos;
+    auto& s = n.AddComponent<Sprite>();
+    s.SetSprite(sprite);
+    s.size = size;
+    s.depth = depth;
+    s.color = color;
+    return s;
+}
+
+Label& AddLabel(Node& parent, const std::string& name, const std::string& text, Vec2 pos, int fontSize,
+                int depth, Color color) {
+    Node& n = parent.AddChild(name);
+    n.localPosition = pos;
+    auto& l = n.AddComponent<Label>();
+    l.SetText(text);
+    l.fontSize = fontSize;
+    l.depth = depth;
+    l.color = color;
+    l.size = {680.f, static_cast<float>(fontSize) * 1.4f};
+    return l;
+}
+
+Node& AddButton(Node& parent, const std::string& name, const std::string& sprite, const std::string& caption,
+                Vec2 pos, Vec2 size, int depth) {
+    Sprite& s = AddSprite(parent, name, sprite, pos, size, depth);
+    Node& n = s.node();
+    n.collider = BoxCollider{{0.f, 0.f}, size};
+    n.AddComponent<ButtonSound>();
+    Label& l = AddLabel(n, "Label", caption, {0.f, 0.f}, static_cast<int>(size.y * 0.42f), depth + 1);
+    l.size = size;
+    l.outline = true;
+    return n;
+}
+
+}  // namespace hd

@@ -1,0 +1,123 @@
+// The text reader: language choice, missing attributes, malformed documents, and
+// Text_Append.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/global.h"
+#include "app/language.h"
+#include "app/text_reader.h"
+#include "platform/resources.h"
+
+namespace hd {
+namespace {
+
+class TextReaderTest : public ::testing::Test {
+protected:
+    std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                 ("hd_text_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    ResourceStore store{root};
+    void SetUp() override {
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "Text");
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+    void Write(const std::string& name, const std::string& body) {
+        std::ofstream(root / "Text" / (name + ".xml")) << body;
+    }
+    std::string ErrorOf(const std::string& name) {
+        try {
+            TextReader::LoadXMLText(store, name, Language::English);
+        } catch (const TextDocumentError& e) {
+            return e.what();
+        }
+        return "";
+    }
+};
+
+TEST_F(TextReaderTest, ReadsTheChosenLanguageByPosition) {
+    Write("Strings", R"(<?xml version="1.0" encoding="utf-8"?>
+<Strings>
+  <!-- 0 -->
+  <Text kr="하나" en="one" />
+  <Other en="two only" />
+  <Text kr="셋" />
+</Strings>)");
+    auto en = TextReader::LoadXMLText(store, "Strings", Language::English);
+    auto kr = TextReader::LoadXMLText(store, "Strings", Language::Korean);
+    ASSERT_EQ(en.size(), 3u);
+    EXPECT_EQ(en[0].text, "one");
+    EXPECT_EQ(en[1].text, "two only");
+    EXPECT_EQ(en[2].text, "");
+    EXPECT_EQ(kr[0].text, "하나");
+    EXPECT_EQ(kr[1].text, "");
+    EXPECT_EQ(kr[2].text, "셋");
+}
+
+TEST_F(TextReaderTest, BadDocumentsFailNamingTheDocument) {
+    Write("Broken", "<Broken><Text en='a'></Broken>");
+    Write("Root", "<Strings><Text en='a'/></Strings>");
+    Write("Mixed", "<Mixed><Text en='a'/>loose text</Mixed>");
+    EXPECT_NE(ErrorOf("Missing").find("\"Text/Missing\" is missing"), std::string::npos);
+    EXPECT_NE(ErrorOf("Broken").find("\"Text/Broken\" is not well-formed"), std::string::npos);
+    EXPECT_NE(ErrorOf("Root").find("root element \"Strings\""), std::string::npos);
+    EXPECT_NE(ErrorOf("Mixed").find("non-element child at position 1"), std::string::npos);
+}
+
+TEST(LanguageTest, SystemLanguageFromTheEnvironment) {
+    struct Case {
+        const char* language;
+        const char* lcAll;
+        const char* lang;
+        Language expected;
+    };
+    static const Case* current;
+    const Case cases[] = {
+        {"ko_KR:en", "en_US.UTF-8", "", Language::Korean},  // LANGUAGE comes first
+        {"", "", "ko_KR.UTF-8", Language::Korean},
+        {"", "en_GB.UTF-8", "ko_KR.UTF-8", Language::English},
+        {"", "", "", Language::English},
+        {"en:ko", "", "", Language::English},
+    };
+    for (const Case& c : cases) {
+        current = &c;
+        auto env = [](const char* name) -> const char* {
+            std::string n = name;
+            if (n == "LANGUAGE") return current->language;
+            if (n == "LC_ALL") return current->lcAll;
+            if (n == "LANG") return current->lang;
+            return nullptr;
+        };
+        EXPECT_EQ(SystemLanguage(env), c.expected) << c.language << "|" << c.lcAll << "|" << c.lang;
+    }
+    EXPECT_EQ(ParseLanguage("kr"), Language::Korean);
+    EXPECT_EQ(ParseLanguage("fr"), std::nullopt);
+    EXPECT_STREQ(FontForLanguage(Language::Korean), "Fonts/Fonts");
+    EXPECT_STREQ(FontForLanguage(Language::English), "Fonts/Font_En");
+}
+
+TEST(TextAppendTest, FillsPlaceholdersWithoutLeaking) {
+    std::string first = Global::Text_Append("Stage {0} of {1:N0}", {5, 12000});
+    std::string second = Global::Text_Append("{0}", {5});
+    EXPECT_EQ(first, "Stage 5 of 12,000");
+    EXPECT_EQ(second, "5");
+}
+
+// The shipped documents load in both languages and hold every entry the screens use.
+TEST(ShippedTexts, LoadCompletelyInBothLanguages) {
+    ResourceStore store{HANDDUEL_ASSET_DIR};
+    for (Language lang : {Language::English, Language::Korean}) {
+        auto strings = TextReader::LoadXMLText(store, "Strings", lang);
+        auto tutorials = TextReader::LoadXMLText(store, "Tutorials", lang);
+        auto shop = TextReader::LoadXMLText(store, "Shop", lang);
+        ASSERT_GE(strings.size(), 93u);
+        EXPECT_FALSE(tutorials.empty());
+        EXPECT_GE(shop.size(), 2u);
+        for (std::size_t i = 0; i < 93; ++i) EXPECT_FALSE(strings[i].text.empty()) << "Strings " << i;
+        EXPECT_NE(Global::Text_Append(strings[62].text, {7}).find('7'), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace hd

@@ -1,0 +1,93 @@
+// The sound player: one kept instance, the start-sound delay, the sound switch and the
+// button sound.
+#include <gtest/gtest.h>
+
+#include "app/global.h"
+#include "platform/engine.h"
+#include "profile/sound_manager.h"
+
+namespace hd {
+namespace {
+
+class SoundManagerTest : public ::testing::Test {
+protected:
+    Engine engine;
+    SilentAudio device;
+
+    void SetUp() override {
+        Global::Reset();
+        SoundManager::ResetStatics();
+        Global::engine = &engine;
+        engine.resources().SetRoot(HANDDUEL_ASSET_DIR);
+        engine.SetAudioDevice(&device);
+        engine.RegisterScene("S", [](Engine&, Node& root) {
+            Node& n = root.AddChild("SoundManager");
+            n.AddComponent<AudioSource>();
+            n.AddComponent<SoundManager>();
+            Node& b = root.AddChild("btn");
+            b.collider = BoxCollider{{0, 0}, {100, 100}};
+            b.AddComponent<ButtonSound>();
+        });
+        engine.LoadSceneNow("S");
+    }
+    void TearDown() override {
+        Global::Reset();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine.Frame(1.f / 60);
+    }
+    void Click() {
+        engine.input().PointerDown({0, 0});
+        engine.input().PointerUp({0, 0});
+        Frames(1);
+    }
+};
+
+TEST_F(SoundManagerTest, LoadsTheTwentyClipsInTableOrder) {
+    ASSERT_EQ(SoundManager::sound_Clips.size(), 20u);
+    EXPECT_EQ(SoundManager::sound_Clips[0].name.substr(0, 3), "00_");
+    EXPECT_EQ(SoundManager::sound_Clips[19].name.substr(0, 3), "19_");
+}
+
+TEST_F(SoundManagerTest, SilentUntilTheStartSoundStepThenPlaysByIndex) {
+    SoundManager::PlaySound(SoundManager::audio, 11);
+    EXPECT_TRUE(device.played.empty());
+    Frames(7);  // > 0.1 s
+    SoundManager::PlaySound(SoundManager::audio, 11);
+    ASSERT_EQ(device.played.size(), 1u);
+    EXPECT_EQ(device.played[0], SoundManager::sound_Clips[11].name);
+    SoundManager::PlaySound(SoundManager::audio, 20);  // no such clip: nothing
+    SoundManager::PlaySound(nullptr, 0);
+    EXPECT_EQ(device.played.size(), 1u);
+}
+
+TEST_F(SoundManagerTest, SoundOffSilencesEverythingIncludingButtons) {
+    Frames(7);
+    Global::bSoundOff = true;
+    Click();
+    SoundManager::PlaySound(SoundManager::audio, 3);
+    EXPECT_TRUE(device.played.empty());
+    Global::bSoundOff = false;
+    Click();
+    ASSERT_EQ(device.played.size(), 1u);
+    EXPECT_EQ(device.played[0], SoundManager::sound_Clips[0].name);
+}
+
+TEST_F(SoundManagerTest, ReloadingTheSceneKeepsOnePlayerAndOneAutoSave) {
+    SoundManager* first = SoundManager::sound;
+    std::size_t sequences = engine.scheduler().Count();
+    engine.LoadScene("S");
+    Frames(5);
+    engine.LoadScene("S");
+    Frames(5);
+    EXPECT_EQ(SoundManager::sound, first);
+    EXPECT_EQ(engine.scheduler().Count(), sequences - 1);  // the start-sound step has ended
+    int players = 0;
+    for (const auto& c : engine.persistentRoot().children())
+        if (c->GetComponent<SoundManager>()) ++players;
+    EXPECT_EQ(players, 1);
+    EXPECT_EQ(engine.sceneRoot().Find("SoundManager"), nullptr);
+}
+
+}  // namespace
+}  // namespace hd

@@ -5,8 +5,10 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
+#include "app/eval_command.h"
 #include "app/language.h"
 #include "frontend/frontend.h"
 
@@ -64,7 +66,15 @@ int main(int argc, char** argv) {
     cli.add_option("--seed", o.seed, "Seed of the random source");
     cli.add_flag("-v,--verbose", o.verbose, "Echo diagnostic lines to stderr");
 
+    // handduel eval: the designer's hand evaluator.
+    CLI::App* eval = cli.add_subcommand("eval", "Evaluate merge grids (e.g. eval Td Th [2-8])");
+    std::vector<std::string> evalCards;
+    bool evalBatch = false;
+    eval->add_option("cards", evalCards, "Cards in grid order: 2-9, T/10, J, Q, K, A plus d/h/c/s; [R-H] combined");
+    eval->add_flag("--batch", evalBatch, "Read one grid per line from standard input");
+
     CLI11_PARSE(cli, argc, argv);
+    if (eval->parsed()) return hd::RunEvalCommand(evalCards, evalBatch, std::cin, std::cout, std::cerr);
     if (!o.screenshot.empty() && !o.headless) {
         std::fprintf(stderr, "handduel: --screenshot needs --headless\n");
         return 2;

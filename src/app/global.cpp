@@ -3,6 +3,7 @@
 #include "app/text_reader.h"
 #include "platform/engine.h"
 #include "platform/object_pool.h"
+#include "platform/widgets.h"
 #include "profile/player_data.h"
 
 namespace hd {
@@ -28,6 +29,7 @@ bool Global::bBackPressed = false;
 Engine* Global::engine = nullptr;
 Language Global::language = Language::English;
 std::function<void()> Global::openExitPopup;
+std::function<void(std::int64_t, int)> Global::sendLeaderBoardScore;
 
 // ---- texts ------------------------------------------------------------------------------
 
@@ -132,6 +134,7 @@ void Global::Reset() {
     engine = nullptr;
     language = Language::English;
     openExitPopup = nullptr;
+    sendLeaderBoardScore = nullptr;
 }
 
 }  // namespace hd

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -60,6 +61,9 @@ public:
     static Language language;   // chosen once at start-up
     // Opens the match's exit popup when the back key is pressed in a match.
     static std::function<void()> openExitPopup;
+    // Submits a score to a leaderboard of the game services (score, board index);
+    // unset: nothing is sent.
+    static std::function<void(std::int64_t, int)> sendLeaderBoardScore;
 
     // ---- texts --------------------------------------------------------------------------
     // Loads Strings, Tutorial_Text and ShopText, in this order. Throws
@@ -76,6 +80,7 @@ public:
     static void ClosePopup(Node& popup);
     static void ToastAlram(std::vector<WeakRef<Node>>& list, const std::string& str);
     static void Backbutton();
+    // Credits the time spent outside the application to the free-gem wait of pData.
     static void CheckOfflineTime();
 
     // Back to the values of a fresh process (tests, a restarted application).

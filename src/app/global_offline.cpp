@@ -3,6 +3,8 @@
 
 namespace hd {
 
-void Global::CheckOfflineTime() {}
+void Global::CheckOfflineTime() {
+    if (pData) pData->CreditOfflineTime(PlayerData::NowTicks());
+}
 
 }  // namespace hd

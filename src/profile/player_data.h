@@ -1,19 +1,140 @@
-// The player's profile. (Minimal form; the full record and its persistence follow.)
+// The player's profile: rating and rank, match record, gold and gems, account level,
+// the hit-point upgrade, statistics, the name, and the snapshot that lets a match cut
+// off by a restart be settled later.
+//
+// The fields are the stored record: one JSON object under the settings key "player",
+// one member per field in declaration order. Several names do not describe their
+// contents (gold is `-playtime`, gems are `-elo`, play time is `total_gold`); they are
+// kept because they are the record's keys.
+//
+// The settings store is reached through Global::engine->settings(); without an engine
+// or a store the profile lives in memory only and Save() writes nothing.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace hd {
 
+struct DecodedProfile;
+
 class PlayerData {
 public:
+    // ---- the record, in key order --------------------------------------------------------
+    int g_rank = 0;             // reserved
+    int rank = 1;               // max(1, mmr / 80 + 1) after every recorded match
+    int mmr = 0;                // match rating; may be negative
+    int matches = 0;
+    int wins = 0;
+    int losses = 0;             // abandoned matches included
+    int max_rank = 1;
+    int placement = 0;          // placement matches played, 0 to 5; unranked below 5
+    std::int64_t playtime = -2000;  // gold, negated: gold = -playtime; never positive
+    std::int64_t totalplaytime = 0; // best gold payout of a single won match
+    std::int64_t money = 10000;     // reserved
+    std::int64_t yenom = 10000;     // reserved
+    std::int64_t elo = 0;           // gems, negated: gems = -elo
+    int level = 1;              // account level, 1 to 15
+    int exp = 0;                // experience toward the next level; 0 at level 15
+    bool bPlaying = false;      // a match runs and its result is not recorded yet
+    int nPlaying_gold = 0;      // snapshot: gold earned so far in the running match
+    int nPlaying_cardScore = 0; // snapshot: the opponent's card score
+    int nPlaying_cardAttack = 0;// snapshot: the opponent's total hand damage
+    int nPlaying_oppHP = 0;     // snapshot: the opponent's hit points
+    int nBet_Level = 0;         // channel of the running match
+    std::int64_t total_gold = 0;    // total play time, 100-ns ticks
+    int nHighestStage = 0;
+    int nHighestCardTier = 0;   // highest hand rank ever combined
+    std::string AccountName;
     bool bCompleteTutorial = false;
-    std::int64_t offlineTime = 0;
-    std::int64_t FreeGemCooltime = 0;
-    int mmr = 0;
-    int placement = 0;
+    int hplevel = 0;            // hit-point upgrade level: hplevel * 10 + 50 hit points
+    std::int64_t FreeGemCooltime = 0;  // wait before the free gems, 100-ns ticks; 0 available
+    std::int64_t offlineTime = 0;      // local wall-clock ticks of the last save or focus loss
 
-    void Save() {}
+    friend bool operator==(const PlayerData&, const PlayerData&) = default;
+
+    // ---- constants -----------------------------------------------------------------------------
+    static constexpr const char* kStoreKey = "player";
+    static constexpr int kMaxLevel = 15;
+    static constexpr int kPlacementMatches = 5;
+    static constexpr std::int64_t kTicksPerSecond = 10'000'000;
+
+    // ---- currencies (each saves) -----------------------------------------------------------------
+    std::int64_t Gold() const { return -playtime; }
+    std::int64_t Gems() const { return -elo; }
+    void Gain(std::int64_t amount);
+    // Gold never falls below 0.
+    void Spend(std::int64_t amount);
+    void Gain_Elo(std::int64_t amount);
+    // No floor: callers check the gem balance first.
+    void Spend_Elo(std::int64_t amount);
+
+    // ---- rank and match results --------------------------------------------------------------------
+    // 1 for ranks up to 5, then one range per five ranks, 6 from rank 26 on.
+    int GetRankRange() const;
+    // Placement, wins or losses, matches, rating, rank and best rank after a match against
+    // an opponent of rating `enemy_rank` (Global::enemy_mmr); does not save.
+    void RecordMatch(int enemy_rank, bool result);
+
+    // What a match result paid or cost, with the figures the result screen shows.
+    struct Payout {
+        std::int64_t amount = 0;
+        int score = 0;   // card score, at least 1
+        int attack = 0;  // card attack, at least 1
+    };
+    // Pays (win) or charges (loss) the match payout; a win above the best payout so far
+    // becomes the new best and is sent to the leaderboard (Global::sendLeaderBoardScore).
+    Payout UpdateMoney(bool result, int hp, int opp_cardattack, int opp_cardscore, int gain, int bet_level);
+
+    // ---- experience -------------------------------------------------------------------------------
+    // Adds experience and applies level-ups; level 15 gathers none. Returns the gems paid
+    // for the levels gained.
+    std::int64_t GetEXP(int amount);
+    // Experience needed to leave the current level.
+    int NeedEXP() const;
+    // Converts surplus experience into levels and gem rewards; returns the gems paid.
+    std::int64_t CheckLevelUp();
+
+    // ---- abandoned match -------------------------------------------------------------------------
+    // A match still marked as playing was cut off: record it as a loss and charge it by
+    // the last snapshot, then save. Returns whether there was one to settle.
+    bool SettleAbandonedMatch();
+
+    // ---- time --------------------------------------------------------------------------------------
+    // Local wall-clock time as 100-ns ticks since midnight of 1 January of year 1
+    // (proleptic Gregorian calendar), the form of `offlineTime`: the system clock's UTC
+    // time plus the local zone's offset from UTC at this moment (daylight saving included).
+    static std::int64_t NowTicks();
+    // Credits the time since `offlineTime` to the free-gem wait and stamps `now`. A clock
+    // that went backwards changes only `offlineTime`.
+    void CreditOfflineTime(std::int64_t now);
+
+    // ---- storage -----------------------------------------------------------------------------------
+    // Stamps `offlineTime`, writes the record under "player" and flushes the store.
+    void Save();
+    // The record: one JSON object, keys in field order, no whitespace.
+    std::string Encode() const;
+
+    // Members are matched by key; unknown keys are ignored; a missing or unreadable
+    // member keeps its new-profile value (and is listed in badMembers when unreadable).
+    static DecodedProfile Decode(std::string_view text);
+
+    // Start-up: reads "player" into Global::pData. A missing or empty value makes a new
+    // profile and saves it; a stored one is decoded, a positive `playtime` cleared and the
+    // offline time credited. A value that is no record (or has unreadable members) is kept
+    // under a key of its own ("player.corrupt", …) and logged, so nothing is lost; no
+    // record at all gives a new profile.
+    static void LoadOrCreate();
+};
+
+// What PlayerData::Decode read from a stored record.
+struct DecodedProfile {
+    std::optional<PlayerData> data;       // none: not a record (not a JSON object)
+    std::string error;                    // why there is no record
+    std::vector<std::string> badMembers;  // keys whose values could not be read
 };
 
 }  // namespace hd

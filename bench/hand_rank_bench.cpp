@@ -1,0 +1,144 @@
+// Speed of the merge-grid evaluator, and proof that an evaluation allocates nothing.
+//
+// Each benchmark puts a rotating set of prepared grids in turn on one match record (with
+// the hand-name label and a log sink attached, as in a match), evaluates each, and reports
+// evaluations per second and heap allocations per evaluation, counted by the global
+// operator new below. A benchmark that sees an allocation reports an error.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cards/card.h"
+#include "cards/card_notation.h"
+#include "match/engine_global.h"
+#include "platform/log.h"
+#include "platform/widgets.h"
+
+// ---- allocation counter ---------------------------------------------------------------------------
+namespace {
+std::atomic<long long> gAllocations{0};
+}  // namespace
+
+// The replacements pair malloc with free; the compiler's new/delete pairing check does
+// not know that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace hd {
+namespace {
+
+// Cards and the merge grids made of them, evaluated in turn on one match record (as in
+// a match, where each evaluation follows a change of the grid).
+struct Bench {
+    EngineGlobal G;
+    Label name;
+    Log log{0};  // a sink that keeps nothing: the line is formatted, not stored
+    std::vector<std::unique_ptr<Card>> cards;
+    std::vector<std::vector<WeakRef<Card>>> grids;
+
+    Bench() {
+        G.handRank.txt_CombineCard_Name = &name;
+        G.handRank.log = &log;
+    }
+    Card& Make(const CardSpec& s) {
+        cards.push_back(std::make_unique<Card>());
+        ApplyCardSpec(*cards.back(), s);
+        return *cards.back();
+    }
+    void AddGrid(const std::vector<Card*>& grid) {
+        grids.emplace_back();
+        grids.back().reserve(G.grid_merge.capacity());
+        for (Card* c : grid) grids.back().emplace_back(c);
+    }
+};
+
+// A deck of 52 cards and random five-card hands of it.
+void FiveCardHands(Bench& b, int count) {
+    std::vector<Card*> deck;
+    for (int suit = 0; suit < 4; ++suit)
+        for (int number = 2; number <= 14; ++number) {
+            CardSpec s;
+            s.number = number;
+            s.suit = suit;
+            s.hand = {1, number};
+            deck.push_back(&b.Make(s));
+        }
+    std::mt19937 rng(20240601);
+    for (int i = 0; i < count; ++i) {
+        std::shuffle(deck.begin(), deck.end(), rng);
+        b.AddGrid({deck.begin(), deck.begin() + 5});
+    }
+}
+
+// Grids mixing loose and combined cards, covering the combined-card rules.
+void MixedGrids(Bench& b) {
+    const char* written[] = {
+        "[2-8] 8d",          "6h 6d [2-6]",          "Th Td 4h 4d [2-4]",  "Qh Qd 3h 3d [4-9]",
+        "[5-9] [6-12]",      "[3-11] Jd",            "5h 5d 9c [2-9]",     "9h 9d 9c [2-4]",
+        "9h 9d [4-9]",       "Kh Kd Kc [2-5] [4-9]", "4h 4d [2-9] [4-5]",  "7h 7d 9c [2-5] [2-9]",
+        "5c 9d [2-5] [2-9]", "Kh Kd Kc [2-5] [2-9]", "Kd Kh Kc Ks [2-5]",  "[2-5] [2-7] [4-9]",
+        "7h 7s Kd",          "Ah 2d 3c 4s 5h",       "9h Th Jh Qh Kh",     "7h Kd [2-9]",
+    };
+    for (const char* w : written) {
+        std::vector<Card*> grid;
+        std::istringstream in(w);
+        for (std::string token; in >> token;) grid.push_back(&b.Make(*ParseCardSpec(token, nullptr)));
+        b.AddGrid(grid);
+    }
+}
+
+void Run(benchmark::State& state, Bench& b) {
+    auto evaluate = [&](std::size_t i) {
+        b.G.grid_merge.swap(b.grids[i]);  // no allocation: the vectors trade buffers
+        benchmark::DoNotOptimize(b.G.handRank.GetHandRank());
+        b.G.grid_merge.swap(b.grids[i]);
+    };
+    for (std::size_t i = 0; i < b.grids.size(); ++i) evaluate(i);  // warm: lists at working size
+
+    const long long before = gAllocations.load();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        evaluate(i);
+        if (++i == b.grids.size()) i = 0;
+    }
+    const long long allocations = gAllocations.load() - before;
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    state.counters["allocs_per_eval"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    if (allocations != 0) state.SkipWithError("an evaluation allocated on the heap");
+}
+
+void BM_GetHandRank_FiveLoose(benchmark::State& state) {
+    Bench b;
+    FiveCardHands(b, 4096);
+    Run(state, b);
+}
+BENCHMARK(BM_GetHandRank_FiveLoose);
+
+void BM_GetHandRank_Mixed(benchmark::State& state) {
+    Bench b;
+    MixedGrids(b);
+    Run(state, b);
+}
+BENCHMARK(BM_GetHandRank_Mixed);
+
+}  // namespace
+}  // namespace hd

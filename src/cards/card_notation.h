@@ -1,0 +1,32 @@
+// A short written form of merge-grid cards, for tools and tests.
+//
+//   loose card     number and suit: "7h", "Td" or "10d", "As"
+//                  numbers 2-9, T or 10, J, Q, K, A; suits d (Dia), h (Heart),
+//                  c (Clover), s (Spade); either case
+//   combined card  "[R-H]": hand rank R (2-10) and high H (2-14), e.g. "[2-8]"
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cards/hand.h"
+
+namespace hd {
+
+class Card;
+
+struct CardSpec {
+    bool combined = false;
+    int number = 0;  // loose: the card number; combined: the high
+    int suit = 0;    // loose only
+    Hand hand{0, 0};
+};
+
+// nullopt with a message in `error` when `token` is not a card.
+std::optional<CardSpec> ParseCardSpec(std::string_view token, std::string* error);
+
+// Makes `card` the card `spec` describes (number, suit, hand and isHand).
+void ApplyCardSpec(Card& card, const CardSpec& spec);
+
+}  // namespace hd

@@ -1,0 +1,58 @@
+// The poker-hand evaluator of the merge grid.
+//
+// GetHandRank() looks at the cards of EngineGlobal::grid_merge and decides which hand
+// they form. Besides returning the hand it writes, outside itself:
+//   - EngineGlobal::remove_candidates: the grid cards the hand uses, which a combination
+//     consumes. An evaluation that finds no hand leaves the previous content in place,
+//     less every card that has since left the grid or been destroyed;
+//   - Card::bReturn2Pool of each of those cards (true: back to the card pool when combined,
+//     false: kept inside the new combined card as material);
+//   - the text of the hand-name label.
+// The evaluation allocates nothing: every working list has a fixed capacity (the log
+// sink, when there is one, may keep a copy of its line).
+#pragma once
+
+#include <string_view>
+
+#include "cards/hand.h"
+#include "platform/node.h"
+
+namespace hd {
+
+class EngineGlobal;
+class Label;
+class Log;
+
+class HandRank {
+public:
+    explicit HandRank(EngineGlobal& G) : G_(G) {}
+    HandRank(const HandRank&) = delete;
+    HandRank& operator=(const HandRank&) = delete;
+
+    int hand_rank = 0;  // rank found by the running or last evaluation
+    int hand_high = 0;  // high found by the running or last evaluation
+
+    // The hand-name label (the HUD's txt_CombineCard_Name); none: only shownName() keeps it.
+    WeakRef<Label> txt_CombineCard_Name;
+    // Where "result hand : …" and "Too many Completed Hands" go; none: not written.
+    Log* log = nullptr;
+
+    Hand GetHandRank();
+
+    // What the hand-name label shows after the last evaluation ("" when emptied).
+    std::string_view shownName() const { return shown_; }
+
+private:
+    // Steps name the hand as they go; the label shows the final name once at the end.
+    void Show(std::string_view name) { shown_ = name; }
+    void PublishName();
+    void Result(int rank, int high) {
+        hand_rank = rank;
+        hand_high = high;
+    }
+
+    EngineGlobal& G_;
+    std::string_view shown_;
+};
+
+}  // namespace hd

@@ -1,0 +1,72 @@
+// The executable's command line: help and version on stdout with status 0, a bad flag
+// on stderr with a non-zero status, a missing text document stopping start-up.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace hd {
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun RunBinary(const std::string& args) {
+    std::filesystem::path errFile = std::filesystem::temp_directory_path() / "hd_cli_stderr.txt";
+    std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + HANDDUEL_BINARY + " " + args +
+                      " 2>" + errFile.string() + " </dev/null";
+    CliRun r{-1, {}, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    std::size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream in(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(in), {});
+    std::filesystem::remove(errFile);
+    return r;
+}
+
+TEST(CommandLine, HelpAndVersionGoToStdout) {
+    CliRun help = RunBinary("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--headless"), std::string::npos);
+    EXPECT_NE(help.out.find("--data-dir"), std::string::npos);
+    CliRun version = RunBinary("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find(HANDDUEL_VERSION), std::string::npos);
+}
+
+TEST(CommandLine, BadInputIsRefusedOnStderr) {
+    for (const char* args : {"--no-such-flag", "--lang fr", "--seconds -1 --headless", "--screenshot x.png"}) {
+        CliRun r = RunBinary(args);
+        EXPECT_NE(r.status, 0) << args;
+        EXPECT_TRUE(r.out.empty()) << args;
+        EXPECT_FALSE(r.err.empty()) << args;
+    }
+}
+
+TEST(CommandLine, MissingTextDocumentStopsStartUpNamingIt) {
+    auto dir = std::filesystem::temp_directory_path() / "hd_cli_resources";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "Text");
+    std::filesystem::copy_file(std::filesystem::path(HANDDUEL_ASSET_DIR) / "Text" / "Strings.xml",
+                               dir / "Text" / "Strings.xml");
+    CliRun r = RunBinary("--headless --seconds 0.1 --resources " + dir.string() + " --data-dir " + (dir / "data").string());
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("Text/Tutorials"), std::string::npos) << r.err;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace hd

@@ -1,0 +1,179 @@
+// The process-wide services: popups and the back key, the notice pool, the offline-time
+// check and the channel tables.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/global.h"
+#include "app/notice.h"
+#include "platform/engine.h"
+#include "platform/widgets.h"
+#include "profile/player_data.h"
+
+namespace hd {
+namespace {
+
+class GlobalServicesTest : public ::testing::Test {
+protected:
+    Engine engine;
+    int exitPopups = 0;
+
+    void SetUp() override {
+        Global::Reset();
+        Global::engine = &engine;
+        Global::pData = std::make_unique<PlayerData>();
+        Global::pData->bCompleteTutorial = true;
+        Global::openExitPopup = [this] { ++exitPopups; };
+        RegisterNoticeTemplate(engine.templates());
+        engine.sceneRoot().AddChild("Camera").localPosition = {0.f, -300.f};
+    }
+    void TearDown() override { Global::Reset(); }
+
+    Node& Popup(const char* name) {
+        Node& n = engine.sceneRoot().AddChild(name);
+        n.SetActive(false);
+        Global::OpenPopup(n);
+        return n;
+    }
+    // One frame of the screen controller with the back key held or not.
+    void Back(bool held) {
+        engine.input().SetBackKey(held);
+        Global::Backbutton();
+    }
+    std::string NoticeText(std::size_t i) const {
+        return Global::ToastAlarm_Pool[i]->GetComponentInChildren<Label>()->text();
+    }
+};
+
+// ---- popups and the back key ----------------------------------------------------------------------
+
+TEST_F(GlobalServicesTest, PopupsOpenAndCloseInOrder) {
+    Node& a = Popup("A");
+    Node& b = Popup("B");
+    EXPECT_TRUE(a.activeSelf() && b.activeSelf());
+    Global::ClosePopup(a);
+    EXPECT_FALSE(a.activeSelf());
+    ASSERT_EQ(Global::Popup_list.size(), 1u);
+    EXPECT_EQ(Global::Popup_list[0].get(), &b);
+}
+
+TEST_F(GlobalServicesTest, HoldingBackClosesOnePopupAtATime) {
+    Node& a = Popup("A");
+    Node& b = Popup("B");
+    Back(true);
+    Back(true);  // still held: nothing more
+    EXPECT_FALSE(b.activeSelf());
+    EXPECT_TRUE(a.activeSelf());
+    Back(false);
+    Back(true);
+    EXPECT_FALSE(a.activeSelf());
+    EXPECT_TRUE(Global::Popup_list.empty());
+}
+
+TEST_F(GlobalServicesTest, BackNeverClosesTheResultScreen) {
+    Node& result = Popup("Result");
+    Back(true);
+    Back(false);
+    Back(true);
+    EXPECT_TRUE(result.activeSelf());
+    EXPECT_EQ(Global::Popup_list.size(), 1u);
+    EXPECT_EQ(exitPopups, 0);
+}
+
+TEST_F(GlobalServicesTest, BackWithoutPopupsOpensTheExitPopupOnlyInAMatch) {
+    Back(true);
+    EXPECT_EQ(exitPopups, 0);  // lobby: nothing
+    Back(false);
+    Global::mode = Global::Mode::Game;
+    Back(true);
+    Back(true);
+    EXPECT_EQ(exitPopups, 1);
+}
+
+TEST_F(GlobalServicesTest, BackIsIgnoredDuringTheTutorial) {
+    Global::pData->bCompleteTutorial = false;
+    Node& a = Popup("A");
+    Back(true);
+    EXPECT_TRUE(a.activeSelf());
+}
+
+TEST_F(GlobalServicesTest, BackSkipsPopupsDestroyedWithTheirScene) {
+    Node& a = Popup("A");
+    Node& gone = Popup("B");
+    gone.Destroy();
+    engine.FlushDestroyed();
+    Back(true);
+    EXPECT_FALSE(a.activeSelf());
+    EXPECT_TRUE(Global::Popup_list.empty());
+}
+
+// ---- notices ---------------------------------------------------------------------------------------
+
+TEST_F(GlobalServicesTest, NewNoticesPushEarlierOnesUp) {
+    for (const char* text : {"one", "two", "three"}) Global::ToastAlram(Global::ToastAlarm_Pool, text);
+    ASSERT_EQ(Global::ToastAlarm_Pool.size(), 3u);
+    const float third = Global::ToastAlarm_Pool[2]->WorldPosition().y;
+    EXPECT_FLOAT_EQ(third, 0.f);  // the newest stands at the centre
+    EXPECT_FLOAT_EQ(Global::ToastAlarm_Pool[0]->WorldPosition().y - third, 160.f);
+    EXPECT_FLOAT_EQ(Global::ToastAlarm_Pool[1]->WorldPosition().y - third, 80.f);
+    EXPECT_EQ(NoticeText(0), "one");
+    EXPECT_EQ(NoticeText(2), "three");
+    EXPECT_EQ(Global::ToastAlarm_Pool[0]->parent(), engine.Find("Camera"));
+    EXPECT_TRUE(Global::ToastAlarm_Pool[2]->activeSelf());
+}
+
+TEST_F(GlobalServicesTest, PoolHoldsThirtyAndReusesTheOldest) {
+    for (int i = 1; i <= 30; ++i) Global::ToastAlram(Global::ToastAlarm_Pool, std::to_string(i));
+    Node* oldest = Global::ToastAlarm_Pool[0].get();
+    Global::ToastAlram(Global::ToastAlarm_Pool, "31");
+    ASSERT_EQ(Global::ToastAlarm_Pool.size(), 30u);
+    EXPECT_EQ(Global::ToastAlarm_Pool[0].get(), oldest);
+    EXPECT_EQ(NoticeText(0), "31");
+    EXPECT_TRUE(oldest->activeSelf());
+    EXPECT_FLOAT_EQ(oldest->WorldPosition().y, 0.f);
+}
+
+TEST_F(GlobalServicesTest, EndedNoticesAreReused) {
+    Global::ToastAlram(Global::ToastAlarm_Pool, "one");
+    for (int i = 0; i < 200; ++i) engine.Frame(1.f / 60);  // the notice has faded and switched off
+    ASSERT_FALSE(Global::ToastAlarm_Pool[0]->activeSelf());
+    Global::ToastAlram(Global::ToastAlarm_Pool, "two");
+    EXPECT_EQ(Global::ToastAlarm_Pool.size(), 1u);
+    EXPECT_EQ(NoticeText(0), "two");
+    EXPECT_TRUE(Global::ToastAlarm_Pool[0]->activeSelf());
+}
+
+// ---- offline time -------------------------------------------------------------------------------------
+
+TEST_F(GlobalServicesTest, OfflineTimeCreditsTheFreeGemWait) {
+    constexpr std::int64_t kMinute = 60 * PlayerData::kTicksPerSecond;
+    const std::int64_t before = PlayerData::NowTicks();
+    Global::pData->offlineTime = before - 10 * kMinute;
+    Global::pData->FreeGemCooltime = 30 * kMinute;
+    Global::CheckOfflineTime();
+    EXPECT_GE(Global::pData->offlineTime, before);
+    EXPECT_LE(Global::pData->FreeGemCooltime, 20 * kMinute);
+    EXPECT_GT(Global::pData->FreeGemCooltime, 19 * kMinute);
+    Global::pData.reset();
+    Global::CheckOfflineTime();  // no profile yet: nothing to do
+}
+
+// ---- channel tables ------------------------------------------------------------------------------------
+
+TEST(GlobalChannelTest, TablesAgree) {
+    const int stake[] = {1, 3, 5, 10, 30, 50, 100, 300, 500, 1000, 3000, 5000};
+    const int entry[] = {100, 3000, 5000, 10000, 30000, 50000, 100000, 300000, 500000, 1000000, 3000000, 5000000};
+    const char* title[] = {"Beginner", "Normal-I",   "Normal-II", "Normal-III", "Middle-I",   "Middle-II",
+                           "Middle-III", "Rich-I", "Rich-II",   "Rich-III",   "Super Rich", "GOD"};
+    for (int i = 0; i < Global::kChannels; ++i) {
+        const auto u = static_cast<std::size_t>(i);
+        EXPECT_EQ(Global::value[u][0], stake[i]);
+        EXPECT_EQ(Global::value[u][1], entry[i]);
+        EXPECT_EQ(std::string(Global::value_string[u][0]), std::to_string(stake[i]));
+        EXPECT_EQ(std::string(Global::value_string[u][1]), std::to_string(entry[i]) + "+");
+        EXPECT_EQ(std::string(Global::tier_string[u]), title[i]);
+    }
+}
+
+}  // namespace
+}  // namespace hd

@@ -1,0 +1,386 @@
+// The profile: its stored record, loading, rating, payout, experience and offline time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+#include "app/global.h"
+#include "platform/engine.h"
+#include "platform/settings_store.h"
+#include "profile/player_data.h"
+
+namespace hd {
+namespace {
+
+constexpr std::int64_t kMinute = 60 * PlayerData::kTicksPerSecond;
+
+// A running engine with an in-memory settings store, as start-up leaves it.
+class PlayerDataTest : public ::testing::Test {
+protected:
+    Engine engine;
+    SettingsStore store;
+
+    void SetUp() override {
+        Global::Reset();
+        Global::engine = &engine;
+        engine.SetSettings(&store);
+    }
+    void TearDown() override { Global::Reset(); }
+
+    PlayerData& Load() {
+        PlayerData::LoadOrCreate();
+        return *Global::pData;
+    }
+    std::optional<PlayerData> Stored() const {
+        return PlayerData::Decode(store.GetString("player")).data;
+    }
+};
+
+// ---- the stored record ----------------------------------------------------------------------
+
+TEST_F(PlayerDataTest, NewProfileRecordIsExact) {
+    EXPECT_EQ(PlayerData{}.Encode(),
+              "{\"g_rank\":0,\"rank\":1,\"mmr\":0,\"matches\":0,\"wins\":0,\"losses\":0,\"max_rank\":1,"
+              "\"placement\":0,\"playtime\":-2000,\"totalplaytime\":0,\"money\":10000,\"yenom\":10000,\"elo\":0,"
+              "\"level\":1,\"exp\":0,\"bPlaying\":false,\"nPlaying_gold\":0,\"nPlaying_cardScore\":0,"
+              "\"nPlaying_cardAttack\":0,\"nPlaying_oppHP\":0,\"nBet_Level\":0,\"total_gold\":0,"
+              "\"nHighestStage\":0,\"nHighestCardTier\":0,\"AccountName\":\"\",\"bCompleteTutorial\":false,"
+              "\"hplevel\":0,\"FreeGemCooltime\":0,\"offlineTime\":0}");
+}
+
+PlayerData EveryFieldSet() {
+    PlayerData p;
+    p.g_rank = 3;
+    p.rank = 7;
+    p.mmr = -41;
+    p.matches = 12;
+    p.wins = 5;
+    p.losses = 7;
+    p.max_rank = 9;
+    p.placement = 5;
+    p.playtime = -123456789012LL;
+    p.totalplaytime = 98765;
+    p.money = 11;
+    p.yenom = 12;
+    p.elo = -345;
+    p.level = 14;
+    p.exp = 1400;
+    p.bPlaying = true;
+    p.nPlaying_gold = 77;
+    p.nPlaying_cardScore = 13;
+    p.nPlaying_cardAttack = 42;
+    p.nPlaying_oppHP = 31;
+    p.nBet_Level = 11;
+    p.total_gold = 987654321098LL;
+    p.nHighestStage = 23;
+    p.nHighestCardTier = 10;
+    p.AccountName = "Ki\"m \\ 김";
+    p.bCompleteTutorial = true;
+    p.hplevel = 4;
+    p.FreeGemCooltime = 18'000'000'000LL;
+    p.offlineTime = 638'000'000'000'000'000LL;
+    return p;
+}
+
+TEST_F(PlayerDataTest, RecordRoundTripKeepsEveryField) {
+    const PlayerData p = EveryFieldSet();
+    auto back = PlayerData::Decode(p.Encode());
+    ASSERT_TRUE(back.data);
+    EXPECT_TRUE(back.badMembers.empty());
+    EXPECT_EQ(*back.data, p);
+}
+
+TEST(PlayerDataFileTest, SaveAndLoadThroughTheSettingsFile) {
+    const auto dir = std::filesystem::temp_directory_path() / ("hd_profile_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const PlayerData written = EveryFieldSet();
+    Global::Reset();
+    {
+        Engine engine;
+        SettingsStore store(dir / "settings.sqlite3");
+        ASSERT_TRUE(store.ok()) << store.error();
+        engine.SetSettings(&store);
+        Global::engine = &engine;
+        Global::pData = std::make_unique<PlayerData>(written);
+        const std::int64_t before = PlayerData::NowTicks();
+        Global::pData->Save();
+        EXPECT_GE(Global::pData->offlineTime, before);
+        Global::Reset();
+    }
+    {
+        Engine engine;
+        SettingsStore store(dir / "settings.sqlite3");
+        engine.SetSettings(&store);
+        Global::engine = &engine;
+        PlayerData::LoadOrCreate();
+        ASSERT_TRUE(Global::pData);
+        PlayerData loaded = *Global::pData;
+        PlayerData expected = written;
+        // Loading stamps the offline time anew and credits the time since the save.
+        EXPECT_GE(loaded.offlineTime, 638'000'000'000'000'000LL);
+        EXPECT_LE(loaded.FreeGemCooltime, written.FreeGemCooltime);
+        expected.offlineTime = loaded.offlineTime;
+        expected.FreeGemCooltime = loaded.FreeGemCooltime;
+        EXPECT_EQ(loaded, expected);
+        Global::Reset();
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(PlayerDataTest, ReadingMatchesByKey) {
+    auto d = PlayerData::Decode("{\"unknown\":[1,2],\"mmr\":250,\"AccountName\":\"Lee\"}");
+    ASSERT_TRUE(d.data);
+    PlayerData expected;
+    expected.mmr = 250;
+    expected.AccountName = "Lee";
+    EXPECT_EQ(*d.data, expected);
+    EXPECT_TRUE(d.badMembers.empty());
+}
+
+TEST_F(PlayerDataTest, UnreadableMembersKeepNewProfileValues) {
+    auto d = PlayerData::Decode("{\"mmr\":\"lots\",\"level\":4,\"rank\":3000000000,\"bPlaying\":1,\"wins\":2.5}");
+    ASSERT_TRUE(d.data);
+    EXPECT_EQ(d.data->mmr, 0);
+    EXPECT_EQ(d.data->level, 4);
+    EXPECT_EQ(d.data->rank, 1);
+    EXPECT_FALSE(d.data->bPlaying);
+    EXPECT_EQ(d.data->wins, 0);
+    EXPECT_EQ(d.badMembers, (std::vector<std::string>{"rank", "mmr", "wins", "bPlaying"}));
+}
+
+// ---- loading ----------------------------------------------------------------------------------
+
+TEST_F(PlayerDataTest, NewInstallationSavesANewProfileAtOnce) {
+    const std::int64_t before = PlayerData::NowTicks();
+    PlayerData& p = Load();
+    EXPECT_EQ(p.Gold(), 2000);
+    EXPECT_EQ(p.Gems(), 0);
+    EXPECT_EQ(p.level, 1);
+    EXPECT_EQ(p.rank, 1);
+    EXPECT_EQ(p.placement, 0);
+    EXPECT_FALSE(p.bCompleteTutorial);
+    EXPECT_GE(p.offlineTime, before);
+    ASSERT_TRUE(Stored());
+    EXPECT_EQ(*Stored(), p);
+}
+
+TEST_F(PlayerDataTest, StoredPositiveGoldFieldLoadsAsNoGold) {
+    store.SetString("player", "{\"playtime\":500,\"elo\":-20}");
+    PlayerData& p = Load();
+    EXPECT_EQ(p.Gold(), 0);
+    EXPECT_EQ(p.Gems(), 20);
+}
+
+TEST_F(PlayerDataTest, UnreadableRecordIsKeptAndANewProfileStarts) {
+    for (const char* bad : {"{\"mmr\":12", "[1,2,3]"}) {
+        SCOPED_TRACE(bad);
+        store.SetString("player", bad);
+        PlayerData& p = Load();
+        PlayerData fresh;
+        fresh.offlineTime = p.offlineTime;
+        EXPECT_EQ(p, fresh);
+        EXPECT_EQ(*Stored(), p);
+        EXPECT_TRUE(engine.log().Contains("stored profile is unreadable"));
+    }
+    // Both unreadable texts are kept, the later under a key of its own.
+    EXPECT_EQ(store.GetString("player.corrupt"), "{\"mmr\":12");
+    EXPECT_EQ(store.GetString("player.corrupt.2"), "[1,2,3]");
+}
+
+TEST_F(PlayerDataTest, RecordWithUnreadableMembersIsKeptAsWell) {
+    store.SetString("player", "{\"mmr\":\"lots\",\"level\":4}");
+    PlayerData& p = Load();
+    EXPECT_EQ(p.level, 4);
+    EXPECT_EQ(p.mmr, 0);
+    EXPECT_EQ(store.GetString("player.corrupt"), "{\"mmr\":\"lots\",\"level\":4}");
+    EXPECT_TRUE(engine.log().Contains("unreadable mmr"));
+}
+
+TEST_F(PlayerDataTest, ThirtyMinutesClosedMakeTheFreeGemsAvailable) {
+    PlayerData old;
+    old.FreeGemCooltime = 30 * kMinute;
+    old.offlineTime = PlayerData::NowTicks() - 30 * kMinute;
+    store.SetString("player", old.Encode());
+    EXPECT_EQ(Load().FreeGemCooltime, 0);
+}
+
+// ---- offline time -------------------------------------------------------------------------------
+
+TEST(PlayerDataOfflineTest, CreditsElapsedTimeOnly) {
+    struct Case {
+        std::int64_t cooltime, previous, now, wantCooltime;
+    };
+    const Case cases[] = {
+        {30 * kMinute, 1000 * kMinute, 1010 * kMinute, 20 * kMinute},
+        {30 * kMinute, 1000 * kMinute, 1045 * kMinute, 0},            // floored at 0
+        {30 * kMinute, 1000 * kMinute, 990 * kMinute, 30 * kMinute},  // clock went back
+        {30 * kMinute, INT64_MIN, 1000 * kMinute, 0},                  // wild stamp: long absence
+        {-5, 1000, 2000, 0},
+    };
+    for (const Case& c : cases) {
+        PlayerData p;
+        p.FreeGemCooltime = c.cooltime;
+        p.offlineTime = c.previous;
+        p.CreditOfflineTime(c.now);
+        EXPECT_EQ(p.FreeGemCooltime, c.wantCooltime);
+        EXPECT_EQ(p.offlineTime, c.now);
+    }
+}
+
+TEST(PlayerDataOfflineTest, TicksCountLocalTimeFromYearOne) {
+    // 2020-01-01 is 637,134,336,000,000,000 ticks after 0001-01-01; any local offset
+    // stays within a day of it, and now is later.
+    const std::int64_t now = PlayerData::NowTicks();
+    EXPECT_GT(now, 637'134'336'000'000'000LL - 24 * 60 * kMinute);
+    EXPECT_LT(now, 637'134'336'000'000'000LL + 100LL * 365 * 24 * 60 * kMinute);
+}
+
+// ---- rating -------------------------------------------------------------------------------------------
+
+TEST(PlayerDataRatingTest, WinOverAHigherRating) {
+    PlayerData p;
+    p.mmr = 77;
+    p.RecordMatch(100, true);
+    EXPECT_EQ(p.mmr, 155);
+    EXPECT_EQ(p.rank, 2);
+    EXPECT_EQ(p.max_rank, 2);
+    EXPECT_EQ(p.wins, 1);
+    EXPECT_EQ(p.matches, 1);
+}
+
+TEST(PlayerDataRatingTest, LossesAndPlacement) {
+    PlayerData p;
+    for (int i = 0; i < 6; ++i) p.RecordMatch(0, false);
+    EXPECT_EQ(p.placement, 5);
+    EXPECT_EQ(p.losses, 6);
+    EXPECT_EQ(p.matches, 6);
+    EXPECT_LT(p.mmr, -80);
+    EXPECT_EQ(p.rank, 1);  // every rating below 80 is rank 1
+    EXPECT_EQ(p.max_rank, 1);
+}
+
+TEST(PlayerDataRatingTest, RankRange) {
+    const std::pair<int, int> cases[] = {{1, 1},  {5, 1},  {6, 2},  {10, 2}, {11, 3}, {15, 3},
+                                         {16, 4}, {20, 4}, {21, 5}, {25, 5}, {26, 6}, {80, 6}};
+    for (auto [rank, range] : cases) {
+        PlayerData p;
+        p.rank = rank;
+        EXPECT_EQ(p.GetRankRange(), range) << rank;
+    }
+}
+
+// ---- payout and currencies --------------------------------------------------------------------------
+
+TEST_F(PlayerDataTest, PayoutExample) {
+    std::vector<std::int64_t> boards;
+    Global::sendLeaderBoardScore = [&](std::int64_t score, int board) {
+        boards.push_back(score);
+        EXPECT_EQ(board, 0);
+    };
+    PlayerData p;
+    p.level = 5;
+    p.playtime = -10000;
+    auto win = p.UpdateMoney(true, 35, 40, 12, 60, 3);
+    EXPECT_EQ(win.amount, 3177);
+    EXPECT_EQ(p.Gold(), 13177);
+    EXPECT_EQ(p.totalplaytime, 3177);
+    auto loss = p.UpdateMoney(false, 35, 40, 12, 60, 3);
+    EXPECT_EQ(loss.amount, 2854);
+    EXPECT_EQ(p.Gold(), 13177 - 2854);
+    p.UpdateMoney(true, 35, 40, 12, 60, 3);  // not above the best: no new score
+    EXPECT_EQ(boards, (std::vector<std::int64_t>{3177}));
+    EXPECT_EQ(*Stored(), p);
+}
+
+TEST_F(PlayerDataTest, PayoutFloorsAndClamps) {
+    PlayerData p;
+    auto loss = p.UpdateMoney(false, 0, -3, 0, 0, 7);  // entry gold 300,000: a tenth is 30,000
+    EXPECT_EQ(loss.amount, 30000);
+    EXPECT_EQ(loss.score, 1);
+    EXPECT_EQ(loss.attack, 1);
+    EXPECT_EQ(p.Gold(), 0);  // not negative
+    auto odd = p.UpdateMoney(true, 0, 1, 1, 0, 12);  // no such channel: the last one
+    EXPECT_EQ(odd.amount, 500000);
+    EXPECT_TRUE(engine.log().Contains("channel 12 does not exist"));
+}
+
+TEST_F(PlayerDataTest, CurrencyOperationsSave) {
+    PlayerData& p = Load();
+    p.Spend(3000);
+    EXPECT_EQ(p.Gold(), 0);
+    EXPECT_EQ(Stored()->Gold(), 0);
+    p.Gain(250);
+    EXPECT_EQ(Stored()->Gold(), 250);
+    p.Gain_Elo(10);
+    EXPECT_EQ(Stored()->Gems(), 10);
+    p.Spend_Elo(15);  // no floor for gems
+    EXPECT_EQ(Stored()->Gems(), -5);
+}
+
+// ---- experience ------------------------------------------------------------------------------------------
+
+TEST(PlayerDataExpTest, NeedByLevel) {
+    const int need[] = {30, 66, 108, 159, 219, 289, 372, 467, 578, 707, 855, 1027, 1223, 1449, 1708};
+    for (int level = 1; level <= 15; ++level) {
+        PlayerData p;
+        p.level = level;
+        EXPECT_EQ(p.NeedEXP(), need[level - 1]) << level;
+    }
+}
+
+TEST(PlayerDataExpTest, LevelUps) {
+    PlayerData p;
+    EXPECT_EQ(p.GetEXP(96), 30 + 40);
+    EXPECT_EQ(p.level, 3);
+    EXPECT_EQ(p.exp, 0);
+    EXPECT_EQ(p.Gems(), 70);
+
+    PlayerData top;
+    top.level = 14;
+    top.exp = 1400;
+    EXPECT_EQ(top.GetEXP(100), 160);
+    EXPECT_EQ(top.level, 15);
+    EXPECT_EQ(top.exp, 0);
+    EXPECT_EQ(top.Gems(), 160);
+    EXPECT_EQ(top.GetEXP(5000), 0);  // level 15 gathers nothing
+    EXPECT_EQ(top.exp, 0);
+}
+
+// ---- abandoned match ------------------------------------------------------------------------------------
+
+TEST_F(PlayerDataTest, AbandonedMatchIsSettledOnce) {
+    PlayerData& p = Load();
+    p.level = 3;
+    p.bPlaying = true;
+    p.nPlaying_gold = 25;
+    p.nPlaying_cardScore = 8;
+    p.nPlaying_cardAttack = 30;
+    p.nPlaying_oppHP = 40;
+    p.nBet_Level = 2;
+    EXPECT_TRUE(p.SettleAbandonedMatch());
+    // (2 - 1.04) x 240 = 230.4, plus a tenth of 5,000.
+    EXPECT_EQ(p.Gold(), 2000 - 730);
+    EXPECT_EQ(p.losses, 1);
+    EXPECT_EQ(p.mmr, -77);
+    EXPECT_FALSE(p.bPlaying);
+    EXPECT_EQ(*Stored(), p);
+    EXPECT_FALSE(p.SettleAbandonedMatch());
+    EXPECT_EQ(p.losses, 1);
+}
+
+TEST_F(PlayerDataTest, AbandonedMatchWithoutSnapshotStrengthCountsOne) {
+    PlayerData& p = Load();
+    p.bPlaying = true;
+    p.nPlaying_oppHP = 50;
+    p.nPlaying_gold = 5;
+    p.SettleAbandonedMatch();
+    EXPECT_EQ(p.nPlaying_cardScore, 1);
+    EXPECT_EQ(p.nPlaying_cardAttack, 1);
+    EXPECT_EQ(p.Gold(), 2000 - 10);
+}
+
+}  // namespace
+}  // namespace hd

@@ -5,14 +5,20 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "cards/hand.h"
+#include "platform/math.h"
 #include "platform/node.h"
 
 namespace hd {
 
+class Animator;
+class Label;
 class Slot;
+class Sprite;
 
 class Card : public Behaviour {
 public:
@@ -43,7 +49,75 @@ public:
     float BattlePlace_Scale = 0.8f;   // battle copy
     float Battle_Scale = 1.1f;        // hand slots
 
+    // ---- face parts (children of the card object, set by the card template) -----------------
+    std::array<Sprite*, 2> number_text{};
+    Sprite* tier = nullptr;
+    Node* tier_back = nullptr;
+    Label* value_text = nullptr;
+    Label* txt_showad = nullptr;
+    Label* price_text = nullptr;
+    Node* price_ad = nullptr;
+    Node* sellprice = nullptr;
+    Node* border_gradation = nullptr;
+    Sprite* background = nullptr;
+    Sprite* back_gradation = nullptr;
+    Sprite* sell_back = nullptr;
+    Sprite* sell_img_gold = nullptr;
+    Node* Combine_Effect = nullptr;
+    Animator* anim = nullptr;
+
+    // ---- ownership and movement ---------------------------------------------------------------
+    bool purchased = false;  // owned by the player; only owned cards react to presses
+    bool bAttacking = false;
+    bool bAttackMove = false;
+    Vec2 AttackTarget;
+    float speed = 0.f;
+    bool bDrag = false;
+    Vec2 start_pos;  // world position when the drag began
+    float fDoubleClick = 0.f;
+    int nDoubleClick = 0;
+
+    // ---- engine callbacks -------------------------------------------------------------------------
     void Awake() override { object_ = &node(); }
+    void Update(float dt) override;
+    void OnClick() override;
+    void OnPress(bool isDown) override;
+    void OnDestroy() override;
+
+    // ---- placement, selling, combining --------------------------------------------------------------
+    void PlaceCard();
+    void PlaceCardDraw(Slot& slot);
+    void PlaceCardHand(Slot& slot);
+    void PlaceCardMerge(Vec2 pos);
+    void SwapCard(Slot& slot);
+    void AddtoMergeGrid();
+    void RemoveFromMergeGrid();
+    void ActivateHand(Vec2 pos);
+    void UpgradeCardtoHand(Hand h, const std::vector<Card*>& material_cards);
+    void SellCard();
+
+    // ---- battle ----------------------------------------------------------------------------------------
+    void MatchResult(int result);
+    bool SelectCardToPlay();
+
+    // ---- store -------------------------------------------------------------------------------------------
+    bool RandomGenerate(int level);
+    void PurchaseCard();
+    void CreateCard(Slot& candidate);
+
+    // ---- looks --------------------------------------------------------------------------------------------
+    void SetCard(int number_, int suit_, std::optional<Hand> hand_, bool player);
+    void SetCard();
+    void SetCardLayer();
+    void StartAnimation(const std::string& trigger);
+    void Flip();
+    void EndAnimation();
+    void ShowSell(Vec2 pos, int sellPrice);
+    void ShowDamaged(Vec2 pos, int damage);
+
+    // ---- jokers --------------------------------------------------------------------------------------------
+    // Makes this new card a joker standing in `slot`.
+    void SetJoker(Slot& slot);
 
     // True once the card's object is destroyed or queued for destruction. A card made
     // without an object (tools, tests) is never gone.

@@ -1,0 +1,178 @@
+// The match controller: one per game scene, reached as GameEngine::E. Owns the match
+// record G and runs stage after stage: preparation phase, battle phase, next turn.
+//
+// Its operations are spread over files by concern:
+//   game_engine.cpp          scene start, per-frame logic, NextTurn, ExitGame, names
+//   game_engine_store.cpp    store drawing and empty-slot searches
+//   game_engine_economy.cpp  gold, experience, income, sell mode
+//   game_engine_merge.cpp    preview of the combination (CreateHandCard)
+//   game_engine_battle.cpp   battles, stage result, attacks, end of the match
+//   opponent/*.cpp           opponent generation and dealing
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cards/card.h"
+#include "cards/hand.h"
+#include "match/engine_global.h"
+#include "match/slot.h"
+#include "platform/audio.h"
+#include "platform/node.h"
+#include "platform/resources.h"
+#include "platform/sequence.h"
+#include "platform/widgets.h"
+
+namespace hd {
+
+class Tutorials;
+
+// A candidate hand of the opponent: `hand` replaces the hand it grew from when
+// bUpgrade is true, otherwise it is placed over a weaker hand of the line-up.
+struct UpgradeHand {
+    UpgradeHand() = default;
+    explicit UpgradeHand(Hand h) : bUpgrade(true), hand(h) {}
+    bool bUpgrade = false;
+    Hand hand{0, 0};
+};
+
+class GameEngine : public Behaviour {
+public:
+    static GameEngine* E;            // the running match
+    static constexpr int joker_price = 6;  // gems for one joker from the joker button
+
+    // ---- match state ----------------------------------------------------------------------
+    std::unique_ptr<EngineGlobal> G;
+    int HP_Max = 0;
+    int HP_Opponent_Max = 0;
+    bool bToggleAuto = false;
+    bool bGamePause = false;
+    bool bHoldPurchase = false;
+    int nTotalGetCards = 0;
+    int joker_limit = 5;
+    int battle = 0;
+    int battle_limit = 0;
+    int player_wins = 0;
+    int opponent_wins = 0;
+    int player_unearned_wins = 0;
+    int opponent_unearned_wins = 0;
+    bool decidematch = true;
+    std::vector<WeakRef<Card>> AI_deck;
+    bool deckready = true;
+    WeakRef<Card> MovingCard;
+    SequenceHandle LimitTimer;
+    bool bTutorialInProgress = false;
+    int player_attack_remain = 0;
+    int enemy_attack_remain = 0;
+    bool bResulting = false;
+    bool bReserveADforJoker = false;
+    std::string enemyName;  // the opponent's displayed name, drawn at scene start
+
+    // ---- scene references (set by the scene builder) ----------------------------------------
+    std::array<Slot*, 7> hand_player{};
+    std::array<Slot*, 7> hand_enemy{};
+    std::array<Slot*, 8> hand_grid{};
+    std::vector<Node*> Slot_Levelup;  // one marker per level, index level - 1
+    std::vector<Node*> PurchaseCards;  // store positions, each holding one store Card
+    Slot* Slot_Combine = nullptr;
+    Slot* BattleSlot_player = nullptr;
+    Slot* BattleSlot_enemy = nullptr;
+    Card* MergeCard = nullptr;
+    AudioSource* audio = nullptr;
+    Tutorials* tuto = nullptr;
+    Node* Cards_Panel = nullptr;
+    Node* Effect_Panel = nullptr;
+    Node* Joker_Parent = nullptr;
+    Node* Player_ActiveIndicator = nullptr;
+    Node* Enemy_ActiveIndicator = nullptr;
+    Node* DestroyEffect_Player = nullptr;
+    Node* DestroyEffect_Enemy = nullptr;
+    Node* DestroyEffect_Player_Hand = nullptr;
+    Node* DestroyEffect_Enemy_Hand = nullptr;
+    Template DamageEffect;
+    Template SellEffect;
+    Node* Win_Player_Light = nullptr;
+    Node* Win_Enemy_Light = nullptr;
+    std::vector<WeakRef<Node>> DamageLabels;
+    std::vector<WeakRef<Node>> SellLabels;
+
+    // Fixed captions filled by SetStrings.
+    Label* txt_gem = nullptr;
+    Label* txt_baseincome = nullptr;
+    Label* txt_winratebonus = nullptr;
+    Label* txt_playername = nullptr;
+    Label* txt_enemyname = nullptr;
+    Label* txt_SkipPrepare = nullptr;
+    Label* txt_AutoBattle = nullptr;
+    Label* txt_StopAutoBattle = nullptr;
+    Label* txt_Shop = nullptr;
+    Label* txt_Sell = nullptr;
+    Label* txt_PlusEXP = nullptr;
+    Label* txt_Combine = nullptr;
+    Label* txt_PlaceCards = nullptr;
+    Label* txt_DragnDropIndicator = nullptr;
+    Label* txt_DragnDropIndicator_2 = nullptr;
+    Label* txt_Reroll = nullptr;
+    Label* txt_ADReroll = nullptr;
+    Label* txt_Interest = nullptr;
+
+    // ---- engine callbacks ------------------------------------------------------------------
+    void Start() override;           // scene start
+    void Update(float dt) override;  // per-frame logic
+    void OnDestroy() override;
+
+    // ---- flow ------------------------------------------------------------------------------
+    void SetStrings();
+    std::string SetEnemyName();
+    Sequence CloseToLimitTime();
+    void NextTurn();
+    void ExitGame();
+    void DisablePanel(Node& obj) { obj.SetActive(false); }
+
+    // ---- store -------------------------------------------------------------------------------
+    void GenerateStore();
+    Slot* Draw_GetEmptySlot() const;
+    Slot* Hand_GetEmptySlot() const;
+
+    // ---- economy --------------------------------------------------------------------------------
+    void GainGold(int gold);
+    bool Purchase(int price);
+    void Sell(int value);
+    void GainExp(int exp);
+    void SetIncomeGoldText();
+    void SetSellText(bool visible);
+    // Streak bonus of the income, and of its preview.
+    int StreakBonus() const;
+    int StreakBonusPreview() const;
+
+    // ---- combination ------------------------------------------------------------------------------
+    void CreateHandCard(Hand hand);
+
+    // ---- battle ---------------------------------------------------------------------------------------
+    void DecideHandWinner();
+    Sequence MatchResult();
+    void SetWinner(int result);
+    Sequence CheckUnEarnedWin();
+    Sequence StageResult();
+    Sequence Attack(std::vector<Slot*> cards, bool winner);
+    int CalcTotalDamage(const std::vector<WeakRef<Slot>>& list, bool bReset) const;
+    void EndGame(bool result);
+
+    // ---- opponent --------------------------------------------------------------------------------------
+    void PreparePlayerHands();
+    Sequence CreateRandomHands(bool empty);
+    UpgradeHand GetUpgrade(int current_rank, int current_high, float target);
+    UpgradeHand GetClosestHand(int rank, int high, float target_rank, const std::vector<int>& candidates);
+    void SetBattleParameters();
+    void SellUnusedCards();
+    void ClearEnemyHand();
+    void SaveDeck();
+    int save_deck_calls = 0;  // how many line-ups were sent to the statistics
+
+    // The card template resource ("Prefabs/Card").
+    Card* NewCard(Node& parent);
+};
+
+}  // namespace hd

@@ -1,0 +1,107 @@
+// The match screen's HUD controller, reached as UIManager::ui: panels, labels, the store
+// and combine panels, the sliding lower panel and the popups of the match.
+#pragma once
+
+#include <array>
+
+#include "platform/node.h"
+#include "platform/tween.h"
+#include "platform/widgets.h"
+
+namespace hd {
+
+class CameraShake;
+
+class UIManager : public Behaviour {
+public:
+    static UIManager* ui;
+
+    // ---- scene references (set by the scene builder) ------------------------------------
+    Node* UnderPanel = nullptr;
+    Node* UnderPanel_Arrow = nullptr;
+    bool bUnderPanel_Down = false;
+    Node* CombinePanel = nullptr;
+    TweenAlpha* Combine_Ingredient = nullptr;
+    Node* PurchasePanel = nullptr;
+    Node* Function_Buttons = nullptr;
+    Grid* Button_Grid = nullptr;
+    Node* btn_Shop = nullptr;
+    Node* btn_ShopClose = nullptr;
+    Node* Combine_Button = nullptr;
+    Node* DisableCombine_Button = nullptr;
+    Label* txt_CombineCard_Name = nullptr;
+    Label* txt_MergePrice = nullptr;
+    Sprite* HP_Bar_Mine = nullptr;
+    Label* txt_HP_Mine = nullptr;
+    Sprite* HP_Bar_Enemy = nullptr;
+    Label* txt_HP_Enemy = nullptr;
+    Sprite* EXP_Guage = nullptr;
+    Label* txt_exp = nullptr;
+    Label* txt_level = nullptr;
+    Label* txt_stage = nullptr;
+    Label* txt_timer = nullptr;
+    Label* txt_gold = nullptr;
+    Label* txt_MyDamage = nullptr;
+    Label* txt_EnemyDamage = nullptr;
+    Label* txt_Situation = nullptr;
+    Node* NoticePanel = nullptr;
+    Label* txt_Notice = nullptr;
+    Label* txt_CardNumPlayer = nullptr;
+    Label* txt_CardNumEnemy = nullptr;
+    Label* txt_Player_1_BattleStatus = nullptr;
+    Label* txt_Player_2_BattleStatus = nullptr;
+    Node* Button_Skip = nullptr;
+    Node* ToggleAuto = nullptr;
+    Node* ToggleEndAuto = nullptr;
+    Node* SellToggle = nullptr;
+    Node* SellArea = nullptr;
+    Label* txt_SellPrice = nullptr;
+    Label* txt_basegold = nullptr;
+    Label* txt_streakgold = nullptr;
+    Label* txt_Interestgold = nullptr;
+    Node* TurnGetGold = nullptr;
+    Label* txt_TurnGetGold = nullptr;
+    CameraShake* CameraEffect = nullptr;
+    Node* DamagePanel = nullptr;
+    Node* ResultPanel = nullptr;
+    Node* ExitPopup = nullptr;
+    Node* CombineList = nullptr;
+    Node* Joker_Popup = nullptr;
+    Node* Levelup_Panel = nullptr;
+    std::array<Node*, 2> CombineBound{};  // upper-left, lower-right corner of the merge grid
+    std::vector<Node*> Tutorial_Pos;
+
+    // ---- operations ----------------------------------------------------------------------------
+    void Awake() override { ui = this; }
+    void OnDestroy() override {
+        if (ui == this) ui = nullptr;
+    }
+    void Update(float dt) override;
+
+    void SetGameUI();
+    void ShopOpen();
+    void ShopClose();
+    void ClickCombineArrow();
+    void PauseGame();
+    void OpenCombineList();
+
+    // Hides and shows again the notice banner (replays its animation) with `text`.
+    void RestartNotice(const std::string& text);
+    // Shows hit points "HP / Max" and the bar fill for each side.
+    void ShowHitPoints(int hp, int hpMax, bool player);
+    // Shows the experience label and gauge as GainExp displays them.
+    void ShowExperience(int level, int exp, int levelThreshold, int need);
+};
+
+// The in-game button dispatcher: a click acts by the clicked object's name.
+class Buttons : public Behaviour {
+public:
+    bool restart = false;
+    void OnClick() override;
+
+private:
+    void BuyJoker();
+    void Combine();
+};
+
+}  // namespace hd

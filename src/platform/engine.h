@@ -51,6 +51,8 @@ public:
     std::uint64_t frameCount() const { return frame_; }
     float timeScale = 1.f;
     int targetFrameRate = 60;
+    // Set by game code to end the run; the front-end's loop stops after this frame.
+    bool quitRequested = false;
     bool screenNeverSleeps = false;
 
     // ---- scenes --------------------------------------------------------------------

@@ -11,7 +11,8 @@ void RenderList::Build(const std::vector<Node*>& roots) {
     order_ = 0;
     for (Node* r : roots)
         if (r) Visit(*r, Transform2D{}, 1.f, false, Rect{});
-    std::stable_sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+    // `order` is unique, so a plain sort is stable enough and needs no buffer.
+    std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.widget->depth != b.widget->depth) return a.widget->depth < b.widget->depth;
         return a.order < b.order;
     });

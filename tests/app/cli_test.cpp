@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -20,7 +21,10 @@ struct CliRun {
 };
 
 CliRun RunBinary(const std::string& args) {
-    std::filesystem::path errFile = std::filesystem::temp_directory_path() / "hd_cli_stderr.txt";
+    // CTest runs tests in parallel processes: each run gets its own stderr file.
+    static int calls = 0;
+    std::filesystem::path errFile = std::filesystem::temp_directory_path() /
+                                    ("hd_cli_stderr_" + std::to_string(getpid()) + "_" + std::to_string(++calls));
     std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + HANDDUEL_BINARY + " " + args +
                       " 2>" + errFile.string() + " </dev/null";
     CliRun r{-1, {}, {}};

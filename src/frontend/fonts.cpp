@@ -1,0 +1,101 @@
+#include "frontend/fonts.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "platform/log.h"
+
+namespace hd::frontend {
+
+FontCache::FontCache(Log& log, FontFiles files) : log_(log), files_(std::move(files)) {
+    // TTF_Init counts its callers, so caches in several renderers can coexist.
+    ttfReady_ = TTF_Init() == 0;
+    if (!ttfReady_) log_.Error(std::string("fonts: TTF_Init failed: ") + TTF_GetError());
+}
+
+FontCache::~FontCache() {
+    fonts_.clear();
+    if (ttfReady_) TTF_Quit();
+}
+
+FontFace FontCache::FaceFor(std::string_view resource) {
+    if (resource == "Fonts/Font_En") return FontFace::Latin;
+    if (resource == "Fonts/Fonts") return FontFace::Korean;
+    if (std::find(unknownLogged_.begin(), unknownLogged_.end(), resource) == unknownLogged_.end()) {
+        unknownLogged_.emplace_back(resource);
+        log_.Write("fonts: unknown font '" + std::string(resource) + "', using DejaVu Sans");
+    }
+    return FontFace::Latin;
+}
+
+const std::string& FontCache::PathOf(int slot) const {
+    switch (slot) {
+        case kLatinBold: return files_.latinBold;
+        case kKorean: return files_.korean;
+        case kKoreanBold: return files_.koreanBold;
+        case kDigits: return files_.digits;
+        default: return files_.latin;
+    }
+}
+
+bool FontCache::LoadFile(int slot) {
+    FileData& d = data_[slot];
+    if (d.tried) return d.ok;
+    d.tried = true;
+    std::ifstream in(PathOf(slot), std::ios::binary);
+    if (in) d.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    d.ok = !d.bytes.empty();
+    if (!d.ok) {
+        const char* instead = slot == kLatin ? "no text can be drawn" : "using DejaVu Sans";
+        log_.Write("fonts: cannot read " + PathOf(slot) + ", " + instead);
+    }
+    return d.ok;
+}
+
+int FontCache::ResolveSlot(int slot) {
+    if (LoadFile(slot)) return slot;
+    int regular = slot == kLatinBold ? kLatin : slot == kKoreanBold ? kKorean : kLatin;
+    if (regular != slot && LoadFile(regular)) return regular;
+    return LoadFile(kLatin) ? kLatin : -1;
+}
+
+TTF_Font* FontCache::Get(FontFace face, int pixelSize, bool bold, int outline) {
+    if (!ttfReady_ || pixelSize <= 0) return nullptr;
+    pixelSize = std::min(pixelSize, 1024);
+    int wanted = face == FontFace::Digits ? kDigits
+                 : face == FontFace::Korean ? (bold ? kKoreanBold : kKorean)
+                                            : (bold ? kLatinBold : kLatin);
+    int slot = ResolveSlot(wanted);
+    if (slot < 0) return nullptr;
+    std::uint64_t key = (static_cast<std::uint64_t>(slot) << 48) | (static_cast<std::uint64_t>(outline & 0xFFFF) << 32) |
+                        static_cast<std::uint32_t>(pixelSize);
+    auto it = fonts_.find(key);
+    if (it == fonts_.end()) {
+        const FileData& d = data_[slot];
+        SDL_RWops* rw = SDL_RWFromConstMem(d.bytes.data(), static_cast<int>(d.bytes.size()));
+        UniqueFont font(rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr);
+        if (!font) {
+            log_.Error("fonts: cannot open " + PathOf(slot) + ": " + TTF_GetError());
+            return nullptr;
+        }
+        TTF_SetFontHinting(font.get(), TTF_HINTING_LIGHT);
+        // A regular file standing in for a missing bold one is emboldened synthetically.
+        if (slot != wanted && (bold || wanted == kDigits)) TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD);
+        if (outline > 0) TTF_SetFontOutline(font.get(), outline);
+        it = fonts_.emplace(key, Open{std::move(font), 0}).first;
+    }
+    it->second.lastUse = ++useCounter_;
+    return it->second.font.get();
+}
+
+void FontCache::Trim() {
+    while (fonts_.size() > kMaxOpenFonts) {
+        auto oldest = std::min_element(fonts_.begin(), fonts_.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUse < b.second.lastUse;
+        });
+        fonts_.erase(oldest);
+    }
+}
+
+}  // namespace hd::frontend

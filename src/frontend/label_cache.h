@@ -1,0 +1,58 @@
+// Label textures, one per label (keyed by the widget's uid). A texture is rendered again
+// only when something it shows changed: text revision, font, pixel size, colour,
+// outline or alignment. Alpha is applied when drawing. Entries of labels not drawn for a
+// number of frames are freed, so labels that come and go leave nothing behind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "frontend/fonts.h"
+#include "frontend/sdl_handles.h"
+#include "platform/markup.h"
+#include "platform/widgets.h"
+
+namespace hd::frontend {
+
+class LabelCache {
+public:
+    struct Entry {
+        UniqueTexture texture;  // null: nothing to draw
+        int width = 0;
+        int height = 0;
+        std::uint64_t lastFrame = 0;
+        std::vector<std::uint32_t> pixels;  // a copy, kept only for software drawing
+        // What the texture shows.
+        std::uint32_t revision = 0;
+        std::string font;
+        int pixelSize = 0;
+        Color color;
+        bool outline = false;
+        Color outlineColor;
+        TextAlign align = TextAlign::Center;
+        bool valid = false;
+    };
+
+    explicit LabelCache(FontCache& fonts) : fonts_(fonts) {}
+
+    const Entry& Get(SDL_Renderer* renderer, const Label& label, std::string_view font, int pixelSize,
+                     std::uint64_t frame);
+    void Evict(std::uint64_t frame, std::uint64_t keepFrames);
+    void Clear() { entries_.clear(); }
+    void KeepPixels(bool keep) { keepPixels_ = keep; }
+    std::size_t size() const { return entries_.size(); }
+    // Times a label texture was rendered (tests and benchmarks watch it).
+    std::uint64_t renders() const { return renders_; }
+
+private:
+    FontCache& fonts_;
+    std::unordered_map<std::uint64_t, Entry> entries_;
+    std::vector<TextRun> runs_;
+    std::uint64_t renders_ = 0;
+    bool keepPixels_ = false;
+};
+
+}  // namespace hd::frontend

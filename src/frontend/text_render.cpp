@@ -1,0 +1,166 @@
+#include "frontend/text_render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace hd::frontend {
+
+namespace {
+
+// One piece of a line: a stretch of text in one colour and one font.
+struct Piece {
+    std::string text;
+    SDL_Color color;
+    FontFace face;
+    TTF_Font* font;
+    int x = 0;
+    int width = 0;
+};
+
+struct Line {
+    std::vector<Piece> pieces;
+    int width = 0;
+};
+
+// Decodes one UTF-8 character at s[i] and advances i; malformed bytes read as U+FFFD.
+std::uint32_t NextCodepoint(std::string_view s, std::size_t& i) {
+    auto b = static_cast<unsigned char>(s[i++]);
+    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    if (extra < 0) return 0xFFFD;
+    std::uint32_t cp = extra == 0 ? b : b & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    }
+    return cp;
+}
+
+SDL_Color ToSdl(const Color& c) {
+    auto ch = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    return {ch(c.r), ch(c.g), ch(c.b), 255};
+}
+
+// Splits the runs into lines and the lines into pieces of one font each.
+void Layout(FontCache& fonts, const std::vector<TextRun>& runs, const TextStyle& style, std::vector<Line>& lines) {
+    TTF_Font* primary = fonts.Get(style.face, style.pixelSize, style.bold);
+    FontFace otherFace = FontCache::Fallback(style.face);
+    TTF_Font* other = fonts.Get(otherFace, style.pixelSize, style.bold);
+    lines.assign(1, Line{});
+    for (const TextRun& run : runs) {
+        SDL_Color color = ToSdl(run.color);
+        Piece* open = nullptr;
+        std::string_view s = run.text;
+        for (std::size_t i = 0; i < s.size();) {
+            std::size_t start = i;
+            std::uint32_t cp = NextCodepoint(s, i);
+            if (cp == '\n') {
+                lines.emplace_back();
+                open = nullptr;
+                continue;
+            }
+            if (cp == '\r') continue;
+            bool useOther = other && !TTF_GlyphIsProvided32(primary, cp) && TTF_GlyphIsProvided32(other, cp);
+            FontFace face = useOther ? otherFace : style.face;
+            if (!open || open->face != face) {
+                lines.back().pieces.push_back({{}, color, face, useOther ? other : primary});
+                open = &lines.back().pieces.back();
+            }
+            open->text.append(s.substr(start, i - start));
+        }
+    }
+    for (Line& line : lines) {
+        for (Piece& p : line.pieces) {
+            int w = 0, h = 0;
+            TTF_SizeUTF8(p.font, p.text.c_str(), &w, &h);
+            p.x = line.width;
+            p.width = w;
+            line.width += w;
+        }
+    }
+}
+
+}  // namespace
+
+int OutlineWidthFor(int pixelSize) { return std::max(1, static_cast<int>(std::lround(pixelSize * 0.06f))); }
+
+void BlendOver(const SDL_Surface& src, SDL_Surface& dst, int x, int y) {
+    int x0 = std::max(0, x), y0 = std::max(0, y);
+    int x1 = std::min(dst.w, x + src.w), y1 = std::min(dst.h, y + src.h);
+    for (int py = y0; py < y1; ++py) {
+        const auto* s = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(src.pixels) + (py - y) * src.pitch);
+        auto* d = reinterpret_cast<std::uint32_t*>(static_cast<char*>(dst.pixels) + py * dst.pitch);
+        for (int px = x0; px < x1; ++px) {
+            std::uint32_t sp = s[px - x];
+            std::uint32_t sa = sp >> 24;
+            if (sa == 0) continue;
+            std::uint32_t& dp = d[px];
+            std::uint32_t da = dp >> 24;
+            if (sa == 255 || da == 0) {
+                dp = sp;
+                continue;
+            }
+            // Straight alpha "over": out = (s·sa + d·da·(1−sa)) / (sa + da·(1−sa)).
+            float fs = sa / 255.f, fd = da / 255.f * (1.f - fs);
+            float oa = fs + fd;
+            auto mix = [&](int shift) {
+                float v = (((sp >> shift) & 0xFF) * fs + ((dp >> shift) & 0xFF) * fd) / oa;
+                return static_cast<std::uint32_t>(std::lround(v)) << shift;
+            };
+            dp = (static_cast<std::uint32_t>(std::lround(oa * 255.f)) << 24) | mix(16) | mix(8) | mix(0);
+        }
+    }
+}
+
+UniqueSurface RenderText(FontCache& fonts, std::string_view text, const TextStyle& style, std::vector<TextRun>& runs) {
+    TTF_Font* primary = fonts.Get(style.face, style.pixelSize, style.bold);
+    if (!primary || text.empty()) return nullptr;
+    Color base = style.color;
+    base.a = 1.f;
+    ParseMarkup(text, base, runs);
+    std::vector<Line> lines;
+    Layout(fonts, runs, style, lines);
+
+    int blockWidth = 0;
+    for (const Line& l : lines) blockWidth = std::max(blockWidth, l.width);
+    if (blockWidth == 0) return nullptr;
+    int lineSkip = TTF_FontLineSkip(primary);
+    int ascent = TTF_FontAscent(primary);
+    int pad = std::max(0, style.outline);
+    int width = blockWidth + 2 * pad;
+    int height = static_cast<int>(lines.size()) * lineSkip + 2 * pad;
+    UniqueSurface block(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!block) return nullptr;
+    SDL_FillRect(block.get(), nullptr, 0);
+
+    auto lineX = [&](const Line& l) {
+        switch (style.align) {
+            case TextAlign::Left: return 0;
+            case TextAlign::Right: return blockWidth - l.width;
+            default: return (blockWidth - l.width) / 2;
+        }
+    };
+    // Outlines of the whole block first, so that no outline covers a neighbouring glyph.
+    for (int pass = style.outline > 0 ? 0 : 1; pass < 2; ++pass) {
+        for (std::size_t li = 0; li < lines.size(); ++li) {
+            const Line& line = lines[li];
+            for (const Piece& p : line.pieces) {
+                TTF_Font* fill = fonts.Get(p.face, style.pixelSize, style.bold);
+                TTF_Font* font = pass == 0 ? fonts.Get(p.face, style.pixelSize, style.bold, style.outline) : fill;
+                if (!fill || !font || p.text.empty()) continue;
+                SDL_Color c = pass == 0 ? ToSdl(style.outlineColor) : p.color;
+                UniqueSurface glyphs(TTF_RenderUTF8_Blended(font, p.text.c_str(), c));
+                if (!glyphs) continue;
+                // Baselines line up across faces; an outlined rendering is offset by its width.
+                int y = static_cast<int>(li) * lineSkip + ascent - TTF_FontAscent(fill);
+                int x = lineX(line) + p.x;
+                int shift = pass == 0 ? pad - style.outline : pad;
+                BlendOver(*glyphs, *block, x + shift, y + shift);
+            }
+        }
+    }
+    return block;
+}
+
+}  // namespace hd::frontend

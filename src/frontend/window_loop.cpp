@@ -1,0 +1,161 @@
+// The windowed main loop: events, one engine frame, render, present, then wait out the
+// rest of the frame budget on the event queue (no spinning).
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend/engine_hooks.h"
+#include "frontend/event_mapper.h"
+#include "frontend/frontend.h"
+#include "frontend/mixer_audio.h"
+#include "frontend/renderer.h"
+#include "frontend/sdl_handles.h"
+#include "platform/engine.h"
+#include "platform/render_list.h"
+
+namespace hd::frontend {
+
+namespace {
+
+// Starts SDL subsystems for the life of the object.
+class SdlSubsystems {
+public:
+    explicit SdlSubsystems(Uint32 flags) : flags_(flags), ok_(SDL_InitSubSystem(flags) == 0) {}
+    SdlSubsystems(const SdlSubsystems&) = delete;
+    SdlSubsystems& operator=(const SdlSubsystems&) = delete;
+    ~SdlSubsystems() {
+        if (ok_) SDL_QuitSubSystem(flags_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    Uint32 flags_;
+    bool ok_;
+};
+
+// The sound effects shipped in the resource folder, loaded before the first frame.
+std::vector<std::filesystem::path> SoundFiles(Engine& engine) {
+    std::vector<std::filesystem::path> files;
+    for (auto& f : engine.resources().ListFolder("Sound")) {
+        std::string ext = f.extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (ext == ".wav" || ext == ".ogg") files.push_back(f);
+    }
+    return files;
+}
+
+UniqueRenderer MakeRenderer(SDL_Window* window, Log& log) {
+    UniqueRenderer r(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!r) {
+        log.Write(std::string("window: no accelerated renderer (") + SDL_GetError() + "), drawing in software");
+        r.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+    }
+    if (r) {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(r.get(), &info);
+        log.Write(std::string("window: renderer ") + info.name +
+                  ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? " with vsync" : " without vsync"));
+    }
+    return r;
+}
+
+}  // namespace
+
+int RunWindowed(Engine& engine, const WindowOptions& options) {
+    Log& log = engine.log();
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SdlSubsystems sdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    if (!sdl.ok()) {
+        log.Error(std::string("window: cannot start SDL video: ") + SDL_GetError());
+        return 1;
+    }
+    UniqueWindow window(SDL_CreateWindow("Hand Duel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                         std::max(options.width, 90), std::max(options.height, 160),
+                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window) {
+        log.Error(std::string("window: cannot open a window: ") + SDL_GetError());
+        return 1;
+    }
+    SDL_SetWindowMinimumSize(window.get(), 90, 160);
+    UniqueRenderer sdlRenderer = MakeRenderer(window.get(), log);
+    if (!sdlRenderer) {
+        log.Error(std::string("window: cannot draw: ") + SDL_GetError());
+        return 1;
+    }
+
+    std::optional<MixerAudio> audio;
+    if (options.audio) {
+        audio.emplace(log);
+        if (audio->open()) {
+            audio->Preload(SoundFiles(engine));
+            engine.SetAudioDevice(&*audio);
+        }
+    }
+
+    {
+        Renderer renderer(sdlRenderer.get(), log);
+        EventMapper events;
+        RenderList list;
+        std::vector<Node*> roots;
+        Viewport vp;
+        bool screenSaverOff = false;
+        const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+        Uint64 last = SDL_GetPerformanceCounter();
+
+        bool running = true;
+        auto handle = [&](const SDL_Event& e) {
+            if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) renderer.ReleaseTextures();
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window.get(), &ww, &wh);
+            if (!events.Handle(e, engine, vp, ww, wh)) running = false;
+        };
+        // Frames start on a fixed schedule; a frame that ran late moves the schedule
+        // rather than being caught up with a burst.
+        Uint64 due = last;
+        while (running) {
+            int ow = 0, oh = 0;
+            SDL_GetRendererOutputSize(sdlRenderer.get(), &ow, &oh);
+            vp = FitCanvas(ow, oh);
+            SDL_Event e;
+            while (running && SDL_PollEvent(&e)) handle(e);
+            if (!running) break;
+
+            Uint64 now = SDL_GetPerformanceCounter();
+            engine.Frame(static_cast<float>((now - last) / ticks));
+            last = now;
+            if (QuitRequested(engine)) break;
+            if (engine.screenNeverSleeps != screenSaverOff) {
+                screenSaverOff = engine.screenNeverSleeps;
+                screenSaverOff ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+            }
+
+            renderer.SetViewport(vp);
+            engine.RootsForInput(roots);
+            list.Build(roots);
+            renderer.Draw(list, engine.defaultFont);
+            SDL_RenderPresent(sdlRenderer.get());
+
+            // Frame cap: sleep on the event queue until the next frame is due (vsync has
+            // usually used the time up already), handling events as they come.
+            auto budget = static_cast<Uint64>(ticks / (engine.targetFrameRate > 0 ? engine.targetFrameRate : 60));
+            due += budget;
+            if (SDL_GetPerformanceCounter() > due + budget) due = SDL_GetPerformanceCounter();
+            while (running) {
+                Uint64 t = SDL_GetPerformanceCounter();
+                int ms = t >= due ? 0 : static_cast<int>((due - t) * 1000 / static_cast<Uint64>(ticks));
+                if (ms < 1) break;
+                if (SDL_WaitEventTimeout(&e, ms)) handle(e);
+            }
+        }
+    }
+    // Nothing may play through the mixer once it is gone.
+    engine.SetAudioDevice(nullptr);
+    return 0;
+}
+
+}  // namespace hd::frontend

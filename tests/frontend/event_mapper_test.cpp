@@ -1,0 +1,107 @@
+// SDL events reach the engine as canvas-space pointer input, back key and focus.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "frontend/event_mapper.h"
+#include "platform/engine.h"
+
+namespace hd::frontend {
+namespace {
+
+class EventMapperTest : public ::testing::Test {
+protected:
+    // A 540 x 960 point window with a 1080 x 1920 pixel output.
+    Engine engine;
+    EventMapper mapper;
+    Viewport vp = FitCanvas(1080, 1920);
+
+    bool Send(const SDL_Event& e) { return mapper.Handle(e, engine, vp, 540, 960); }
+    void Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.which = which;
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.which = which;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        Send(e);
+    }
+    void Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        Send(e);
+    }
+    void Key(Uint32 type, SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        Send(e);
+    }
+    void ExpectPointer(Vec2 p, bool held) {
+        engine.Frame(1.f / 60);
+        EXPECT_NEAR(engine.input().PointerPosition().x, p.x, 0.01f);
+        EXPECT_NEAR(engine.input().PointerPosition().y, p.y, 0.01f);
+        EXPECT_EQ(engine.input().PointerHeld(), held);
+    }
+};
+
+TEST_F(EventMapperTest, MouseMapsWindowPointsToCanvas) {
+    Mouse(SDL_MOUSEBUTTONDOWN, 270, 480);
+    ExpectPointer({0.f, 0.f}, true);
+    Mouse(SDL_MOUSEMOTION, 135, 240);
+    ExpectPointer({-180.f, 320.f}, true);
+    Mouse(SDL_MOUSEBUTTONUP, 135, 240);
+    ExpectPointer({-180.f, 320.f}, false);
+}
+
+TEST_F(EventMapperTest, FirstFingerIsThePointerAndTouchMiceAreIgnored) {
+    Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f);
+    // SDL's mouse copy of the touch must not press a second time elsewhere.
+    Mouse(SDL_MOUSEBUTTONDOWN, 0, 0, SDL_TOUCH_MOUSEID);
+    ExpectPointer({0.f, 320.f}, true);
+    Finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);  // a second finger is ignored
+    Finger(SDL_FINGERMOTION, 8, 0.9f, 0.9f);
+    Finger(SDL_FINGERMOTION, 7, 0.75f, 0.5f);
+    ExpectPointer({180.f, 0.f}, true);
+    Finger(SDL_FINGERUP, 8, 0.9f, 0.9f);
+    EXPECT_TRUE(engine.input().PointerHeld());
+    Finger(SDL_FINGERUP, 7, 0.75f, 0.5f);
+    ExpectPointer({180.f, 0.f}, false);
+}
+
+TEST_F(EventMapperTest, BackKeysAndFocus) {
+    std::vector<bool> focus;
+    engine.onFocus = [&](bool f) { focus.push_back(f); };
+    for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_AC_BACK}) {
+        Key(SDL_KEYDOWN, key);
+        EXPECT_TRUE(engine.input().BackKeyHeld());
+        Key(SDL_KEYUP, key);
+        EXPECT_FALSE(engine.input().BackKeyHeld());
+    }
+    Key(SDL_KEYDOWN, SDLK_SPACE);
+    EXPECT_FALSE(engine.input().BackKeyHeld());
+
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    Send(e);
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    Send(e);
+    EXPECT_EQ(focus, (std::vector<bool>{false, true}));
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_FALSE(Send(quit));
+}
+
+}  // namespace
+}  // namespace hd::frontend

@@ -1,0 +1,139 @@
+// Labels: markup colours, alignment, sharp text at the output scale, the texture cache,
+// and font fallback (Hangul in a Latin label, missing font files).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "frontend/fonts.h"
+#include "frontend/text_render.h"
+#include "platform/log.h"
+#include "render_fixture.h"
+
+namespace hd::frontend {
+namespace {
+
+using testing::RenderFixture;
+using testing::Rgb;
+
+// Canvas x range of the painted pixels in a band around height y.
+struct Ink {
+    float left = 1e9f, right = -1e9f;
+    int red = 0, blue = 0, rows = 0;
+};
+
+Ink Scan(const RenderFixture& f, float y0, float y1) {
+    Ink ink;
+    float step = 1.f / f.viewport().scale;
+    for (float y = y0; y <= y1; y += step) {
+        bool any = false;
+        for (float x = -359.f; x <= 359.f; x += step) {
+            Rgb c = f.At({x, y});
+            if (c.r + c.g + c.b < 200) continue;
+            any = true;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            if (c.r > 200 && c.b < 80) ++ink.red;
+            if (c.b > 200 && c.r < 80) ++ink.blue;
+        }
+        ink.rows += any ? 1 : 0;
+    }
+    return ink;
+}
+
+TEST(TextTest, MarkupColoursRunsAndAlignmentPlacesLines) {
+    struct Case {
+        TextAlign align;
+        float edge;  // where the ink starts (left), ends (right); centred text is symmetric
+    };
+    const Case cases[] = {{TextAlign::Left, -300.f}, {TextAlign::Right, 300.f}, {TextAlign::Center, 0.f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.align));
+        RenderFixture f;
+        Label& l = f.AddLabel("[FF0000]RRRR[-][0000FF]BBBB[-]", {0.f, 0.f}, 48, {600.f, 60.f});
+        l.align = c.align;
+        f.Render();
+        Ink ink = Scan(f, -30.f, 30.f);
+        ASSERT_LT(ink.left, ink.right);
+        EXPECT_GT(ink.red, 200);
+        EXPECT_GT(ink.blue, 200);
+        switch (c.align) {
+            case TextAlign::Left: EXPECT_NEAR(ink.left, c.edge, 8.f); break;
+            case TextAlign::Right: EXPECT_NEAR(ink.right, c.edge, 8.f); break;
+            case TextAlign::Center: EXPECT_NEAR(ink.left + ink.right, 0.f, 8.f); break;
+        }
+    }
+}
+
+TEST(TextTest, TextIsRasterisedAtTheOutputScale) {
+    RenderFixture small(720, 1280), big(1440, 2560);
+    for (RenderFixture* f : {&small, &big}) {
+        f->AddLabel("Hand\nDuel", {0.f, 0.f}, 40, {600.f, 100.f});
+        f->Render();
+    }
+    // Same canvas size, twice the output pixels: twice as many painted rows.
+    int rowsSmall = Scan(small, -80.f, 80.f).rows, rowsBig = Scan(big, -80.f, 80.f).rows;
+    EXPECT_GT(rowsSmall, 40);  // two lines
+    EXPECT_NEAR(static_cast<float>(rowsBig) / rowsSmall, 2.f, 0.15f);
+}
+
+TEST(TextTest, LabelTexturesAreRenderedOnlyWhenTheirLookChanges) {
+    RenderFixture f(360, 640);
+    Label& l = f.AddLabel("score 10", {0.f, 0.f}, 30, {300.f, 40.f});
+    const Renderer& r = *f.target.renderer();
+    f.Render();
+    EXPECT_EQ(r.labelRenders(), 1u);
+    f.Render();
+    l.SetAlpha(0.4f);  // alpha is applied when drawing
+    l.node().localPosition = {50.f, 0.f};
+    f.Render();
+    EXPECT_EQ(r.labelRenders(), 1u);
+    l.SetText("score 11");
+    f.Render();
+    l.color = {1.f, 0.f, 0.f, 0.4f};
+    f.Render();
+    l.outline = true;
+    f.Render();
+    EXPECT_EQ(r.labelRenders(), 4u);
+    // A label that is gone leaves nothing behind after a few frames.
+    l.node().SetActive(false);
+    for (std::uint64_t i = 0; i <= Renderer::kKeepLabelFrames + 1; ++i) f.Render();
+    EXPECT_EQ(r.cachedLabels(), 0u);
+}
+
+TEST(TextTest, CharactersMissingFromTheFontComeFromTheOtherFace) {
+    Log log;
+    FontCache fonts(log);
+    TTF_Font* latin = fonts.Get(FontFace::Latin, 32);
+    ASSERT_NE(latin, nullptr);
+    ASSERT_FALSE(TTF_GlyphIsProvided32(latin, U'한'));
+    std::vector<TextRun> runs;
+    TextStyle style;
+    style.pixelSize = 32;
+    style.face = FontFace::Latin;
+    UniqueSurface mixed = RenderText(fonts, "한글", style, runs);
+    style.face = FontFace::Korean;
+    UniqueSurface korean = RenderText(fonts, "한글", style, runs);
+    ASSERT_TRUE(mixed && korean);
+    EXPECT_EQ(mixed->w, korean->w);  // the Hangul came from Nanum, not as boxes from DejaVu
+}
+
+TEST(TextTest, MissingFontFilesFallBackToDejaVuWithOneLogLine) {
+    Log log;
+    FontFiles files;
+    files.korean = "/nonexistent/NanumGothic.ttf";
+    FontCache fonts(log, files);
+    EXPECT_NE(fonts.Get(FontFace::Korean, 24), nullptr);
+    EXPECT_NE(fonts.Get(FontFace::Korean, 30), nullptr);
+    EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                            [](const std::string& l) { return l.find("/nonexistent/NanumGothic.ttf") != std::string::npos; }),
+              1);
+    EXPECT_EQ(fonts.FaceFor("Fonts/Fonts"), FontFace::Korean);
+    EXPECT_EQ(fonts.FaceFor("Fonts/Comic"), FontFace::Latin);
+    EXPECT_EQ(fonts.FaceFor("Fonts/Comic"), FontFace::Latin);
+    EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                            [](const std::string& l) { return l.find("Fonts/Comic") != std::string::npos; }),
+              1);
+}
+
+}  // namespace
+}  // namespace hd::frontend

@@ -1,0 +1,84 @@
+// The windowed loop and the mixer on SDL's dummy drivers.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "frontend/engine_hooks.h"
+#include "frontend/frontend.h"
+#include "frontend/mixer_audio.h"
+#include "platform/engine.h"
+#include "platform/widgets.h"
+
+namespace hd::frontend {
+namespace {
+
+// Closes the window (as the user would) after a few frames.
+struct CloseAfter : Behaviour {
+    int frames;
+    explicit CloseAfter(int n) : frames(n) {}
+    void Update(float) override {
+        if (--frames == 0) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    }
+};
+
+TEST(WindowTest, RunsFramesUntilTheWindowIsClosed) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    Engine engine;
+    engine.sceneRoot().AddChild("closer").AddComponent<CloseAfter>(3);
+    auto& s = engine.sceneRoot().AddChild("card").AddComponent<Sprite>();
+    s.SetSprite("card_bg");
+    EXPECT_EQ(RunWindowed(engine, {360, 640, false}), 0);
+    EXPECT_GE(engine.frameCount(), 3u);
+    EXPECT_LE(engine.frameCount(), 4u);
+}
+
+TEST(WindowTest, HonoursAQuitFlagWhenTheEngineHasOne) {
+    struct WithFlag {
+        bool quitRequested = false;
+    } with;
+    struct WithoutFlag {
+    } without;
+    EXPECT_FALSE(QuitRequested(with));
+    with.quitRequested = true;
+    EXPECT_TRUE(QuitRequested(with));
+    EXPECT_FALSE(QuitRequested(without));
+}
+
+void WriteWav(const std::filesystem::path& file) {
+    // 0.05 s of 16-bit mono silence at 22050 Hz.
+    const std::uint32_t rate = 22050, samples = rate / 20, bytes = samples * 2;
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4), u32(36 + bytes), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(rate),
+        u32(rate * 2), u16(2), u16(16), out.write("data", 4), u32(bytes);
+    std::string silence(bytes, '\0');
+    out.write(silence.data(), bytes);
+}
+
+TEST(MixerAudioTest, PlaysLoadedClipsAndLogsMissingOnesOnce) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    Log log;
+    MixerAudio audio(log);
+    if (!audio.open()) GTEST_SKIP() << "no audio driver";
+    auto file = std::filesystem::path(::testing::TempDir()) / "click.wav";
+    WriteWav(file);
+    audio.Preload({file});
+    EXPECT_EQ(audio.loadedClips(), 1u);
+    audio.Play({"click", file});
+    EXPECT_TRUE(log.Lines().empty());
+
+    AudioClip missing{"gone", std::filesystem::path(::testing::TempDir()) / "gone.wav"};
+    audio.Play(missing);
+    audio.Play(missing);
+    EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+}  // namespace
+}  // namespace hd::frontend

@@ -12,12 +12,14 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cards/card.h"
 #include "cards/hand.h"
 #include "match/engine_global.h"
+#include "match/match_outcome.h"
 #include "match/slot.h"
 #include "platform/audio.h"
 #include "platform/node.h"
@@ -130,6 +132,10 @@ public:
     void NextTurn();
     void ExitGame();
     void DisablePanel(Node& obj) { obj.SetActive(false); }
+    // Clears a decided battle three seconds after its decision.
+    void ClearBattle();
+    // Name of the opponent when no registered name other than the player's exists.
+    static constexpr const char* kFallbackEnemyName = "Rival";
 
     // ---- store -------------------------------------------------------------------------------
     void GenerateStore();
@@ -170,6 +176,8 @@ public:
     void ClearEnemyHand();
     void SaveDeck();
     int save_deck_calls = 0;  // how many line-ups were sent to the statistics
+    // Set by EndGame: what the match reported to the profile.
+    std::optional<MatchOutcome> outcome;
 
     // The card template resource ("Prefabs/Card").
     Card* NewCard(Node& parent);

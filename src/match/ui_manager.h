@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "platform/node.h"
 #include "platform/tween.h"
@@ -72,10 +74,8 @@ public:
     std::vector<Node*> Tutorial_Pos;
 
     // ---- operations ----------------------------------------------------------------------------
-    void Awake() override { ui = this; }
-    void OnDestroy() override {
-        if (ui == this) ui = nullptr;
-    }
+    void Awake() override;
+    void OnDestroy() override;
     void Update(float dt) override;
 
     void SetGameUI();

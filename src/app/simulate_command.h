@@ -1,0 +1,32 @@
+// `handduel simulate`: complete matches played headless by the built-in bot, each a
+// real game scene at a fixed frame time, on the profile of the data directory. Prints
+// one JSON summary.
+//
+// With --jobs J > 1 the matches are shared out over J worker processes. Each worker plays
+// on a copy of the profile taken at the start and reports every match's outcome; the
+// parent applies the outcomes to the real profile in match order, by the same code the
+// match uses, so the stored profile ends as if the matches had been reported one by one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+
+namespace hd {
+
+struct SimulateOptions {
+    int matches = 1;
+    std::uint64_t seed = 1;
+    int jobs = 1;
+    float dt = 1.f / 60.f;
+    int channel = 0;
+    std::filesystem::path dataDir;                      // empty: the default data directory
+    std::optional<std::filesystem::path> resourceRoot;  // empty: beside the executable
+    // A match that has not ended after this much game time is given up (a bot stuck).
+    float maxMatchSeconds = 4.f * 3600.f;
+};
+
+int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace hd

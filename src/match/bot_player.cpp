@@ -1,0 +1,197 @@
+#include "match/bot_player.h"
+
+#include <algorithm>
+
+#include "cards/card.h"
+#include "match/game_engine.h"
+#include "match/slot.h"
+#include "match/ui_manager.h"
+#include "platform/engine.h"
+
+namespace hd {
+
+namespace {
+
+bool Shown(const Node* n) { return n && n->activeInHierarchy(); }
+
+// Battle strength of a card's hand: rank first, then high.
+int Strength(const Card& c) { return c.hand[0] * 100 + c.hand[1]; }
+
+bool Usable(const Card* c) { return c && !c->Gone() && c->number != 15; }
+
+}  // namespace
+
+void BotPlayer::Update(float) {
+    if (Advance()) return;
+    if (cooldown_ > 0) {
+        --cooldown_;
+        return;
+    }
+    GameEngine* ge = GameEngine::E;
+    if (!ge || !ge->G || !ge->G->bGameStart) return;
+    bool acted = ge->G->Phase == 0 ? Prepare(*ge) : Battle(*ge);
+    if (acted) {
+        ++actions;
+        cooldown_ = kActionInterval;
+    }
+}
+
+// ---- gestures --------------------------------------------------------------------------------
+
+void BotPlayer::Click(Vec2 p) { pending_ = {Gesture::Click, p, p, 0}; }
+
+void BotPlayer::DragTo(Vec2 from, Vec2 to) { pending_ = {Gesture::Drag, from, to, 0}; }
+
+bool BotPlayer::Advance() {
+    Input& in = engine().input();
+    switch (pending_.kind) {
+    case Gesture::None:
+        return false;
+    case Gesture::Click:
+        in.PointerDown(pending_.from);
+        in.PointerUp(pending_.from);
+        pending_.kind = Gesture::None;
+        return true;
+    case Gesture::Drag: {
+        constexpr int kMoves = 3;
+        if (pending_.step == 0) {
+            in.PointerDown(pending_.from);
+        } else if (pending_.step <= kMoves) {
+            float t = static_cast<float>(pending_.step) / kMoves;
+            in.PointerMove(pending_.from + (pending_.to - pending_.from) * t);
+        } else {
+            in.PointerUp(pending_.to);
+            pending_.kind = Gesture::None;
+        }
+        ++pending_.step;
+        return true;
+    }
+    }
+    return false;
+}
+
+bool BotPlayer::ClickNamed(const char* name) {
+    Node* n = engine().Find(name);
+    if (!Shown(n)) return false;
+    Click(n->WorldPosition());
+    return true;
+}
+
+// ---- preparation -----------------------------------------------------------------------------
+
+bool BotPlayer::Prepare(GameEngine& ge) {
+    EngineGlobal& G = *ge.G;
+    if (G.time <= 0.f || !ge.deckready) return false;
+    if (preparedStage_ == static_cast<std::uint64_t>(G.stage)) return false;
+    if (BuyFromStore(ge)) return true;
+    if (CombineOnGrid(ge)) return true;
+    if (FillHandSlots(ge)) return true;
+    if (G.level < 7 && G.gold >= kRichGold && ClickNamed("GainExp")) return true;
+    preparedStage_ = static_cast<std::uint64_t>(G.stage);
+    return ClickNamed("Skip");
+}
+
+bool BotPlayer::BuyFromStore(GameEngine& ge) {
+    UIManager* ui = UIManager::ui;
+    if (!ui || !Shown(ui->PurchasePanel)) return false;
+    if (ge.Draw_GetEmptySlot()) {
+        for (Node* pos : ge.PurchaseCards) {
+            if (!Shown(pos)) continue;
+            Card* c = pos->GetComponentInChildren<Card>();
+            if (!c || c->number == 15 || c->price > ge.G->gold) continue;
+            Click(c->node().WorldPosition());
+            return true;
+        }
+    }
+    return ClickNamed("Close");
+}
+
+bool BotPlayer::CombineOnGrid(GameEngine& ge) {
+    EngineGlobal& G = *ge.G;
+    UIManager* ui = UIManager::ui;
+    std::vector<Card*> grid;
+    for (const auto& r : G.grid_merge)
+        if (Card* c = r.get(); c && !c->Gone()) grid.push_back(c);
+    // A previewed combination the bot can pay for: take it.
+    if (ui && Shown(ui->Combine_Button) && G.gold >= G.merge_price && !grid.empty())
+        return ClickNamed("btn_Combine");
+
+    std::vector<Card*> bench;
+    for (const auto& r : G.grid_draw)
+        if (Slot* s = r.get())
+            if (Card* c = s->card.get(); Usable(c) && !c->isHand) bench.push_back(c);
+    Node* area = engine().Find("MergeCollider");
+    if (!area || !Shown(area)) return false;
+    auto gridSpot = [&](std::size_t i) {
+        Vec2 centre = area->WorldPosition();
+        return Vec2{centre.x - 150.f + 70.f * static_cast<float>(i), centre.y};
+    };
+
+    // Loose cards on the grid: complete them from the bench, or the grid holds a
+    // combined card waiting to move into the hand (done by FillHandSlots).
+    std::vector<Card*> loose;
+    for (Card* c : grid)
+        if (!c->isHand) loose.push_back(c);
+    if (!loose.empty()) {
+        for (Card* b : bench)
+            if (b->number == loose.front()->number && grid.size() < 5) {
+                DragTo(b->node().WorldPosition(), gridSpot(grid.size()));
+                return true;
+            }
+        // Nothing matches: the loose card goes back to the bench.
+        if (Slot* empty = ge.Draw_GetEmptySlot()) {
+            DragTo(loose.front()->node().WorldPosition(), empty->node().WorldPosition());
+            return true;
+        }
+        return false;
+    }
+    if (G.gold < 2 || grid.size() > 3) return false;
+    // A pair on the bench: start it on the grid.
+    for (std::size_t i = 0; i < bench.size(); ++i)
+        for (std::size_t j = i + 1; j < bench.size(); ++j)
+            if (bench[i]->number == bench[j]->number) {
+                DragTo(bench[i]->node().WorldPosition(), gridSpot(grid.size()));
+                return true;
+            }
+    return false;
+}
+
+bool BotPlayer::FillHandSlots(GameEngine& ge) {
+    EngineGlobal& G = *ge.G;
+    // Candidates: combined cards on the grid, then everything on the bench.
+    Card* best = nullptr;
+    for (const auto& r : G.grid_merge)
+        if (Card* c = r.get(); Usable(c) && c->isHand && (!best || Strength(*c) > Strength(*best))) best = c;
+    for (const auto& r : G.grid_draw)
+        if (Slot* s = r.get())
+            if (Card* c = s->card.get(); Usable(c) && (!best || Strength(*c) > Strength(*best))) best = c;
+    if (!best) return false;
+    // An open empty hand slot takes the best card; otherwise it replaces a weaker one.
+    Slot* weakest = nullptr;
+    for (const auto& r : G.hand_player) {
+        Slot* s = r.get();
+        if (!s || !s->active) continue;
+        Card* c = s->card.get();
+        if (!c) {
+            DragTo(best->node().WorldPosition(), s->node().WorldPosition());
+            return true;
+        }
+        if (!weakest || Strength(*c) < Strength(*weakest->card.get())) weakest = s;
+    }
+    if (weakest && Strength(*best) > Strength(*weakest->card.get()) + 50) {
+        DragTo(best->node().WorldPosition(), weakest->node().WorldPosition());
+        return true;
+    }
+    return false;
+}
+
+// ---- battle ----------------------------------------------------------------------------------
+
+bool BotPlayer::Battle(GameEngine& ge) {
+    (void)ge;
+    UIManager* ui = UIManager::ui;
+    if (ui && Shown(ui->ToggleAuto)) return ClickNamed("StartAuto");
+    return false;
+}
+
+}  // namespace hd

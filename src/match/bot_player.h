@@ -1,0 +1,56 @@
+// A built-in player for headless matches. It plays through the same input paths a
+// person uses (pointer presses, releases and drags on the named objects) with a plain
+// strategy: buy what it can afford, combine pairs and better on the merge grid, fill
+// the hand slots, buy experience when rich, skip the rest of the preparation time and
+// switch on automatic battle.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/node.h"
+
+namespace hd {
+
+class Card;
+class GameEngine;
+class Slot;
+
+class BotPlayer : public Behaviour {
+public:
+    // Frames between two actions, so that every action's effects settle first.
+    static constexpr int kActionInterval = 4;
+    // Gold above which the bot buys experience.
+    static constexpr int kRichGold = 14;
+
+    void Update(float dt) override;
+
+    std::uint64_t actions = 0;  // input gestures performed
+
+private:
+    enum class Gesture : std::uint8_t { None, Click, Drag };
+    // One queued gesture, played over a few frames by the input queue.
+    struct Pending {
+        Gesture kind = Gesture::None;
+        Vec2 from;
+        Vec2 to;
+        int step = 0;
+    };
+
+    bool Prepare(GameEngine& ge);
+    bool Battle(GameEngine& ge);
+    bool BuyFromStore(GameEngine& ge);
+    bool CombineOnGrid(GameEngine& ge);
+    bool FillHandSlots(GameEngine& ge);
+    void Click(Vec2 p);
+    void DragTo(Vec2 from, Vec2 to);
+    bool Advance();
+    bool ClickNamed(const char* name);
+
+    Pending pending_;
+    int cooldown_ = 0;
+    std::uint64_t preparedStage_ = 0;  // stage whose preparation is finished (skip pressed)
+};
+
+}  // namespace hd

@@ -1,0 +1,94 @@
+// The in-game button dispatcher: every click plays the button sound, then acts by the
+// name of the clicked object.
+#include <string>
+
+#include "app/global.h"
+#include "match/game_engine.h"
+#include "match/game_scene.h"
+#include "match/ui_manager.h"
+#include "platform/engine.h"
+#include "profile/sound_manager.h"
+
+namespace hd {
+
+namespace {
+void Show(Node* n, bool show) {
+    if (n) n->SetActive(show);
+}
+}  // namespace
+
+void Buttons::OnClick() {
+    SoundManager::PlaySound(SoundManager::audio, 0);
+    GameEngine* ge = GameEngine::E;
+    UIManager* ui = UIManager::ui;
+    if (!ge || !ge->G || !ui) return;
+    EngineGlobal& G = *ge->G;
+    const std::string& name = node().name;
+
+    if (name == "JokerCreator") {
+        BuyJoker();
+    } else if (name == "Refresh") {
+        ge->SetSellText(false);
+        ui->ShopOpen();
+        if (ge->Purchase(2)) {
+            ge->GenerateStore();
+            Show(ui->PurchasePanel, true);
+            // Replays each offer's appearance.
+            for (Node* pos : ge->PurchaseCards)
+                if (pos && pos->activeSelf()) {
+                    pos->SetActive(false);
+                    pos->SetActive(true);
+                }
+        }
+    } else if (name == "StartAuto") {
+        ge->bToggleAuto = true;
+        G.time = 0.f;
+        if (ui->txt_timer) ui->txt_timer->SetText("0");
+        Show(ui->ToggleAuto, false);
+        Show(ui->ToggleEndAuto, true);
+        Show(ui->Button_Skip, false);
+    } else if (name == "EndAuto") {
+        ge->bToggleAuto = false;
+        Show(ui->ToggleAuto, true);
+        Show(ui->ToggleEndAuto, false);
+        Show(ui->Button_Skip, false);
+    } else if (name == "Skip") {
+        ui->ShopClose();
+        if (G.time > 0.f) {
+            G.time = 0.f;
+            Show(ui->ToggleAuto, true);
+            Show(ui->ToggleEndAuto, false);
+            Show(ui->Button_Skip, false);
+        }
+    } else if (name == "btn_Combine") {
+        Combine();
+    } else if (name == "Shop") {
+        ge->SetSellText(false);
+        ui->ShopOpen();
+    } else if (name == "Close") {
+        ui->ShopClose();
+    } else if (name == "Sell") {
+        ge->SetSellText(!G.bSell);
+        ui->bUnderPanel_Down = false;
+        ui->ShopClose();
+    } else if (name == "GainExp") {
+        ge->SetSellText(false);
+        if (G.level != 7 && ge->Purchase(5)) {
+            SoundManager::PlaySound(SoundManager::audio, 2);
+            ge->GainExp(4);
+        }
+    } else if (name == "CombineArrow") {
+        ui->ClickCombineArrow();
+    } else if (name == "btn_Book") {
+        ui->OpenCombineList();
+    } else if (name == "btn_Pause") {
+        ui->PauseGame();
+    } else if (name == "Restart") {
+        if (restart)
+            engine().LoadScene(kGameScene);
+        else
+            restart = true;
+    }
+}
+
+}  // namespace hd

@@ -1,0 +1,330 @@
+// Scene start, the per-frame clock of both phases, the next stage and the forfeit.
+#include "match/game_engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/global.h"
+#include "match/ui_manager.h"
+#include "platform/engine.h"
+#include "profile/player_data.h"
+#include "profile/sound_manager.h"
+
+namespace hd {
+
+GameEngine* GameEngine::E = nullptr;
+
+namespace {
+
+void SetText(Label* l, const std::string& text) {
+    if (l) l->SetText(text);
+}
+
+void ShowNode(Node* n, bool show) {
+    if (n) n->SetActive(show);
+}
+
+std::string IntText(float t) { return std::to_string(static_cast<int>(t)); }
+
+}  // namespace
+
+// ---- scene start ----------------------------------------------------------------------------
+
+void GameEngine::Start() {
+    Engine& e = engine();
+    PlayerData* p = Global::pData.get();
+    // 1. audio source
+    if (audio) audio->SetEnabled(!Global::bSoundOff);
+    // 2. popups and notices of the previous scene are gone
+    Global::Popup_list.clear();
+    Global::ToastAlarm_Pool.clear();
+    Global::mode = Global::Mode::Game;
+    if (p) p->bPlaying = true;
+    // 3. floating-label templates (set by the scene builder; looked up again if missing)
+    if (!SellEffect)
+        if (const Template* t = e.templates().Find("Prefabs/SellEffect")) SellEffect = *t;
+    if (!DamageEffect)
+        if (const Template* t = e.templates().Find("Prefabs/Damage_Effect")) DamageEffect = *t;
+    // 4. the match record
+    E = this;
+    G = std::make_unique<EngineGlobal>();
+    if (UIManager::ui) G->handRank.txt_CombineCard_Name = UIManager::ui->txt_CombineCard_Name;
+    // 5. gems
+    if (txt_gem && p) txt_gem->SetText(std::to_string(p->Gems()));
+    // 6. slots
+    for (std::size_t i = 0; i < hand_player.size(); ++i) {
+        G->hand_player.emplace_back(hand_player[i]);
+        hand_player[i]->index = static_cast<int>(i);
+        G->hand_enemy.emplace_back(hand_enemy[i]);
+        hand_enemy[i]->index = static_cast<int>(i);
+    }
+    for (Slot* s : hand_grid) G->grid_draw.emplace_back(s);
+    // 7, 8. hit points
+    if (p && p->bCompleteTutorial) {
+        HP_Max = p->hplevel * 10 + 50;
+        int L = p->level;
+        int opponentLevel = std::min(e.random().Range(std::max(L - 2, 0), L + 1), 15);
+        HP_Opponent_Max = opponentLevel * 10 + 50;
+    } else {
+        // The tutorial controller is its own feature; the match runs with its hit points.
+        if (!e.templates().Find("Tutorials")) e.log().Write("tutorial controller not available");
+        HP_Max = 50;
+        HP_Opponent_Max = 10;
+    }
+    G->HP = HP_Max;
+    G->HP_Opponent = HP_Opponent_Max;
+    // 9. combine and battle slots
+    G->merged = Slot_Combine;
+    G->player = BattleSlot_player;
+    G->opponent = BattleSlot_enemy;
+    // 10. the first two hand slots are open
+    hand_player[0]->SetActive(true);
+    hand_player[1]->SetActive(true);
+    // 11. the store
+    GenerateStore();
+    if (UIManager::ui) UIManager::ui->ShopOpen();
+    // 12. the first preparation phase
+    G->bGameStart = true;
+    G->Phase = 0;
+    // 13. the in-progress record
+    if (p) {
+        p->nPlaying_gold = 5;
+        p->nPlaying_cardScore = 0;
+        p->nPlaying_cardAttack = 0;
+        p->nPlaying_oppHP = G->HP_Opponent;
+        p->nBet_Level = Global::bet_level;
+        p->Save();
+    }
+    // 14. start sound and notice
+    SoundManager::PlaySound(SoundManager::audio, 19);
+    if (UIManager::ui) {
+        UIManager::ui->RestartNotice(Global::Text(21));
+        SetText(UIManager::ui->txt_Situation, Global::Text(21));
+        // 15. HUD and captions
+        UIManager::ui->SetGameUI();
+    }
+    SetStrings();
+}
+
+void GameEngine::OnDestroy() {
+    if (E == this) E = nullptr;
+}
+
+void GameEngine::SetStrings() {
+    PlayerData* p = Global::pData.get();
+    SetText(txt_baseincome, Global::Text(19));
+    SetText(txt_winratebonus, Global::Text(20));
+    SetText(txt_playername, p && p->bCompleteTutorial ? p->AccountName : std::string("Player"));
+    enemyName = SetEnemyName();
+    SetText(txt_enemyname, enemyName);
+    SetText(txt_SkipPrepare, Global::Text(23));
+    SetText(txt_AutoBattle, Global::Text(24));
+    SetText(txt_StopAutoBattle, Global::Text(25));
+    SetText(txt_Shop, Global::Text(26));
+    SetText(txt_Sell, Global::Text(27));
+    SetText(txt_PlusEXP, Global::Text(28));
+    SetText(txt_Combine, Global::Text(44));
+    SetText(txt_PlaceCards, Global::Text(34));
+    SetText(txt_DragnDropIndicator, Global::Text(38));
+    SetText(txt_DragnDropIndicator_2, Global::Text(90));
+    SetText(txt_Reroll, Global::Text(29));
+    SetText(txt_ADReroll, Global::Text(30));
+    SetText(txt_Interest, Global::Text(66));
+}
+
+std::string GameEngine::SetEnemyName() {
+    PlayerData* p = Global::pData.get();
+    if (!p || !p->bCompleteTutorial) return "Tutorial Bot";
+    // Draw among the names other than the player's own. With none left the draw could
+    // never end, so the opponent then goes by a fixed name.
+    std::vector<const std::string*> others;
+    for (const auto& n : Global::EnemyName)
+        if (n != p->AccountName) others.push_back(&n);
+    if (others.empty()) return kFallbackEnemyName;
+    // Same distribution as drawing from the whole list again while the player's name
+    // comes up: uniform over the other entries.
+    return *others[static_cast<std::size_t>(engine().random().Range(0, static_cast<int>(others.size())))];
+}
+
+// ---- per frame ---------------------------------------------------------------------------------
+
+void GameEngine::Update(float dt) {
+    if (bGamePause || !G || !G->bGameStart) return;
+    UIManager* ui = UIManager::ui;
+    PlayerData* p = Global::pData.get();
+    // 2. play time in ticks, single precision, truncated
+    if (p) p->total_gold += static_cast<std::int64_t>(dt * 10000000.f);
+
+    if (G->Phase == 0) {
+        if (ui) {
+            SetText(ui->txt_Player_1_BattleStatus, "");
+            SetText(ui->txt_Player_2_BattleStatus, "");
+        }
+        G->time -= dt;
+        if (G->time < 3.0f && !LimitTimer) LimitTimer = StartSequence(CloseToLimitTime());
+        if (G->time <= 0.f && deckready) {
+            StopSequence(LimitTimer);
+            deckready = false;
+            SetSellText(false);
+            PreparePlayerHands();
+            SoundManager::PlaySound(SoundManager::audio, 18);
+            if (ui) ui->RestartNotice(Global::Text(31));
+            if (Card* moving = MovingCard.get()) {
+                moving->node().SetWorldPosition(moving->start_pos);
+                moving->bDrag = false;
+            }
+            MovingCard = nullptr;
+        }
+    } else if (G->Phase == 1 && deckready) {
+        if (ui) SetText(ui->txt_Situation, Global::Text(bToggleAuto ? 63 : 22));
+        if (G->bBattleStart) {
+            G->time -= dt;
+            if (G->time >= 0.f && ui) SetText(ui->txt_timer, IntText(G->time));
+            if (G->time > -3.0f && G->time <= 0.f && decidematch) {
+                DecideHandWinner();
+                decidematch = false;
+                if (ui) {
+                    SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(G->hand_enemy, false)));
+                    SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(G->hand_player, false)));
+                }
+            }
+            if (G->time <= -3.0f) ClearBattle();
+        } else if (battle < battle_limit) {
+            G->time = bToggleAuto ? 0.f : 5.0f;
+            G->bBattleStart = true;
+            G->bSelectCard = true;
+            decidematch = true;
+        } else if (!bResulting) {
+            StartSequence(CheckUnEarnedWin());  // sets bResulting in its first step
+        }
+    }
+    // 5. the timer label in both phases
+    if (ui && ui->txt_timer) {
+        if (G->time > 0.f) {
+            ui->txt_timer->SetText(IntText(G->time));
+        } else {
+            ui->txt_timer->SetText("0");
+            ui->txt_timer->color = Color{1.f, 1.f, 1.f, ui->txt_timer->color.a};
+        }
+    }
+}
+
+void GameEngine::ClearBattle() {
+    engine().log().Write("reset battle");
+    G->bBattleStart = false;
+    for (Slot* s : {G->player.get(), G->opponent.get()}) {
+        if (!s) continue;
+        if (Card* c = s->card.get()) c->node().Destroy();
+        s->card = nullptr;
+        s->original = nullptr;
+    }
+    if (UIManager* ui = UIManager::ui) {
+        ShowNode(ui->txt_CardNumPlayer ? &ui->txt_CardNumPlayer->node() : nullptr, false);
+        ShowNode(ui->txt_CardNumEnemy ? &ui->txt_CardNumEnemy->node() : nullptr, false);
+    }
+    SetWinner(3);
+    battle += 1;
+}
+
+Sequence GameEngine::CloseToLimitTime() {
+    for (;;) {
+        if (!G || G->time <= 0.f) break;
+        if (UIManager::ui && UIManager::ui->txt_timer)
+            UIManager::ui->txt_timer->color = Color{1.f, 0.f, 0.f, UIManager::ui->txt_timer->color.a};
+        SoundManager::PlaySound(SoundManager::audio, 6);
+        co_await Seconds{1.f};
+    }
+    LimitTimer = {};
+}
+
+// ---- next stage ----------------------------------------------------------------------------------
+
+void GameEngine::NextTurn() {
+    UIManager* ui = UIManager::ui;
+    PlayerData* p = Global::pData.get();
+    // 2. card scores
+    auto score = [](const std::vector<WeakRef<Slot>>& slots) {
+        int sum = 0;
+        for (const auto& s : slots)
+            if (Slot* slot = s.get())
+                if (Card* c = slot->card.get()) sum += c->hand[0];
+        return sum;
+    };
+    G->player_card_score = score(G->hand_player);
+    G->opp_card_score = score(G->hand_enemy);
+    // 3. in-progress record (saved with the next save)
+    if (p) {
+        p->nPlaying_oppHP = G->HP_Opponent;
+        p->nPlaying_cardAttack = CalcTotalDamage(G->hand_enemy, false);
+        p->nPlaying_cardScore = G->opp_card_score;
+        p->nPlaying_gold = G->total_earned;
+    }
+    // 4. end of the match: the player's hit points are tested first
+    if (G->HP <= 0) {
+        EndGame(false);
+        return;
+    }
+    if (G->HP_Opponent <= 0) {
+        EndGame(true);
+        return;
+    }
+    if (ui) {
+        // 5. toggles off, skip on
+        ShowNode(ui->ToggleAuto, false);
+        ShowNode(ui->ToggleEndAuto, false);
+        ShowNode(ui->Button_Skip, true);
+    }
+    // 6. income, then the base income grows on even levels
+    GainGold(G->basegold + G->gold / 10 + StreakBonus());
+    if (G->level % 2 == 0) G->basegold += 1;
+    // 7. the player's hand cards come back face up
+    for (const auto& ref : G->hand_player) {
+        Slot* slot = ref.get();
+        if (!slot) continue;
+        Card* c = slot->card.get();
+        if (!c) continue;
+        if (auto* s = slot->node().GetComponent<Sprite>()) s->SetAlpha(1.f);
+        if (!c->node().activeSelf()) {
+            c->node().SetActive(true);
+            c->StartAnimation("Place");
+        } else if (c->Back && c->Back->activeSelf()) {
+            c->StartAnimation("Flip");
+        }
+    }
+    // 8. counters and stage
+    player_wins = opponent_wins = 0;
+    G->stage += 1;
+    if (ui) {
+        SetText(ui->txt_stage, Global::Text_Append(Global::Text(62), {G->stage}));
+        SetText(ui->txt_Situation, Global::Text(21));
+    }
+    SetIncomeGoldText();
+    if (p && p->nHighestStage < G->stage) p->nHighestStage = G->stage;
+    // 9, 10. experience and the clock
+    GainExp(1);
+    G->time = G->merge_time;
+    G->Phase = 0;
+    // 11. board and store
+    ClearEnemyHand();
+    GenerateStore();
+    if (ui) ui->ShopOpen();
+    // 12, 13.
+    bResulting = false;
+    if (ui) ui->RestartNotice(Global::Text(21));
+    SoundManager::PlaySound(SoundManager::audio, 19);
+    // 14. damage totals
+    if (ui) {
+        SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(G->hand_player, true)));
+        SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(G->hand_enemy, true)));
+    }
+}
+
+void GameEngine::ExitGame() {
+    if (!G) return;
+    G->HP = 0;
+    if (bResulting) return;  // takes effect at the coming NextTurn
+    bResulting = true;
+    EndGame(false);
+}
+
+}  // namespace hd

@@ -1,0 +1,28 @@
+// What the end of a match reports to the profile, as one plain record, so that the
+// match (EndGame) and the simulator's parent process apply it by the same code.
+#pragma once
+
+namespace hd {
+
+class PlayerData;
+
+struct MatchOutcome {
+    bool won = false;
+    int stage = 1;
+    int exp = 0;           // experience for the profile (channel bonus applied)
+    int hp = 0;            // the winner's hit points
+    int attack = 0;        // the winner's damage total
+    int score = 0;         // the winner's card score
+    int total_earned = 0;  // gold earned in the match
+    int bet_level = 0;     // channel
+    int enemy_mmr = 0;     // the opponent's rating
+};
+
+// Experience of a match: the stage, raised by the channel bonus above channel 3 (single
+// precision, truncated), halved (truncated) on a loss.
+int MatchExperience(int stage, int bet_level, bool won);
+
+// Experience, match record, payout and save, in this order.
+void ApplyOutcome(PlayerData& profile, const MatchOutcome& o);
+
+}  // namespace hd

@@ -1,0 +1,32 @@
+// The popups of the match screen: the exit popup (give up the match), a placeholder
+// result screen that leads back to the first scene, and hidden placeholders for the
+// combination list, the joker editor and the level-up panel.
+#pragma once
+
+#include "platform/node.h"
+
+namespace hd {
+
+class UIManager;
+
+// The exit popup's component: its texts, cancel (close) and confirm (give up).
+class ExitPopup : public Behaviour {
+public:
+    void Start() override;
+    void ClosePopup();
+    void ExitGame();
+};
+
+// Clicks on the popups' buttons, by object name.
+class PopupButtons : public Behaviour {
+public:
+    void OnClick() override;
+};
+
+// Builds the popups (all hidden) under `parent` and sets their UIManager references.
+void BuildMatchPopups(Node& parent, UIManager& ui);
+
+// Scene shown when a match ends until the result screen exists.
+inline constexpr const char* kAfterMatchScene = "Title";
+
+}  // namespace hd

@@ -1,0 +1,154 @@
+// The HUD: store and combine panels, the lower panel, the HUD at match start, popups.
+#include "match/ui_manager.h"
+
+#include <cmath>
+
+#include "app/global.h"
+#include "match/game_engine.h"
+#include "platform/engine.h"
+#include "profile/player_data.h"
+
+namespace hd {
+
+UIManager* UIManager::ui = nullptr;
+
+namespace {
+
+void Show(Node* n, bool show) {
+    if (n) n->SetActive(show);
+}
+
+const Color kLightYellow{1.f, 1.f, 0.5f, 1.f};
+const Color kRed{1.f, 0.f, 0.f, 1.f};
+
+// Colours every store card's price: red when the match's gold cannot pay it.
+void ColourStorePrices(const GameEngine& ge) {
+    for (Node* pos : ge.PurchaseCards) {
+        if (!pos) continue;
+        Card* c = pos->GetComponentInChildren<Card>();
+        if (!c || !c->price_text) continue;
+        Color col = ge.G->gold < c->price ? kRed : kLightYellow;
+        col.a = c->price_text->color.a;
+        c->price_text->color = col;
+    }
+}
+
+void ShowMergeGridCards(const GameEngine& ge, bool show) {
+    for (const auto& ref : ge.G->grid_merge)
+        if (Card* c = ref.get()) c->node().SetActive(show);
+}
+
+}  // namespace
+
+void UIManager::Awake() {
+    ui = this;
+    // The back key opens the exit popup in a match.
+    Global::openExitPopup = [] {
+        if (ui && ui->ExitPopup) Global::OpenPopup(*ui->ExitPopup);
+    };
+}
+
+void UIManager::OnDestroy() {
+    if (ui == this) {
+        ui = nullptr;
+        Global::openExitPopup = nullptr;
+    }
+}
+
+void UIManager::Update(float dt) {
+    Global::Backbutton();
+    if (UnderPanel_Arrow) {
+        float target = bUnderPanel_Down ? 180.f : 0.f;
+        float r = UnderPanel_Arrow->localRotation;
+        float step = dt * 1080.f;
+        r = std::fabs(target - r) <= step ? target : r + (target > r ? step : -step);
+        UnderPanel_Arrow->localRotation = r;
+    }
+    if (UnderPanel) {
+        Vec2 target{0.f, bUnderPanel_Down ? -50.f : 200.f};
+        float k = std::min(dt * 10.f, 1.f);
+        UnderPanel->localPosition = UnderPanel->localPosition + (target - UnderPanel->localPosition) * k;
+    }
+}
+
+void UIManager::ShowHitPoints(int hp, int hpMax, bool player) {
+    Sprite* bar = player ? HP_Bar_Mine : HP_Bar_Enemy;
+    Label* label = player ? txt_HP_Mine : txt_HP_Enemy;
+    if (bar) bar->fillAmount = hpMax > 0 ? static_cast<float>(hp) / static_cast<float>(hpMax) : 0.f;
+    if (label) label->SetText(std::to_string(hp) + " / " + std::to_string(hpMax));
+}
+
+void UIManager::ShowExperience(int level, int exp, int levelThreshold, int need) {
+    if (level >= 7) {
+        if (txt_exp) txt_exp->SetText("MAX");
+        if (EXP_Guage) EXP_Guage->fillAmount = 1.f;
+        return;
+    }
+    int progress = exp + need - levelThreshold;
+    if (txt_exp) txt_exp->SetText(std::to_string(progress) + " / " + std::to_string(need));
+    if (EXP_Guage) EXP_Guage->fillAmount = need > 0 ? static_cast<float>(progress) / static_cast<float>(need) : 0.f;
+}
+
+void UIManager::SetGameUI() {
+    GameEngine* ge = GameEngine::E;
+    if (!ge || !ge->G) return;
+    EngineGlobal& G = *ge->G;
+    ShowHitPoints(G.HP, ge->HP_Max, true);
+    ShowHitPoints(G.HP_Opponent, ge->HP_Opponent_Max, false);
+    if (txt_stage) txt_stage->SetText(Global::Text_Append(Global::Text(62), {G.stage}));
+    if (txt_timer) txt_timer->SetText(Global::Text_Append("{0}", {G.time}));
+    if (txt_gold) txt_gold->SetText(std::to_string(G.gold));
+    if (txt_level) txt_level->SetText("Lv." + std::to_string(G.level - 1));
+    ShowExperience(G.level, G.exp, G.level_threshold, G.levelTable[static_cast<std::size_t>(G.level - 1)]);
+    // The result screen's "account level before the match" comes with that screen.
+    ge->SetIncomeGoldText();
+}
+
+void UIManager::ShopOpen() {
+    bUnderPanel_Down = false;
+    Show(PurchasePanel, true);
+    Show(CombinePanel, false);
+    if (GameEngine* ge = GameEngine::E; ge && ge->G) {
+        ColourStorePrices(*ge);
+        ShowMergeGridCards(*ge, false);
+    }
+    Show(btn_Shop, false);
+    Show(btn_ShopClose, true);
+    if (Button_Grid) Button_Grid->Reposition();
+}
+
+void UIManager::ShopClose() {
+    if (GameEngine* ge = GameEngine::E; ge && ge->G) ShowMergeGridCards(*ge, true);
+    Show(PurchasePanel, false);
+    Show(CombinePanel, !bUnderPanel_Down);
+    Show(Function_Buttons, true);
+    Show(btn_Shop, true);
+    Show(btn_ShopClose, false);
+    if (Button_Grid) Button_Grid->Reposition();
+}
+
+void UIManager::ClickCombineArrow() {
+    bUnderPanel_Down = !bUnderPanel_Down;
+    Show(CombinePanel, !bUnderPanel_Down);
+    if (Combine_Ingredient) {
+        Combine_Ingredient->ResetToBeginning();
+        Combine_Ingredient->SetEnabled(true);
+    }
+}
+
+void UIManager::PauseGame() {
+    if (ExitPopup) Global::OpenPopup(*ExitPopup);
+}
+
+void UIManager::OpenCombineList() {
+    if (CombineList) Global::OpenPopup(*CombineList);
+}
+
+void UIManager::RestartNotice(const std::string& text) {
+    if (!NoticePanel) return;
+    NoticePanel->SetActive(false);
+    NoticePanel->SetActive(true);
+    if (txt_Notice) txt_Notice->SetText(text);
+}
+
+}  // namespace hd

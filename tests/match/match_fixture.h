@@ -1,0 +1,109 @@
+// A real match for tests: an engine with the game scene loaded on a profile that has
+// completed the tutorial, English texts, silent audio, and helpers that drive the scene
+// through the same input paths a player uses.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/global.h"
+#include "app/language.h"
+#include "app/notice.h"
+#include "app/title_scene.h"
+#include "match/game_engine.h"
+#include "match/game_scene.h"
+#include "match/match_popups.h"
+#include "match/ui_manager.h"
+#include "platform/engine.h"
+#include "profile/player_data.h"
+#include "profile/sound_manager.h"
+
+namespace hd {
+
+class MatchFixture : public ::testing::Test {
+protected:
+    static constexpr float kDt = 1.f / 60.f;
+
+    Engine engine;
+    SilentAudio audio;
+
+    // Runs before the scene loads: tests may change the profile or script the random
+    // source by overriding it.
+    virtual void PrepareProfile(PlayerData& p) { (void)p; }
+
+    void SetUp() override {
+        Global::Reset();
+        SoundManager::ResetStatics();
+        Global::engine = &engine;
+        Global::language = Language::English;
+        engine.resources().SetRoot(HANDDUEL_ASSET_DIR);
+        engine.SetAudioDevice(&audio);
+        engine.random().Seed(7);
+        Global::ReadStrings();
+        Global::pData = std::make_unique<PlayerData>();
+        Global::pData->bCompleteTutorial = true;
+        Global::pData->AccountName = "Tester";
+        PrepareProfile(*Global::pData);
+        RegisterNoticeTemplate(engine.templates());
+        engine.RegisterScene(kGameScene, BuildGameScene);
+        engine.RegisterScene(kTitleScene, BuildTitleScene);
+        engine.LoadSceneNow(kGameScene);
+        Frames(1);  // the controller's scene start runs in the first frame
+        ASSERT_NE(GameEngine::E, nullptr);
+    }
+
+    void TearDown() override { Global::Reset(); }
+
+    GameEngine& ge() { return *GameEngine::E; }
+    EngineGlobal& G() { return *GameEngine::E->G; }
+    UIManager& ui() { return *UIManager::ui; }
+
+    void Frames(int n, float dt = kDt) {
+        for (int i = 0; i < n; ++i) engine.Frame(dt);
+    }
+    // Advances about `seconds` of game time in fixed frames.
+    void Run(float seconds, float dt = kDt) { Frames(static_cast<int>(seconds / dt + 0.5f), dt); }
+
+    // The first active object with this name in the scene.
+    Node* FindActive(const std::string& name) { return FindActiveIn(engine.sceneRoot(), name); }
+
+    // A press and release at a canvas point, delivered in one frame.
+    void ClickAt(Vec2 p) {
+        engine.input().PointerDown(p);
+        engine.input().PointerUp(p);
+        Frames(1);
+    }
+    void Click(Node& n) { ClickAt(n.WorldPosition()); }
+    // Clicks the active button of this name; false when there is none.
+    bool PressButton(const std::string& name) {
+        Node* n = FindActive(name);
+        if (!n) return false;
+        Click(*n);
+        return true;
+    }
+    // Presses at `from`, drags to `to` over a few frames, releases there.
+    void Drag(Vec2 from, Vec2 to) {
+        engine.input().PointerDown(from);
+        Frames(1);
+        for (int i = 1; i <= 4; ++i) {
+            engine.input().PointerMove(from + (to - from) * (static_cast<float>(i) / 4.f));
+            Frames(1);
+        }
+        engine.input().PointerUp(to);
+        Frames(1);
+    }
+
+private:
+    static Node* FindActiveIn(Node& n, const std::string& name) {
+        for (const auto& c : n.children()) {
+            if (!c->activeSelf() || c->pendingDestroy_) continue;
+            if (c->name == name) return c.get();
+            if (Node* found = FindActiveIn(*c, name)) return found;
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace hd

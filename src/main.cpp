@@ -9,6 +9,7 @@
 
 #include "app/application.h"
 #include "app/eval_command.h"
+#include "app/simulate_command.h"
 #include "app/language.h"
 #include "frontend/frontend.h"
 
@@ -23,6 +24,7 @@ struct Options {
     std::string screenshot;
     std::optional<std::uint64_t> seed;
     bool verbose = false;
+    bool bot = false;
 };
 
 int RunGame(const Options& o) {
@@ -31,6 +33,7 @@ int RunGame(const Options& o) {
     if (!o.lang.empty()) config.language = hd::ParseLanguage(o.lang);
     if (!o.resources.empty()) config.resourceRoot = o.resources;
     config.seed = o.seed;
+    config.bot = o.bot;
     hd::Application app(config);
     app.engine().log().SetEcho(o.verbose);
     if (!app.Start()) {
@@ -65,6 +68,7 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", o.screenshot, "Write the last headless frame as PNG")->type_name("FILE");
     cli.add_option("--seed", o.seed, "Seed of the random source");
     cli.add_flag("-v,--verbose", o.verbose, "Echo diagnostic lines to stderr");
+    cli.add_flag("--bot", o.bot, "Start a match at once, played by the built-in bot");
 
     // handduel eval: the designer's hand evaluator.
     CLI::App* eval = cli.add_subcommand("eval", "Evaluate merge grids (e.g. eval Td Th [2-8])");
@@ -73,8 +77,24 @@ int main(int argc, char** argv) {
     eval->add_option("cards", evalCards, "Cards in grid order: 2-9, T/10, J, Q, K, A plus d/h/c/s; [R-H] combined");
     eval->add_flag("--batch", evalBatch, "Read one grid per line from standard input");
 
+    // handduel simulate: complete matches played headless by the built-in bot.
+    CLI::App* sim = cli.add_subcommand("simulate", "Play complete matches headless with the built-in bot");
+    hd::SimulateOptions simOptions;
+    std::string simDataDir;
+    sim->add_option("--matches", simOptions.matches, "Number of matches")->required()->check(CLI::NonNegativeNumber);
+    sim->add_option("--seed", simOptions.seed, "Seed; the same seed gives the same results");
+    sim->add_option("--jobs", simOptions.jobs, "Worker processes")->check(CLI::PositiveNumber);
+    sim->add_option("--dt", simOptions.dt, "Frame time in seconds")->check(CLI::PositiveNumber);
+    sim->add_option("--channel", simOptions.channel, "Channel 0 to 11")->check(CLI::Range(0, 11));
+    sim->add_option("--data-dir", simDataDir, "Where the profile lives")->type_name("DIR");
+
     CLI11_PARSE(cli, argc, argv);
     if (eval->parsed()) return hd::RunEvalCommand(evalCards, evalBatch, std::cin, std::cout, std::cerr);
+    if (sim->parsed()) {
+        simOptions.dataDir = simDataDir.empty() ? o.dataDir : simDataDir;
+        if (!o.resources.empty()) simOptions.resourceRoot = o.resources;
+        return hd::RunSimulateCommand(simOptions, std::cout, std::cerr);
+    }
     if (!o.screenshot.empty() && !o.headless) {
         std::fprintf(stderr, "handduel: --screenshot needs --headless\n");
         return 2;

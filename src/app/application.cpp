@@ -6,7 +6,10 @@
 #include "app/global.h"
 #include "app/notice.h"
 #include "app/text_reader.h"
+#include "app/match_start.h"
 #include "app/title_scene.h"
+#include "match/bot_player.h"
+#include "match/game_scene.h"
 #include "profile/player_data.h"
 #include "profile/sound_manager.h"
 
@@ -51,11 +54,26 @@ bool Application::Start() {
         return false;
     }
 
+    // The profile: loaded, or made and saved on a first start.
+    PlayerData::LoadOrCreate();
+
     RegisterNoticeTemplate(engine_.templates());
     engine_.RegisterScene(kTitleScene, BuildTitleScene);
+    if (config_.bot) {
+        // Headless demonstrations: every match is played by the built-in bot.
+        engine_.RegisterScene(kGameScene, [](Engine& e, Node& root) {
+            BuildGameScene(e, root);
+            root.AddChild("Bot").AddComponent<BotPlayer>();
+        });
+    } else {
+        engine_.RegisterScene(kGameScene, BuildGameScene);
+    }
     engine_.targetFrameRate = 60;
     engine_.screenNeverSleeps = true;
-    engine_.LoadSceneNow(kTitleScene);
+    if (config_.bot)
+        StartMatch(engine_, 0);
+    else
+        engine_.LoadSceneNow(kTitleScene);
     return true;
 }
 

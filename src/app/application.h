@@ -18,6 +18,7 @@ struct AppConfig {
     std::optional<Language> language;              // empty: the system language
     std::optional<std::filesystem::path> resourceRoot;  // empty: beside the executable
     std::optional<std::uint64_t> seed;             // random seed; empty: from the clock
+    bool bot = false;                              // matches are played by the built-in bot
 };
 
 // --data-dir, else $XDG_DATA_HOME/handduel, else ~/.local/share/handduel.

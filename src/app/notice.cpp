@@ -29,12 +29,12 @@ void RegisterNoticeTemplate(Templates& templates) {
         back.SetSprite("panel");
         back.color = Color{0.f, 0.f, 0.f, 0.85f};
         back.size = {620.f, 70.f};
-        back.depth = 900;
+        back.depth = 95000;
         Node& text = root.AddChild("txt_Alarm");
         auto& label = text.AddComponent<Label>();
         label.fontSize = 28;
         label.size = {600.f, 60.f};
-        label.depth = 901;
+        label.depth = 95001;
         root.AddComponent<Notice>();
         return root;
     });

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/global.h"
+#include "app/match_start.h"
 #include "app/ui_builders.h"
 #include "platform/tween.h"
 #include "profile/sound_manager.h"
@@ -11,11 +12,12 @@ namespace hd {
 
 namespace {
 
-// Answers a click on the start button with a notice.
+// The start button opens a match on the first channel.
 class TitleButtons : public Behaviour {
 public:
     void OnClick() override {
         Global::ToastAlram(Global::ToastAlarm_Pool, Global::Text(21));
+        StartMatch(engine(), 0);
     }
 };
 

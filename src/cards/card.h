@@ -99,6 +99,7 @@ public:
     // ---- battle ----------------------------------------------------------------------------------------
     void MatchResult(int result);
     bool SelectCardToPlay();
+    void UpdateAttack(float dt);  // battle: flight to the struck bar and back
 
     // ---- store -------------------------------------------------------------------------------------------
     bool RandomGenerate(int level);

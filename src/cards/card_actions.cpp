@@ -1,35 +1,324 @@
-// Card behaviour (stubs until the match lands).
+// What the player does with an owned card: clicks, drags and drops between the draw
+// slots, the hand slots and the merge grid, swaps, and selling.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "cards/card.h"
+#include "match/game_engine.h"
+#include "match/slot.h"
+#include "match/ui_manager.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/widgets.h"
+#include "profile/sound_manager.h"
 
 namespace hd {
 
-void Card::Update(float) {}
-void Card::OnClick() {}
-void Card::OnPress(bool) {}
-void Card::OnDestroy() {}
-void Card::PlaceCard() {}
-void Card::PlaceCardDraw(Slot&) {}
-void Card::PlaceCardHand(Slot&) {}
-void Card::PlaceCardMerge(Vec2) {}
-void Card::SwapCard(Slot&) {}
-void Card::AddtoMergeGrid() {}
-void Card::RemoveFromMergeGrid() {}
-void Card::ActivateHand(Vec2) {}
-void Card::UpgradeCardtoHand(Hand, const std::vector<Card*>&) {}
-void Card::SellCard() {}
-void Card::MatchResult(int) {}
-bool Card::SelectCardToPlay() { return false; }
-bool Card::RandomGenerate(int) { return false; }
-void Card::PurchaseCard() {}
-void Card::CreateCard(Slot&) {}
-void Card::SetCard(int, int, std::optional<Hand>, bool) {}
-void Card::SetCard() {}
-void Card::SetCardLayer() {}
-void Card::StartAnimation(const std::string&) {}
-void Card::Flip() {}
-void Card::EndAnimation() {}
-void Card::ShowSell(Vec2, int) {}
-void Card::ShowDamaged(Vec2, int) {}
-void Card::SetJoker(Slot&) {}
+namespace {
+
+// "+" followed by the amount (built by appending: GCC 12 warns falsely on "+" + string).
+std::string Signed(int amount) {
+    std::string s(1, '+');
+    s += std::to_string(amount);
+    return s;
+}
+
+constexpr int kJoker = 15;
+constexpr int kMergeGridCapacity = 5;
+constexpr float kDoubleClickSeconds = 0.5f;
+
+enum Placement { kDraw = 0, kMerge = 1, kHand = 2 };
+
+void Show(Node* n, bool show) {
+    if (n) n->SetActive(show);
+}
+
+// Moves `c` into `slot` with the given scale and placement.
+void StandIn(Card& c, Slot& slot, float scale, int placement) {
+    c.Parent_Slot = &slot;
+    slot.card = &c;
+    if (GameEngine* ge = GameEngine::E; ge && ge->Cards_Panel) c.node().SetParent(*ge->Cards_Panel);
+    c.node().SetWorldPosition(slot.node().WorldPosition());
+    c.node().localScale = {scale, scale};
+    c.placement = placement;
+}
+
+// Empties the slot the card stands in, if any.
+void LeaveSlot(Card& c) {
+    if (Slot* s = c.Parent_Slot.get(); s && s->card.get() == &c) s->card = nullptr;
+    c.Parent_Slot = nullptr;
+}
+
+void ShowDamageTotal(GameEngine& ge, bool reset) {
+    if (UIManager* ui = UIManager::ui; ui && ui->txt_MyDamage)
+        ui->txt_MyDamage->SetText(std::to_string(ge.CalcTotalDamage(ge.G->hand_player, reset)));
+}
+
+void BackToStart(Card& c) { c.node().SetWorldPosition(c.start_pos); }
+
+}  // namespace
+
+// ---- frame and input ---------------------------------------------------------------------------
+
+void Card::Update(float dt) {
+    if (fDoubleClick > 0.f) {
+        fDoubleClick -= dt;
+        if (fDoubleClick <= 0.f) nDoubleClick = 0;
+    }
+    if (bDrag) node().SetWorldPosition(engine().input().PointerPosition());
+    if (placement == kHand && bAttacking) UpdateAttack(dt);
+}
+
+void Card::OnClick() {
+    GameEngine* ge = GameEngine::E;
+    if (!ge || !ge->G) return;
+    EngineGlobal& G = *ge->G;
+    if (!playercard || !G.bGameStart) return;
+    if (!purchased) {
+        if (!isHand) PurchaseCard();  // a store card; the preview card ignores clicks
+        return;
+    }
+    if (bDrag) return;
+    if (G.Phase == 0) {
+        if (G.bSell) {
+            SellCard();
+        } else {
+            SoundManager::PlaySound(SoundManager::audio, 14);
+            if (placement == kDraw || placement == kMerge) {
+                fDoubleClick = kDoubleClickSeconds;
+                nDoubleClick += 1;
+                if (Slot* slot = ge->Hand_GetEmptySlot(); slot && nDoubleClick > 1) {
+                    nDoubleClick = 0;
+                    PlaceCardHand(*slot);
+                }
+            } else if (placement == kHand) {
+                if (Slot* slot = ge->Draw_GetEmptySlot()) PlaceCardDraw(*slot);
+            }
+        }
+        ShowDamageTotal(*ge, false);
+    } else if (G.Phase == 1) {
+        if (G.bSell) {
+            if (placement == kDraw) SellCard();
+        } else if (G.bSelectCard && placement == kHand) {
+            SoundManager::PlaySound(SoundManager::audio, 10);
+            SelectCardToPlay();
+        }
+    }
+}
+
+void Card::OnPress(bool isDown) {
+    GameEngine* ge = GameEngine::E;
+    if (!purchased || !ge || !ge->G) return;
+    EngineGlobal& G = *ge->G;
+    if (number == kJoker) {
+        if (isDown && !G.bSell) engine().log().Write("joker editor not available");
+        return;
+    }
+    if (placement == kHand && G.Phase == 1) return;
+    UIManager* ui = UIManager::ui;
+    if (isDown) {
+        if (bDrag) return;
+        bDrag = true;
+        start_pos = node().WorldPosition();
+        ge->MovingCard = this;
+        if (ui) {
+            ui->ShopClose();
+            if (ui->PurchasePanel && ui->PurchasePanel->activeSelf()) {
+                ui->PurchasePanel->SetActive(false);
+                Show(ui->CombinePanel, true);
+                Show(ui->Function_Buttons, true);
+            }
+            if (Label* l = ui->txt_SellPrice) {
+                l->SetText(Signed(value));
+                l->node().SetActive(true);
+            }
+        }
+    } else if (bDrag) {
+        PlaceCard();
+        bDrag = false;
+        ge->MovingCard = nullptr;
+        if (ui && ui->txt_SellPrice) ui->txt_SellPrice->node().SetActive(false);
+    }
+}
+
+void Card::OnDestroy() {
+    // Keeps the merge lists free of a card that goes away by any path.
+    if (GameEngine* ge = GameEngine::E; ge && ge->G) ge->G->LeaveMergeGrid(*this);
+}
+
+// ---- dropping ----------------------------------------------------------------------------------
+
+void Card::PlaceCard() {
+    GameEngine* ge = GameEngine::E;
+    if (!ge || !ge->G) return;
+    Engine& e = engine();
+    const Vec2 p = e.input().PointerPosition();
+    std::vector<Node*> roots;
+    std::vector<Node*> hits;
+    e.RootsForInput(roots);
+    Input::HitTest(roots, p, hits);
+    // This card lies under the pointer too; it is no target of its own drop.
+    std::erase_if(hits, [this](Node* n) { return n == &node() || n->IsDescendantOf(node()); });
+
+    if (hits.empty()) BackToStart(*this);
+    for (Node* hit : hits) {
+        if (Slot* slot = hit->GetComponent<Slot>()) {
+            if (slot->card.get() == this) {
+                BackToStart(*this);
+            } else if (slot->type == Slot::Type::Hand) {
+                if (ge->G->Phase != 0)
+                    BackToStart(*this);
+                else
+                    PlaceCardHand(*slot);
+            } else if (slot->type == Slot::Type::Draw) {
+                PlaceCardDraw(*slot);
+            }
+            break;
+        }
+        if (hit->name == "MergeCollider") {
+            PlaceCardMerge(p);
+            break;
+        }
+        if (hit->name == "SellArea") {
+            SellCard();
+            // A sold card is on its way out: the rest of the drop leaves it alone.
+            if (Gone()) break;
+        } else {
+            BackToStart(*this);
+        }
+    }
+    ShowDamageTotal(*ge, true);
+}
+
+void Card::PlaceCardHand(Slot& slot) {
+    GameEngine* ge = GameEngine::E;
+    if (!ge || !ge->G) return;
+    if (!slot.card && slot.active && !slot.isEnemy) {
+        LeaveSlot(*this);
+        if (placement == kMerge) RemoveFromMergeGrid();
+        StandIn(*this, slot, Battle_Scale, kHand);
+        StartAnimation("Place");
+    } else if (slot.card && slot.active && !slot.isEnemy) {
+        SwapCard(slot);
+    } else {
+        BackToStart(*this);
+    }
+    ShowDamageTotal(*ge, false);
+}
+
+void Card::PlaceCardDraw(Slot& slot) {
+    if (slot.card) {
+        SwapCard(slot);
+        return;
+    }
+    LeaveSlot(*this);
+    if (placement == kMerge) RemoveFromMergeGrid();
+    StandIn(*this, slot, Hand_Scale, kDraw);
+    StartAnimation("Place");
+}
+
+void Card::PlaceCardMerge(Vec2 pos) {
+    GameEngine* ge = GameEngine::E;
+    if (!ge || !ge->G) return;
+    EngineGlobal& G = *ge->G;
+    G.DropGoneCards();
+    if (static_cast<int>(G.grid_merge.size()) >= kMergeGridCapacity) {
+        BackToStart(*this);
+        return;
+    }
+    const bool fromSlot = placement == kDraw || placement == kHand;
+    if (fromSlot) LeaveSlot(*this);
+    UIManager* ui = UIManager::ui;
+    if (ui && ui->CombineBound[0] && ui->CombineBound[1]) {
+        const Vec2 ul = ui->CombineBound[0]->WorldPosition();
+        const Vec2 lr = ui->CombineBound[1]->WorldPosition();
+        pos.x = std::max(ul.x, std::min(pos.x, lr.x));
+        pos.y = std::max(lr.y, std::min(pos.y, ul.y));
+    }
+    if (ge->Cards_Panel) node().SetParent(*ge->Cards_Panel);
+    node().SetWorldPosition(pos);
+    node().localScale = {Hand_Scale, Hand_Scale};
+    if (fromSlot) AddtoMergeGrid();
+    StartAnimation("Place");
+}
+
+void Card::SwapCard(Slot& slot) {
+    Card* other = slot.card.get();
+    if (!other || other == this) return;
+    Slot* oldSlot = Parent_Slot.get();
+    const int oldPlacement = placement;
+
+    if (other->placement == kHand)
+        StandIn(*this, slot, Battle_Scale, kHand);
+    else
+        StandIn(*this, slot, Hand_Scale, kDraw);
+
+    if (oldPlacement == kDraw || oldPlacement == kHand) {
+        if (oldSlot)
+            StandIn(*other, *oldSlot, oldPlacement == kHand ? other->Battle_Scale : other->Hand_Scale, oldPlacement);
+    } else {
+        RemoveFromMergeGrid();
+        other->Parent_Slot = nullptr;
+        other->PlaceCardMerge(start_pos);
+    }
+    StartAnimation("Place");
+}
+
+// ---- merge grid ------------------------------------------------------------------------------
+
+void Card::AddtoMergeGrid() {
+    GameEngine* ge = GameEngine::E;
+    if (!ge || !ge->G) return;
+    placement = kMerge;
+    ge->G->grid_merge.emplace_back(this);
+    ge->CreateHandCard(ge->G->handRank.GetHandRank());
+}
+
+void Card::RemoveFromMergeGrid() {
+    GameEngine* ge = GameEngine::E;
+    if (!ge || !ge->G) return;
+    ge->G->LeaveMergeGrid(*this);
+    ge->CreateHandCard(ge->G->handRank.GetHandRank());
+}
+
+void Card::ActivateHand(Vec2 pos) {
+    node().SetWorldPosition(pos);
+    purchased = true;
+    placement = kMerge;
+    if (GameEngine* ge = GameEngine::E; ge && ge->G) ge->G->grid_merge.emplace_back(this);
+}
+
+// ---- selling ---------------------------------------------------------------------------------
+
+void Card::SellCard() {
+    GameEngine* ge = GameEngine::E;
+    if (number == kJoker || !ge || !ge->G || Gone()) return;
+    EngineGlobal& G = *ge->G;
+    Log& log = engine().log();
+    ge->Sell(value);
+    ShowSell(node().WorldPosition(), value);
+
+    auto giveBack = [&](int s, int n) {
+        for (DrawCard& e : G.cardpool)
+            if (e.suit == s && e.number == n - 2) {
+                e.activeCount -= 1;
+                log.Write("Add to pool - suit : " + std::to_string(s) + "number : " + std::to_string(n));
+                log.Write("Pool Status : " + std::to_string(e.activeCount));
+                return;
+            }
+    };
+    if (isHand)
+        for (const auto& m : hand_material) giveBack(m[0], m[1]);
+    else
+        giveBack(suit, number);
+
+    if (placement == kMerge)
+        RemoveFromMergeGrid();
+    else
+        LeaveSlot(*this);
+    ShowDamageTotal(*ge, false);
+    node().Destroy();
+}
 
 }  // namespace hd

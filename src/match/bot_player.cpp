@@ -83,12 +83,33 @@ bool BotPlayer::Prepare(GameEngine& ge) {
     EngineGlobal& G = *ge.G;
     if (G.time <= 0.f || !ge.deckready) return false;
     if (preparedStage_ == static_cast<std::uint64_t>(G.stage)) return false;
+    // Combining comes first: it needs the store closed and gold kept for the price.
+    if (WantsToCombine(ge)) {
+        UIManager* ui = UIManager::ui;
+        if (ui && Shown(ui->PurchasePanel)) return ClickNamed("Close");
+        if (CombineOnGrid(ge)) return true;
+    }
     if (BuyFromStore(ge)) return true;
     if (CombineOnGrid(ge)) return true;
     if (FillHandSlots(ge)) return true;
     if (G.level < 7 && G.gold >= kRichGold && ClickNamed("GainExp")) return true;
     preparedStage_ = static_cast<std::uint64_t>(G.stage);
     return ClickNamed("Skip");
+}
+
+bool BotPlayer::WantsToCombine(GameEngine& ge) const {
+    EngineGlobal& G = *ge.G;
+    for (const auto& r : G.grid_merge)
+        if (Card* c = r.get(); c && !c->Gone()) return true;  // finish what lies on the grid
+    if (G.gold < 2) return false;
+    std::vector<int> seen;
+    for (const auto& r : G.grid_draw)
+        if (Slot* s = r.get())
+            if (Card* c = s->card.get(); Usable(c) && !c->isHand) {
+                if (std::find(seen.begin(), seen.end(), c->number) != seen.end()) return true;
+                seen.push_back(c->number);
+            }
+    return false;
 }
 
 bool BotPlayer::BuyFromStore(GameEngine& ge) {

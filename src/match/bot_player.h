@@ -40,6 +40,7 @@ private:
 
     bool Prepare(GameEngine& ge);
     bool Battle(GameEngine& ge);
+    bool WantsToCombine(GameEngine& ge) const;
     bool BuyFromStore(GameEngine& ge);
     bool CombineOnGrid(GameEngine& ge);
     bool FillHandSlots(GameEngine& ge);

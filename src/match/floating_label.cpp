@@ -27,7 +27,7 @@ void RegisterFloatingLabelTemplate(Templates& templates, const std::string& name
         auto& label = text.AddComponent<Label>();
         label.fontSize = 40;
         label.size = {200.f, 50.f};
-        label.depth = 960;
+        label.depth = 80000;
         label.color = color;
         label.outline = true;
         auto& effect = root.AddComponent<DamageEffect>();

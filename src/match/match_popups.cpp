@@ -6,6 +6,7 @@
 #include "match/ui_manager.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
+#include "profile/player_data.h"
 #include "profile/sound_manager.h"
 
 namespace hd {
@@ -49,6 +50,20 @@ void ExitPopup::ExitGame() {
     }
 }
 
+void ResultSummary::OnEnable() {
+    GameEngine* ge = GameEngine::E;
+    Node* text = node().FindPath("txt_ResultSummary");
+    if (!ge || !ge->G || !text) return;
+    const EngineGlobal& G = *ge->G;
+    bool won = ge->outcome ? ge->outcome->won : G.HP > 0;
+    std::string winner = won ? (Global::pData ? Global::pData->AccountName : std::string()) : ge->enemyName;
+    std::string summary = (won ? "[FFD24A]" : "[FF7A6A]") + Global::Text_Append(Global::Text(32), {winner}) + "[-]\n\n";
+    summary += Global::Text_Append(Global::Text(62), {G.stage}) + "\n";
+    summary += Global::Text(56) + ": " + std::to_string(G.HP) + " / " + std::to_string(ge->HP_Max) + "\n";
+    summary += Global::Text(58) + ": " + std::to_string(G.total_earned);
+    text->GetComponent<Label>()->SetText(summary);
+}
+
 void PopupButtons::OnClick() {
     const std::string& name = node().name;
     Node* popup = node().parent();
@@ -68,7 +83,7 @@ void PopupButtons::OnClick() {
 }
 
 void BuildMatchPopups(Node& parent, UIManager& ui) {
-    constexpr int kDepth = 1000;
+    constexpr int kDepth = 100000;  // above any number of cards (each card obtained lifts the next by 10)
     {
         Node& exit = PopupFrame(parent, "ExitPopup", {600.f, 420.f}, kDepth);
         AddLabel(exit, "txt_Title", "", {0.f, 140.f}, 36, kDepth + 2).outline = true;
@@ -86,6 +101,7 @@ void BuildMatchPopups(Node& parent, UIManager& ui) {
         Label& summary = AddLabel(result, "txt_ResultSummary", "", {0.f, 40.f}, 28, kDepth + 102);
         summary.size = {560.f, 260.f};
         PopupButton(result, "btn_ResultExit", "btn_Green", Global::Text(60), {0.f, -230.f}, kDepth + 103);
+        result.AddComponent<ResultSummary>();
         ui.ResultPanel = &result;
     }
     auto placeholder = [&](const char* name) -> Node* {

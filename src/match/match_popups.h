@@ -17,6 +17,12 @@ public:
     void ExitGame();
 };
 
+// Fills the placeholder result screen from the match's outcome when it opens.
+class ResultSummary : public Behaviour {
+public:
+    void OnEnable() override;
+};
+
 // Clicks on the popups' buttons, by object name.
 class PopupButtons : public Behaviour {
 public:

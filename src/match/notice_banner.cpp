@@ -30,12 +30,12 @@ Node& BuildNoticeBanner(Node& parent, Vec2 pos) {
     back.SetSprite("panel");
     back.size = {720.f, 70.f};
     back.color = Color{0.f, 0.f, 0.f, 0.7f};
-    back.depth = 800;
+    back.depth = 90000;
     Node& text = banner.AddChild("txt_Notice");
     auto& label = text.AddComponent<Label>();
     label.fontSize = 30;
     label.size = {700.f, 60.f};
-    label.depth = 801;
+    label.depth = 90001;
     label.outline = true;
     label.color = Color{1.f, 0.95f, 0.6f, 1.f};
     banner.AddComponent<NoticeBanner>();

@@ -57,6 +57,8 @@ void UIManager::OnDestroy() {
 
 void UIManager::Update(float dt) {
     Global::Backbutton();
+    // Buttons come and go with the phases; keep the row packed.
+    if (Button_Grid) Button_Grid->Reposition();
     if (UnderPanel_Arrow) {
         float target = bUnderPanel_Down ? 180.f : 0.f;
         float r = UnderPanel_Arrow->localRotation;

@@ -1,0 +1,271 @@
+#include "app/simulate_command.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/global.h"
+#include "app/notice.h"
+#include "app/text_reader.h"
+#include "app/title_scene.h"
+#include "match/bot_player.h"
+#include "match/game_engine.h"
+#include "match/game_scene.h"
+#include "match/match_outcome.h"
+#include "platform/engine.h"
+#include "platform/settings_store.h"
+#include "profile/player_data.h"
+#include "profile/sound_manager.h"
+
+namespace hd {
+
+namespace {
+
+struct MatchReport {
+    int index = 0;
+    bool finished = false;
+    MatchOutcome outcome;
+    double gameSeconds = 0.0;
+    int saveDeckCalls = 0;
+};
+
+nlohmann::json ToJson(const MatchReport& r) {
+    const MatchOutcome& o = r.outcome;
+    return {{"index", r.index},         {"finished", r.finished},   {"won", o.won},
+            {"stage", o.stage},         {"exp", o.exp},             {"hp", o.hp},
+            {"attack", o.attack},       {"score", o.score},         {"total_earned", o.total_earned},
+            {"bet_level", o.bet_level}, {"enemy_mmr", o.enemy_mmr}, {"game_seconds", r.gameSeconds},
+            {"save_deck_calls", r.saveDeckCalls}};
+}
+
+MatchReport FromJson(const nlohmann::json& j) {
+    MatchReport r;
+    r.index = j.at("index").get<int>();
+    r.finished = j.at("finished").get<bool>();
+    MatchOutcome& o = r.outcome;
+    o.won = j.at("won").get<bool>();
+    o.stage = j.at("stage").get<int>();
+    o.exp = j.at("exp").get<int>();
+    o.hp = j.at("hp").get<int>();
+    o.attack = j.at("attack").get<int>();
+    o.score = j.at("score").get<int>();
+    o.total_earned = j.at("total_earned").get<int>();
+    o.bet_level = j.at("bet_level").get<int>();
+    o.enemy_mmr = j.at("enemy_mmr").get<int>();
+    r.gameSeconds = j.at("game_seconds").get<double>();
+    r.saveDeckCalls = j.at("save_deck_calls").get<int>();
+    return r;
+}
+
+// Plays one match on the profile now in Global::pData, through a fresh engine.
+MatchReport PlayMatch(const SimulateOptions& o, SettingsStore& store, int index) {
+    MatchReport report;
+    report.index = index;
+    Engine engine;
+    if (o.resourceRoot) engine.resources().SetRoot(*o.resourceRoot);
+    engine.SetSettings(&store);
+    engine.random().Seed(o.seed + static_cast<std::uint64_t>(index) * 0x9E3779B97F4A7C15ull);
+    Global::engine = &engine;
+    engine.defaultFont = FontForLanguage(Global::language);
+    RegisterNoticeTemplate(engine.templates());
+    engine.RegisterScene(kGameScene, BuildGameScene);
+    engine.RegisterScene(kTitleScene, BuildTitleScene);
+
+    // Matchmaking as for the first match: an opponent rated near the player.
+    PlayerData& p = *Global::pData;
+    Global::bet_level = o.channel;
+    Global::enemy_mmr = engine.random().Range(std::max(p.mmr - 100, 0), p.mmr + 100);
+    Global::enemy_rank = p.placement <= 4 ? 1 : Global::enemy_mmr / 80 + 1;
+
+    engine.LoadSceneNow(kGameScene);
+    engine.sceneRoot().AddChild("Bot").AddComponent<BotPlayer>();
+    const auto maxFrames = static_cast<std::uint64_t>(o.maxMatchSeconds / o.dt);
+    bool started = false;
+    for (std::uint64_t f = 0; f < maxFrames; ++f) {
+        engine.Frame(o.dt);
+        GameEngine* ge = GameEngine::E;
+        if (!ge || !ge->G) break;  // the scene changed: the match is over
+        if (ge->G->bGameStart) started = true;
+        if (started && !ge->G->bGameStart) {
+            report.finished = ge->outcome.has_value();
+            if (ge->outcome) report.outcome = *ge->outcome;
+            report.saveDeckCalls = ge->save_deck_calls;
+            break;
+        }
+    }
+    report.gameSeconds = engine.time();
+    if (!report.finished) {
+        if (GameEngine* ge = GameEngine::E) report.saveDeckCalls = ge->save_deck_calls;
+        std::fprintf(stderr, "handduel simulate: match %d did not end within %.0f s of game time\n", index,
+                     static_cast<double>(o.maxMatchSeconds));
+    }
+    Global::engine = nullptr;
+    return report;
+}
+
+// Loads (or makes) the profile of the store into Global::pData, tutorial completed.
+void LoadProfile(SettingsStore& store) {
+    Engine engine;
+    engine.SetSettings(&store);
+    Global::engine = &engine;
+    PlayerData::LoadOrCreate();
+    if (!Global::pData->bCompleteTutorial) {
+        Global::pData->bCompleteTutorial = true;
+        Global::pData->Save();
+    }
+    Global::engine = nullptr;
+}
+
+bool ReadTexts(const SimulateOptions& o, std::ostream& err) {
+    ResourceStore resources(o.resourceRoot ? *o.resourceRoot : ResourceStore::DefaultRoot());
+    try {
+        Global::ReadStrings(resources);
+    } catch (const TextDocumentError& e) {
+        err << "handduel simulate: " << e.what() << "\n";
+        return false;
+    }
+    return true;
+}
+
+// Worker: plays matches index, index + jobs, … on a copy of the profile and writes one
+// JSON line per match to `fd`.
+[[noreturn]] void RunWorker(const SimulateOptions& o, int job, const std::string& profileText, int fd) {
+    SettingsStore memory;  // the worker's copy; nothing of it reaches the disk
+    memory.SetString(PlayerData::kStoreKey, profileText);
+    LoadProfile(memory);
+    for (int i = job; i < o.matches; i += o.jobs) {
+        MatchReport r = PlayMatch(o, memory, i);
+        std::string line = ToJson(r).dump() + "\n";
+        const char* p = line.data();
+        std::size_t left = line.size();
+        while (left > 0) {
+            ssize_t n = write(fd, p, left);
+            if (n <= 0) _exit(3);
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+    close(fd);
+    _exit(0);
+}
+
+}  // namespace
+
+int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::ostream& err) {
+    SimulateOptions o = options;
+    if (o.matches < 0 || o.jobs < 1 || o.dt <= 0.f || o.channel < 0 || o.channel >= Global::kChannels) {
+        err << "handduel simulate: bad arguments\n";
+        return 2;
+    }
+    o.jobs = std::min(o.jobs, std::max(o.matches, 1));
+    if (o.dataDir.empty()) o.dataDir = DefaultDataDir();
+    const auto wallStart = std::chrono::steady_clock::now();
+
+    Global::Reset();
+    Global::language = Language::English;
+    if (!ReadTexts(o, err)) return 1;
+    SettingsStore store(o.dataDir / "settings.sqlite3");
+    if (!store.ok()) {
+        err << "handduel simulate: " << store.error() << "\n";
+        return 1;
+    }
+    LoadProfile(store);
+
+    std::vector<MatchReport> reports;
+    if (o.jobs == 1) {
+        for (int i = 0; i < o.matches; ++i) reports.push_back(PlayMatch(o, store, i));
+    } else {
+        const std::string profileText = Global::pData->Encode();
+        std::vector<pid_t> pids;
+        std::vector<FILE*> pipes;
+        std::fflush(nullptr);
+        for (int j = 0; j < o.jobs; ++j) {
+            int fds[2];
+            if (pipe(fds) != 0) {
+                err << "handduel simulate: cannot create a pipe\n";
+                return 1;
+            }
+            pid_t pid = fork();
+            if (pid < 0) {
+                err << "handduel simulate: cannot start a worker\n";
+                return 1;
+            }
+            if (pid == 0) {
+                close(fds[0]);
+                RunWorker(o, j, profileText, fds[1]);
+            }
+            close(fds[1]);
+            pids.push_back(pid);
+            pipes.push_back(fdopen(fds[0], "r"));
+        }
+        bool workersOk = true;
+        for (FILE* f : pipes) {
+            char* line = nullptr;
+            std::size_t cap = 0;
+            while (getline(&line, &cap, f) > 0) {
+                auto j = nlohmann::json::parse(line, nullptr, false);
+                if (j.is_discarded()) {
+                    workersOk = false;
+                    continue;
+                }
+                reports.push_back(FromJson(j));
+            }
+            std::free(line);
+            std::fclose(f);
+        }
+        for (pid_t pid : pids) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) workersOk = false;
+        }
+        if (!workersOk) err << "handduel simulate: a worker failed\n";
+        std::sort(reports.begin(), reports.end(),
+                  [](const MatchReport& a, const MatchReport& b) { return a.index < b.index; });
+        // The real profile receives every finished match's outcome, in match order.
+        Engine engine;
+        engine.SetSettings(&store);
+        Global::engine = &engine;
+        for (const auto& r : reports)
+            if (r.finished) ApplyOutcome(*Global::pData, r.outcome);
+        Global::engine = nullptr;
+    }
+    store.WaitIdle();
+
+    int wins = 0, losses = 0, maxStage = 0, saveDeckCalls = 0;
+    double stages = 0.0, gameSeconds = 0.0;
+    for (const auto& r : reports) {
+        if (r.finished) (r.outcome.won ? wins : losses) += 1;
+        stages += r.outcome.stage;
+        maxStage = std::max(maxStage, r.outcome.stage);
+        gameSeconds += r.gameSeconds;
+        saveDeckCalls += r.saveDeckCalls;
+    }
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    nlohmann::ordered_json summary{
+        {"matches", static_cast<int>(reports.size())},
+        {"wins", wins},
+        {"losses", losses},
+        {"mean_stages", reports.empty() ? 0.0 : stages / static_cast<double>(reports.size())},
+        {"max_stage", maxStage},
+        {"game_seconds", gameSeconds},
+        {"wall_seconds", wall},
+        {"speedup", wall > 0.0 ? gameSeconds / wall : 0.0},
+        {"save_deck_calls", saveDeckCalls},
+    };
+    out << summary.dump() << "\n";
+    Global::Reset();
+    SoundManager::ResetStatics();
+    int unfinished = static_cast<int>(reports.size()) - wins - losses;
+    return unfinished == 0 && static_cast<int>(reports.size()) == o.matches ? 0 : 1;
+}
+
+}  // namespace hd

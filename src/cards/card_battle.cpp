@@ -1,0 +1,116 @@
+// The card's part in a battle: being chosen to fight, taking the result of an exchange,
+// and the flight of an attacking card to the struck side's hit-point bar and back.
+#include <algorithm>
+
+#include "cards/card.h"
+#include "match/game_engine.h"
+#include "match/slot.h"
+#include "match/ui_manager.h"
+#include "platform/engine.h"
+#include "platform/widgets.h"
+#include "profile/camera_shake.h"
+#include "profile/sound_manager.h"
+
+namespace hd {
+
+namespace {
+
+// Flight speeds are given in world units of 100 canvas pixels: the outward speed grows by
+// 5 units per second each frame, the way back runs at 50 units per second.
+constexpr float kWorldUnit = 100.f;
+
+// The attacking card reaches its target: the hit lands on the other side's hit points.
+void Strike(Card& card, GameEngine& ge) {
+    const int damage = card.hand[1];
+    card.ShowDamaged(card.AttackTarget, damage);
+    SoundManager::PlaySound(SoundManager::audio, ge.engine().random().Range(3, 6));
+    card.bAttackMove = false;
+    UIManager* ui = UIManager::ui;
+    if (ui && ui->CameraEffect) ui->CameraEffect->ShakeCamera(damage);
+    EngineGlobal& G = *ge.G;
+    if (card.playercard) {
+        G.HP_Opponent = std::max(0, G.HP_Opponent - damage);
+        if (ui) ui->ShowHitPoints(G.HP_Opponent, ge.HP_Opponent_Max, false);
+    } else {
+        if (ui && ui->DamagePanel) {
+            ui->DamagePanel->SetActive(false);
+            ui->DamagePanel->SetActive(true);
+        }
+        G.HP = std::max(0, G.HP - damage);
+        if (ui) ui->ShowHitPoints(G.HP, ge.HP_Max, true);
+    }
+}
+
+// Moves `n` toward `to` by at most `step`; true once it stands there.
+bool StepToward(Node& n, Vec2 to, float step) {
+    Vec2 pos = n.WorldPosition();
+    if ((to - pos).Length() > step) {
+        n.SetWorldPosition(MoveTowards(pos, to, step));
+        return false;
+    }
+    n.SetWorldPosition(to);
+    return true;
+}
+
+}  // namespace
+
+void Card::MatchResult(int result) {
+    match_result = result;
+    if (result != 1) node().SetActive(false);
+}
+
+bool Card::SelectCardToPlay() {
+    if (match_result != -1) return false;
+    GameEngine* ge = GameEngine::E;
+    Slot* battle = ge && ge->G ? ge->G->player.get() : nullptr;
+    if (!battle || !ge->Cards_Panel) return false;
+    if (Card* old = battle->card.get()) old->node().Destroy();
+    battle->card = nullptr;
+    battle->original = this;
+    if (Card* copy = ge->NewCard(*ge->Cards_Panel)) {
+        copy->number = number;
+        copy->suit = suit;
+        copy->hand = hand;
+        copy->isHand = isHand;
+        copy->hand_material = hand_material;
+        copy->value = value;
+        copy->playercard = playercard;
+        copy->SetCard();
+        if (copy->Front) copy->Front->SetActive(false);
+        if (copy->Back) copy->Back->SetActive(true);
+        copy->node().SetWorldPosition(battle->node().WorldPosition());
+        copy->node().localScale = {copy->BattlePlace_Scale, copy->BattlePlace_Scale};
+        copy->Parent_Slot = battle;
+        battle->card = copy;
+    }
+    if (Node* marker = ge->Player_ActiveIndicator) {
+        if (Slot* home = Parent_Slot.get()) marker->SetWorldPosition(home->node().WorldPosition());
+        marker->SetActive(true);
+    }
+    return true;
+}
+
+void Card::UpdateAttack(float dt) {
+    GameEngine* ge = GameEngine::E;
+    if (!ge || !ge->G) return;
+    if (bAttackMove) {
+        if (!(node().WorldPosition() == AttackTarget)) {
+            speed += dt * 5.f * kWorldUnit;
+            if (!StepToward(node(), AttackTarget, speed)) return;
+        }
+        Strike(*this, *ge);
+        return;
+    }
+    if (Slot* home = Parent_Slot.get()) {
+        speed = dt * 50.f * kWorldUnit;
+        if (!StepToward(node(), home->node().WorldPosition(), speed)) return;
+    }
+    // Back home (a card without a slot ends its attack where it is).
+    speed = 0.f;
+    bAttacking = false;
+    int& remain = playercard ? ge->player_attack_remain : ge->enemy_attack_remain;
+    remain -= 1;
+    if (remain < 1) ge->NextTurn();
+}
+
+}  // namespace hd

@@ -1,0 +1,150 @@
+// Store cards: drawing one offer from the card pool, buying it, and making the bought
+// card (or a joker from the joker button) in a draw slot.
+#include <string>
+#include <vector>
+
+#include "app/global.h"
+#include "cards/card.h"
+#include "match/game_engine.h"
+#include "match/slot.h"
+#include "platform/engine.h"
+#include "platform/widgets.h"
+#include "profile/sound_manager.h"
+
+namespace hd {
+
+namespace {
+
+constexpr int kJoker = 15;
+constexpr int kJokerPoolNumber = 13;
+// While the joker can be offered it replaces any of the first ten drawn candidates.
+constexpr int kJokerIndexBound = 9;
+
+const Color kRed{1.f, 0.f, 0.f, 1.f};
+const Color kLightYellow{1.f, 1.f, 0.5f, 1.f};
+
+void Show(Node* n, bool show) {
+    if (n) n->SetActive(show);
+}
+
+DrawCard* PoolEntry(EngineGlobal& G, int suit, int number) {
+    const int poolNumber = number == kJoker ? kJokerPoolNumber : number - 2;
+    for (DrawCard& e : G.cardpool)
+        if (e.suit == suit && e.number == poolNumber) return &e;
+    return nullptr;
+}
+
+// Puts `card` into the draw slot `slot` the way a newly obtained card arrives.
+void StandInDrawSlot(Card& card, Slot& slot, GameEngine& ge) {
+    card.Parent_Slot = &slot;
+    slot.card = &card;
+    if (ge.Cards_Panel) card.node().SetParent(*ge.Cards_Panel);
+    card.node().SetWorldPosition(slot.node().WorldPosition());
+    card.node().localScale = {card.Hand_Scale, card.Hand_Scale};
+    card.purchased = true;
+    card.placement = 0;
+    if (card.price_text) card.price_text->node().SetActive(false);
+}
+
+}  // namespace
+
+bool Card::RandomGenerate(int level) {
+    GameEngine* ge = GameEngine::E;
+    if (!ge || !ge->G) return false;
+    EngineGlobal& G = *ge->G;
+    const int d = G.stage == 1 ? 0 : level - 1;
+    if (d < 0 || d >= static_cast<int>(G.drawTable.size())) return false;
+    const int bound = G.drawTable[static_cast<std::size_t>(d)];
+
+    // At most 53 entries; the list is built once per offer, not per frame.
+    std::vector<DrawCard*> candidates;
+    candidates.reserve(G.cardpool.size());
+    DrawCard* joker = nullptr;
+    for (DrawCard& e : G.cardpool)
+        if (e.number < bound && e.activeCount == 0 && !e.bStore) {
+            candidates.push_back(&e);
+            if (e.number == kJokerPoolNumber) joker = &e;
+        }
+    if (candidates.empty()) return false;
+
+    const int i = engine().random().Range(0, static_cast<int>(candidates.size()));
+    if (i <= kJokerIndexBound && joker) {
+        joker->bStore = true;
+        G.storepool.push_back(joker);
+        price = 0;
+        suit = 0;
+        number = kJoker;
+        Show(price_text ? &price_text->node() : nullptr, false);
+        Show(price_ad, true);
+        if (txt_showad) txt_showad->SetText(Global::Text(79));
+    } else {
+        DrawCard& e = *candidates[static_cast<std::size_t>(i)];
+        e.bStore = true;
+        G.storepool.push_back(&e);
+        number = e.number + 2;
+        suit = e.suit;
+        price = G.cardValueTable[static_cast<std::size_t>(e.number)];
+        Show(price_text ? &price_text->node() : nullptr, true);
+        Show(price_ad, false);
+    }
+    value = price;
+    SetCard();
+    return true;
+}
+
+void Card::PurchaseCard() {
+    GameEngine* ge = GameEngine::E;
+    if (!ge || !ge->G) return;
+    Slot* slot = ge->Draw_GetEmptySlot();
+    if (!slot) return;
+    if (number != kJoker && !ge->Purchase(price)) return;
+    CreateCard(*slot);
+    SoundManager::PlaySound(SoundManager::audio, 11);
+    if (number == kJoker) {
+        ge->bReserveADforJoker = true;
+        Global::ToastAlram(Global::ToastAlarm_Pool, Global::Text(80));
+    }
+}
+
+void Card::CreateCard(Slot& candidate) {
+    GameEngine* ge = GameEngine::E;
+    if (!ge || !ge->G) return;
+    EngineGlobal& G = *ge->G;
+    if (DrawCard* e = PoolEntry(G, suit, number)) e->activeCount += 1;
+    ge->nTotalGetCards += 1;
+    if (Node* position = node().parent()) position->SetActive(false);
+    ge->SetSellText(false);
+
+    Node* parent = ge->Cards_Panel ? ge->Cards_Panel : &candidate.node();
+    Card* c = ge->NewCard(*parent);
+    if (!c) return;
+    c->suit = suit;
+    c->number = number;
+    c->hand = hand;
+    StandInDrawSlot(*c, candidate, *ge);
+    c->value = value;
+    c->price = price;
+    c->SetCardLayer();
+    c->SetCard();
+    c->StartAnimation("Place");
+
+    for (Node* pos : ge->PurchaseCards) {
+        Card* sc = pos ? pos->GetComponentInChildren<Card>() : nullptr;
+        if (!sc || !sc->price_text) continue;
+        Color col = G.gold < sc->price ? kRed : kLightYellow;
+        col.a = sc->price_text->color.a;
+        sc->price_text->color = col;
+    }
+}
+
+void Card::SetJoker(Slot& slot) {
+    GameEngine* ge = GameEngine::E;
+    if (!ge) return;
+    number = kJoker;
+    StandInDrawSlot(*this, slot, *ge);
+    SetCardLayer();
+    SetCard();
+    StartAnimation("Place");
+}
+
+}  // namespace hd

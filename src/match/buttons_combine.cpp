@@ -1,0 +1,147 @@
+// Two actions of the in-game buttons: combining the merge grid into one card, and buying
+// a joker with gems.
+#include <string>
+
+#include "app/global.h"
+#include "match/game_engine.h"
+#include "match/ui_manager.h"
+#include "platform/engine.h"
+#include "platform/tween.h"
+#include "profile/player_data.h"
+#include "profile/sound_manager.h"
+
+namespace hd {
+
+namespace {
+
+constexpr float kCombineEffectSeconds = 1.f;
+
+void Show(Node* n, bool show) {
+    if (n) n->SetActive(show);
+}
+
+void ReturnToPool(EngineGlobal& G, Log& log, int suit, int number) {
+    for (DrawCard& e : G.cardpool)
+        if (e.suit == suit && e.number == number - 2) {
+            e.activeCount -= 1;
+            log.Write("Add to pool - suit : " + std::to_string(suit) + "number : " + std::to_string(number));
+            return;
+        }
+}
+
+// Shows the effect of a fresh combination for a moment.
+Sequence PlayCombineEffect(WeakRef<Node> effect) {
+    if (Node* n = effect.get()) n->SetActive(true);
+    co_await Seconds{kCombineEffectSeconds};
+    if (Node* n = effect.get()) n->SetActive(false);
+}
+
+// Replays the gem label's fade.
+void ReplayGemFade(GameEngine& ge) {
+    if (!ge.txt_gem) return;
+    Node& n = ge.txt_gem->node();
+    n.SetActive(false);
+    ge.txt_gem->SetAlpha(1.f);
+    if (auto* tween = n.GetComponent<TweenAlpha>()) {
+        tween->ResetToBeginning();
+        tween->SetEnabled(true);
+    }
+    n.SetActive(true);
+}
+
+}  // namespace
+
+void Buttons::Combine() {
+    GameEngine* ge = GameEngine::E;
+    if (!ge || !ge->G) return;
+    EngineGlobal& G = *ge->G;
+    UIManager* ui = UIManager::ui;
+    Log& log = engine().log();
+    ge->SetSellText(false);
+    G.DropGoneCards();
+    if (G.remove_candidates.empty()) return;
+    if (!ge->Purchase(G.merge_price)) return;
+    SoundManager::PlaySound(SoundManager::audio, 16);
+    ge->nTotalGetCards += 1;
+
+    // The preview is read before its sources go.
+    Card* preview = G.merged ? G.merged->card.get() : nullptr;
+    if (!preview) preview = ge->MergeCard;
+
+    Vec2 sum{0.f, 0.f};
+    const auto consumed = static_cast<float>(G.remove_candidates.size());
+    while (!G.remove_candidates.empty()) {
+        Card* c = G.remove_candidates.back().get();
+        G.remove_candidates.pop_back();
+        if (!c) continue;
+        sum = sum + c->node().WorldPosition();
+        G.LeaveMergeGrid(*c);
+        if (c->bReturn2Pool) {
+            if (c->isHand)
+                for (const auto& m : c->hand_material) ReturnToPool(G, log, m[0], m[1]);
+            else
+                ReturnToPool(G, log, c->suit, c->number);
+        }
+        c->node().Destroy();
+    }
+    const Vec2 pos = sum * (1.f / consumed);
+
+    Node* parent = ge->Cards_Panel ? ge->Cards_Panel : &node();
+    Card* card = preview ? ge->NewCard(*parent) : nullptr;
+    if (card) {
+        card->node().localScale = {card->Hand_Scale, card->Hand_Scale};
+        if (card->price_text) card->price_text->node().SetActive(false);
+        card->value = preview->value;
+        card->price = preview->price;
+        card->isHand = preview->isHand;
+        card->suit = preview->suit;
+        card->number = preview->number;
+        card->hand = preview->hand;
+        card->hand_material = preview->hand_material;
+        card->playercard = true;
+        card->SetCardLayer();
+        card->SetCard();
+        card->ActivateHand(pos);
+        card->StartAnimation("Place");
+        if (card->Combine_Effect) card->StartSequence(PlayCombineEffect(card->Combine_Effect));
+    }
+
+    if (Slot* merged = G.merged.get()) merged->card = nullptr;
+    G.merge_price = 0;
+    if (ge->MergeCard) ge->MergeCard->node().SetActive(false);
+    if (ui) {
+        Show(ui->Combine_Button, false);
+        Show(ui->DisableCombine_Button, true);
+        if (ui->txt_CombineCard_Name) ui->txt_CombineCard_Name->SetText("");
+        if (Label* l = ui->txt_MergePrice) {
+            Color col = G.gold < G.merge_price ? Color{1.f, 0.f, 0.f, 1.f} : Color{1.f, 1.f, 0.5f, 1.f};
+            col.a = l->color.a;
+            l->color = col;
+            l->SetText("0");
+        }
+    }
+    if (PlayerData* p = Global::pData.get(); p && card && p->nHighestCardTier < card->hand[0])
+        p->nHighestCardTier = card->hand[0];
+}
+
+void Buttons::BuyJoker() {
+    GameEngine* ge = GameEngine::E;
+    if (!ge || !ge->G) return;
+    PlayerData* p = Global::pData.get();
+    if (!p || p->Gems() < GameEngine::joker_price) {
+        Global::ToastAlram(Global::ToastAlarm_Pool, Global::Text(83));
+    } else if (ge->joker_limit < 1) {
+        Global::ToastAlram(Global::ToastAlarm_Pool, Global::Text(92));
+    } else if (Slot* slot = ge->Draw_GetEmptySlot(); !slot) {
+        Global::ToastAlram(Global::ToastAlarm_Pool, Global::Text(69));
+    } else {
+        p->Spend_Elo(GameEngine::joker_price);
+        if (ge->txt_gem) ge->txt_gem->SetText(std::to_string(p->Gems()));
+        ge->joker_limit -= 1;
+        Node* parent = ge->Cards_Panel ? ge->Cards_Panel : &slot->node();
+        if (Card* c = ge->NewCard(*parent)) c->SetJoker(*slot);
+    }
+    ReplayGemFade(*ge);
+}
+
+}  // namespace hd

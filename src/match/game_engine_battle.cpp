@@ -1,0 +1,401 @@
+// Battles of the battle phase: choosing the opponent's card, deciding and showing each
+// exchange, awarding unearned wins, the stage result, the attacks and the end of the match.
+#include <algorithm>
+#include <string>
+
+#include "app/global.h"
+#include "match/game_engine.h"
+#include "match/ui_manager.h"
+#include "platform/animator.h"
+#include "platform/engine.h"
+#include "profile/player_data.h"
+#include "profile/sound_manager.h"
+
+namespace hd {
+
+namespace {
+
+int BattleValue(const Card& c) { return c.hand[0] * 100 + c.hand[1]; }
+
+// A card stands after the battles when it won or did not fight.
+bool Stands(const Card& c) { return c.match_result == 1 || c.match_result == -1; }
+
+void SetText(Label* l, const std::string& text) {
+    if (l) l->SetText(text);
+}
+
+void ShowLabel(Label* l, bool show) {
+    if (l) l->node().SetActive(show);
+}
+
+// Hides and shows again: the object's effect or animation plays from its start.
+void Restart(Node* n) {
+    if (!n) return;
+    n->SetActive(false);
+    n->SetActive(true);
+}
+
+void PlaceAndRestart(Node* effect, Vec2 at) {
+    if (!effect) return;
+    effect->SetWorldPosition(at);
+    Restart(effect);
+}
+
+void Hide(Node* n) {
+    if (n) n->SetActive(false);
+}
+
+void Colour(Node* light, Color c) {
+    if (!light) return;
+    if (auto* w = light->GetComponent<Widget>()) w->color = c;
+}
+
+Card* CardOf(const WeakRef<Slot>& ref) {
+    Slot* s = ref.get();
+    return s ? s->card.get() : nullptr;
+}
+
+}  // namespace
+
+// ---- one battle ---------------------------------------------------------------------------------
+
+void GameEngine::DecideHandWinner() {
+    EngineGlobal& g = *G;
+    g.bSelectCard = false;
+    Slot* oppSlot = g.opponent.get();
+    Slot* mySlot = g.player.get();
+    if (!oppSlot || !mySlot) return;
+    Random& rnd = engine().random();
+
+    if (!oppSlot->card) {
+        std::erase_if(AI_deck, [](const WeakRef<Card>& c) { return !c || c->Gone(); });
+        if (AI_deck.empty()) {
+            engine().log().Write("battle without an opponent card");
+            return;
+        }
+        auto i = static_cast<std::size_t>(rnd.Range(0, static_cast<int>(AI_deck.size())));
+        Card* original = AI_deck[i].get();
+        oppSlot->original = original;
+        if (Card* copy = NewCard(oppSlot->node())) {
+            copy->number = original->number;
+            copy->suit = original->suit;
+            copy->hand = original->hand;
+            copy->isHand = original->isHand;
+            copy->hand_material = original->hand_material;
+            copy->value = original->value;
+            copy->playercard = original->playercard;
+            copy->SetCard();
+            if (copy->Front) copy->Front->SetActive(false);
+            if (copy->Back) copy->Back->SetActive(true);
+            copy->node().localPosition = {0.f, 0.f};
+            copy->node().localScale = {copy->BattlePlace_Scale, copy->BattlePlace_Scale};
+            copy->Parent_Slot = oppSlot;
+            oppSlot->card = copy;
+        }
+        AI_deck.erase(AI_deck.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+
+    if (!mySlot->original) {
+        // Draw hand slots until one holds a card that may still fight; the draw only
+        // starts when such a card exists.
+        auto eligible = [](const WeakRef<Slot>& ref) {
+            Card* c = CardOf(ref);
+            return c && !c->Gone() && c->match_result == -1;
+        };
+        if (std::none_of(g.hand_player.begin(), g.hand_player.end(), eligible)) {
+            engine().log().Write("battle without a player card");
+            return;
+        }
+        const int n = static_cast<int>(g.hand_player.size());
+        for (;;) {
+            Card* c = CardOf(g.hand_player[static_cast<std::size_t>(rnd.Range(0, n))]);
+            if (c && !c->Gone() && c->SelectCardToPlay()) break;
+        }
+    }
+
+    for (Slot* s : {mySlot, oppSlot})
+        if (Card* copy = s->card.get()) copy->StartAnimation("Battle");
+    StartSequence(MatchResult());
+}
+
+Sequence GameEngine::MatchResult() {
+    UIManager* ui = UIManager::ui;
+    EngineGlobal& g = *G;
+    Slot* mySlot = g.player.get();
+    Slot* oppSlot = g.opponent.get();
+    if (!mySlot || !oppSlot) co_return;
+    WeakRef<Card> myCopy = mySlot->card;
+    WeakRef<Card> oppCopy = oppSlot->card;
+    WeakRef<Card> mine = mySlot->original;
+    WeakRef<Card> theirs = oppSlot->original;
+    if (!mine || !theirs) co_return;
+
+    // 1. the copies' battle animation
+    for (Card* c : {myCopy.get(), oppCopy.get()})
+        if (c && c->anim) c->anim->SetEnabled(true);
+    co_await Seconds{0.8f};
+    if (!mine || !theirs) co_return;
+
+    // 2-4. two combined hands show their rank, then the part that decides
+    const Hand mh = mine->hand;
+    const Hand th = theirs->hand;
+    if (mh[0] >= 2 && th[0] >= 2) {
+        auto show = [&](Label* l, const Hand& h, const char* fmt) {
+            if (!l) return;
+            l->SetText(Global::Text_Append(fmt, {h[0], h[1]}));
+            l->node().SetActive(true);
+        };
+        show(ui ? ui->txt_CardNumPlayer : nullptr, mh, "{0} - {1}");
+        show(ui ? ui->txt_CardNumEnemy : nullptr, th, "{0} - {1}");
+        co_await Seconds{0.5f};
+        show(ui ? ui->txt_CardNumPlayer : nullptr, mh, "[FFFF00]{0}[-][294785] - {1}[-]");
+        show(ui ? ui->txt_CardNumEnemy : nullptr, th, "[FFFF00]{0}[-][294785] - {1}[-]");
+        co_await Seconds{0.5f};
+        if (mh[0] == th[0]) {
+            show(ui ? ui->txt_CardNumPlayer : nullptr, mh, "[294785]{0} - [-][FFFF00]{1}[-]");
+            show(ui ? ui->txt_CardNumEnemy : nullptr, th, "[294785]{0} - [-][FFFF00]{1}[-]");
+            co_await Seconds{0.5f};
+        }
+    } else {
+        co_await Seconds{0.5f};
+    }
+    if (!mine || !theirs) co_return;
+
+    // 5. the result
+    Card* m = mine.get();
+    Card* t = theirs.get();
+    if (ui) {
+        ShowLabel(ui->txt_CardNumPlayer, false);
+        ShowLabel(ui->txt_CardNumEnemy, false);
+    }
+    Slot* myHome = m->Parent_Slot.get();
+    auto dimHome = [&] {
+        if (!myHome) return;
+        if (auto* s = myHome->node().GetComponent<Sprite>()) s->SetAlpha(0.3f);
+    };
+    const Vec2 myHandPos = m->node().WorldPosition();
+    const Vec2 theirHandPos = t->node().WorldPosition();
+    const int P = BattleValue(*m);
+    const int O = BattleValue(*t);
+    int result = 2;
+    if (P > O) {
+        result = 1;
+        m->MatchResult(1);
+        t->MatchResult(0);
+        m->node().SetActive(true);
+        m->StartAnimation("Flip");
+        SoundManager::PlaySound(SoundManager::audio, 12);
+        PlaceAndRestart(DestroyEffect_Enemy, oppSlot->node().WorldPosition());
+        PlaceAndRestart(DestroyEffect_Enemy_Hand, theirHandPos);
+        if (Card* c = oppCopy.get()) c->node().SetActive(false);
+    } else if (P < O) {
+        result = 0;
+        m->MatchResult(0);
+        t->MatchResult(1);
+        t->node().SetActive(true);
+        t->StartAnimation("Flip");
+        SoundManager::PlaySound(SoundManager::audio, 12);
+        PlaceAndRestart(DestroyEffect_Player, mySlot->node().WorldPosition());
+        PlaceAndRestart(DestroyEffect_Player_Hand, myHandPos);
+        if (Card* c = myCopy.get()) c->node().SetActive(false);
+        dimHome();
+    } else {
+        m->MatchResult(2);
+        t->MatchResult(2);
+        SoundManager::PlaySound(SoundManager::audio, 12);
+        PlaceAndRestart(DestroyEffect_Enemy, oppSlot->node().WorldPosition());
+        PlaceAndRestart(DestroyEffect_Enemy_Hand, theirHandPos);
+        PlaceAndRestart(DestroyEffect_Player, mySlot->node().WorldPosition());
+        PlaceAndRestart(DestroyEffect_Player_Hand, myHandPos);
+        if (Card* c = myCopy.get()) c->node().SetActive(false);
+        if (Card* c = oppCopy.get()) c->node().SetActive(false);
+        dimHome();
+    }
+    Hide(Player_ActiveIndicator);
+    Hide(Enemy_ActiveIndicator);
+    SetWinner(result);
+}
+
+void GameEngine::SetWinner(int result) {
+    if (result == 1) player_wins += 1;
+    if (result == 0) opponent_wins += 1;
+    if (UIManager* ui = UIManager::ui) {
+        SetText(ui->txt_Player_1_BattleStatus, std::to_string(player_wins) + "W");
+        SetText(ui->txt_Player_2_BattleStatus, std::to_string(opponent_wins) + "W");
+    }
+}
+
+// ---- end of the stage -----------------------------------------------------------------------------
+
+Sequence GameEngine::CheckUnEarnedWin() {
+    bResulting = true;
+    UIManager* ui = UIManager::ui;
+
+    // Unearned wins go to the side whose cards had no opponent, one face-up card at a time.
+    const bool mine = player_unearned_wins > 0;
+    if (mine || opponent_unearned_wins > 0) {
+        int& unearned = mine ? player_unearned_wins : opponent_unearned_wins;
+        int& wins = mine ? player_wins : opponent_wins;
+        const auto& slots = mine ? G->hand_player : G->hand_enemy;
+        Label* status = ui ? (mine ? ui->txt_Player_1_BattleStatus : ui->txt_Player_2_BattleStatus) : nullptr;
+        // A card turns face down only when its flip animation gets there, so the cards
+        // awarded by this scan are remembered and never awarded twice.
+        std::vector<WeakRef<Card>> done;
+        while (unearned > 0) {
+            bool awarded = false;
+            for (std::size_t i = 0; i < slots.size() && unearned > 0; ++i) {
+                Card* c = CardOf(slots[i]);
+                if (!c || c->Gone() || !c->node().activeSelf() || !c->Front || !c->Front->activeSelf()) continue;
+                if (std::find(done.begin(), done.end(), WeakRef<Card>(c)) != done.end()) continue;
+                done.emplace_back(c);
+                awarded = true;
+                wins += 1;
+                unearned -= 1;
+                c->StartAnimation("Flip");
+                SetText(status, std::to_string(wins) + "W");
+                co_await Seconds{0.1f};
+            }
+            // A pass over every slot that finds no face-up card would repeat forever.
+            if (!awarded) {
+                engine().log().Write("unearned wins left without a face-up card: " + std::to_string(unearned));
+                break;
+            }
+        }
+    }
+
+    bToggleAuto = false;
+    if (ui) {
+        Hide(ui->ToggleAuto);
+        Hide(ui->ToggleEndAuto);
+        Hide(ui->Button_Skip);
+    }
+    co_await Seconds{0.3f};
+
+    // The stage winner's standing cards turn over.
+    if (player_wins != opponent_wins) {
+        const auto& slots = player_wins < opponent_wins ? G->hand_enemy : G->hand_player;
+        for (const auto& ref : slots)
+            if (Card* c = CardOf(ref); c && !c->Gone() && c->node().activeSelf()) c->StartAnimation("Flip");
+    }
+    co_await Seconds{0.3f};
+    StartSequence(StageResult());
+}
+
+Sequence GameEngine::StageResult() {
+    UIManager* ui = UIManager::ui;
+    if (ui) {
+        SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(G->hand_player, false)));
+        SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(G->hand_enemy, false)));
+    }
+    SoundManager::PlaySound(SoundManager::audio, 17);
+    const Color white{1.f, 1.f, 1.f, 1.f};
+    const Color red{1.f, 0.f, 0.f, 1.f};
+    auto lights = [&](Color mine, Color theirs) {
+        Colour(Win_Player_Light, mine);
+        Colour(Win_Enemy_Light, theirs);
+        Restart(Win_Player_Light);
+        Restart(Win_Enemy_Light);
+    };
+    auto toSlots = [](const std::vector<WeakRef<Slot>>& refs) {
+        std::vector<Slot*> out;
+        for (const auto& r : refs) out.push_back(r.get());
+        return out;
+    };
+    if (player_wins > opponent_wins) {
+        SoundManager::PlaySound(SoundManager::audio, 8);
+        G->winstreak += 1;
+        G->losestreak = 0;
+        lights(white, red);
+        const std::string name = Global::pData ? Global::pData->AccountName : std::string();
+        if (ui) ui->RestartNotice(Global::Text_Append(Global::Text(32), {name}));
+        StartSequence(Attack(toSlots(G->hand_player), false));
+    } else if (player_wins == opponent_wins) {
+        SoundManager::PlaySound(SoundManager::audio, 7);
+        if (ui) ui->RestartNotice(Global::Text(33));
+        co_await Seconds{1.f};
+        NextTurn();
+    } else {
+        SoundManager::PlaySound(SoundManager::audio, 9);
+        G->winstreak = 0;
+        G->losestreak += 1;
+        lights(red, white);
+        if (ui) ui->RestartNotice(Global::Text_Append(Global::Text(32), {enemyName}));
+        StartSequence(Attack(toSlots(G->hand_enemy), true));
+    }
+}
+
+Sequence GameEngine::Attack(std::vector<Slot*> cards, bool winner) {
+    co_await Seconds{1.f};
+    player_attack_remain = enemy_attack_remain = 0;
+    int& remain = winner ? enemy_attack_remain : player_attack_remain;
+    // The bars are struck beside their position: the player's cards hit right of the
+    // opponent's bar, the opponent's cards left of the player's. The offsets are world
+    // units of 100 canvas pixels.
+    constexpr float kWorldUnit = 100.f;
+    UIManager* ui = UIManager::ui;
+    Sprite* bar = ui ? (winner ? ui->HP_Bar_Mine : ui->HP_Bar_Enemy) : nullptr;
+    const Vec2 barPos = bar ? bar->node().WorldPosition() : Vec2{};
+    // Slots are re-read through weak references: the list was taken a second ago.
+    std::vector<WeakRef<Slot>> slots(cards.begin(), cards.end());
+    for (const auto& ref : slots)
+        if (Card* c = CardOf(ref); c && !c->Gone() && Stands(*c)) remain += 1;
+    if (remain == 0) {
+        // Nobody to return from the attack: the stage ends here.
+        engine().log().Write("no card left to attack");
+        NextTurn();
+        co_return;
+    }
+    Random& rnd = engine().random();
+    for (const auto& ref : slots) {
+        if (Card* c = CardOf(ref); c && !c->Gone() && Stands(*c)) {
+            float r1 = winner ? rnd.Range(-2.0f, -1.2f) : rnd.Range(1.2f, 2.0f);
+            float r2 = rnd.Range(-0.2f, 0.f);
+            c->AttackTarget = barPos + Vec2{r1, r2} * kWorldUnit;
+            c->bAttacking = true;
+            c->bAttackMove = true;
+        }
+        co_await Seconds{0.1f};
+    }
+}
+
+int GameEngine::CalcTotalDamage(const std::vector<WeakRef<Slot>>& list, bool bReset) const {
+    int sum = 0;
+    for (const auto& ref : list)
+        if (Card* c = CardOf(ref); c && !c->Gone() && (bReset || Stands(*c))) sum += c->hand[1];
+    return sum;
+}
+
+// ---- end of the match ---------------------------------------------------------------------------------
+
+void GameEngine::EndGame(bool result) {
+    // A match reports its result once: a second call would pay or charge it again.
+    if (outcome) return;
+    const auto open = Global::Popup_list;
+    for (const auto& ref : open)
+        if (Node* n = ref.get()) Global::ClosePopup(*n);
+    Global::Popup_list.clear();
+    G->bGameStart = false;
+
+    MatchOutcome o;
+    o.won = result;
+    o.stage = G->stage;
+    o.exp = MatchExperience(G->stage, Global::bet_level, result);
+    if (result) {
+        o.score = G->player_card_score;
+        o.attack = CalcTotalDamage(G->hand_player, false);
+        o.hp = G->HP;
+    } else {
+        o.score = G->opp_card_score;
+        o.attack = CalcTotalDamage(G->hand_enemy, false);
+        o.hp = G->HP_Opponent;
+    }
+    o.total_earned = G->total_earned;
+    o.bet_level = Global::bet_level;
+    o.enemy_mmr = Global::enemy_mmr;
+    outcome = o;
+    if (Global::pData) ApplyOutcome(*Global::pData, o);
+
+    if (UIManager* ui = UIManager::ui; ui && ui->ResultPanel) Global::OpenPopup(*ui->ResultPanel);
+}
+
+}  // namespace hd

@@ -1,0 +1,127 @@
+// Between the preparation and the battle: the battle counters and the player's line-up,
+// the merge grid cleared, the opponent's board cleared at the next turn, and the
+// line-up sent to the statistics.
+#include <algorithm>
+#include <string>
+
+#include "match/game_engine.h"
+#include "match/ui_manager.h"
+#include "platform/engine.h"
+#include "platform/widgets.h"
+
+namespace hd {
+
+namespace {
+
+bool Stronger(const Card* a, const Card* b) {
+    return a->hand[0] > b->hand[0] || (a->hand[0] == b->hand[0] && a->hand[1] > b->hand[1]);
+}
+
+void Show(Node* n, bool show) {
+    if (n) n->SetActive(show);
+}
+
+}  // namespace
+
+void GameEngine::SetBattleParameters() {
+    EngineGlobal& g = *G;
+    g.Phase = 1;
+    battle = 0;
+
+    int B = 0;
+    for (const auto& ref : g.hand_enemy)
+        if (Slot* s = ref.get(); s && s->card) {
+            AI_deck.emplace_back(s->card.get());
+            ++B;
+        }
+
+    // Leftovers fill the player's empty hand slots, best first: the merge grid, then the
+    // draw slots without the advert joker.
+    g.DropGoneCards();
+    std::vector<Card*> spares;
+    for (const auto& ref : g.grid_merge)
+        if (Card* c = ref.get()) spares.push_back(c);
+    for (const auto& ref : g.grid_draw)
+        if (Slot* s = ref.get())
+            if (Card* c = s->card.get(); c && !c->Gone() && c->number != 15) spares.push_back(c);
+    std::stable_sort(spares.begin(), spares.end(), Stronger);
+
+    g.player_hands.clear();
+    int N = 0;
+    std::size_t next = 0;
+    for (const auto& ref : g.hand_player) {
+        Slot* slot = ref.get();
+        if (!slot || !slot->active) continue;
+        if (!slot->card && next < spares.size()) spares[next++]->PlaceCardHand(*slot);
+        if (Card* c = slot->card.get()) {
+            g.player_hands.push_back(c->hand);
+            c->match_result = -1;
+            ++N;
+        }
+    }
+
+    battle_limit = std::min(B, N);
+    player_unearned_wins = N - battle_limit;
+    opponent_unearned_wins = B - battle_limit;
+
+    if (!bToggleAuto)
+        if (UIManager* ui = UIManager::ui) {
+            Show(ui->ToggleAuto, true);
+            Show(ui->ToggleEndAuto, false);
+            Show(ui->Button_Skip, false);
+        }
+}
+
+void GameEngine::SellUnusedCards() {
+    EngineGlobal& g = *G;
+    g.DropGoneCards();
+    if (g.grid_merge.empty()) return;
+    std::vector<Card*> cards;
+    for (const auto& ref : g.grid_merge)
+        if (Card* c = ref.get()) cards.push_back(c);
+    std::stable_sort(cards.begin(), cards.end(), [](const Card* a, const Card* b) { return Stronger(b, a); });
+    // Strongest first: back to the bench while it has room, sold after that.
+    for (auto it = cards.rbegin(); it != cards.rend(); ++it) {
+        Card* c = *it;
+        Slot* free = nullptr;
+        for (const auto& ref : g.grid_draw)
+            if (Slot* s = ref.get(); s && !s->card) {
+                free = s;
+                break;
+            }
+        if (free) {
+            free->card = c;
+            c->Parent_Slot = free;
+            c->placement = 0;
+            g.LeaveMergeGrid(*c);
+            c->node().SetWorldPosition(free->node().WorldPosition());
+        } else {
+            c->SellCard();
+        }
+    }
+}
+
+void GameEngine::ClearEnemyHand() {
+    EngineGlobal& g = *G;
+    for (const auto& ref : g.hand_enemy) {
+        Slot* s = ref.get();
+        if (!s) continue;
+        if (Card* c = s->card.get()) c->node().Destroy();
+        s->card = nullptr;
+    }
+    for (const auto& ref : g.hand_player)
+        if (Slot* s = ref.get())
+            if (Card* c = s->card.get(); c && c->background) c->background->color = Color{1.f, 1.f, 1.f, 1.f};
+}
+
+void GameEngine::SaveDeck() {
+    auto& hands = G->player_hands;
+    std::stable_sort(hands.begin(), hands.end(), [](const Hand& a, const Hand& b) {
+        return a[0] > b[0] || (a[0] == b[0] && a[1] > b[1]);
+    });
+    ++save_deck_calls;
+    engine().log().Write("line-up of stage " + std::to_string(G->stage) + " kept for the statistics (" +
+                         std::to_string(hands.size()) + " hands)");
+}
+
+}  // namespace hd

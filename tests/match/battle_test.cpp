@@ -1,0 +1,309 @@
+// Battles through the real game scene: the exchange and its display, unearned wins, the
+// stage result and the attacks on the hit points, damage totals, the end of the match,
+// and the camera shake of a hit.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "match_fixture.h"
+#include "opponent/collective_deck.h"
+#include "profile/camera_shake.h"
+
+namespace hd {
+namespace {
+
+// A match at stage 2 whose opponent line-up is exactly what the test sets: statistics of
+// zeros upgrade nothing and add no hand.
+class BattleTest : public MatchFixture {
+protected:
+    void SetUp() override {
+        MatchFixture::SetUp();
+        auto deck = std::make_shared<CollectiveDeck>();
+        deck->Stage.resize(40);
+        Global::cDeck = deck;
+        G().stage = 2;
+    }
+
+    // A card of the player standing in hand slot `i` (opened if needed).
+    Card* PlayerCard(int i, Hand h) {
+        Slot& slot = *ge().hand_player[static_cast<std::size_t>(i)];
+        slot.SetActive(true);
+        Card* c = ge().NewCard(*ge().Cards_Panel);
+        if (h[0] == 1)
+            c->SetCard(h[1], 3, std::nullopt, true);
+        else
+            c->UpgradeCardtoHand(h, {});
+        c->purchased = true;
+        c->placement = 2;
+        c->Parent_Slot = &slot;
+        slot.card = c;
+        c->node().SetWorldPosition(slot.node().WorldPosition());
+        c->node().localScale = {c->Battle_Scale, c->Battle_Scale};
+        return c;
+    }
+
+    // Ends the preparation phase and runs until the opponent is dealt and battles begin.
+    void ToBattle() {
+        G().time = 0.f;
+        ASSERT_TRUE(RunUntil([&] { return G().Phase == 1 && ge().deckready; }, 3.f));
+    }
+
+    bool RunUntil(const std::function<bool()>& done, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kDt) + 1; ++i) {
+            if (done()) return true;
+            Frames(1);
+        }
+        return done();
+    }
+
+    Card* EnemyCard(int i) { return ge().hand_enemy[static_cast<std::size_t>(i)]->card.get(); }
+};
+
+// ---- one exchange ---------------------------------------------------------------------------------
+
+struct ExchangeCase {
+    Hand mine;
+    Hand theirs;
+    int result;            // 1 won, 0 lost, 2 drawn
+    float displaySeconds;  // from the decision to the result
+};
+
+class ExchangeTest : public BattleTest, public ::testing::WithParamInterface<ExchangeCase> {};
+
+TEST_P(ExchangeTest, DecidesShowsAndStrikes) {
+    const ExchangeCase& k = GetParam();
+    Card* mine = PlayerCard(0, k.mine);
+    G().enemy_hands = {k.theirs};
+    ToBattle();
+    Card* theirs = EnemyCard(0);
+    ASSERT_NE(theirs, nullptr);
+    const int hp = G().HP;
+    const int hpOpp = G().HP_Opponent;
+
+    // The decision comes when the 5 s clock runs out; the player chose nothing.
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(G().player->original); }, 6.f));
+    EXPECT_EQ(G().player->original.get(), mine);
+    EXPECT_EQ(G().opponent->original.get(), theirs);
+    const double decided = engine.time();
+    if (k.mine[0] >= 2 && k.theirs[0] >= 2) {
+        Run(0.85f);
+        EXPECT_EQ(ui().txt_CardNumPlayer->text(), std::to_string(k.mine[0]) + " - " + std::to_string(k.mine[1]));
+        EXPECT_TRUE(ui().txt_CardNumEnemy->node().activeSelf());
+        Run(0.5f);
+        EXPECT_EQ(ui().txt_CardNumPlayer->text(),
+                  "[FFFF00]" + std::to_string(k.mine[0]) + "[-][294785] - " + std::to_string(k.mine[1]) + "[-]");
+    }
+    ASSERT_TRUE(RunUntil([&] { return mine->match_result != -1; }, 3.f));
+    EXPECT_NEAR(engine.time() - decided, k.displaySeconds, 2.5 * kDt);
+    EXPECT_FALSE(ui().txt_CardNumPlayer->node().activeSelf());
+
+    EXPECT_EQ(mine->match_result, k.result);
+    EXPECT_EQ(theirs->match_result, k.result == 2 ? 2 : 1 - k.result);
+    EXPECT_EQ(mine->node().activeSelf(), k.result == 1);
+    EXPECT_EQ(theirs->node().activeSelf(), k.result == 0);
+    EXPECT_EQ(ge().player_wins, k.result == 1 ? 1 : 0);
+    EXPECT_EQ(ge().opponent_wins, k.result == 0 ? 1 : 0);
+    EXPECT_EQ(ui().txt_Player_1_BattleStatus->text(), std::to_string(ge().player_wins) + "W");
+    auto* homeSprite = ge().hand_player[0]->node().GetComponent<Sprite>();
+    if (homeSprite && k.result != 1) {
+        EXPECT_FLOAT_EQ(homeSprite->alpha(), 0.3f);  // the slot of a beaten card dims
+    }
+
+    // The stage: the winner's card strikes for its high number, then the next stage.
+    const int streak = G().winstreak;
+    ASSERT_TRUE(RunUntil([&] { return G().stage == 3; }, 12.f));
+    EXPECT_EQ(G().HP_Opponent, k.result == 1 ? hpOpp - k.mine[1] : hpOpp);
+    EXPECT_EQ(G().HP, k.result == 0 ? hp - k.theirs[1] : hp);
+    EXPECT_EQ(G().winstreak, k.result == 1 ? streak + 1 : k.result == 0 ? 0 : streak);
+    EXPECT_EQ(ui().txt_HP_Enemy->text(), std::to_string(G().HP_Opponent) + " / " + std::to_string(ge().HP_Opponent_Max));
+    EXPECT_FLOAT_EQ(ui().HP_Bar_Mine->fillAmount, static_cast<float>(G().HP) / static_cast<float>(ge().HP_Max));
+    EXPECT_FALSE(ge().bResulting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Battle, ExchangeTest,
+                         ::testing::Values(ExchangeCase{{2, 9}, {1, 14}, 1, 1.3f},   // pair of 9s beats an ace
+                                           ExchangeCase{{1, 14}, {2, 9}, 0, 1.3f},
+                                           ExchangeCase{{3, 5}, {2, 13}, 1, 1.8f},   // ranks decide
+                                           ExchangeCase{{2, 9}, {2, 9}, 2, 2.3f},    // equal ranks: highs
+                                           ExchangeCase{{2, 11}, {2, 9}, 1, 2.3f},
+                                           ExchangeCase{{1, 5}, {1, 5}, 2, 1.3f}));
+
+// ---- unearned wins, attacks ------------------------------------------------------------------------
+
+TEST_F(BattleTest, CardsWithoutOpponentWinUnearnedAndAllStandingCardsAttack) {
+    Card* fighter = PlayerCard(0, {2, 9});
+    PlayerCard(1, {1, 5});
+    PlayerCard(2, {1, 7});
+    G().enemy_hands = {{1, 3}};
+    ToBattle();
+    EXPECT_EQ(ge().battle_limit, 1);
+    EXPECT_EQ(ge().player_unearned_wins, 2);
+    EXPECT_EQ(ge().opponent_unearned_wins, 0);
+    // The player picks the first card for the only battle.
+    ASSERT_TRUE(RunUntil([&] { return G().bSelectCard; }, 1.f));
+    ASSERT_TRUE(fighter->SelectCardToPlay());
+    EXPECT_TRUE(ge().Player_ActiveIndicator == nullptr || ge().Player_ActiveIndicator->activeSelf());
+    ASSERT_TRUE(RunUntil([&] { return ge().bResulting; }, 10.f));
+    EXPECT_EQ(ge().player_wins, 2);  // the battle and the first award at once
+    Run(0.15f);  // the second award 0.1 s later
+    EXPECT_EQ(ge().player_wins, 3);
+    EXPECT_EQ(ge().player_unearned_wins, 0);
+    EXPECT_EQ(ui().txt_Player_1_BattleStatus->text(), "3W");
+
+    // All three stand and fly at the opponent's bar, right of it and slightly below.
+    const int hpOpp = G().HP_Opponent;
+    ASSERT_TRUE(RunUntil([&] { return ge().player_attack_remain > 0; }, 3.f));
+    EXPECT_EQ(ge().player_attack_remain, 3);
+    const Vec2 bar = ui().HP_Bar_Enemy->node().WorldPosition();  // before a hit shakes the HUD
+    Run(0.3f);
+    for (int i = 0; i < 3; ++i) {
+        Card* c = ge().hand_player[static_cast<std::size_t>(i)]->card.get();
+        EXPECT_TRUE(c->bAttacking);
+        EXPECT_GE(c->AttackTarget.x - bar.x, 120.f - 1e-3f);
+        EXPECT_LE(c->AttackTarget.x - bar.x, 200.f + 1e-3f);
+        EXPECT_GE(c->AttackTarget.y - bar.y, -20.f - 1e-3f);
+        EXPECT_LE(c->AttackTarget.y - bar.y, 1e-3f);
+    }
+    ASSERT_TRUE(RunUntil([&] { return G().stage == 3; }, 10.f));
+    EXPECT_EQ(G().HP_Opponent, std::max(0, hpOpp - (9 + 5 + 7)));
+    // Every card is home again.
+    for (int i = 0; i < 3; ++i) {
+        Card* c = ge().hand_player[static_cast<std::size_t>(i)]->card.get();
+        EXPECT_FALSE(c->bAttacking);
+        EXPECT_EQ(c->node().WorldPosition(), ge().hand_player[static_cast<std::size_t>(i)]->node().WorldPosition());
+    }
+}
+
+TEST_F(BattleTest, DrawnStageMakesNoAttackAndKeepsStreaks) {
+    // Whatever the pairing, each side wins one battle.
+    PlayerCard(0, {2, 9});
+    PlayerCard(1, {1, 2});
+    G().enemy_hands = {{2, 5}, {1, 3}};
+    G().winstreak = 2;
+    ToBattle();
+    const int hp = G().HP, hpOpp = G().HP_Opponent;
+    ASSERT_TRUE(RunUntil([&] { return ge().bResulting; }, 20.f));
+    EXPECT_EQ(ge().player_wins, 1);
+    EXPECT_EQ(ge().opponent_wins, 1);
+    // Reveal 0.6 s, then the next stage 1 s after the draw.
+    Run(1.4f);
+    EXPECT_EQ(G().stage, 2);
+    Run(0.4f);
+    EXPECT_EQ(G().stage, 3);
+    EXPECT_EQ(G().HP, hp);
+    EXPECT_EQ(G().HP_Opponent, hpOpp);
+    EXPECT_EQ(G().winstreak, 2);
+    EXPECT_EQ(G().losestreak, 0);
+}
+
+TEST_F(BattleTest, HitPointsStopAtZeroAndTheMatchIsLostAtTheNextTurn) {
+    PlayerCard(0, {1, 3});
+    G().enemy_hands = {{1, 12}};
+    G().HP = 5;
+    ToBattle();
+    ASSERT_TRUE(RunUntil([&] { return !G().bGameStart; }, 20.f));
+    EXPECT_EQ(G().HP, 0);
+    EXPECT_FLOAT_EQ(ui().HP_Bar_Mine->fillAmount, 0.f);
+    EXPECT_EQ(ui().txt_HP_Mine->text(), "0 / " + std::to_string(ge().HP_Max));
+    ASSERT_TRUE(ge().outcome.has_value());
+    EXPECT_FALSE(ge().outcome->won);
+    EXPECT_EQ(ge().outcome->hp, G().HP_Opponent);
+    EXPECT_EQ(ge().outcome->attack, 12);
+    EXPECT_EQ(Global::pData->losses, 1);
+    EXPECT_FALSE(Global::pData->bPlaying);
+}
+
+TEST_F(BattleTest, UnearnedScanEndsWhenTooFewCardsAreFaceUp) {
+    Card* c = PlayerCard(0, {1, 9});
+    ASSERT_TRUE(c->Front && c->Front->activeSelf());
+    G().Phase = 1;
+    ge().player_unearned_wins = 3;  // more than the one face-up card
+    ge().StartSequence(ge().CheckUnEarnedWin());
+    Run(0.5f);
+    EXPECT_EQ(ge().player_wins, 1);
+    EXPECT_TRUE(engine.log().Contains("unearned wins left without a face-up card: 2"));
+    // The stage goes on to its result: won 1 to 0, the card attacks.
+    ASSERT_TRUE(RunUntil([&] { return ge().player_attack_remain == 1; }, 3.f));
+}
+
+// ---- damage totals, end of the match -------------------------------------------------------------------
+
+TEST_F(BattleTest, DamageTotalCountsStandingCardsUnlessReset) {
+    const int results[] = {-1, 1, 0, 2};
+    const int highs[] = {2, 3, 5, 7};
+    for (int i = 0; i < 4; ++i) PlayerCard(i, {1, highs[i]})->match_result = results[i];
+    EXPECT_EQ(ge().CalcTotalDamage(G().hand_player, false), 5);
+    EXPECT_EQ(ge().CalcTotalDamage(G().hand_player, true), 17);
+}
+
+struct EndCase {
+    bool won;
+    int stage;
+    int bet_level;
+    int exp;
+};
+
+class EndGameTest : public BattleTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndGameTest, ReportsOnceWithTheWinnersFigures) {
+    const EndCase& k = GetParam();
+    Global::bet_level = k.bet_level;
+    G().stage = k.stage;
+    G().player_card_score = 4;
+    G().opp_card_score = 9;
+    PlayerCard(0, {1, 6});
+    Node* popup = ui().ExitPopup;
+    if (popup) Global::OpenPopup(*popup);
+    ge().EndGame(k.won);
+    ASSERT_TRUE(ge().outcome.has_value());
+    EXPECT_EQ(ge().outcome->exp, k.exp);
+    EXPECT_EQ(ge().outcome->score, k.won ? 4 : 9);
+    EXPECT_EQ(ge().outcome->attack, k.won ? 6 : 0);
+    EXPECT_EQ(ge().outcome->hp, k.won ? G().HP : G().HP_Opponent);
+    EXPECT_FALSE(G().bGameStart);
+    if (popup) {
+        EXPECT_FALSE(popup->activeSelf());
+    }
+    if (ui().ResultPanel) {
+        ASSERT_FALSE(Global::Popup_list.empty());
+        EXPECT_EQ(Global::Popup_list.back().get(), ui().ResultPanel);
+    }
+    EXPECT_EQ(Global::pData->matches, 1);
+    ge().EndGame(k.won);  // a second report changes nothing
+    EXPECT_EQ(Global::pData->matches, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Battle, EndGameTest,
+                         ::testing::Values(EndCase{true, 10, 5, 12}, EndCase{false, 10, 5, 6},
+                                           EndCase{true, 7, 3, 7}, EndCase{false, 7, 0, 3}));
+
+// ---- camera shake ----------------------------------------------------------------------------------------------
+
+TEST(BattleCameraShake, ShakesWithinTwiceTheDamageThenRestsExactly) {
+    Engine engine;
+    Node& cam = engine.sceneRoot().AddChild("Camera");
+    cam.localPosition = {10.f, 20.f};
+    auto& shake = cam.AddComponent<CameraShake>();
+    engine.Frame(1.f / 60.f);
+    EXPECT_FLOAT_EQ(shake._duration, 0.3f);
+
+    shake.ShakeCamera(10);
+    float farthest = 0.f;
+    for (int i = 0; i < 30; ++i) {
+        farthest = std::max(farthest, (cam.localPosition - Vec2{10.f, 20.f}).Length());
+        engine.Frame(1.f / 60.f);
+    }
+    EXPECT_GT(farthest, 0.f);
+    EXPECT_LE(farthest, 20.f + 1e-3f);
+    EXPECT_EQ(cam.localPosition, (Vec2{10.f, 20.f}));
+
+    shake.ShakeCamera(1);  // below 2: amplitude 0
+    for (int i = 0; i < 10; ++i) {
+        engine.Frame(1.f / 60.f);
+        EXPECT_EQ(cam.localPosition, (Vec2{10.f, 20.f}));
+    }
+}
+
+}  // namespace
+}  // namespace hd

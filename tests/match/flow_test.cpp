@@ -1,0 +1,158 @@
+// The match clock and flow, driven through the real game scene: scene start, the
+// preparation phase, skipping, the next stage, the opponent's name, the forfeit.
+#include <gtest/gtest.h>
+
+#include "match_fixture.h"
+
+namespace hd {
+namespace {
+
+struct HitPointCase {
+    int hplevel;
+    int level;
+    int scriptedOpponentLevel;  // the uniform draw of the opponent's level
+    int expectPlayer;
+    int expectOpponent;
+};
+
+class HitPointsTest : public MatchFixture, public ::testing::WithParamInterface<HitPointCase> {
+protected:
+    void PrepareProfile(PlayerData& p) override {
+        p.hplevel = GetParam().hplevel;
+        p.level = GetParam().level;
+        engine.random().PushInt(GetParam().scriptedOpponentLevel);
+    }
+};
+
+TEST_P(HitPointsTest, FollowTheProfile) {
+    EXPECT_EQ(ge().HP_Max, GetParam().expectPlayer);
+    EXPECT_EQ(G().HP, GetParam().expectPlayer);
+    EXPECT_EQ(ge().HP_Opponent_Max, GetParam().expectOpponent);
+    EXPECT_EQ(ui().txt_HP_Mine->text(), std::to_string(GetParam().expectPlayer) + " / " +
+                                            std::to_string(GetParam().expectPlayer));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HitPointsTest,
+                         ::testing::Values(HitPointCase{2, 1, 0, 70, 50}, HitPointCase{2, 1, 1, 70, 60},
+                                           HitPointCase{0, 15, 13, 50, 180}, HitPointCase{0, 15, 15, 50, 200}));
+
+class TutorialStartTest : public MatchFixture {
+protected:
+    void PrepareProfile(PlayerData& p) override { p.bCompleteTutorial = false; }
+};
+
+TEST_F(TutorialStartTest, FirstMatchAgainstTheTutorialBot) {
+    EXPECT_EQ(G().HP, 50);
+    EXPECT_EQ(G().HP_Opponent, 10);
+    EXPECT_EQ(ge().enemyName, "Tutorial Bot");
+    EXPECT_EQ(ge().txt_playername->text(), "Player");
+}
+
+using FlowTest = MatchFixture;
+
+TEST_F(FlowTest, SceneStartOpensTheFirstPreparationPhase) {
+    EXPECT_TRUE(G().bGameStart);
+    EXPECT_EQ(G().Phase, 0);
+    EXPECT_EQ(Global::mode, Global::Mode::Game);
+    EXPECT_TRUE(Global::pData->bPlaying);
+    EXPECT_EQ(Global::pData->nPlaying_gold, 5);
+    EXPECT_TRUE(G().hand_player[0]->active);
+    EXPECT_TRUE(G().hand_player[1]->active);
+    EXPECT_FALSE(G().hand_player[2]->active);
+    EXPECT_EQ(ui().txt_stage->text(), "Stage 1");
+    EXPECT_EQ(ui().txt_level->text(), "Lv.1");
+    EXPECT_EQ(ui().txt_exp->text(), "0 / 2");
+    EXPECT_EQ(ge().txt_Shop->text(), Global::Text(26));
+    EXPECT_TRUE(ui().PurchasePanel->activeSelf());
+}
+
+TEST_F(FlowTest, SkipEndsThePreparationOnTheNextFrame) {
+    Run(18.f);  // 12 s left
+    ASSERT_GT(G().time, 11.f);
+    ASSERT_TRUE(PressButton("Skip"));
+    EXPECT_LE(G().time, 0.f);
+    Frames(1);
+    EXPECT_FALSE(ge().LimitTimer);
+    // The opponent's hand is being dealt, or the battle phase has begun.
+    EXPECT_TRUE(!ge().deckready || G().Phase == 1);
+}
+
+TEST_F(FlowTest, LastSecondsTickOncePerSecond) {
+    audio.played.clear();
+    Run(27.5f);  // 2.5 s left: one tick so far
+    Run(1.f);
+    int ticks = 0;
+    for (const auto& clip : audio.played)
+        if (clip.rfind("06_", 0) == 0) ++ticks;
+    EXPECT_EQ(ticks, 2);
+}
+
+TEST_F(FlowTest, StagesFollowUntilTheMatchEnds) {
+    // Switch on automatic battle whenever it is offered and skip every preparation.
+    int stageSeen = 1;
+    for (int i = 0; i < 60 * 60 * 20 && G().bGameStart; ++i) {
+        if (G().Phase == 0 && G().time > 0.f && ge().deckready) PressButton("Skip");
+        if (ui().ToggleAuto->activeInHierarchy()) PressButton("StartAuto");
+        Frames(1);
+        if (GameEngine::E == nullptr) break;
+        if (G().stage > stageSeen) {
+            stageSeen = G().stage;
+            EXPECT_EQ(ui().txt_stage->text(), "Stage " + std::to_string(stageSeen));
+            EXPECT_EQ(G().Phase, 0);
+        }
+    }
+    ASSERT_NE(GameEngine::E, nullptr);
+    EXPECT_FALSE(G().bGameStart);
+    EXPECT_GE(stageSeen, 2);
+    ASSERT_TRUE(ge().outcome.has_value());
+    EXPECT_EQ(ge().outcome->won, G().HP > 0);
+    EXPECT_TRUE(G().HP == 0 || G().HP_Opponent == 0);
+}
+
+TEST_F(FlowTest, ForfeitLosesOnce) {
+    ge().ExitGame();
+    EXPECT_EQ(G().HP, 0);
+    EXPECT_FALSE(G().bGameStart);
+    ASSERT_TRUE(ge().outcome.has_value());
+    EXPECT_FALSE(ge().outcome->won);
+    int losses = Global::pData->losses;
+    ge().ExitGame();  // a second forfeit changes nothing
+    EXPECT_EQ(Global::pData->losses, losses);
+}
+
+TEST_F(FlowTest, BackKeyOpensTheExitPopupAndConfirmingForfeits) {
+    engine.input().SetBackKey(true);
+    Frames(1);
+    engine.input().SetBackKey(false);
+    Frames(1);
+    ASSERT_TRUE(ui().ExitPopup->activeSelf());
+    ASSERT_TRUE(PressButton("btn_ExitOK"));
+    EXPECT_FALSE(ui().ExitPopup->activeSelf());
+    EXPECT_FALSE(G().bGameStart);
+}
+
+TEST_F(FlowTest, RestartNeedsTwoClicks) {
+    Node& restart = engine.sceneRoot().AddChild("Restart");
+    auto& b = restart.AddComponent<Buttons>();
+    b.OnClick();
+    EXPECT_TRUE(b.restart);
+    b.OnClick();
+    Frames(1);  // the scene reloads at the end of the frame
+    EXPECT_EQ(engine.Find("Restart"), nullptr);
+    Frames(1);
+    EXPECT_EQ(G().stage, 1);
+}
+
+class EnemyNameTest : public MatchFixture {};
+
+TEST_F(EnemyNameTest, DrawsANameOtherThanThePlayersAndAlwaysEnds) {
+    Global::EnemyName = {};
+    EXPECT_EQ(ge().SetEnemyName(), GameEngine::kFallbackEnemyName);
+    Global::EnemyName = {"Tester", "Tester"};
+    EXPECT_EQ(ge().SetEnemyName(), GameEngine::kFallbackEnemyName);
+    Global::EnemyName = {"Tester", "Kim", "Tester"};
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(ge().SetEnemyName(), "Kim");
+}
+
+}  // namespace
+}  // namespace hd

@@ -1,0 +1,206 @@
+// The store row through the real game scene: what it may offer at each level, the joker
+// offer, buying, and refused purchases.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "match_fixture.h"
+
+namespace hd {
+namespace {
+
+class StoreTest : public MatchFixture {
+protected:
+    Card* StoreCard(std::size_t i) { return ge().PurchaseCards[i]->GetComponentInChildren<Card>(); }
+
+    // Entries offered right now, checking that each shown position offers a distinct one.
+    std::vector<Card*> Offers() {
+        std::vector<Card*> out;
+        std::set<std::pair<int, int>> seen;
+        for (std::size_t i = 0; i < ge().PurchaseCards.size(); ++i) {
+            if (!ge().PurchaseCards[i]->activeSelf()) continue;
+            Card* c = StoreCard(i);
+            EXPECT_TRUE(seen.insert({c->suit, c->number}).second) << "offered twice";
+            out.push_back(c);
+        }
+        EXPECT_EQ(out.size(), G().storepool.size());
+        return out;
+    }
+
+    DrawCard& Entry(int suit, int number) {
+        for (DrawCard& e : G().cardpool)
+            if (e.suit == suit && e.number == number - 2) return e;
+        ADD_FAILURE() << "no entry";
+        return G().cardpool.front();
+    }
+
+    bool ToastShows(const std::string& text) {
+        for (const auto& ref : Global::ToastAlarm_Pool)
+            if (Node* n = ref.get(); n && n->activeSelf())
+                if (auto* l = n->GetComponentInChildren<Label>(); l && l->text() == text) return true;
+        return false;
+    }
+};
+
+struct RangeCase {
+    int stage;
+    int level;
+    int maxNumber;  // highest card number that may be offered (15: the joker too)
+};
+
+class StoreRangeTest : public StoreTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(StoreRangeTest, OffersOnlyTheCardsOfTheDrawLevel) {
+    G().stage = GetParam().stage;
+    G().level = GetParam().level;
+    int highest = 0;
+    for (int round = 0; round < 60; ++round) {
+        ge().GenerateStore();
+        auto offers = Offers();
+        EXPECT_EQ(offers.size(), 5u);
+        for (Card* c : offers) {
+            EXPECT_GE(c->number, 2);
+            EXPECT_LE(c->number, GetParam().maxNumber);
+            highest = std::max(highest, c->number);
+            if (c->number != 15) {
+                EXPECT_EQ(c->price, G().cardValueTable[static_cast<std::size_t>(c->number - 2)]);
+                EXPECT_TRUE(c->price_text->node().activeSelf());
+                EXPECT_FALSE(c->price_ad->activeSelf());
+            }
+            EXPECT_EQ(c->value, c->price);
+        }
+    }
+    EXPECT_EQ(highest, GetParam().maxNumber) << "the whole range comes up over many drawings";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, StoreRangeTest,
+                         ::testing::Values(RangeCase{1, 2, 4}, RangeCase{1, 7, 4}, RangeCase{2, 2, 7},
+                                           RangeCase{3, 3, 15}));
+
+TEST_F(StoreTest, HeldCardsAreNotOfferedUntilTheyGoBack) {
+    // Stage 1 offers 12 entries; the player holds ten of them.
+    int held = 0;
+    for (DrawCard& e : G().cardpool)
+        if (e.number < 3 && held < 10) {
+            e.activeCount = 1;
+            ++held;
+        }
+    ge().GenerateStore();
+    auto offers = Offers();
+    ASSERT_EQ(offers.size(), 2u);
+    for (Card* c : offers) EXPECT_EQ(Entry(c->suit, c->number).activeCount, 0);
+    EXPECT_EQ(G().storepool.size(), 2u);
+
+    // One card goes back: the next drawing may offer it again.
+    G().cardpool[0].activeCount = 0;
+    ge().GenerateStore();
+    EXPECT_EQ(Offers().size(), 3u);
+}
+
+TEST_F(StoreTest, RefreshingReturnsUnboughtOffersToTheCandidates) {
+    ge().GenerateStore();
+    std::vector<DrawCard*> before = G().storepool;
+    ge().GenerateStore();
+    for (DrawCard* e : before) {
+        bool again = std::find(G().storepool.begin(), G().storepool.end(), e) != G().storepool.end();
+        EXPECT_EQ(e->bStore, again);
+    }
+}
+
+TEST_F(StoreTest, BuyingPutsANewCardInTheFirstEmptyDrawSlot) {
+    Card* offer = StoreCard(0);
+    const int number = offer->number, suit = offer->suit, price = offer->price;
+    G().gold = 5;
+    Click(*ge().PurchaseCards[0]);
+
+    Card* bought = G().grid_draw[0]->card.get();
+    ASSERT_NE(bought, nullptr);
+    EXPECT_NE(bought, offer);
+    EXPECT_EQ(bought->number, number);
+    EXPECT_EQ(bought->suit, suit);
+    EXPECT_EQ(bought->value, price);
+    EXPECT_TRUE(bought->purchased);
+    EXPECT_EQ(bought->placement, 0);
+    EXPECT_EQ(bought->Parent_Slot.get(), G().grid_draw[0].get());
+    EXPECT_EQ(bought->node().parent(), ge().Cards_Panel);
+    EXPECT_FLOAT_EQ(bought->node().localScale.x, bought->Hand_Scale);
+    EXPECT_FALSE(bought->price_text->node().activeSelf());
+    EXPECT_EQ(G().gold, 5 - price);
+    EXPECT_EQ(ui().txt_gold->text(), std::to_string(5 - price));
+    EXPECT_EQ(Entry(suit, number).activeCount, 1);
+    EXPECT_EQ(ge().nTotalGetCards, 1);
+    EXPECT_FALSE(ge().PurchaseCards[0]->activeSelf());
+    EXPECT_TRUE(Entry(suit, number).bStore) << "stays on show until the next drawing";
+
+    // Bought cards stand above older ones.
+    Click(*ge().PurchaseCards[1]);
+    Card* second = G().grid_draw[1]->card.get();
+    ASSERT_NE(second, nullptr);
+    EXPECT_GT(second->background->depth, bought->background->depth);
+}
+
+TEST_F(StoreTest, RefusedPurchasesChangeNothing) {
+    Card* offer = StoreCard(0);
+    offer->price = offer->value = 4;
+    G().gold = 3;
+    Click(*ge().PurchaseCards[0]);
+    EXPECT_EQ(G().gold, 3);
+    EXPECT_FALSE(G().grid_draw[0]->card);
+    EXPECT_TRUE(ge().PurchaseCards[0]->activeSelf());
+    EXPECT_TRUE(ToastShows(Global::Text(67)));
+
+    // With every draw slot taken, a click neither buys nor charges nor says anything.
+    for (const auto& s : G().grid_draw) s->card = ge().MergeCard;
+    Global::ToastAlarm_Pool.clear();
+    G().gold = 10;
+    Click(*ge().PurchaseCards[1]);
+    EXPECT_EQ(G().gold, 10);
+    EXPECT_TRUE(ge().PurchaseCards[1]->activeSelf());
+    EXPECT_TRUE(Global::ToastAlarm_Pool.empty());
+    for (const auto& s : G().grid_draw) s->card = nullptr;
+}
+
+TEST_F(StoreTest, JokerOfferIsFreeAndComesOncePerMatch) {
+    G().stage = 3;
+    G().level = 3;
+    // Candidate index 5 is among the first ten: the first position offers the joker.
+    engine.random().PushInt(5);
+    ge().GenerateStore();
+    Card* offer = StoreCard(0);
+    ASSERT_EQ(offer->number, 15);
+    EXPECT_EQ(offer->price, 0);
+    EXPECT_FALSE(offer->price_text->node().activeSelf());
+    EXPECT_TRUE(offer->price_ad->activeSelf());
+    EXPECT_EQ(offer->txt_showad->text(), Global::Text(79));
+
+    G().gold = 0;
+    Click(*ge().PurchaseCards[0]);
+    Card* joker = G().grid_draw[0]->card.get();
+    ASSERT_NE(joker, nullptr);
+    EXPECT_EQ(joker->number, 15);
+    EXPECT_EQ(G().gold, 0);
+    EXPECT_TRUE(ge().bReserveADforJoker);
+    EXPECT_EQ(G().cardpool.back().activeCount, 1);
+    EXPECT_TRUE(ToastShows(Global::Text(80)));
+
+    for (int round = 0; round < 40; ++round) {
+        ge().GenerateStore();
+        for (Card* c : Offers()) EXPECT_NE(c->number, 15);
+    }
+}
+
+TEST_F(StoreTest, EmptySlotSearchesFollowBoardOrder) {
+    EXPECT_EQ(ge().Draw_GetEmptySlot(), G().grid_draw[0].get());
+    G().grid_draw[0]->card = ge().MergeCard;
+    EXPECT_EQ(ge().Draw_GetEmptySlot(), G().grid_draw[1].get());
+    G().grid_draw[0]->card = nullptr;
+    // The hand search ignores whether the slot is open.
+    G().hand_player[0]->card = ge().MergeCard;
+    G().hand_player[1]->card = ge().MergeCard;
+    EXPECT_EQ(ge().Hand_GetEmptySlot(), G().hand_player[2].get());
+    EXPECT_FALSE(G().hand_player[2]->active);
+    G().hand_player[0]->card = G().hand_player[1]->card = nullptr;
+}
+
+}  // namespace
+}  // namespace hd

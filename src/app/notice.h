@@ -10,6 +10,10 @@ namespace hd {
 
 class Notice : public Behaviour {
 public:
+    Notice() {
+        wantsUpdate_ = false;
+        wantsStart_ = false;
+    }
     static constexpr float kHoldSeconds = 1.2f;
     static constexpr float kFadeSeconds = 0.4f;
 

@@ -16,6 +16,10 @@ class Label;
 
 class DamageEffect : public Behaviour {
 public:
+    DamageEffect() {
+        wantsUpdate_ = false;
+        wantsStart_ = false;
+    }
     static constexpr float kSeconds = 0.9f;
     Label* txt_Damage = nullptr;
     void OnEnable() override;

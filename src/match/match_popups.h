@@ -12,6 +12,7 @@ class UIManager;
 // The exit popup's component: its texts, cancel (close) and confirm (give up).
 class ExitPopup : public Behaviour {
 public:
+    ExitPopup() { wantsUpdate_ = false; }
     void Start() override;
     void ClosePopup();
     void ExitGame();
@@ -20,12 +21,20 @@ public:
 // Fills the placeholder result screen from the match's outcome when it opens.
 class ResultSummary : public Behaviour {
 public:
+    ResultSummary() {
+        wantsUpdate_ = false;
+        wantsStart_ = false;
+    }
     void OnEnable() override;
 };
 
 // Clicks on the popups' buttons, by object name.
 class PopupButtons : public Behaviour {
 public:
+    PopupButtons() {
+        wantsUpdate_ = false;
+        wantsStart_ = false;
+    }
     void OnClick() override;
 };
 

@@ -10,6 +10,10 @@ namespace hd {
 
 class NoticeBanner : public Behaviour {
 public:
+    NoticeBanner() {
+        wantsUpdate_ = false;
+        wantsStart_ = false;
+    }
     static constexpr float kHoldSeconds = 1.6f;
     static constexpr float kFadeSeconds = 0.5f;
     void OnEnable() override;

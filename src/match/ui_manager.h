@@ -96,6 +96,10 @@ public:
 // The in-game button dispatcher: a click acts by the clicked object's name.
 class Buttons : public Behaviour {
 public:
+    Buttons() {
+        wantsUpdate_ = false;
+        wantsStart_ = false;
+    }
     bool restart = false;
     void OnClick() override;
 

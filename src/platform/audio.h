@@ -31,6 +31,10 @@ public:
 // An audio source component: plays a clip once through the engine's device.
 class AudioSource : public Behaviour {
 public:
+    AudioSource() {
+        wantsUpdate_ = false;
+        wantsStart_ = false;
+    }
     void PlayOneShot(const AudioClip& clip);
 };
 

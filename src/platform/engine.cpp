@@ -48,26 +48,32 @@ void Engine::Frame(float realDt) {
     }
 }
 
-void Engine::CollectBehaviours(Node& n) {
-    if (!n.activeSelf() || n.pendingDestroy_) return;
-    for (const auto& b : n.behaviours()) frameBehaviours_.push_back(b.get());
-    for (const auto& c : n.children()) CollectBehaviours(*c);
-}
-
 void Engine::UpdateBehaviours() {
-    // Snapshot first: behaviours may create or destroy objects while they run. Destroys
-    // are deferred, so every pointer of the snapshot stays valid for this frame.
-    frameBehaviours_.clear();
-    CollectBehaviours(*persistent_);
-    CollectBehaviours(*scene_);
+    // Behaviours attached while this runs are appended and wait for the next frame;
+    // entries are read by index each time because a destroyed object clears its own.
+    const std::size_t count = behaviours_.size();
     const float dt = deltaTime_;
-    for (Behaviour* b : frameBehaviours_) {
-        if (b->started_ || !b->IsActiveAndEnabled()) continue;
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!b || b->started_ || !b->IsActiveAndEnabled()) continue;
         b->started_ = true;
         b->Start();
     }
-    for (Behaviour* b : frameBehaviours_)
-        if (b->started_ && b->IsActiveAndEnabled()) b->Update(dt);
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!b || !b->started_) continue;
+        if (!b->wantsUpdate_) {
+            behaviours_[i] = nullptr;  // started, and nothing to do per frame
+            continue;
+        }
+        if (b->IsActiveAndEnabled()) b->Update(dt);
+    }
+    std::erase(behaviours_, nullptr);
+}
+
+void Engine::UnregisterBehaviour(const Behaviour* b) {
+    for (auto& entry : behaviours_)
+        if (entry == b) entry = nullptr;
 }
 
 // ---- scenes ------------------------------------------------------------------------------

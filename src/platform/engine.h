@@ -97,10 +97,13 @@ public:
 
     // ---- internal -------------------------------------------------------------------
     void RootsForInput(std::vector<Node*>& out) const;
+    // Behaviours of this engine's objects, kept by their objects as they are attached and
+    // destroyed, so a frame visits them without walking the whole tree.
+    void RegisterBehaviour(Behaviour* b) { behaviours_.push_back(b); }
+    void UnregisterBehaviour(const Behaviour* b);
 
 private:
     void UpdateBehaviours();
-    void CollectBehaviours(Node& n);
     void DoLoadScene(const std::string& name);
 
     std::unique_ptr<Node> scene_;
@@ -111,7 +114,7 @@ private:
 
     std::vector<std::unique_ptr<Node>> graveyard_;
     std::vector<WeakRef<Node>> destroyQueue_;
-    std::vector<Behaviour*> frameBehaviours_;
+    std::vector<Behaviour*> behaviours_;  // in order of attachment; null: gone or done
     std::vector<Node*> inputRoots_;
 
     Templates templates_;

@@ -17,13 +17,15 @@ Engine& Behaviour::engine() const {
 }
 
 bool Behaviour::IsActiveAndEnabled() const {
-    return enabled_ && node_ && !node_->pendingDestroy_ && node_->activeInHierarchy();
+    // enabledInHierarchy_ follows every activation change (see DeliverEnableState), so
+    // no walk up the parents is needed.
+    return enabledInHierarchy_ && node_ && !node_->pendingDestroy_;
 }
 
 void Behaviour::SetEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
-    bool now = IsActiveAndEnabled();
+    bool now = enabled_ && node_ && !node_->pendingDestroy_ && node_->activeInHierarchy();
     if (now && !enabledInHierarchy_) {
         enabledInHierarchy_ = true;
         OnEnable();
@@ -61,7 +63,10 @@ Node::~Node() {
     // or are stopped here for nodes dropped without it (scene teardown in tests).
     children_.clear();
     if (engine_)
-        for (auto& b : behaviours_) engine_->scheduler().StopAllOwnedBy(b.get());
+        for (auto& b : behaviours_) {
+            engine_->scheduler().StopAllOwnedBy(b.get());
+            engine_->UnregisterBehaviour(b.get());
+        }
     behaviours_.clear();
 }
 
@@ -176,6 +181,7 @@ void Node::Attach(std::unique_ptr<Behaviour> b) {
     b->node_ = this;
     Behaviour* raw = b.get();
     behaviours_.push_back(std::move(b));
+    if (engine_ && (raw->wantsUpdate_ || raw->wantsStart_)) engine_->RegisterBehaviour(raw);
     raw->Awake();
     if (raw->enabled() && activeInHierarchy() && !pendingDestroy_) {
         raw->enabledInHierarchy_ = true;

@@ -73,6 +73,12 @@ public:
     void StopSequence(SequenceHandle& h);
     void StopAllSequences();
 
+    // False for behaviours with no per-frame work: the engine then calls only their
+    // Start, once, and leaves them out of the frame's update list.
+    bool wantsUpdate_ = true;
+    // False for behaviours with no Start either: the engine never visits them per frame.
+    bool wantsStart_ = true;
+
     // Engine bookkeeping.
     bool started_ = false;
     bool enabledInHierarchy_ = false;  // OnEnable delivered and OnDisable not yet

@@ -13,9 +13,12 @@ std::uint64_t NextWidgetUid() {
 }
 }  // namespace
 
-Widget::Widget() : uid_(NextWidgetUid()) {}
+Widget::Widget() : uid_(NextWidgetUid()) {
+    wantsUpdate_ = false;
+    wantsStart_ = false;
+}
 
-void Label::Start() {
+void Label::Awake() {
     // A label naming no font takes the one of the chosen language.
     if (node().engine() && font != engine().defaultFont) {
         font = engine().defaultFont;

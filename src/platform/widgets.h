@@ -32,7 +32,7 @@ enum class TextAlign : std::uint8_t { Left, Center, Right };
 
 class Label : public Widget {
 public:
-    void Start() override;
+    void Awake() override;
 
     const std::string& text() const { return text_; }
     void SetText(std::string t) {
@@ -72,6 +72,10 @@ private:
 // alpha by its own.
 class Panel : public Behaviour {
 public:
+    Panel() {
+        wantsUpdate_ = false;
+        wantsStart_ = false;
+    }
     bool clip = false;
     Rect clipRect{{0.f, 0.f}, {720.f, 1280.f}};
     float alpha = 1.f;
@@ -86,6 +90,7 @@ public:
     float cellHeight = 100.f;
     int maxPerLine = 0;  // 0: one line
     bool hideInactive = true;
+    Grid() { wantsUpdate_ = false; }
     void Start() override { Reposition(); }
     void Reposition();
 };

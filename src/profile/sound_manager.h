@@ -41,6 +41,10 @@ private:
 // Plays the button sound (0) when its object is clicked.
 class ButtonSound : public Behaviour {
 public:
+    ButtonSound() {
+        wantsUpdate_ = false;
+        wantsStart_ = false;
+    }
     void OnClick() override;
 };
 

@@ -10,6 +10,10 @@ namespace hd {
 
 class TweenController : public Behaviour {
 public:
+    TweenController() {
+        wantsUpdate_ = false;
+        wantsStart_ = false;
+    }
     bool bStartInActive_scale = false;
     bool bStartInActive_alpha = false;
     bool bStartInActive_pos = false;

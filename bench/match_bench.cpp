@@ -1,0 +1,83 @@
+// Cost of the match logic: one frame of a match played by the bot, and whole simulated
+// matches (game seconds per wall second).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "app/global.h"
+#include "app/notice.h"
+#include "app/simulate_command.h"
+#include "app/title_scene.h"
+#include "match/bot_player.h"
+#include "match/game_engine.h"
+#include "match/game_scene.h"
+#include "platform/engine.h"
+#include "profile/player_data.h"
+#include "profile/sound_manager.h"
+
+namespace hd {
+namespace {
+
+struct BotMatch {
+    Engine engine;
+    BotMatch() {
+        Global::Reset();
+        SoundManager::ResetStatics();
+        Global::engine = &engine;
+        engine.resources().SetRoot(HANDDUEL_ASSET_DIR);
+        Global::ReadStrings();
+        Global::pData = std::make_unique<PlayerData>();
+        Global::pData->bCompleteTutorial = true;
+        RegisterNoticeTemplate(engine.templates());
+        engine.RegisterScene(kGameScene, [](Engine& e, Node& root) {
+            BuildGameScene(e, root);
+            root.AddChild("Bot").AddComponent<BotPlayer>();
+        });
+        engine.RegisterScene(kTitleScene, BuildTitleScene);
+        engine.LoadSceneNow(kGameScene);
+    }
+    ~BotMatch() { Global::Reset(); }
+    bool Running() const { return GameEngine::E && GameEngine::E->G && GameEngine::E->G->bGameStart; }
+};
+
+void BM_MatchFrame(benchmark::State& state) {
+    BotMatch m;
+    m.engine.Frame(1.f / 60);
+    for (auto _ : state) {
+        if (!m.Running()) {
+            state.PauseTiming();
+            m.engine.LoadSceneNow(kGameScene);
+            m.engine.Frame(1.f / 60);
+            state.ResumeTiming();
+        }
+        m.engine.Frame(1.f / 60);
+    }
+    state.counters["game_s_per_wall_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MatchFrame);
+
+void BM_SimulatedMatches(benchmark::State& state) {
+    auto dir = std::filesystem::temp_directory_path() / "hd_bench_simulate";
+    std::filesystem::remove_all(dir);
+    double game = 0.0;
+    for (auto _ : state) {
+        SimulateOptions o;
+        o.matches = 5;
+        o.seed = 11;
+        o.dataDir = dir;
+        o.resourceRoot = HANDDUEL_ASSET_DIR;
+        std::ostringstream out, err;
+        RunSimulateCommand(o, out, err);
+        auto pos = out.str().find("\"game_seconds\":");
+        if (pos != std::string::npos) game += std::stod(out.str().substr(pos + 15));
+    }
+    state.counters["speedup"] = benchmark::Counter(game, benchmark::Counter::kIsRate);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SimulatedMatches)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace hd

@@ -37,11 +37,12 @@ SequenceHandle Scheduler::Start(Sequence seq, Behaviour* owner) {
     ++resumeDepth_;
     raw->leaf.resume();
     --resumeDepth_;
-    // The entry may have moved if the first step started further sequences.
     (void)index;
-    if (raw->done) Stop(handle);
+    // Read before Stop: stopping may free the state at once.
+    const bool done = raw->done;
+    if (done) Stop(handle);
     if (resumeDepth_ == 0) Collect();
-    return raw->done ? SequenceHandle{} : handle;
+    return done ? SequenceHandle{} : handle;
 }
 
 void Scheduler::Stop(SequenceHandle h) {

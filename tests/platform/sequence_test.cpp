@@ -125,3 +125,21 @@ TEST_F(SequenceTest, StepStoppingAnotherSequenceIsSafe) {
 
 }  // namespace
 }  // namespace hd
+
+namespace hd {
+namespace {
+
+// A sequence that ends in its first step leaves nothing behind and returns no handle.
+TEST_F(SequenceTest, FinishingInTheFirstStepReturnsNoHandle) {
+    auto instant = [](Recorder& r) -> Sequence {
+        r.steps.push_back("only");
+        co_return;
+    };
+    SequenceHandle h = rec.StartSequence(instant(rec));
+    EXPECT_FALSE(h);
+    EXPECT_EQ(engine.scheduler().Count(), 0u);
+    EXPECT_EQ(rec.steps.size(), 1u);
+}
+
+}  // namespace
+}  // namespace hd

@@ -2,6 +2,7 @@
 // exchange, awarding unearned wins, the stage result, the attacks and the end of the match.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "app/global.h"
 #include "match/game_engine.h"
@@ -108,8 +109,10 @@ void GameEngine::DecideHandWinner() {
         }
         const int n = static_cast<int>(g.hand_player.size());
         for (;;) {
-            Card* c = CardOf(g.hand_player[static_cast<std::size_t>(rnd.Range(0, n))]);
-            if (c && !c->Gone() && c->SelectCardToPlay()) break;
+            const auto& ref = g.hand_player[static_cast<std::size_t>(rnd.Range(0, n))];
+            if (!eligible(ref)) continue;
+            CardOf(ref)->SelectCardToPlay();
+            break;
         }
     }
 
@@ -119,7 +122,6 @@ void GameEngine::DecideHandWinner() {
 }
 
 Sequence GameEngine::MatchResult() {
-    UIManager* ui = UIManager::ui;
     EngineGlobal& g = *G;
     Slot* mySlot = g.player.get();
     Slot* oppSlot = g.opponent.get();
@@ -140,20 +142,22 @@ Sequence GameEngine::MatchResult() {
     const Hand mh = mine->hand;
     const Hand th = theirs->hand;
     if (mh[0] >= 2 && th[0] >= 2) {
-        auto show = [&](Label* l, const Hand& h, const char* fmt) {
-            if (!l) return;
-            l->SetText(Global::Text_Append(fmt, {h[0], h[1]}));
-            l->node().SetActive(true);
+        // Both hand-rank labels, written in the given form (markup around rank and high).
+        auto show = [&](const char* fmt) {
+            UIManager* u = UIManager::ui;
+            if (!u) return;
+            for (auto [l, h] : {std::pair{u->txt_CardNumPlayer, mh}, std::pair{u->txt_CardNumEnemy, th}}) {
+                if (!l) continue;
+                l->SetText(Global::Text_Append(fmt, {h[0], h[1]}));
+                l->node().SetActive(true);
+            }
         };
-        show(ui ? ui->txt_CardNumPlayer : nullptr, mh, "{0} - {1}");
-        show(ui ? ui->txt_CardNumEnemy : nullptr, th, "{0} - {1}");
+        show("{0} - {1}");
         co_await Seconds{0.5f};
-        show(ui ? ui->txt_CardNumPlayer : nullptr, mh, "[FFFF00]{0}[-][294785] - {1}[-]");
-        show(ui ? ui->txt_CardNumEnemy : nullptr, th, "[FFFF00]{0}[-][294785] - {1}[-]");
+        show("[FFFF00]{0}[-][294785] - {1}[-]");
         co_await Seconds{0.5f};
         if (mh[0] == th[0]) {
-            show(ui ? ui->txt_CardNumPlayer : nullptr, mh, "[294785]{0} - [-][FFFF00]{1}[-]");
-            show(ui ? ui->txt_CardNumEnemy : nullptr, th, "[294785]{0} - [-][FFFF00]{1}[-]");
+            show("[294785]{0} - [-][FFFF00]{1}[-]");
             co_await Seconds{0.5f};
         }
     } else {
@@ -162,6 +166,7 @@ Sequence GameEngine::MatchResult() {
     if (!mine || !theirs) co_return;
 
     // 5. the result
+    UIManager* ui = UIManager::ui;
     Card* m = mine.get();
     Card* t = theirs.get();
     if (ui) {
@@ -229,7 +234,6 @@ void GameEngine::SetWinner(int result) {
 
 Sequence GameEngine::CheckUnEarnedWin() {
     bResulting = true;
-    UIManager* ui = UIManager::ui;
 
     // Unearned wins go to the side whose cards had no opponent, one face-up card at a time.
     const bool mine = player_unearned_wins > 0;
@@ -237,7 +241,6 @@ Sequence GameEngine::CheckUnEarnedWin() {
         int& unearned = mine ? player_unearned_wins : opponent_unearned_wins;
         int& wins = mine ? player_wins : opponent_wins;
         const auto& slots = mine ? G->hand_player : G->hand_enemy;
-        Label* status = ui ? (mine ? ui->txt_Player_1_BattleStatus : ui->txt_Player_2_BattleStatus) : nullptr;
         // A card turns face down only when its flip animation gets there, so the cards
         // awarded by this scan are remembered and never awarded twice.
         std::vector<WeakRef<Card>> done;
@@ -252,7 +255,9 @@ Sequence GameEngine::CheckUnEarnedWin() {
                 wins += 1;
                 unearned -= 1;
                 c->StartAnimation("Flip");
-                SetText(status, std::to_string(wins) + "W");
+                if (UIManager* u = UIManager::ui)
+                    SetText(mine ? u->txt_Player_1_BattleStatus : u->txt_Player_2_BattleStatus,
+                            std::to_string(wins) + "W");
                 co_await Seconds{0.1f};
             }
             // A pass over every slot that finds no face-up card would repeat forever.
@@ -264,7 +269,7 @@ Sequence GameEngine::CheckUnEarnedWin() {
     }
 
     bToggleAuto = false;
-    if (ui) {
+    if (UIManager* ui = UIManager::ui) {
         Hide(ui->ToggleAuto);
         Hide(ui->ToggleEndAuto);
         Hide(ui->Button_Skip);
@@ -325,6 +330,9 @@ Sequence GameEngine::StageResult() {
 }
 
 Sequence GameEngine::Attack(std::vector<Slot*> cards, bool winner) {
+    // Slots are held by weak references across the waits.
+    const std::vector<WeakRef<Slot>> slots(cards.begin(), cards.end());
+    cards.clear();
     co_await Seconds{1.f};
     player_attack_remain = enemy_attack_remain = 0;
     int& remain = winner ? enemy_attack_remain : player_attack_remain;
@@ -335,8 +343,6 @@ Sequence GameEngine::Attack(std::vector<Slot*> cards, bool winner) {
     UIManager* ui = UIManager::ui;
     Sprite* bar = ui ? (winner ? ui->HP_Bar_Mine : ui->HP_Bar_Enemy) : nullptr;
     const Vec2 barPos = bar ? bar->node().WorldPosition() : Vec2{};
-    // Slots are re-read through weak references: the list was taken a second ago.
-    std::vector<WeakRef<Slot>> slots(cards.begin(), cards.end());
     for (const auto& ref : slots)
         if (Card* c = CardOf(ref); c && !c->Gone() && Stands(*c)) remain += 1;
     if (remain == 0) {

@@ -175,6 +175,36 @@ TEST_F(BattleTest, CardsWithoutOpponentWinUnearnedAndAllStandingCardsAttack) {
     }
 }
 
+TEST_F(BattleTest, ThePlayerMayChangeTheChoiceUntilTheDecisionButNotPickAFoughtCard) {
+    Card* first = PlayerCard(0, {1, 4});
+    Card* second = PlayerCard(1, {2, 6});
+    G().enemy_hands = {{1, 3}, {1, 2}};
+    ToBattle();
+    ASSERT_TRUE(RunUntil([&] { return G().bSelectCard; }, 1.f));
+    ASSERT_TRUE(first->SelectCardToPlay());
+    WeakRef<Card> firstCopy = G().player->card;
+    ASSERT_TRUE(firstCopy);
+    ASSERT_TRUE(second->SelectCardToPlay());
+    Card* copy = G().player->card.get();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, firstCopy.get());
+    EXPECT_TRUE(firstCopy->Gone());
+    EXPECT_EQ(G().player->original.get(), second);
+    EXPECT_EQ(copy->hand, second->hand);
+    EXPECT_FALSE(copy->Front->activeSelf());  // shown back up
+    EXPECT_TRUE(copy->Back->activeSelf());
+    EXPECT_FLOAT_EQ(copy->node().localScale.x, copy->BattlePlace_Scale);
+    if (Node* marker = ge().Player_ActiveIndicator) {
+        EXPECT_TRUE(marker->activeSelf());
+        EXPECT_EQ(marker->WorldPosition(), ge().hand_player[1]->node().WorldPosition());
+    }
+    // Decided: the chosen card fought and cannot be chosen again.
+    ASSERT_TRUE(RunUntil([&] { return second->match_result != -1; }, 8.f));
+    EXPECT_EQ(second->match_result, 1);
+    EXPECT_FALSE(second->SelectCardToPlay());
+    EXPECT_EQ(first->match_result, -1);
+}
+
 TEST_F(BattleTest, DrawnStageMakesNoAttackAndKeepsStreaks) {
     // Whatever the pairing, each side wins one battle.
     PlayerCard(0, {2, 9});

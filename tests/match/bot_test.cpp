@@ -1,0 +1,77 @@
+// The built-in bot plays whole matches through pointer input, and the simulator built
+// on it is reproducible and reports every match to the profile.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "app/simulate_command.h"
+#include "match/bot_player.h"
+#include "match/match_fixture.h"
+#include "platform/settings_store.h"
+
+namespace hd {
+namespace {
+
+using BotTest = MatchFixture;
+
+TEST_F(BotTest, PlaysFromTheFirstStageUntilASideHasNoHitPoints) {
+    auto& bot = engine.sceneRoot().AddChild("Bot").AddComponent<BotPlayer>();
+    for (int i = 0; i < 60 * 60 * 60 && GameEngine::E && G().bGameStart; ++i) Frames(1);
+    ASSERT_NE(GameEngine::E, nullptr);
+    EXPECT_FALSE(G().bGameStart);
+    EXPECT_TRUE(G().HP == 0 || G().HP_Opponent == 0);
+    EXPECT_GT(bot.actions, 10u);
+    EXPECT_GT(ge().nTotalGetCards, 0);  // it bought cards through clicks on the store
+    ASSERT_TRUE(ge().outcome.has_value());
+    EXPECT_EQ(Global::pData->matches, 1);
+}
+
+class SimulateTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("hd_simulate_" + std::to_string(getpid()));
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    nlohmann::json Run(const std::string& sub, int matches, int jobs, std::uint64_t seed) {
+        SimulateOptions o;
+        o.matches = matches;
+        o.jobs = jobs;
+        o.seed = seed;
+        o.dataDir = dir / sub;
+        o.resourceRoot = HANDDUEL_ASSET_DIR;
+        std::ostringstream out, err;
+        int rc = RunSimulateCommand(o, out, err);
+        EXPECT_EQ(rc, 0) << err.str();
+        return nlohmann::json::parse(out.str());
+    }
+    int StoredMatches(const std::string& sub) {
+        SettingsStore s(dir / sub / "settings.sqlite3");
+        auto j = nlohmann::json::parse(s.GetString("player"));
+        return j.at("matches").get<int>();
+    }
+};
+
+TEST_F(SimulateTest, SameSeedSameResultsAndEveryMatchReachesTheProfile) {
+    auto a = Run("a", 4, 1, 42);
+    auto b = Run("b", 4, 1, 42);
+    for (const char* key : {"matches", "wins", "losses", "mean_stages", "max_stage", "game_seconds", "save_deck_calls"})
+        EXPECT_EQ(a[key], b[key]) << key;
+    EXPECT_EQ(a["wins"].get<int>() + a["losses"].get<int>(), 4);
+    EXPECT_GT(a["save_deck_calls"].get<int>(), 0);
+    EXPECT_EQ(StoredMatches("a"), 4);
+}
+
+TEST_F(SimulateTest, WorkerProcessesShareTheMatchesAndTheParentRecordsThem) {
+    auto one = Run("one", 4, 2, 9);
+    auto again = Run("again", 4, 2, 9);
+    EXPECT_EQ(one["matches"], 4);
+    EXPECT_EQ(one["game_seconds"], again["game_seconds"]);
+    EXPECT_EQ(StoredMatches("one"), 4);
+}
+
+}  // namespace
+}  // namespace hd

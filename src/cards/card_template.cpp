@@ -48,7 +48,8 @@ void PoseFaces(Node& card, Vec2 scale, Vec2 offset) {
             }
 }
 
-float Bump(float t) { return std::sin(std::numbers::pi_v<float> * t); }
+// 0 at both ends (exactly, so a finished clip leaves the faces as they were), 1 midway.
+float Bump(float t) { return t <= 0.f || t >= 1.f ? 0.f : std::sin(std::numbers::pi_v<float> * t); }
 
 void AddClips(Animator& anim, Card& card) {
     AnimationClip place;
@@ -117,7 +118,9 @@ Node& BuildCard(Node& parent) {
     AddLabel(sell, "txt_sellprice", {14.f, 0.f}, 26, kSellText).size = {60.f, 34.f};
     sell.SetActive(false);
 
+    // Only a store offer shows its price (RandomGenerate switches it on).
     card.price_text = &AddLabel(front, "price_text", {0.f, -130.f}, 30, kValue);
+    card.price_text->node().SetActive(false);
     Node& ad = front.AddChild("price_ad");
     ad.localPosition = {0.f, -130.f};
     card.price_ad = &ad;

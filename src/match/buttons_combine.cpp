@@ -103,7 +103,9 @@ void Buttons::Combine() {
         card->SetCard();
         card->ActivateHand(pos);
         card->StartAnimation("Place");
-        if (card->Combine_Effect) card->StartSequence(PlayCombineEffect(card->Combine_Effect));
+        // Run by the controller: the card may be hidden meanwhile (store opened), which would
+        // stop a sequence of its own and leave the effect on.
+        if (card->Combine_Effect) ge->StartSequence(PlayCombineEffect(card->Combine_Effect));
     }
 
     if (Slot* merged = G.merged.get()) merged->card = nullptr;

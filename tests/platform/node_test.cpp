@@ -21,8 +21,8 @@ struct Lifecycle : Behaviour {
 };
 
 TEST(NodeTest, DestroyIsDeferredToTheEndOfTheFrame) {
+    std::vector<std::string> log;  // outlives the engine, whose teardown still reports
     Engine engine;
-    std::vector<std::string> log;
     Node& parent = engine.sceneRoot().AddChild("parent");
     Node& child = parent.AddChild("child");
     child.AddComponent<Lifecycle>(&log);
@@ -45,8 +45,8 @@ TEST(NodeTest, DestroyIsDeferredToTheEndOfTheFrame) {
 }
 
 TEST(NodeTest, EnableCallbacksFollowTheActiveHierarchy) {
+    std::vector<std::string> log;  // outlives the engine, whose teardown still reports
     Engine engine;
-    std::vector<std::string> log;
     Node& parent = engine.sceneRoot().AddChild("p");
     Node& child = parent.AddChild("c");
     child.AddComponent<Lifecycle>(&log);

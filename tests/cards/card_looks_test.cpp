@@ -1,0 +1,208 @@
+// How a card draws itself: faces, border colours, the colour cycle, drawing order,
+// animations and the pooled sale and damage labels.
+#include <gtest/gtest.h>
+
+#include "cards/card_template.h"
+#include "match/floating_label.h"
+#include "match/match_fixture.h"
+#include "platform/animator.h"
+
+namespace hd {
+namespace {
+
+Color Rgb(int r, int g, int b) { return {r / 255.f, g / 255.f, b / 255.f, 1.f}; }
+
+class CardLooksTest : public MatchFixture {
+protected:
+    Card& Make() {
+        Card* c = ge().NewCard(*ge().Cards_Panel);
+        EXPECT_NE(c, nullptr);
+        return *c;
+    }
+    Sprite& Border(Card& c) { return *c.border_gradation->GetComponent<Sprite>(); }
+    void ForEachWidget(Node& n, const std::function<void(Widget&)>& f) {
+        for (const auto& b : n.behaviours())
+            if (auto* w = dynamic_cast<Widget*>(b.get())) f(*w);
+        for (const auto& c : n.children()) ForEachWidget(*c, f);
+    }
+};
+
+TEST_F(CardLooksTest, TemplateIsAnUnownedCardTheSizeOfACard) {
+    Card& c = Make();
+    ASSERT_TRUE(c.node().collider.has_value());
+    EXPECT_EQ(c.node().collider->size, (Vec2{kCardWidth, kCardHeight}));
+    EXPECT_FALSE(c.purchased);
+    EXPECT_TRUE(c.playercard);
+    EXPECT_TRUE(c.Front->activeSelf());
+    EXPECT_FALSE(c.Back->activeSelf());
+    EXPECT_FALSE(c.sellprice->activeSelf());
+    EXPECT_FALSE(c.Combine_Effect->activeSelf());
+    EXPECT_FALSE(c.price_text->node().activeSelf()) << "only store offers show a price";
+    EXPECT_FLOAT_EQ(c.number_text[1]->node().localRotation, 180.f);
+    ForEachWidget(c.node(), [](Widget& w) {
+        EXPECT_GE(w.depth, card_depth::kCardDepth);
+        EXPECT_LT(w.depth, card_depth::kCardDepth + 10);
+    });
+}
+
+struct FaceCase {
+    int number;
+    int suit;
+    Hand hand;  // rank > 1: a combined card
+    std::string mark;
+    std::string numbers;  // sprite of both number marks; empty: hidden
+    Color numberColour;
+};
+
+class CardFaceTest : public CardLooksTest, public ::testing::WithParamInterface<FaceCase> {};
+
+TEST_P(CardFaceTest, ShowsMarksAndColours) {
+    const FaceCase& k = GetParam();
+    Card& c = Make();
+    if (k.hand[0] > 1)
+        c.UpgradeCardtoHand(k.hand, {});
+    else
+        c.SetCard(k.number, k.suit, std::nullopt, true);
+    EXPECT_EQ(c.tier->spriteName(), k.mark);
+    EXPECT_EQ(c.tier->size, NaturalSpriteSize(k.mark));
+    EXPECT_EQ(c.tier_back->activeSelf(), k.hand[0] > 1);
+    for (Sprite* s : c.number_text) {
+        EXPECT_EQ(s->node().activeSelf(), !k.numbers.empty());
+        if (k.numbers.empty()) continue;
+        EXPECT_EQ(s->spriteName(), k.numbers);
+        EXPECT_EQ(s->color, k.numberColour);
+    }
+    if (k.hand[0] <= 1) {
+        EXPECT_EQ(c.hand, (hd::Hand{1, k.number}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, CardFaceTest,
+    ::testing::Values(FaceCase{0, 0, {7, 12}, "7", "0_12", {0.f, 0.f, 0.f, 1.f}},
+                      FaceCase{10, 1, {1, 10}, "Heart", "0_10", {1.f, 0.f, 0.f, 1.f}},
+                      FaceCase{10, 3, {1, 10}, "Spade", "0_10", {0.f, 0.f, 0.f, 1.f}},
+                      FaceCase{14, 0, {1, 14}, "Dia", "0_14", {1.f, 0.f, 0.f, 1.f}},
+                      FaceCase{15, 0, {1, 15}, "Joker", "", {}}));
+
+TEST_F(CardLooksTest, CombinedCardsTakeTheBorderOfTheirRankAndTheirValue) {
+    const std::vector<std::pair<Hand, Color>> cases{
+        {{2, 7}, Rgb(166, 166, 166)}, {{3, 9}, Rgb(200, 170, 255)}, {{4, 3}, Rgb(100, 255, 140)},
+        {{5, 6}, Rgb(50, 120, 255)},  {{6, 13}, Rgb(255, 255, 60)}, {{7, 14}, Rgb(255, 80, 255)},
+        {{8, 2}, Rgb(255, 0, 0)}};
+    for (const auto& [hand, colour] : cases) {
+        Card& c = Make();
+        c.UpgradeCardtoHand(hand, {});
+        EXPECT_EQ(Border(c).color, colour) << hand[0];
+        EXPECT_EQ(c.back_gradation->color, colour);
+        EXPECT_EQ(c.value, hand[0] + G().cardValueTable[static_cast<std::size_t>(hand[1] - 2)]);
+        EXPECT_EQ(c.value_text->text(), std::to_string(c.value));
+    }
+    Card& fullHouse = Make();
+    fullHouse.UpgradeCardtoHand({7, 14}, {});
+    EXPECT_EQ(fullHouse.value, 12);
+}
+
+TEST_F(CardLooksTest, StorePriceIsRedWhileUnaffordable) {
+    Card& c = Make();
+    c.price = c.value = 3;
+    G().gold = 2;
+    c.SetCard(8, 2, std::nullopt, true);
+    EXPECT_EQ(c.price_text->text(), "3");
+    EXPECT_EQ(c.price_text->color, (Color{1.f, 0.f, 0.f, 1.f}));
+    G().gold = 3;
+    c.SetCard();
+    EXPECT_EQ(c.price_text->color, (Color{1.f, 1.f, 0.5f, 1.f}));
+}
+
+TEST_F(CardLooksTest, StraightFlushCyclesItsBorderUntilTheRankChanges) {
+    Card& c = Make();
+    Border(c).color = Color{1.f, 1.f, 1.f, 1.f};
+    c.UpgradeCardtoHand({9, 9}, {});
+    Frames(10);
+    Color moving = Border(c).color;
+    EXPECT_LT(moving.g, 1.f) << "drifts toward red";
+    EXPECT_EQ(c.back_gradation->color, moving);
+    // A second upgrade to rank 9 keeps one cycle, so the drift speed stays the same.
+    c.UpgradeCardtoHand({9, 10}, {});
+    const std::size_t running = engine.scheduler().Count();
+    c.UpgradeCardtoHand({9, 11}, {});
+    EXPECT_EQ(engine.scheduler().Count(), running);
+    Run(1.2f);
+    EXPECT_GT(Border(c).color.g, 0.05f) << "past step 1 the targets turn yellow";
+
+    // Rank 10 keeps the colour it has; the cycle ends on the next frame.
+    c.UpgradeCardtoHand({10, 13}, {});
+    Frames(1);
+    const Color kept = Border(c).color;
+    Frames(30);
+    EXPECT_EQ(Border(c).color, kept);
+}
+
+TEST_F(CardLooksTest, LayerLiftsEveryFacePartByTenPerCardObtained) {
+    Card& c = Make();
+    const int bg = c.background->depth;
+    const int value = c.value_text->depth;
+    const int effect = c.Combine_Effect->children().front()->GetComponent<Sprite>()->depth;
+    ge().nTotalGetCards = 3;
+    c.SetCardLayer();
+    EXPECT_EQ(c.background->depth, bg + 30);
+    EXPECT_EQ(c.value_text->depth, value + 30);
+    EXPECT_EQ(c.Combine_Effect->children().front()->GetComponent<Sprite>()->depth, effect + 30);
+    c.SetCardLayer();
+    EXPECT_EQ(c.background->depth, bg + 60) << "each call adds";
+}
+
+TEST_F(CardLooksTest, AnimationsRestartAndEndThemselves) {
+    Card& c = Make();
+    c.StartAnimation("Flip");
+    EXPECT_TRUE(c.anim->enabled());
+    Run(kFlipSeconds / 2.f + 0.05f);
+    EXPECT_FALSE(c.Front->activeSelf()) << "turned at the middle";
+    EXPECT_TRUE(c.Back->activeSelf());
+    Run(kFlipSeconds);
+    EXPECT_FALSE(c.anim->enabled());
+    EXPECT_FLOAT_EQ(c.Back->localScale.x, 1.f);
+
+    c.StartAnimation("Place");
+    EXPECT_EQ(c.anim->currentState(), "Place");
+    Run(kPlaceSeconds + 0.05f);
+    EXPECT_FALSE(c.anim->enabled());
+
+    c.Flip();
+    c.StartAnimation("Battle");
+    EXPECT_FALSE(c.Front->activeSelf());
+    EXPECT_TRUE(c.Back->activeSelf());
+    Run(kBattleSeconds + 0.05f);
+    EXPECT_FALSE(c.anim->enabled());
+    EXPECT_EQ(c.Back->localPosition, (Vec2{}));
+
+    c.StartAnimation("Dance");
+    EXPECT_FALSE(c.anim->enabled());
+}
+
+TEST_F(CardLooksTest, FloatingLabelsArePooled) {
+    Card& c = Make();
+    c.ShowSell({10.f, 20.f}, 3);
+    c.ShowSell({30.f, 20.f}, 4);
+    ASSERT_EQ(ge().SellLabels.size(), 2u);
+    auto text = [](const WeakRef<Node>& n) { return n->GetComponent<DamageEffect>()->txt_Damage->text(); };
+    EXPECT_EQ(text(ge().SellLabels[0]), "+3");
+    EXPECT_EQ(text(ge().SellLabels[1]), "+4");
+    EXPECT_EQ(ge().SellLabels[0]->parent(), ge().Effect_Panel);
+    Run(DamageEffect::kSeconds + 0.2f);
+    EXPECT_FALSE(ge().SellLabels[0]->activeSelf());
+    c.ShowSell({50.f, 20.f}, 5);
+    EXPECT_EQ(ge().SellLabels.size(), 2u);
+    EXPECT_TRUE(ge().SellLabels[0]->activeSelf());
+    EXPECT_EQ(text(ge().SellLabels[0]), "+5");
+
+    engine.random().PushFloat(12.f);
+    c.ShowDamaged({0.f, 100.f}, 9);
+    ASSERT_EQ(ge().DamageLabels.size(), 1u);
+    EXPECT_FLOAT_EQ(ge().DamageLabels[0]->localRotation, 12.f);
+    EXPECT_EQ(ge().DamageLabels[0]->GetComponent<DamageEffect>()->txt_Damage->text(), "9");
+}
+
+}  // namespace
+}  // namespace hd

@@ -1,0 +1,296 @@
+// Moving owned cards with the pointer: drags between draw slots, hand slots and the merge
+// grid, double-clicks, swaps, the sell area, and what the battle phase forbids.
+#include <gtest/gtest.h>
+
+#include "match/floating_label.h"
+#include "match_fixture.h"
+
+namespace hd {
+namespace {
+
+class PlacementTest : public MatchFixture {
+protected:
+    Card* Buy(int number, int suit) {
+        Card* store = ge().PurchaseCards[0]->GetComponentInChildren<Card>();
+        store->number = number;
+        store->suit = suit;
+        store->price = store->value = G().cardValueTable[static_cast<std::size_t>(number - 2)];
+        Slot* slot = ge().Draw_GetEmptySlot();
+        store->CreateCard(*slot);
+        return slot->card.get();
+    }
+    Vec2 At(const Card& c) { return c.node().WorldPosition(); }
+    Vec2 At(Slot& s) { return s.node().WorldPosition(); }
+    Slot& Draw(std::size_t i) { return *G().grid_draw[i].get(); }
+    Slot& Hand(std::size_t i) { return *G().hand_player[i].get(); }
+    Vec2 MergeArea(Vec2 offset = {}) { return engine.Find("MergeCollider")->WorldPosition() + offset; }
+    bool OnGrid(const Card& c) { return G().OnMergeGrid(c); }
+    std::vector<Node*> HitsAt(Vec2 p) {
+        std::vector<Node*> roots, hits;
+        engine.RootsForInput(roots);
+        Input::HitTest(roots, p, hits);
+        return hits;
+    }
+    DrawCard& Entry(int suit, int number) {
+        for (DrawCard& e : G().cardpool)
+            if (e.suit == suit && e.number == number - 2) return e;
+        return G().cardpool.front();
+    }
+};
+
+TEST_F(PlacementTest, DragFromTheBenchIntoAHandSlot) {
+    Card* c = Buy(9, 2);
+    Drag(At(*c), At(Hand(0)));
+    EXPECT_EQ(c->placement, 2);
+    EXPECT_EQ(Hand(0).card.get(), c);
+    EXPECT_EQ(c->Parent_Slot.get(), &Hand(0));
+    EXPECT_FALSE(Draw(0).card);
+    EXPECT_FLOAT_EQ(c->node().localScale.x, c->Battle_Scale);
+    EXPECT_EQ(c->node().WorldPosition(), At(Hand(0)));
+    EXPECT_FALSE(c->bDrag);
+    EXPECT_FALSE(ge().MovingCard);
+    EXPECT_EQ(ui().txt_MyDamage->text(), std::to_string(ge().CalcTotalDamage(G().hand_player, false)));
+    EXPECT_EQ(ui().txt_MyDamage->text(), "9");
+
+    // Back onto the bench, into another draw slot.
+    Drag(At(*c), At(Draw(3)));
+    EXPECT_EQ(c->placement, 0);
+    EXPECT_EQ(Draw(3).card.get(), c);
+    EXPECT_FALSE(Hand(0).card);
+    EXPECT_FLOAT_EQ(c->node().localScale.x, c->Hand_Scale);
+}
+
+TEST_F(PlacementTest, RefusedDropsPutTheCardBack) {
+    Card* c = Buy(5, 0);
+    const Vec2 home = At(*c);
+    // Nowhere: a point with nothing to drop on.
+    const Vec2 nowhere{340.f, 620.f};
+    ASSERT_TRUE(HitsAt(nowhere).empty());
+    for (Vec2 target : {At(Hand(3)) /* closed */, At(*G().hand_enemy[0].get()), nowhere, home}) {
+        Drag(home, target);
+        EXPECT_EQ(At(*c), home);
+        EXPECT_EQ(Draw(0).card.get(), c);
+        EXPECT_EQ(c->placement, 0);
+        EXPECT_FALSE(c->bDrag);
+    }
+}
+
+TEST_F(PlacementTest, DoubleClickSendsABenchCardToTheFirstEmptyHandSlot) {
+    Card* c = Buy(6, 1);
+    ClickAt(At(*c));
+    Run(0.6f);
+    ClickAt(At(*c));
+    EXPECT_EQ(c->placement, 0) << "clicks 0.6 s apart are two single clicks";
+    Run(0.6f);
+
+    ClickAt(At(*c));
+    Run(0.4f);
+    ClickAt(At(*c));
+    EXPECT_EQ(c->placement, 2);
+    EXPECT_EQ(Hand(0).card.get(), c);
+
+    // A single click on a hand card sends it back to the first empty draw slot.
+    Buy(7, 1);  // takes draw slot 0, which c left
+    ClickAt(At(*c));
+    EXPECT_EQ(c->placement, 0);
+    EXPECT_EQ(Draw(1).card.get(), c);
+}
+
+TEST_F(PlacementTest, DoubleClickWithTheFirstEmptyHandSlotClosedLeavesTheCard) {
+    Card* a = Buy(6, 1);
+    Card* b = Buy(7, 1);
+    a->PlaceCardHand(Hand(0));
+    b->PlaceCardHand(Hand(1));
+    Card* c = Buy(8, 1);
+    const Vec2 home = At(*c);
+    ClickAt(home);
+    Run(0.2f);
+    ClickAt(home);
+    EXPECT_EQ(c->placement, 0);
+    EXPECT_EQ(At(*c), home);
+    EXPECT_FALSE(Hand(2).card);
+}
+
+TEST_F(PlacementTest, MergeGridEvaluatesAndShowsThePreview) {
+    Card* a = Buy(7, 1);
+    Card* b = Buy(7, 3);
+    Drag(At(*a), MergeArea({-60.f, 0.f}));
+    EXPECT_TRUE(OnGrid(*a));
+    EXPECT_EQ(a->placement, 1);
+    EXPECT_FALSE(a->Parent_Slot);
+    EXPECT_FALSE(Draw(0).card);
+    EXPECT_FALSE(ge().MergeCard->node().activeSelf());
+
+    Drag(At(*b), MergeArea({60.f, 0.f}));
+    ASSERT_EQ(G().grid_merge.size(), 2u);
+    EXPECT_EQ(G().merged->card.get(), ge().MergeCard);
+    EXPECT_TRUE(ge().MergeCard->node().activeSelf());
+    EXPECT_EQ(ge().MergeCard->hand, (hd::Hand{2, 7}));
+    EXPECT_EQ(ge().MergeCard->value, 4);
+    EXPECT_EQ(G().merge_price, 2);
+    EXPECT_EQ(ui().txt_MergePrice->text(), "2");
+    EXPECT_TRUE(ui().Combine_Button->activeSelf());
+    EXPECT_FALSE(ui().DisableCombine_Button->activeSelf());
+    EXPECT_EQ(ui().txt_CombineCard_Name->text(), "Pair");
+
+    // Dropped outside the bounds, a card is clamped inside the corner markers.
+    const Vec2 ul = ui().CombineBound[0]->WorldPosition();
+    const Vec2 lr = ui().CombineBound[1]->WorldPosition();
+    Drag(At(*b), MergeArea({240.f, 110.f}));
+    EXPECT_FLOAT_EQ(At(*b).x, std::min(MergeArea({240.f, 0.f}).x, lr.x));
+    EXPECT_FLOAT_EQ(At(*b).y, std::min(MergeArea({0.f, 110.f}).y, ul.y));
+    EXPECT_EQ(G().grid_merge.size(), 2u) << "a move within the grid does not add again";
+}
+
+TEST_F(PlacementTest, AFullMergeGridRefusesMoreAndMovesWithin) {
+    std::vector<Card*> cards;
+    for (int i = 0; i < 6; ++i) cards.push_back(Buy(2 + i, i % 4));
+    for (int i = 0; i < 5; ++i) cards[static_cast<std::size_t>(i)]->PlaceCardMerge(MergeArea({-150.f + 60.f * i, 0.f}));
+    ASSERT_EQ(G().grid_merge.size(), 5u);
+
+    Card* sixth = cards[5];
+    const Vec2 home = At(*sixth);
+    Drag(home, MergeArea({0.f, -40.f}));
+    EXPECT_EQ(At(*sixth), home);
+    EXPECT_EQ(sixth->placement, 0);
+    EXPECT_FALSE(OnGrid(*sixth));
+
+    const Vec2 before = At(*cards[0]);
+    Drag(before, MergeArea({0.f, -50.f}));
+    EXPECT_EQ(At(*cards[0]), before);
+}
+
+TEST_F(PlacementTest, DroppingAGridCardOnAnOccupiedSlotSwapsTheSlotCardOntoTheGrid) {
+    Card* a = Buy(7, 1);
+    Card* b = Buy(7, 3);
+    Card* c = Buy(9, 0);
+    a->PlaceCardMerge(MergeArea({-60.f, 0.f}));
+    b->PlaceCardMerge(MergeArea({60.f, 0.f}));
+    ASSERT_EQ(G().merge_price, 2);
+    const Vec2 picked = At(*b);
+
+    Drag(picked, At(Draw(2)));
+    EXPECT_EQ(Draw(2).card.get(), b);
+    EXPECT_EQ(b->placement, 0);
+    EXPECT_FALSE(OnGrid(*b));
+    EXPECT_TRUE(OnGrid(*c));
+    EXPECT_EQ(c->placement, 1);
+    EXPECT_FALSE(c->Parent_Slot);
+    EXPECT_EQ(At(*c), picked);
+    // The grid now holds a 7 and a 9: no pair any more.
+    EXPECT_FALSE(ge().MergeCard->node().activeSelf());
+    EXPECT_FALSE(ui().Combine_Button->activeSelf());
+}
+
+TEST_F(PlacementTest, SwappingTwoSlotCardsExchangesPlacesAndScales) {
+    Card* a = Buy(4, 0);
+    Card* b = Buy(5, 0);
+    a->PlaceCardHand(Hand(0));
+    Drag(At(*b), At(Hand(0)));
+    EXPECT_EQ(Hand(0).card.get(), b);
+    EXPECT_EQ(b->placement, 2);
+    EXPECT_FLOAT_EQ(b->node().localScale.x, b->Battle_Scale);
+    EXPECT_EQ(Draw(1).card.get(), a);
+    EXPECT_EQ(a->placement, 0);
+    EXPECT_FLOAT_EQ(a->node().localScale.x, a->Hand_Scale);
+    EXPECT_EQ(At(*a), At(Draw(1)));
+}
+
+TEST_F(PlacementTest, ADropOnTheSellAreaSellsTheCard) {
+    Card* c = Buy(10, 2);  // worth 3
+    WeakRef<Card> ref = c;
+    G().gold = 0;
+    Drag(At(*c), ui().SellArea->WorldPosition());
+    EXPECT_EQ(G().gold, 3);
+    EXPECT_EQ(Entry(2, 10).activeCount, 0);
+    EXPECT_FALSE(Draw(0).card);
+    EXPECT_FALSE(ref) << "destroyed at the end of the frame";
+    EXPECT_TRUE(engine.log().Contains("Add to pool - suit : 2number : 10"));
+    EXPECT_TRUE(engine.log().Contains("Pool Status : 0"));
+    ASSERT_FALSE(ge().SellLabels.empty());
+    EXPECT_EQ(ge().SellLabels[0]->GetComponent<DamageEffect>()->txt_Damage->text(), "+3");
+}
+
+TEST_F(PlacementTest, AfterASaleTheRestOfTheDropLeavesTheCardAlone) {
+    // A draw slot lying under the sell area: a drop that went on after the sale would put
+    // the card, already on its way out, into that slot.
+    Node* sell = ui().SellArea;
+    Node& decoy = sell->parent()->AddChild("Decoy");
+    decoy.localPosition = sell->localPosition;
+    decoy.collider = BoxCollider{{0.f, 0.f}, {200.f, 60.f}};
+    Slot& under = decoy.AddComponent<Slot>();
+    under.type = Slot::Type::Draw;
+    ASSERT_GE(HitsAt(sell->WorldPosition()).size(), 2u);
+
+    Card* c = Buy(10, 2);
+    c->start_pos = At(*c);
+    engine.input().PointerMove(sell->WorldPosition());
+    Frames(1);
+    c->PlaceCard();  // the drop, examined before the end of the frame destroys the card
+    EXPECT_TRUE(c->Gone());
+    EXPECT_FALSE(under.card);
+    EXPECT_FALSE(c->Parent_Slot);
+    Frames(1);
+}
+
+TEST_F(PlacementTest, SellingAGridCardByClickUpdatesThePreviewAtOnce) {
+    Card* a = Buy(7, 1);
+    Card* b = Buy(7, 3);
+    a->PlaceCardMerge(MergeArea({-60.f, 0.f}));
+    b->PlaceCardMerge(MergeArea({60.f, 0.f}));
+    ASSERT_TRUE(ge().MergeCard->node().activeSelf());
+    ASSERT_TRUE(PressButton("Sell"));
+    ASSERT_TRUE(G().bSell);
+    ClickAt(At(*a));
+    EXPECT_EQ(G().grid_merge.size(), 1u);
+    EXPECT_FALSE(ge().MergeCard->node().activeSelf());
+    EXPECT_FALSE(ui().Combine_Button->activeSelf());
+    EXPECT_TRUE(ui().DisableCombine_Button->activeSelf());
+}
+
+TEST_F(PlacementTest, TheBattlePhaseKeepsHandCardsWhereTheyAre) {
+    Card* h = Buy(9, 1);
+    h->PlaceCardHand(Hand(0));
+    Card* d = Buy(4, 1);
+    G().Phase = 1;
+
+    Drag(At(*h), At(Draw(5)));
+    EXPECT_EQ(Hand(0).card.get(), h);
+    EXPECT_EQ(At(*h), At(Hand(0)));
+
+    // A bench card can still move, but not into a hand slot.
+    const Vec2 home = At(*d);
+    Drag(home, At(Hand(1)));
+    EXPECT_EQ(At(*d), home);
+    EXPECT_FALSE(Hand(1).card);
+
+    // In sell mode only bench cards sell by click.
+    G().bSell = true;
+    const int gold = G().gold;
+    ClickAt(At(*h));
+    EXPECT_EQ(Hand(0).card.get(), h);
+    EXPECT_EQ(G().gold, gold);
+    ClickAt(At(*d));
+    EXPECT_EQ(G().gold, gold + 1);
+    EXPECT_FALSE(Draw(1).card);
+}
+
+TEST_F(PlacementTest, StoreCardsAndTheJokerAreNeverDragged) {
+    Card* store = ge().PurchaseCards[2]->GetComponentInChildren<Card>();
+    const Vec2 home = At(*store);
+    Drag(home, At(Hand(0)));
+    EXPECT_EQ(At(*store), home);
+    EXPECT_FALSE(Hand(0).card);
+
+    Card* joker = Buy(8, 0);
+    joker->number = 15;
+    const Vec2 jokerHome = At(*joker);
+    Drag(jokerHome, At(Hand(0)));
+    EXPECT_EQ(At(*joker), jokerHome);
+    EXPECT_TRUE(engine.log().Contains("joker editor not available"));
+    joker->SellCard();
+    EXPECT_EQ(Draw(0).card.get(), joker) << "a joker cannot be sold";
+}
+
+}  // namespace
+}  // namespace hd

@@ -116,6 +116,10 @@ public:
     void ShowSell(Vec2 pos, int sellPrice);
     void ShowDamaged(Vec2 pos, int damage);
 
+    // Takes over what a card is: number, suit, hand, combined flag, material, value,
+    // price and side (not its place, looks or state).
+    void CopyIdentity(const Card& from);
+
     // ---- jokers --------------------------------------------------------------------------------------------
     // Makes this new card a joker standing in `slot`.
     void SetJoker(Slot& slot);

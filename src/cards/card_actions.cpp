@@ -12,17 +12,11 @@
 #include "platform/input.h"
 #include "platform/widgets.h"
 #include "profile/sound_manager.h"
+#include "match/price_colour.h"
 
 namespace hd {
 
 namespace {
-
-// "+" followed by the amount (built by appending: GCC 12 warns falsely on "+" + string).
-std::string Signed(int amount) {
-    std::string s(1, '+');
-    s += std::to_string(amount);
-    return s;
-}
 
 constexpr int kJoker = 15;
 constexpr int kMergeGridCapacity = 5;
@@ -130,7 +124,7 @@ void Card::OnPress(bool isDown) {
                 Show(ui->Function_Buttons, true);
             }
             if (Label* l = ui->txt_SellPrice) {
-                l->SetText(Signed(value));
+                l->SetText(PlusAmount(value));
                 l->node().SetActive(true);
             }
         }

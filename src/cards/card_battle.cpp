@@ -68,13 +68,7 @@ bool Card::SelectCardToPlay() {
     battle->card = nullptr;
     battle->original = this;
     if (Card* copy = ge->NewCard(*ge->Cards_Panel)) {
-        copy->number = number;
-        copy->suit = suit;
-        copy->hand = hand;
-        copy->isHand = isHand;
-        copy->hand_material = hand_material;
-        copy->value = value;
-        copy->playercard = playercard;
+        copy->CopyIdentity(*this);
         copy->SetCard();
         if (copy->Front) copy->Front->SetActive(false);
         if (copy->Back) copy->Back->SetActive(true);

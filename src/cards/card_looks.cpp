@@ -11,17 +11,11 @@
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "profile/sound_manager.h"
+#include "match/price_colour.h"
 
 namespace hd {
 
 namespace {
-
-// "+" followed by the amount (built by appending: GCC 12 warns falsely on "+" + string).
-std::string Signed(int amount) {
-    std::string s(1, '+');
-    s += std::to_string(amount);
-    return s;
-}
 
 constexpr int kJoker = 15;
 constexpr int kStraightFlushRank = 9;
@@ -30,7 +24,6 @@ constexpr float kCycleBlend = 0.05f;
 
 const Color kRed{1.f, 0.f, 0.f, 1.f};
 const Color kBlack{0.f, 0.f, 0.f, 1.f};
-const Color kLightYellow{1.f, 1.f, 0.5f, 1.f};
 
 Color Rgb(int r, int g, int b) { return {r / 255.f, g / 255.f, b / 255.f, 1.f}; }
 
@@ -176,9 +169,7 @@ void Card::SetCard() {
         price_text->SetText(std::to_string(price));
         const GameEngine* ge = GameEngine::E;
         if (ge && ge->G) {
-            Color col = ge->G->gold < price ? kRed : kLightYellow;
-            col.a = price_text->color.a;
-            price_text->color = col;
+            ColourPrice(*price_text, ge->G->gold, price);
         }
     }
     hand = Hand{1, number};
@@ -253,7 +244,7 @@ void Card::ShowSell(Vec2 pos, int sellPrice) {
     GameEngine* ge = GameEngine::E;
     if (!ge) return;
     if (Node* obj = FloatingLabel(ge->SellLabels, ge->SellEffect, ge->Effect_Panel, pos,
-                                  Signed(sellPrice), 0.f))
+                                  PlusAmount(sellPrice), 0.f))
         obj->localScale = {1.f, 1.f};
 }
 
@@ -262,6 +253,17 @@ void Card::ShowDamaged(Vec2 pos, int damage) {
     if (!ge) return;
     const float angle = engine().random().Range(-20.f, 20.f);
     FloatingLabel(ge->DamageLabels, ge->DamageEffect, ge->Effect_Panel, pos, std::to_string(damage), angle);
+}
+
+void Card::CopyIdentity(const Card& from) {
+    number = from.number;
+    suit = from.suit;
+    hand = from.hand;
+    isHand = from.isHand;
+    hand_material = from.hand_material;
+    value = from.value;
+    price = from.price;
+    playercard = from.playercard;
 }
 
 }  // namespace hd

@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "profile/sound_manager.h"
+#include "match/price_colour.h"
 
 namespace hd {
 
@@ -20,8 +21,6 @@ constexpr int kJokerPoolNumber = 13;
 // While the joker can be offered it replaces any of the first ten drawn candidates.
 constexpr int kJokerIndexBound = 9;
 
-const Color kRed{1.f, 0.f, 0.f, 1.f};
-const Color kLightYellow{1.f, 1.f, 0.5f, 1.f};
 
 void Show(Node* n, bool show) {
     if (n) n->SetActive(show);
@@ -131,9 +130,7 @@ void Card::CreateCard(Slot& candidate) {
     for (Node* pos : ge->PurchaseCards) {
         Card* sc = pos ? pos->GetComponentInChildren<Card>() : nullptr;
         if (!sc || !sc->price_text) continue;
-        Color col = G.gold < sc->price ? kRed : kLightYellow;
-        col.a = sc->price_text->color.a;
-        sc->price_text->color = col;
+        ColourPrice(*sc->price_text, G.gold, sc->price);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/tween.h"
 #include "profile/player_data.h"
 #include "profile/sound_manager.h"
+#include "match/price_colour.h"
 
 namespace hd {
 
@@ -91,13 +92,7 @@ void Buttons::Combine() {
     if (card) {
         card->node().localScale = {card->Hand_Scale, card->Hand_Scale};
         if (card->price_text) card->price_text->node().SetActive(false);
-        card->value = preview->value;
-        card->price = preview->price;
-        card->isHand = preview->isHand;
-        card->suit = preview->suit;
-        card->number = preview->number;
-        card->hand = preview->hand;
-        card->hand_material = preview->hand_material;
+        card->CopyIdentity(*preview);
         card->playercard = true;
         card->SetCardLayer();
         card->SetCard();
@@ -116,9 +111,7 @@ void Buttons::Combine() {
         Show(ui->DisableCombine_Button, true);
         if (ui->txt_CombineCard_Name) ui->txt_CombineCard_Name->SetText("");
         if (Label* l = ui->txt_MergePrice) {
-            Color col = G.gold < G.merge_price ? Color{1.f, 0.f, 0.f, 1.f} : Color{1.f, 1.f, 0.5f, 1.f};
-            col.a = l->color.a;
-            l->color = col;
+            ColourPrice(*l, G.gold, G.merge_price);
             l->SetText("0");
         }
     }

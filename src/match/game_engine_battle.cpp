@@ -78,13 +78,7 @@ void GameEngine::DecideHandWinner() {
         Card* original = AI_deck[i].get();
         oppSlot->original = original;
         if (Card* copy = NewCard(oppSlot->node())) {
-            copy->number = original->number;
-            copy->suit = original->suit;
-            copy->hand = original->hand;
-            copy->isHand = original->isHand;
-            copy->hand_material = original->hand_material;
-            copy->value = original->value;
-            copy->playercard = original->playercard;
+            copy->CopyIdentity(*original);
             copy->SetCard();
             if (copy->Front) copy->Front->SetActive(false);
             if (copy->Back) copy->Back->SetActive(true);

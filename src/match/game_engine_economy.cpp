@@ -5,20 +5,12 @@
 #include "match/game_engine.h"
 #include "match/ui_manager.h"
 #include "platform/engine.h"
+#include "match/price_colour.h"
 
 namespace hd {
 
 namespace {
 
-// "+" followed by the amount (built by appending: GCC 12 warns falsely on "+" + string).
-std::string Signed(int amount) {
-    std::string s(1, '+');
-    s += std::to_string(amount);
-    return s;
-}
-
-const Color kRed{1.f, 0.f, 0.f, 1.f};
-const Color kLightYellow{1.f, 1.f, 0.5f, 1.f};
 constexpr int kTopLevel = 7;
 constexpr int kJoker = 15;
 
@@ -34,9 +26,7 @@ void ShowGold(const EngineGlobal& G) {
 void ColourMergePrice(const EngineGlobal& G) {
     UIManager* ui = UIManager::ui;
     if (!ui || !ui->txt_MergePrice) return;
-    Color col = G.gold < G.merge_price ? kRed : kLightYellow;
-    col.a = ui->txt_MergePrice->color.a;
-    ui->txt_MergePrice->color = col;
+    ColourPrice(*ui->txt_MergePrice, G.gold, G.merge_price);
 }
 
 void ShowSellPrice(Card* c, bool show) {
@@ -55,7 +45,7 @@ void GameEngine::GainGold(int gold) {
     ShowGold(*G);
     G->total_earned += gold;
     if (UIManager* ui = UIManager::ui) {
-        SetText(ui->txt_TurnGetGold, Signed(gold));
+        SetText(ui->txt_TurnGetGold, PlusAmount(gold));
         if (ui->TurnGetGold) ui->TurnGetGold->SetActive(true);
     }
     ColourMergePrice(*G);

@@ -5,6 +5,7 @@
 #include "match/game_engine.h"
 #include "match/ui_manager.h"
 #include "platform/engine.h"
+#include "match/price_colour.h"
 
 namespace hd {
 
@@ -40,9 +41,7 @@ void GameEngine::CreateHandCard(Hand hand) {
         }
     }
     if (ui && ui->txt_MergePrice) {
-        Color col = G->gold < G->merge_price ? Color{1.f, 0.f, 0.f, 1.f} : Color{1.f, 1.f, 0.5f, 1.f};
-        col.a = ui->txt_MergePrice->color.a;
-        ui->txt_MergePrice->color = col;
+        ColourPrice(*ui->txt_MergePrice, G->gold, G->merge_price);
         ui->txt_MergePrice->SetText(std::to_string(G->merge_price));
     }
 }

@@ -7,6 +7,7 @@
 #include "match/game_engine.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"
+#include "match/price_colour.h"
 
 namespace hd {
 
@@ -18,8 +19,6 @@ void Show(Node* n, bool show) {
     if (n) n->SetActive(show);
 }
 
-const Color kLightYellow{1.f, 1.f, 0.5f, 1.f};
-const Color kRed{1.f, 0.f, 0.f, 1.f};
 
 // Colours every store card's price: red when the match's gold cannot pay it.
 void ColourStorePrices(const GameEngine& ge) {
@@ -27,9 +26,7 @@ void ColourStorePrices(const GameEngine& ge) {
         if (!pos) continue;
         Card* c = pos->GetComponentInChildren<Card>();
         if (!c || !c->price_text) continue;
-        Color col = ge.G->gold < c->price ? kRed : kLightYellow;
-        col.a = c->price_text->color.a;
-        c->price_text->color = col;
+        ColourPrice(*c->price_text, ge.G->gold, c->price);
     }
 }
 

@@ -15,7 +15,7 @@ build: deps
 
 build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DHANDDUEL_SANITIZE=ON -DHANDDUEL_BENCH=OFF
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target handduel_tests handduel
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target handduel_tests handduel_frontend_tests handduel
 
 run: build
 	./$(BUILD)/handduel $(ARGS)

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/global.h"
+#include "frontend/software_target.h"
 #include "app/notice.h"
 #include "app/simulate_command.h"
 #include "app/title_scene.h"
@@ -58,6 +59,20 @@ void BM_MatchFrame(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MatchFrame);
+
+// The match screen drawn by the software renderer (headless runs and windows without a
+// GPU), a few seconds into a bot-played match.
+void BM_RenderMatchScreen(benchmark::State& state) {
+    BotMatch m;
+    for (int i = 0; i < 60 * 4; ++i) m.engine.Frame(1.f / 60);
+    frontend::SoftwareTarget target(m.engine.log());
+    target.Render(m.engine);
+    for (auto _ : state) {
+        m.engine.Frame(1.f / 60);
+        target.Render(m.engine);
+    }
+}
+BENCHMARK(BM_RenderMatchScreen)->Unit(benchmark::kMillisecond);
 
 void BM_SimulatedMatches(benchmark::State& state) {
     auto dir = std::filesystem::temp_directory_path() / "hd_bench_simulate";

@@ -58,9 +58,9 @@ struct Bench {
         G.handRank.txt_CombineCard_Name = &name;
         G.handRank.log = &log;
     }
-    Card& Make(const CardSpec& s) {
+    Card& Make(const WrittenCard& s) {
         cards.push_back(std::make_unique<Card>());
-        ApplyCardSpec(*cards.back(), s);
+        ApplyCardText(*cards.back(), s);
         return *cards.back();
     }
     void AddGrid(const std::vector<Card*>& grid) {
@@ -75,7 +75,7 @@ void FiveCardHands(Bench& b, int count) {
     std::vector<Card*> deck;
     for (int suit = 0; suit < 4; ++suit)
         for (int number = 2; number <= 14; ++number) {
-            CardSpec s;
+            WrittenCard s;
             s.number = number;
             s.suit = suit;
             s.hand = {1, number};
@@ -100,7 +100,7 @@ void MixedGrids(Bench& b) {
     for (const char* w : written) {
         std::vector<Card*> grid;
         std::istringstream in(w);
-        for (std::string token; in >> token;) grid.push_back(&b.Make(*ParseCardSpec(token, nullptr)));
+        for (std::string token; in >> token;) grid.push_back(&b.Make(*ParseCardText(token, nullptr)));
         b.AddGrid(grid);
     }
 }

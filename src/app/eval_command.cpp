@@ -36,7 +36,7 @@ void AppendError(std::string& out, const std::string& message) {
 // Evaluates one grid and appends its answer line; false when the grid is malformed.
 template <class Tokens>
 bool EvaluateGrid(const Tokens& tokens, std::string& out) {
-    std::array<CardSpec, kMaxGrid> specs;
+    std::array<WrittenCard, kMaxGrid> grid;
     std::size_t n = 0;
     std::string error;
     for (std::string_view token : tokens) {
@@ -44,12 +44,12 @@ bool EvaluateGrid(const Tokens& tokens, std::string& out) {
             AppendError(out, "a merge grid holds at most 5 cards");
             return false;
         }
-        auto spec = ParseCardSpec(token, &error);
-        if (!spec) {
+        auto card = ParseCardText(token, &error);
+        if (!card) {
             AppendError(out, error);
             return false;
         }
-        specs[n++] = *spec;
+        grid[n++] = *card;
     }
 
     // A fresh match record and fresh cards for every grid; the cards need no scene.
@@ -60,7 +60,7 @@ bool EvaluateGrid(const Tokens& tokens, std::string& out) {
     std::array<std::optional<Card>, kMaxGrid> cards;
     for (std::size_t i = 0; i < n; ++i) {
         Card& c = cards[i].emplace();
-        ApplyCardSpec(c, specs[i]);
+        ApplyCardText(c, grid[i]);
         c.placement = 1;
         G.grid_merge.emplace_back(&c);
     }

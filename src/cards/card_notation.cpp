@@ -44,8 +44,8 @@ std::optional<int> ParseSuit(char c) {
 
 }  // namespace
 
-std::optional<CardSpec> ParseCardSpec(std::string_view token, std::string* error) {
-    auto fail = [&](std::string why) -> std::optional<CardSpec> {
+std::optional<WrittenCard> ParseCardText(std::string_view token, std::string* error) {
+    auto fail = [&](std::string why) -> std::optional<WrittenCard> {
         if (error) *error = "bad card \"" + std::string(token) + "\": " + why;
         return std::nullopt;
     };
@@ -59,7 +59,7 @@ std::optional<CardSpec> ParseCardSpec(std::string_view token, std::string* error
         if (!rank || !high) return fail("a combined card is written [R-H] with decimal R and H");
         if (*rank < hands::kPair || *rank > hands::kStraightFlushKing) return fail("hand rank must be 2 to 10");
         if (*high < 2 || *high > 14) return fail("high must be 2 to 14");
-        CardSpec s;
+        WrittenCard s;
         s.combined = true;
         s.number = *high;
         s.hand = {*rank, *high};
@@ -70,18 +70,18 @@ std::optional<CardSpec> ParseCardSpec(std::string_view token, std::string* error
     if (!number) return fail("number must be 2-9, T or 10, J, Q, K or A");
     auto suit = ParseSuit(token.back());
     if (!suit) return fail("suit must be d, h, c or s");
-    CardSpec s;
+    WrittenCard s;
     s.number = *number;
     s.suit = *suit;
     s.hand = {hands::kSingle, *number};
     return s;
 }
 
-void ApplyCardSpec(Card& card, const CardSpec& spec) {
-    card.number = spec.number;
-    card.suit = spec.suit;
-    card.hand = spec.hand;
-    card.isHand = spec.combined;
+void ApplyCardText(Card& card, const WrittenCard& written) {
+    card.number = written.number;
+    card.suit = written.suit;
+    card.hand = written.hand;
+    card.isHand = written.combined;
 }
 
 }  // namespace hd

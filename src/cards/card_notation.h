@@ -16,7 +16,7 @@ namespace hd {
 
 class Card;
 
-struct CardSpec {
+struct WrittenCard {
     bool combined = false;
     int number = 0;  // loose: the card number; combined: the high
     int suit = 0;    // loose only
@@ -24,9 +24,9 @@ struct CardSpec {
 };
 
 // nullopt with a message in `error` when `token` is not a card.
-std::optional<CardSpec> ParseCardSpec(std::string_view token, std::string* error);
+std::optional<WrittenCard> ParseCardText(std::string_view token, std::string* error);
 
-// Makes `card` the card `spec` describes (number, suit, hand and isHand).
-void ApplyCardSpec(Card& card, const CardSpec& spec);
+// Makes `card` the card `written` describes (number, suit, hand and isHand).
+void ApplyCardText(Card& card, const WrittenCard& written);
 
 }  // namespace hd

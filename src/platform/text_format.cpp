@@ -86,7 +86,7 @@ std::string Shortest(float v) {
 }
 
 // Formats one argument with a format suffix such as "N0", "D2", "0.#" (or none).
-void FormatOne(std::string& out, const FormatArg& arg, std::string_view spec) {
+void FormatOne(std::string& out, const FormatArg& arg, std::string_view suffix) {
     if (const auto* s = std::get_if<std::string>(&arg.v)) {
         out += *s;
         return;
@@ -103,7 +103,7 @@ void FormatOne(std::string& out, const FormatArg& arg, std::string_view spec) {
         if (const auto* d = std::get_if<double>(&arg.v)) return FormatDecimals(*d, decimals);
         return std::to_string(iv);
     };
-    if (spec.empty()) {
+    if (suffix.empty()) {
         if (isInt)
             out += std::to_string(iv);
         else if (const auto* f = std::get_if<float>(&arg.v))
@@ -112,21 +112,21 @@ void FormatOne(std::string& out, const FormatArg& arg, std::string_view spec) {
             out += Shortest(std::get<double>(arg.v));
         return;
     }
-    char kind = spec[0];
-    if ((kind == 'N' || kind == 'n') && (spec.size() == 1 || spec.substr(1) == "0")) {
+    char kind = suffix[0];
+    if ((kind == 'N' || kind == 'n') && (suffix.size() == 1 || suffix.substr(1) == "0")) {
         out += isInt ? FormatN0(iv) : FormatN0(real());
         return;
     }
     if ((kind == 'D' || kind == 'd') && isInt) {
-        int width = spec.size() > 1 ? std::atoi(std::string(spec.substr(1)).c_str()) : 0;
+        int width = suffix.size() > 1 ? std::atoi(std::string(suffix.substr(1)).c_str()) : 0;
         out += FormatPadded(iv, width);
         return;
     }
-    if (spec.size() >= 3 && spec.substr(0, 2) == "0." && spec.find_first_not_of('#', 2) == std::string_view::npos) {
-        out += text(static_cast<int>(spec.size() - 2));
+    if (suffix.size() >= 3 && suffix.substr(0, 2) == "0." && suffix.find_first_not_of('#', 2) == std::string_view::npos) {
+        out += text(static_cast<int>(suffix.size() - 2));
         return;
     }
-    if (spec == "0") {
+    if (suffix == "0") {
         out += text(0);
         return;
     }
@@ -175,13 +175,13 @@ void AppendComposite(std::string& out, std::string_view f, std::span<const Forma
         std::string_view item = f.substr(i + 1, close - i - 1);
         auto colon = item.find(':');
         std::string_view idx = item.substr(0, colon);
-        std::string_view spec = colon == std::string_view::npos ? std::string_view{} : item.substr(colon + 1);
+        std::string_view suffix = colon == std::string_view::npos ? std::string_view{} : item.substr(colon + 1);
         std::size_t k = 0;
         auto r = std::from_chars(idx.data(), idx.data() + idx.size(), k);
         if (idx.empty() || r.ec != std::errc{} || r.ptr != idx.data() + idx.size() || k >= args.size()) {
             out.append(f.substr(i, close - i + 1));
         } else {
-            FormatOne(out, args[k], spec);
+            FormatOne(out, args[k], suffix);
         }
         i = close;
     }

@@ -73,7 +73,7 @@ TEST(EvalCommandTest, MalformedCards) {
     const char* bad[] = {"1h", "Xd", "7x", "7", "", "[2-8", "[1-8]", "[11-8]", "[2-15]", "[2-K]", "[-]", "77h"};
     for (const char* token : bad) {
         std::string error;
-        EXPECT_FALSE(ParseCardSpec(token, &error)) << token;
+        EXPECT_FALSE(ParseCardText(token, &error)) << token;
         EXPECT_NE(error.find("bad card"), std::string::npos) << token;
     }
     EvalRun r = Eval({"7h", "Zz"});

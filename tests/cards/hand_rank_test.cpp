@@ -34,10 +34,10 @@ struct Grid {
     }
     Card& Add(const std::string& token) {
         std::string error;
-        auto spec = ParseCardSpec(token, &error);
-        EXPECT_TRUE(spec) << error;
+        auto written = ParseCardText(token, &error);
+        EXPECT_TRUE(written) << error;
         cards.push_back(std::make_unique<Card>());
-        if (spec) ApplyCardSpec(*cards.back(), *spec);
+        if (written) ApplyCardText(*cards.back(), *written);
         G.grid_merge.emplace_back(cards.back().get());
         return *cards.back();
     }
@@ -218,7 +218,7 @@ protected:
         for (const char* token : {"7h", "7s", "Kd"}) {
             Node& n = engine.sceneRoot().AddChild(token);
             Card& c = n.AddComponent<Card>();
-            ApplyCardSpec(c, *ParseCardSpec(token, nullptr));
+            ApplyCardText(c, *ParseCardText(token, nullptr));
             G.grid_merge.emplace_back(&c);
             cards.push_back(&c);
         }

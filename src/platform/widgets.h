@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/math.h"
 #include "platform/node.h"
@@ -35,9 +36,13 @@ public:
     void Awake() override;
 
     const std::string& text() const { return text_; }
-    void SetText(std::string t) {
+    // Rewrites the text only when it changes, so an unchanged label costs nothing.
+    void SetText(std::string_view t) {
         if (t != text_) {
-            text_ = std::move(t);
+            // clear + append rather than assign: GCC 12 warns falsely (-Wrestrict) on
+            // assign from short literals.
+            text_.clear();
+            text_.append(t);
             ++revision_;
         }
     }

@@ -53,7 +53,7 @@ Node& Button(Node& parent, const char* name, const char* sprite, const std::stri
     Node& b = AddButton(parent, name, sprite, caption, pos, size, depth);
     b.AddComponent<Buttons>();
     // The button's caption label is its first child.
-    if (auto* l = b.GetComponentInChildren<Label>()) l->fontSize = static_cast<int>(std::min(size.y * 0.34f, 20.f));
+    if (auto* l = b.GetComponentInChildren<Label>()) l->fontSize = static_cast<int>(std::min(size.y * 0.34f, 18.f));
     return b;
 }
 
@@ -271,6 +271,8 @@ void BuildCombinePanel(Node& under, GameEngine& ge, UIManager& ui) {
     ge.txt_Combine = button.GetComponentInChildren<Label>();
     ui.Combine_Button = &button;
     Sprite& disabled = AddSprite(right, "DisableCombine_Button", "btn_Gray", {0.f, -88.f}, {160.f, 56.f}, 300);
+    Label& dimmed = AddLabel(disabled.node(), "Label", Global::Text(44), {0.f, 0.f}, 19, 301, Color{1.f, 1.f, 1.f, 0.45f});
+    dimmed.size = {150.f, 50.f};
     ui.DisableCombine_Button = &disabled.node();
     button.SetActive(false);
     ui.txt_MergePrice = &HudLabel(right, "txt_MergePrice", {55.f, -60.f}, 20, 320, kLightYellow);

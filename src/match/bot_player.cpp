@@ -116,11 +116,23 @@ bool BotPlayer::BuyFromStore(GameEngine& ge) {
     UIManager* ui = UIManager::ui;
     if (!ui || !Shown(ui->PurchasePanel)) return false;
     if (ge.Draw_GetEmptySlot()) {
+        // Numbers already held: an offer that matches one makes a pair.
+        std::vector<int> held;
+        for (const auto& r : ge.G->grid_draw)
+            if (Slot* slot = r.get())
+                if (Card* c = slot->card.get(); Usable(c) && !c->isHand) held.push_back(c->number);
+        Card* pick = nullptr;
         for (Node* pos : ge.PurchaseCards) {
             if (!Shown(pos)) continue;
             Card* c = pos->GetComponentInChildren<Card>();
-            if (!c || c->number == 15 || c->price > ge.G->gold) continue;
-            Click(c->node().WorldPosition());
+            // Keep the price of a pair's combination in hand.
+            if (!c || c->number == 15 || c->price + kCombineReserve > ge.G->gold) continue;
+            bool pairs = std::find(held.begin(), held.end(), c->number) != held.end();
+            if (!pick || pairs) pick = c;
+            if (pairs) break;
+        }
+        if (pick) {
+            Click(pick->node().WorldPosition());
             return true;
         }
     }

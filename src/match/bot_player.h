@@ -22,7 +22,9 @@ public:
     // Frames between two actions, so that every action's effects settle first.
     static constexpr int kActionInterval = 4;
     // Gold above which the bot buys experience.
-    static constexpr int kRichGold = 14;
+    static constexpr int kRichGold = 10;
+    // Gold kept back when buying, so that a pair can still be combined.
+    static constexpr int kCombineReserve = 2;
 
     void Update(float dt) override;
 

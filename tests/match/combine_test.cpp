@@ -10,27 +10,7 @@ namespace {
 
 class CombineTest : public MatchFixture {
 protected:
-    Card* Buy(int number, int suit) {
-        Card* store = ge().PurchaseCards[0]->GetComponentInChildren<Card>();
-        store->number = number;
-        store->suit = suit;
-        store->price = store->value = G().cardValueTable[static_cast<std::size_t>(number - 2)];
-        Slot* slot = ge().Draw_GetEmptySlot();
-        store->CreateCard(*slot);
-        return slot->card.get();
-    }
     Vec2 MergeArea(Vec2 offset) { return engine.Find("MergeCollider")->WorldPosition() + offset; }
-    DrawCard& Entry(int suit, int number) {
-        for (DrawCard& e : G().cardpool)
-            if (e.suit == suit && e.number == number - 2) return e;
-        return G().cardpool.front();
-    }
-    bool ToastShows(const std::string& text) {
-        for (const auto& ref : Global::ToastAlarm_Pool)
-            if (Node* n = ref.get(); n && n->activeSelf())
-                if (auto* l = n->GetComponentInChildren<Label>(); l && l->text() == text) return true;
-        return false;
-    }
     // The one card on the merge grid after a combination.
     Card* Combined() {
         G().DropGoneCards();

@@ -8,22 +8,6 @@ namespace {
 
 class EconomyTest : public MatchFixture {
 protected:
-    bool ToastShows(const std::string& text) {
-        for (const auto& ref : Global::ToastAlarm_Pool)
-            if (Node* n = ref.get(); n && n->activeSelf())
-                if (auto* l = n->GetComponentInChildren<Label>(); l && l->text() == text) return true;
-        return false;
-    }
-    // A bought card in the next empty draw slot.
-    Card* Buy(int number, int suit) {
-        Card* store = ge().PurchaseCards[0]->GetComponentInChildren<Card>();
-        store->number = number;
-        store->suit = suit;
-        store->price = store->value = G().cardValueTable[static_cast<std::size_t>(number - 2)];
-        Slot* slot = ge().Draw_GetEmptySlot();
-        store->CreateCard(*slot);
-        return slot->card.get();
-    }
 };
 
 struct StreakCase {

@@ -17,6 +17,7 @@
 #include "match/match_popups.h"
 #include "match/ui_manager.h"
 #include "platform/engine.h"
+#include "platform/widgets.h"
 #include "profile/player_data.h"
 #include "profile/sound_manager.h"
 
@@ -93,6 +94,32 @@ protected:
         }
         engine.input().PointerUp(to);
         Frames(1);
+    }
+
+    // ---- shortcuts for setting up a board --------------------------------------------------
+    // Makes the first store card the given one and buys it into the next empty draw slot
+    // (no gold is paid).
+    Card* Buy(int number, int suit) {
+        Card* store = ge().PurchaseCards[0]->GetComponentInChildren<Card>();
+        store->number = number;
+        store->suit = suit;
+        store->price = store->value = G().cardValueTable[static_cast<std::size_t>(number - 2)];
+        Slot* slot = ge().Draw_GetEmptySlot();
+        store->CreateCard(*slot);
+        return slot->card.get();
+    }
+    // The card-pool entry of a card number and suit.
+    DrawCard& Entry(int suit, int number) {
+        for (DrawCard& e : G().cardpool)
+            if (e.suit == suit && e.number == number - 2) return e;
+        return G().cardpool.front();
+    }
+    // A notice with this text is showing.
+    bool ToastShows(const std::string& text) {
+        for (const auto& ref : Global::ToastAlarm_Pool)
+            if (Node* n = ref.get(); n && n->activeSelf())
+                if (auto* l = n->GetComponentInChildren<Label>(); l && l->text() == text) return true;
+        return false;
     }
 
 private:

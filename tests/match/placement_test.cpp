@@ -10,15 +10,6 @@ namespace {
 
 class PlacementTest : public MatchFixture {
 protected:
-    Card* Buy(int number, int suit) {
-        Card* store = ge().PurchaseCards[0]->GetComponentInChildren<Card>();
-        store->number = number;
-        store->suit = suit;
-        store->price = store->value = G().cardValueTable[static_cast<std::size_t>(number - 2)];
-        Slot* slot = ge().Draw_GetEmptySlot();
-        store->CreateCard(*slot);
-        return slot->card.get();
-    }
     Vec2 At(const Card& c) { return c.node().WorldPosition(); }
     Vec2 At(Slot& s) { return s.node().WorldPosition(); }
     Slot& Draw(std::size_t i) { return *G().grid_draw[i].get(); }
@@ -30,11 +21,6 @@ protected:
         engine.RootsForInput(roots);
         Input::HitTest(roots, p, hits);
         return hits;
-    }
-    DrawCard& Entry(int suit, int number) {
-        for (DrawCard& e : G().cardpool)
-            if (e.suit == suit && e.number == number - 2) return e;
-        return G().cardpool.front();
     }
 };
 

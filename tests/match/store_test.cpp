@@ -34,12 +34,6 @@ protected:
         return G().cardpool.front();
     }
 
-    bool ToastShows(const std::string& text) {
-        for (const auto& ref : Global::ToastAlarm_Pool)
-            if (Node* n = ref.get(); n && n->activeSelf())
-                if (auto* l = n->GetComponentInChildren<Label>(); l && l->text() == text) return true;
-        return false;
-    }
 };
 
 struct RangeCase {

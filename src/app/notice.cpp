@@ -10,13 +10,13 @@ Sequence Notice::Show() {
     auto* back = node().GetComponent<Sprite>();
     auto* label = node().GetComponentInChildren<Label>();
     auto setAlpha = [&](float a) {
-        if (back) back->SetAlpha(0.85f * a);
+        if (back) back->SetAlpha(backAlpha * a);
         if (label) label->SetAlpha(a);
     };
     setAlpha(1.f);
-    co_await Seconds{kHoldSeconds};
-    for (float t = 0.f; t < kFadeSeconds; t += engine().deltaTime()) {
-        setAlpha(1.f - t / kFadeSeconds);
+    co_await Seconds{holdSeconds};
+    for (float t = 0.f; t < fadeSeconds; t += engine().deltaTime()) {
+        setAlpha(1.f - t / fadeSeconds);
         co_await NextFrame{};
     }
     node().SetActive(false);

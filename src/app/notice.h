@@ -1,5 +1,6 @@
-// The short on-screen notice ("Prefabs/Alarm"): a dark bar with one line of text that
-// holds for a moment, fades out and switches itself off, ready for reuse by the pool.
+// A notice: a dark bar with one line of text that, each time it is shown, holds for a
+// moment, fades out and switches itself off (ready for reuse). The short notices
+// ("Prefabs/Alarm") and the match's banner both use it.
 #pragma once
 
 #include "platform/engine.h"
@@ -14,8 +15,9 @@ public:
         wantsUpdate_ = false;
         wantsStart_ = false;
     }
-    static constexpr float kHoldSeconds = 1.2f;
-    static constexpr float kFadeSeconds = 0.4f;
+    float holdSeconds = 1.2f;
+    float fadeSeconds = 0.4f;
+    float backAlpha = 0.85f;  // the bar's alpha while fully shown
 
     void OnEnable() override;
 

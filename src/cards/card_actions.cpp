@@ -24,9 +24,6 @@ constexpr float kDoubleClickSeconds = 0.5f;
 
 enum Placement { kDraw = 0, kMerge = 1, kHand = 2 };
 
-void Show(Node* n, bool show) {
-    if (n) n->SetActive(show);
-}
 
 // Moves `c` into `slot` with the given scale and placement.
 void StandIn(Card& c, Slot& slot, float scale, int placement) {

@@ -22,9 +22,6 @@ constexpr int kJokerPoolNumber = 13;
 constexpr int kJokerIndexBound = 9;
 
 
-void Show(Node* n, bool show) {
-    if (n) n->SetActive(show);
-}
 
 DrawCard* PoolEntry(EngineGlobal& G, int suit, int number) {
     const int poolNumber = number == kJoker ? kJokerPoolNumber : number - 2;

@@ -1,7 +1,6 @@
 // Headless runs: fixed frame times, no window, the last frame rendered in software.
 #include <cmath>
 
-#include "frontend/engine_hooks.h"
 #include "frontend/frontend.h"
 #include "frontend/software_target.h"
 #include "platform/engine.h"
@@ -23,7 +22,7 @@ int RunHeadless(Engine& engine, const HeadlessOptions& options, std::string* err
     auto count = static_cast<long long>(std::max(1.0, frames));
     for (long long i = 0; i < count; ++i) {
         engine.Frame(options.frameTime);
-        if (QuitRequested(engine)) break;
+        if (engine.quitRequested) break;
     }
     // The last frame is always drawn, so a run without a screenshot still exercises
     // the whole renderer.

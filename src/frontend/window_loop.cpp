@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "frontend/engine_hooks.h"
 #include "frontend/event_mapper.h"
 #include "frontend/frontend.h"
 #include "frontend/mixer_audio.h"
@@ -128,7 +127,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
             Uint64 now = SDL_GetPerformanceCounter();
             engine.Frame(static_cast<float>((now - last) / ticks));
             last = now;
-            if (QuitRequested(engine)) break;
+            if (engine.quitRequested) break;
             if (engine.screenNeverSleeps != screenSaverOff) {
                 screenSaverOff = engine.screenNeverSleeps;
                 screenSaverOff ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();

@@ -11,11 +11,6 @@
 
 namespace hd {
 
-namespace {
-void Show(Node* n, bool show) {
-    if (n) n->SetActive(show);
-}
-}  // namespace
 
 void Buttons::OnClick() {
     SoundManager::PlaySound(SoundManager::audio, 0);

@@ -17,9 +17,6 @@ namespace {
 
 constexpr float kCombineEffectSeconds = 1.f;
 
-void Show(Node* n, bool show) {
-    if (n) n->SetActive(show);
-}
 
 void ReturnToPool(EngineGlobal& G, Log& log, int suit, int number) {
     for (DrawCard& e : G.cardpool)

@@ -16,13 +16,7 @@ GameEngine* GameEngine::E = nullptr;
 
 namespace {
 
-void SetText(Label* l, const std::string& text) {
-    if (l) l->SetText(text);
-}
 
-void ShowNode(Node* n, bool show) {
-    if (n) n->SetActive(show);
-}
 
 std::string IntText(float t) { return std::to_string(static_cast<int>(t)); }
 
@@ -219,8 +213,8 @@ void GameEngine::ClearBattle() {
         s->original = nullptr;
     }
     if (UIManager* ui = UIManager::ui) {
-        ShowNode(ui->txt_CardNumPlayer ? &ui->txt_CardNumPlayer->node() : nullptr, false);
-        ShowNode(ui->txt_CardNumEnemy ? &ui->txt_CardNumEnemy->node() : nullptr, false);
+        Show(ui->txt_CardNumPlayer ? &ui->txt_CardNumPlayer->node() : nullptr, false);
+        Show(ui->txt_CardNumEnemy ? &ui->txt_CardNumEnemy->node() : nullptr, false);
     }
     SetWinner(3);
     battle += 1;
@@ -270,9 +264,9 @@ void GameEngine::NextTurn() {
     }
     if (ui) {
         // 5. toggles off, skip on
-        ShowNode(ui->ToggleAuto, false);
-        ShowNode(ui->ToggleEndAuto, false);
-        ShowNode(ui->Button_Skip, true);
+        Show(ui->ToggleAuto, false);
+        Show(ui->ToggleEndAuto, false);
+        Show(ui->Button_Skip, true);
     }
     // 6. income, then the base income grows on even levels
     GainGold(G->basegold + G->gold / 10 + StreakBonus());

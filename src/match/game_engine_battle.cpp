@@ -21,9 +21,6 @@ int BattleValue(const Card& c) { return c.hand[0] * 100 + c.hand[1]; }
 // A card stands after the battles when it won or did not fight.
 bool Stands(const Card& c) { return c.match_result == 1 || c.match_result == -1; }
 
-void SetText(Label* l, const std::string& text) {
-    if (l) l->SetText(text);
-}
 
 void ShowLabel(Label* l, bool show) {
     if (l) l->node().SetActive(show);

@@ -14,9 +14,6 @@ namespace {
 constexpr int kTopLevel = 7;
 constexpr int kJoker = 15;
 
-void SetText(Label* l, const std::string& text) {
-    if (l) l->SetText(text);
-}
 
 void ShowGold(const EngineGlobal& G) {
     if (UIManager* ui = UIManager::ui) SetText(ui->txt_gold, std::to_string(G.gold));

@@ -9,11 +9,6 @@
 
 namespace hd {
 
-namespace {
-void Show(Node* n, bool show) {
-    if (n) n->SetActive(show);
-}
-}  // namespace
 
 void GameEngine::CreateHandCard(Hand hand) {
     UIManager* ui = UIManager::ui;

@@ -1,27 +1,10 @@
 #include "match/notice_banner.h"
 
+#include "app/notice.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
 
 namespace hd {
-
-void NoticeBanner::OnEnable() { StartSequence(Play()); }
-
-Sequence NoticeBanner::Play() {
-    auto* back = node().GetComponent<Sprite>();
-    auto* label = node().GetComponentInChildren<Label>();
-    auto alpha = [&](float a) {
-        if (back) back->SetAlpha(0.7f * a);
-        if (label) label->SetAlpha(a);
-    };
-    alpha(1.f);
-    co_await Seconds{kHoldSeconds};
-    for (float t = 0.f; t < kFadeSeconds; t += engine().deltaTime()) {
-        alpha(1.f - t / kFadeSeconds);
-        co_await NextFrame{};
-    }
-    node().SetActive(false);
-}
 
 Node& BuildNoticeBanner(Node& parent, Vec2 pos) {
     Node& banner = parent.AddChild("NoticePanel");
@@ -38,7 +21,10 @@ Node& BuildNoticeBanner(Node& parent, Vec2 pos) {
     label.depth = 90001;
     label.outline = true;
     label.color = Color{1.f, 0.95f, 0.6f, 1.f};
-    banner.AddComponent<NoticeBanner>();
+    auto& notice = banner.AddComponent<Notice>();
+    notice.holdSeconds = 1.6f;
+    notice.fadeSeconds = 0.5f;
+    notice.backAlpha = 0.7f;
     banner.SetActive(false);
     return banner;
 }

@@ -15,9 +15,6 @@ UIManager* UIManager::ui = nullptr;
 
 namespace {
 
-void Show(Node* n, bool show) {
-    if (n) n->SetActive(show);
-}
 
 
 // Colours every store card's price: red when the match's gold cannot pay it.
@@ -54,8 +51,6 @@ void UIManager::OnDestroy() {
 
 void UIManager::Update(float dt) {
     Global::Backbutton();
-    // Buttons come and go with the phases; keep the row packed.
-    if (Button_Grid) Button_Grid->Reposition();
     if (UnderPanel_Arrow) {
         float target = bUnderPanel_Down ? 180.f : 0.f;
         float r = UnderPanel_Arrow->localRotation;

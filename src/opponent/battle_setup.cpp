@@ -17,9 +17,6 @@ bool Stronger(const Card* a, const Card* b) {
     return a->hand[0] > b->hand[0] || (a->hand[0] == b->hand[0] && a->hand[1] > b->hand[1]);
 }
 
-void Show(Node* n, bool show) {
-    if (n) n->SetActive(show);
-}
 
 }  // namespace
 

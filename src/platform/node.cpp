@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/engine.h"
+#include "platform/widgets.h"
 
 namespace hd {
 
@@ -148,6 +149,9 @@ void Node::SetActive(bool active) {
     bool parentActive = !parent_ || parent_->activeInHierarchy();
     active_ = active;
     if (parentActive) DeliverEnableState(true);
+    // A grid lays out its shown children: showing or hiding one moves the others.
+    if (parent_)
+        if (auto* grid = parent_->GetComponent<Grid>(); grid && grid->hideInactive) grid->Reposition();
 }
 
 void Node::DeliverEnableState(bool parentActive) {

@@ -31,13 +31,11 @@ SequenceHandle Scheduler::Start(Sequence seq, Behaviour* owner) {
     seq.h_.promise().state = state.get();
     SequenceState* raw = state.get();
     entries_.push_back(Entry{std::move(state), std::move(seq), false});
-    std::size_t index = entries_.size() - 1;
     SequenceHandle handle{raw->id};
 
     ++resumeDepth_;
     raw->leaf.resume();
     --resumeDepth_;
-    (void)index;
     // Read before Stop: stopping may free the state at once.
     const bool done = raw->done;
     if (done) Stop(handle);

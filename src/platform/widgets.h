@@ -86,7 +86,8 @@ public:
     float alpha = 1.f;
 };
 
-// Arranges the active children in rows (or columns) of equal cells.
+// Arranges the active children in rows (or columns) of equal cells; with hideInactive
+// it lays them out again whenever one of them is shown or hidden.
 class Grid : public Behaviour {
 public:
     enum class Arrangement : std::uint8_t { Horizontal, Vertical };
@@ -99,6 +100,14 @@ public:
     void Start() override { Reposition(); }
     void Reposition();
 };
+
+// Scene references that a layout may leave unset: these do nothing for null.
+inline void Show(Node* n, bool show) {
+    if (n) n->SetActive(show);
+}
+inline void SetText(Label* l, std::string_view text) {
+    if (l) l->SetText(text);
+}
 
 // Natural sizes of named sprites, known to the game and the painter alike.
 Vec2 NaturalSpriteSize(const std::string& spriteName);

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frontend/engine_hooks.h"
 #include "frontend/frontend.h"
 #include "frontend/mixer_audio.h"
 #include "platform/engine.h"
@@ -38,16 +37,21 @@ TEST(WindowTest, RunsFramesUntilTheWindowIsClosed) {
     EXPECT_LE(engine.frameCount(), 4u);
 }
 
-TEST(WindowTest, HonoursAQuitFlagWhenTheEngineHasOne) {
-    struct WithFlag {
-        bool quitRequested = false;
-    } with;
-    struct WithoutFlag {
-    } without;
-    EXPECT_FALSE(QuitRequested(with));
-    with.quitRequested = true;
-    EXPECT_TRUE(QuitRequested(with));
-    EXPECT_FALSE(QuitRequested(without));
+// Game code ends the run through the engine's quit flag.
+struct QuitAfter : Behaviour {
+    int frames;
+    explicit QuitAfter(int n) : frames(n) {}
+    void Update(float) override {
+        if (--frames == 0) engine().quitRequested = true;
+    }
+};
+
+TEST(WindowTest, HonoursTheEnginesQuitFlag) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    Engine engine;
+    engine.sceneRoot().AddChild("quitter").AddComponent<QuitAfter>(3);
+    EXPECT_EQ(RunWindowed(engine, {360, 640, false}), 0);
+    EXPECT_EQ(engine.frameCount(), 3u);
 }
 
 void WriteWav(const std::filesystem::path& file) {

@@ -50,7 +50,6 @@ void BuildTitleScene(Engine& engine, Node& root) {
     AddSprite(camera, "Felt", "panel", {0.f, 60.f}, {660.f, 900.f}, 1, Color::FromRgb24(0x17563B));
 
     AddLabel(camera, "txt_Title", "[FFD24A]Hand[-] Duel", {0.f, 430.f}, 88, 10).outline = true;
-    AddLabel(camera, "txt_Subtitle", Global::Text(61), {0.f, 340.f}, 30, 10, Color{0.85f, 0.95f, 0.88f, 1.f});
 
     // A fan of a royal flush in hearts.
     static constexpr std::array<int, 5> kFan{10, 11, 12, 13, 14};
@@ -59,7 +58,7 @@ void BuildTitleScene(Engine& engine, Node& root) {
         AddCardFace(camera, kFan[i], 1, {k * 95.f, 60.f - k * k * 10.f}, -k * 8.f, 20 + static_cast<int>(i) * 10);
     }
 
-    Node& start = AddButton(camera, "btn_Start", "btn_Green", Global::Text(0), {0.f, -330.f}, {360.f, 110.f}, 200);
+    Node& start = AddButton(camera, "btn_Start", "btn_Green", Global::Text(61), {0.f, -330.f}, {400.f, 110.f}, 200);
     start.AddComponent<TitleButtons>();
     auto& pulse = start.AddComponent<TweenScale>();
     pulse.from = {1.f, 1.f};

@@ -54,8 +54,12 @@ bool Application::Start() {
         return false;
     }
 
-    // The profile: loaded, or made and saved on a first start.
+    // The profile: loaded, or made and saved on a first start. A match the last run left
+    // without a result (window closed, process killed) is charged now, before any new
+    // match overwrites its record; settling clears the mark, so it happens once.
     PlayerData::LoadOrCreate();
+    if (Global::pData && Global::pData->SettleAbandonedMatch())
+        engine_.log().Write("abandoned match settled as a loss");
 
     RegisterNoticeTemplate(engine_.templates());
     engine_.RegisterScene(kTitleScene, BuildTitleScene);

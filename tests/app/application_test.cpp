@@ -8,7 +8,9 @@
 
 #include "app/application.h"
 #include "app/global.h"
+#include "app/match_start.h"
 #include "app/title_scene.h"
+#include "match/game_scene.h"
 #include "platform/settings_store.h"
 #include "profile/player_data.h"
 #include "profile/sound_manager.h"
@@ -61,6 +63,42 @@ TEST_F(ApplicationTest, StoredSoundOffStartsMuted) {
     Application app(Config());
     ASSERT_TRUE(app.Start()) << app.error();
     EXPECT_TRUE(Global::bSoundOff);
+}
+
+// A match cut off by closing the application is charged as a loss at the next start-up,
+// and only there: later start-ups leave the record alone.
+TEST_F(ApplicationTest, MatchLeftMidWayIsSettledOnceAtTheNextStartUp) {
+    auto restart = [] {
+        Global::Reset();
+        SoundManager::ResetStatics();
+    };
+    {
+        Application app(Config());
+        ASSERT_TRUE(app.Start()) << app.error();
+        StartMatch(app.engine(), 0);
+        for (int i = 0; i < 5; ++i) app.engine().Frame(1.f / 60.f);
+        ASSERT_EQ(app.engine().sceneName(), kGameScene);
+        ASSERT_TRUE(Global::pData->bPlaying);
+    }  // closed mid-match
+    std::int64_t goldAfterSettling = 0;
+    {
+        restart();
+        Application app(Config());
+        ASSERT_TRUE(app.Start()) << app.error();
+        EXPECT_FALSE(Global::pData->bPlaying);
+        EXPECT_EQ(Global::pData->losses, 1);
+        EXPECT_EQ(Global::pData->matches, 1);
+        EXPECT_LT(Global::pData->Gold(), 2000);
+        goldAfterSettling = Global::pData->Gold();
+    }
+    {
+        restart();
+        Application app(Config());
+        ASSERT_TRUE(app.Start()) << app.error();
+        EXPECT_EQ(Global::pData->losses, 1);
+        EXPECT_EQ(Global::pData->matches, 1);
+        EXPECT_EQ(Global::pData->Gold(), goldAfterSettling);
+    }
 }
 
 }  // namespace

@@ -52,12 +52,20 @@ TEST(CommandLine, HelpAndVersionGoToStdout) {
 }
 
 TEST(CommandLine, BadInputIsRefusedOnStderr) {
-    for (const char* args : {"--no-such-flag", "--lang fr", "--seconds -1 --headless", "--screenshot x.png"}) {
+    for (const char* args : {"--no-such-flag", "--lang fr", "--seconds -1 --headless", "--screenshot x.png",
+                             "simulate --matches 1 --dt nan", "--headless --seconds 1e309", "eval --batch 7h"}) {
         CliRun r = RunBinary(args);
-        EXPECT_NE(r.status, 0) << args;
+        EXPECT_EQ(r.status, 2) << args;
         EXPECT_TRUE(r.out.empty()) << args;
-        EXPECT_FALSE(r.err.empty()) << args;
+        ASSERT_FALSE(r.err.empty()) << args;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     }
+}
+
+TEST(CommandLine, EvalReadsCombinedCardsAsWritten) {
+    CliRun r = RunBinary("eval 7h 7s Kd '[2-8]'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"rank\":3,\"high\":8,\"name\":\"2 Pair\",\"used\":[1,0,3],\"keep\":[3]}\n");
 }
 
 TEST(CommandLine, MissingTextDocumentStopsStartUpNamingIt) {

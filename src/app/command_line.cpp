@@ -1,0 +1,216 @@
+#include "app/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <system_error>
+
+#include "app/global.h"
+#include "platform/engine.h"
+
+namespace hd {
+
+namespace {
+
+static_assert(static_cast<float>(kMaxFrameSeconds) == Engine::kMaxFrameTime,
+              "simulate --dt is bounded by the engine's longest frame step");
+
+// A usage error: one line, whatever the text it was made from.
+class UsageError {
+public:
+    explicit UsageError(std::string message) : message_(std::move(message)) {}
+    const std::string& message() const { return message_; }
+
+private:
+    std::string message_;
+};
+
+// A value as quoted in an error: short and on one line.
+std::string Quoted(std::string_view value) {
+    constexpr std::size_t kShown = 40;
+    std::string out = "\"";
+    for (char c : value.substr(0, kShown)) out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
+    if (value.size() > kShown) out += "...";
+    out += '"';
+    return out;
+}
+
+std::string OneLine(std::string text) {
+    constexpr std::size_t kLongest = 300;
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (text.size() > kLongest) text = text.substr(0, kLongest) + "...";
+    return text;
+}
+
+// The shortest text that reads back as `value`: 0.001, 3600.
+std::string Number(double value) {
+    char buf[32];
+    auto end = std::to_chars(buf, buf + sizeof(buf), value).ptr;
+    return std::string(buf, end);
+}
+
+double ParseSeconds(const std::string& flag, const std::string& text, double low, bool lowIncluded, double high) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    const bool inRange = ec == std::errc() && ptr == end && std::isfinite(value) &&
+                         (lowIncluded ? value >= low : value > low) && value <= high;
+    if (!inRange) {
+        std::string bound = lowIncluded ? "from " + Number(low) + " to " : "above " + Number(low) + " and at most ";
+        throw UsageError(flag + " must be a number of seconds " + bound + Number(high) + ", not " + Quoted(text));
+    }
+    return value;
+}
+
+template <class Int>
+Int ParseWhole(const std::string& flag, const std::string& text, Int low, Int high) {
+    Int value{};
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value < low || value > high)
+        throw UsageError(flag + " must be a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not " + Quoted(text));
+    return value;
+}
+
+// --data-dir: a directory, or a path where one can be made.
+std::filesystem::path ParseDataDir(const std::string& flag, const std::string& text) {
+    if (text.empty()) throw UsageError(flag + " needs a directory, not an empty path");
+    std::filesystem::path dir(text);
+    std::error_code ec;
+    auto status = std::filesystem::status(dir, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+        throw UsageError(flag + " " + Quoted(text) + " is not a directory");
+    return dir;
+}
+
+std::filesystem::path ParsePath(const std::string& flag, const std::string& text, const char* what) {
+    if (text.empty()) throw UsageError(flag + " needs " + what + ", not an empty path");
+    return std::filesystem::path(text);
+}
+
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+    CommandLine result;
+    CLI::App cli{"Hand Duel: a poker-hand card battler"};
+    cli.set_version_flag("--version", std::string("handduel ") + HANDDUEL_VERSION);
+
+    // Values are read as text and checked below, so every bad value gets the same kind of
+    // message and status.
+    std::string dataDir, lang, resources, seconds, screenshot, seed;
+    PlayOptions& play = result.play;
+    auto* dataDirOption = cli.add_option("--data-dir", dataDir, "Where the profile and settings live")->type_name("DIR");
+    auto* langOption =
+        cli.add_option("--lang", lang, "Language of the texts: en or kr (default: the system language)")
+            ->type_name("en|kr");
+    auto* resourcesOption =
+        cli.add_option("--resources", resources, "Resource folder (default: assets beside the executable)")
+            ->type_name("DIR");
+    cli.add_flag("--headless", play.headless, "Run without a window");
+    auto* secondsOption =
+        cli.add_option("--seconds", seconds, "Game time to run headless, above 0 and at most " + Number(kMaxHeadlessSeconds) + " (default 5)")
+            ->type_name("SECONDS");
+    auto* screenshotOption =
+        cli.add_option("--screenshot", screenshot, "Write the last headless frame as PNG")->type_name("FILE");
+    auto* seedOption = cli.add_option("--seed", seed, "Seed of the random source, 0 to 2^64-1")->type_name("N");
+    cli.add_flag("-v,--verbose", play.verbose, "Echo diagnostic lines to stderr");
+    cli.add_flag("--bot", play.bot, "Start a match at once, played by the built-in bot");
+
+    // handduel eval: the designer's hand evaluator.
+    // The cards are taken as the subcommand's extra arguments, exactly as written: an
+    // option's values would lose the brackets of a combined card ("[2-8]" read as a list).
+    CLI::App* eval = cli.add_subcommand("eval", "Evaluate merge grids (e.g. eval 7h 7s Kd [2-8])");
+    eval->footer(
+        "Usage: handduel eval CARD... | handduel eval --batch\n"
+        "CARD, in grid order: 2-9, T or 10, J, Q, K, A plus d, h, c or s; [R-H] a combined card of rank R and "
+        "high H");
+    eval->allow_extras();
+    eval->add_flag("--batch", result.eval.batch, "Read one grid per line from standard input");
+
+    // handduel simulate: complete matches played headless by the built-in bot.
+    CLI::App* sim = cli.add_subcommand("simulate", "Play complete matches headless with the built-in bot");
+    std::string matches, simSeed, jobs, dt, channel, simDataDir;
+    sim->add_option("--matches", matches, "Number of matches, 0 to " + std::to_string(kMaxMatches))->required()->type_name("N");
+    auto* simSeedOption =
+        sim->add_option("--seed", simSeed, "Seed, 0 to 2^64-1; the same seed gives the same results")->type_name("S");
+    auto* jobsOption = sim->add_option("--jobs", jobs, "Worker processes, 1 to " + std::to_string(kMaxJobs) + " (default 1)")->type_name("J");
+    auto* dtOption = sim->add_option("--dt", dt,
+                    "Frame time in seconds, " + Number(kMinFrameSeconds) + " to " + Number(kMaxFrameSeconds) +
+                        " (default 1/60)")
+        ->type_name("SECONDS");
+    auto* channelOption = sim->add_option("--channel", channel, "Channel, 0 to " + std::to_string(Global::kChannels - 1) + " (default 0)")->type_name("C");
+    auto* simDataDirOption = sim->add_option("--data-dir", simDataDir, "Where the profile lives")->type_name("DIR");
+
+    try {
+        cli.parse(argc, argv);
+
+        if (*dataDirOption) play.dataDir = ParseDataDir("--data-dir", dataDir);
+        if (*langOption) {
+            play.language = ParseLanguage(lang);
+            if (!play.language) throw UsageError("--lang must be en or kr, not " + Quoted(lang));
+        }
+        if (*resourcesOption) play.resources = ParsePath("--resources", resources, "a folder");
+        if (*secondsOption)
+            play.seconds = static_cast<float>(ParseSeconds("--seconds", seconds, 0.0, false, kMaxHeadlessSeconds));
+        if (*seedOption) play.seed = ParseWhole<std::uint64_t>("--seed", seed, 0, UINT64_MAX);
+        if (*screenshotOption) {
+            play.screenshot = ParsePath("--screenshot", screenshot, "a file name");
+            if (!play.headless) throw UsageError("--screenshot needs --headless");
+        }
+
+        if (eval->parsed()) {
+            result.eval.cards = eval->remaining();
+            for (const std::string& card : result.eval.cards)
+                if (!card.empty() && card.front() == '-') throw UsageError("eval: unknown option " + Quoted(card));
+            if (result.eval.batch && !result.eval.cards.empty())
+                throw UsageError("eval --batch reads its grids from standard input; give no CARD arguments");
+            result.command = Command::Eval;
+        } else if (sim->parsed()) {
+            SimulateOptions& s = result.simulate;
+            s.matches = ParseWhole<int>("--matches", matches, 0, kMaxMatches);
+            if (*simSeedOption)
+                s.seed = ParseWhole<std::uint64_t>("--seed", simSeed, 0, UINT64_MAX);
+            else if (play.seed)
+                s.seed = *play.seed;
+            if (*jobsOption) s.jobs = ParseWhole<int>("--jobs", jobs, 1, kMaxJobs);
+            if (*dtOption)
+                s.dt = static_cast<float>(ParseSeconds("--dt", dt, kMinFrameSeconds, true, kMaxFrameSeconds));
+            if (*channelOption)
+                s.channel = ParseWhole<int>("--channel", channel, 0, Global::kChannels - 1);
+            s.dataDir = *simDataDirOption ? ParseDataDir("--data-dir", simDataDir) : play.dataDir;
+            s.resourceRoot = play.resources;
+            result.command = Command::Simulate;
+        }
+    } catch (const CLI::CallForHelp&) {
+        result.command = Command::Exit;
+        result.message = cli.help();
+        return result;
+    } catch (const CLI::CallForAllHelp&) {
+        result.command = Command::Exit;
+        result.message = cli.help("", CLI::AppFormatMode::All);
+        return result;
+    } catch (const CLI::CallForVersion& e) {
+        result.command = Command::Exit;
+        result.message = std::string(e.what()) + "\n";
+        return result;
+    } catch (const CLI::ParseError& e) {
+        result.command = Command::Exit;
+        result.status = kUsageErrorStatus;
+        result.message = "handduel: " + OneLine(e.what()) + " (see handduel --help)\n";
+        return result;
+    } catch (const UsageError& e) {
+        result.command = Command::Exit;
+        result.status = kUsageErrorStatus;
+        result.message = "handduel: " + OneLine(e.message()) + " (see handduel --help)\n";
+        return result;
+    }
+    return result;
+}
+
+}  // namespace hd

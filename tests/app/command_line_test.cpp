@@ -1,0 +1,175 @@
+// The command-line parser: what each argv runs with, and every bad value refused with one
+// line and status 2.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+
+namespace hd {
+namespace {
+
+CommandLine Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "handduel");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+std::string Joined(const std::vector<std::string>& args) {
+    std::string s;
+    for (const auto& a : args) {
+        s += " '";
+        s += a;
+        s += '\'';
+    }
+    return s;
+}
+
+TEST(CommandLineParser, EvalTakesEveryCardAsWritten) {
+    const std::vector<std::vector<std::string>> grids = {
+        {"7h", "7s", "Kd", "[2-8]"},
+        {"[2-8]"},
+        {"[2-5]", "[2-7]", "[4-9]"},
+        {"Td", "Th", "[2-8]"},
+        {},
+    };
+    for (const auto& cards : grids) {
+        std::vector<std::string> args{"eval"};
+        args.insert(args.end(), cards.begin(), cards.end());
+        CommandLine c = Parse(args);
+        ASSERT_EQ(c.command, Command::Eval) << Joined(args) << ": " << c.message;
+        EXPECT_EQ(c.eval.cards, cards) << Joined(args);
+        EXPECT_FALSE(c.eval.batch);
+    }
+    CommandLine batch = Parse({"eval", "--batch"});
+    EXPECT_EQ(batch.command, Command::Eval);
+    EXPECT_TRUE(batch.eval.batch);
+    EXPECT_TRUE(batch.eval.cards.empty());
+}
+
+TEST(CommandLineParser, GoodValuesReachTheCommands) {
+    CommandLine play = Parse({"--headless", "--seconds", "0.5", "--screenshot", "out.png", "--seed", "18446744073709551615",
+                              "--lang", "kr", "--data-dir", "some/dir", "--resources", "res", "--bot", "-v"});
+    ASSERT_EQ(play.command, Command::Play) << play.message;
+    EXPECT_TRUE(play.play.headless);
+    EXPECT_FLOAT_EQ(play.play.seconds, 0.5f);
+    EXPECT_EQ(play.play.screenshot, std::filesystem::path("out.png"));
+    EXPECT_EQ(play.play.seed, UINT64_MAX);
+    EXPECT_EQ(play.play.language, Language::Korean);
+    EXPECT_EQ(play.play.dataDir, std::filesystem::path("some/dir"));
+    EXPECT_EQ(play.play.resources, std::filesystem::path("res"));
+    EXPECT_TRUE(play.play.bot);
+    EXPECT_TRUE(play.play.verbose);
+
+    CommandLine plain = Parse({});
+    EXPECT_EQ(plain.command, Command::Play);
+    EXPECT_TRUE(plain.play.dataDir.empty());
+    EXPECT_FALSE(plain.play.screenshot);
+    EXPECT_FALSE(plain.play.resources);
+
+    CommandLine sim = Parse({"--data-dir", "d", "--resources", "r", "simulate", "--matches", "1000000", "--seed", "7",
+                             "--jobs", "64", "--dt", "0.1", "--channel", "11"});
+    ASSERT_EQ(sim.command, Command::Simulate) << sim.message;
+    EXPECT_EQ(sim.simulate.matches, kMaxMatches);
+    EXPECT_EQ(sim.simulate.seed, 7u);
+    EXPECT_EQ(sim.simulate.jobs, kMaxJobs);
+    EXPECT_FLOAT_EQ(sim.simulate.dt, 0.1f);
+    EXPECT_EQ(sim.simulate.channel, 11);
+    EXPECT_EQ(sim.simulate.dataDir, std::filesystem::path("d"));
+    EXPECT_EQ(sim.simulate.resourceRoot, std::filesystem::path("r"));
+
+    CommandLine simDefaults = Parse({"--seed", "9", "simulate", "--matches", "0", "--data-dir", "own", "--dt", "0.001"});
+    ASSERT_EQ(simDefaults.command, Command::Simulate) << simDefaults.message;
+    EXPECT_EQ(simDefaults.simulate.matches, 0);
+    EXPECT_EQ(simDefaults.simulate.seed, 9u);  // the top-level seed when simulate has none
+    EXPECT_EQ(simDefaults.simulate.jobs, 1);
+    EXPECT_FLOAT_EQ(simDefaults.simulate.dt, 0.001f);
+    EXPECT_EQ(simDefaults.simulate.dataDir, std::filesystem::path("own"));
+}
+
+TEST(CommandLineParser, HelpAndVersionExitZero) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"--version"}, {"eval", "--help"}, {"simulate", "--help"}}) {
+        CommandLine c = Parse(args);
+        EXPECT_EQ(c.command, Command::Exit) << Joined(args);
+        EXPECT_EQ(c.status, 0) << Joined(args);
+        EXPECT_FALSE(c.message.empty()) << Joined(args);
+    }
+    // The bounds are stated where the options are listed.
+    EXPECT_NE(Parse({"--help"}).message.find("at most 3600"), std::string::npos);
+    const std::string simHelp = Parse({"simulate", "--help"}).message;
+    for (const char* bound : {"0 to 1000000", "1 to 64", "0.001 to 0.1", "0 to 11"})
+        EXPECT_NE(simHelp.find(bound), std::string::npos) << bound << "\n" << simHelp;
+}
+
+TEST(CommandLineParser, BadValuesAreOneLineUsageErrors) {
+    const auto file = std::filesystem::temp_directory_path() / ("hd_cli_not_a_dir_" + std::to_string(getpid()));
+    { std::FILE* f = std::fopen(file.c_str(), "w"); ASSERT_TRUE(f); std::fclose(f); }
+    const std::string longValue(5000, '9');
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;  // the message names what was wrong
+    };
+    const std::vector<Case> cases = {
+        {{"--no-such-flag"}, "--no-such-flag"},
+        {{"--lang", "fr"}, "--lang"},
+        {{"--lang", ""}, "--lang"},
+        {{"--headless", "--seconds", "-1"}, "--seconds"},
+        {{"--headless", "--seconds", "0"}, "--seconds"},
+        {{"--headless", "--seconds", "nan"}, "--seconds"},
+        {{"--headless", "--seconds", "inf"}, "--seconds"},
+        {{"--headless", "--seconds", "1e30"}, "--seconds"},
+        {{"--headless", "--seconds", "1e309"}, "--seconds"},
+        {{"--headless", "--seconds", "3600.5"}, "--seconds"},
+        {{"--headless", "--seconds", "5s"}, "--seconds"},
+        {{"--headless", "--seconds", longValue}, "--seconds"},
+        {{"--headless", "--seconds", ""}, "--seconds"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "18446744073709551616"}, "--seed"},
+        {{"--seed", "0x10"}, "--seed"},
+        {{"--data-dir", ""}, "--data-dir"},
+        {{"--data-dir", file.string()}, "not a directory"},
+        {{"--resources", ""}, "--resources"},
+        {{"--screenshot", "x.png"}, "--headless"},
+        {{"--headless", "--screenshot", ""}, "--screenshot"},
+        {{"eval", "--batch", "7h"}, "--batch"},
+        {{"eval", "7h", "--frobnicate"}, "--frobnicate"},
+        {{"simulate"}, "--matches"},
+        {{"simulate", "--matches", "-1"}, "--matches"},
+        {{"simulate", "--matches", "1000001"}, "--matches"},
+        {{"simulate", "--matches", "99999999999999999999"}, "--matches"},
+        {{"simulate", "--matches", "1.5"}, "--matches"},
+        {{"simulate", "--matches", "1", "--dt", "nan"}, "--dt"},
+        {{"simulate", "--matches", "1", "--dt", "-nan"}, "--dt"},
+        {{"simulate", "--matches", "1", "--dt", "0"}, "--dt"},
+        {{"simulate", "--matches", "1", "--dt", "0.0009"}, "--dt"},
+        {{"simulate", "--matches", "1", "--dt", "100"}, "--dt"},
+        {{"simulate", "--matches", "1", "--dt", "1e309"}, "--dt"},
+        {{"simulate", "--matches", "1", "--jobs", "0"}, "--jobs"},
+        {{"simulate", "--matches", "1", "--jobs", "65"}, "--jobs"},
+        {{"simulate", "--matches", "1", "--channel", "12"}, "--channel"},
+        {{"simulate", "--matches", "1", "--channel", "-1"}, "--channel"},
+        {{"simulate", "--matches", "1", "--seed", "x"}, "--seed"},
+        {{"simulate", "--matches", "1", "--data-dir", ""}, "--data-dir"},
+        {{"simulate", "--matches", "1", "--data-dir", file.string()}, "not a directory"},
+    };
+    for (const Case& c : cases) {
+        CommandLine r = Parse(c.args);
+        EXPECT_EQ(r.command, Command::Exit) << Joined(c.args);
+        EXPECT_EQ(r.status, kUsageErrorStatus) << Joined(c.args);
+        ASSERT_FALSE(r.message.empty()) << Joined(c.args);
+        EXPECT_EQ(r.message.find('\n'), r.message.size() - 1) << "one line: " << r.message;
+        EXPECT_LT(r.message.size(), 400u) << r.message;
+        EXPECT_EQ(r.message.rfind("handduel: ", 0), 0u) << r.message;
+        EXPECT_NE(r.message.find(c.mentions), std::string::npos) << Joined(c.args) << ": " << r.message;
+    }
+    std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace hd

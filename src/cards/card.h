@@ -99,6 +99,9 @@ public:
     // ---- battle ----------------------------------------------------------------------------------------
     void MatchResult(int result);
     bool SelectCardToPlay();
+    // Makes this new card the face-down picture of `original` that stands in a battle slot.
+    // A copy takes no input at all: it has no collider, so presses reach what lies below.
+    void BecomeBattleCopy(const Card& original);
     void UpdateAttack(float dt);  // battle: flight to the struck bar and back
 
     // ---- store -------------------------------------------------------------------------------------------

@@ -68,12 +68,8 @@ bool Card::SelectCardToPlay() {
     battle->card = nullptr;
     battle->original = this;
     if (Card* copy = ge->NewCard(*ge->Cards_Panel)) {
-        copy->CopyIdentity(*this);
-        copy->SetCard();
-        if (copy->Front) copy->Front->SetActive(false);
-        if (copy->Back) copy->Back->SetActive(true);
+        copy->BecomeBattleCopy(*this);
         copy->node().SetWorldPosition(battle->node().WorldPosition());
-        copy->node().localScale = {copy->BattlePlace_Scale, copy->BattlePlace_Scale};
         copy->Parent_Slot = battle;
         battle->card = copy;
     }
@@ -82,6 +78,15 @@ bool Card::SelectCardToPlay() {
         marker->SetActive(true);
     }
     return true;
+}
+
+void Card::BecomeBattleCopy(const Card& original) {
+    CopyIdentity(original);
+    SetCard();
+    if (Front) Front->SetActive(false);
+    if (Back) Back->SetActive(true);
+    node().localScale = {BattlePlace_Scale, BattlePlace_Scale};
+    node().collider.reset();
 }
 
 void Card::UpdateAttack(float dt) {

@@ -75,12 +75,8 @@ void GameEngine::DecideHandWinner() {
         Card* original = AI_deck[i].get();
         oppSlot->original = original;
         if (Card* copy = NewCard(oppSlot->node())) {
-            copy->CopyIdentity(*original);
-            copy->SetCard();
-            if (copy->Front) copy->Front->SetActive(false);
-            if (copy->Back) copy->Back->SetActive(true);
+            copy->BecomeBattleCopy(*original);
             copy->node().localPosition = {0.f, 0.f};
-            copy->node().localScale = {copy->BattlePlace_Scale, copy->BattlePlace_Scale};
             copy->Parent_Slot = oppSlot;
             oppSlot->card = copy;
         }

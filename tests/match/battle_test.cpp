@@ -205,6 +205,58 @@ TEST_F(BattleTest, ThePlayerMayChangeTheChoiceUntilTheDecisionButNotPickAFoughtC
     EXPECT_EQ(first->match_result, -1);
 }
 
+// The copies standing in the battle slots are pictures of the fighting cards: a click on
+// either of them buys nothing, moves nothing and leaves the stage to run to its end.
+TEST_F(BattleTest, BattleCopiesTakeNoInput) {
+    Card* mine = PlayerCard(0, {1, 9});
+    G().enemy_hands = {{1, 3}};
+    ToBattle();
+    ASSERT_TRUE(RunUntil([&] { return G().bSelectCard; }, 1.f));
+    Click(mine->node());  // the player picks the hand card
+    Card* myCopy = G().player->card.get();
+    ASSERT_NE(myCopy, nullptr);
+    ASSERT_EQ(G().player->original.get(), mine);
+
+    const int gold = G().gold;
+    const int bought = ge().nTotalGetCards;
+    auto heldInPool = [&] {
+        int n = 0;
+        for (const DrawCard& e : G().cardpool) n += e.activeCount;
+        return n;
+    };
+    const int pool = heldInPool();
+    auto unchanged = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(G().gold, gold);
+        EXPECT_EQ(ge().nTotalGetCards, bought);
+        EXPECT_EQ(heldInPool(), pool);
+        EXPECT_EQ(ge().Draw_GetEmptySlot(), G().grid_draw[0].get()) << "nothing arrived on the bench";
+        EXPECT_TRUE(ge().Cards_Panel->activeSelf());
+    };
+    Click(myCopy->node());
+    unchanged("own copy clicked");
+    EXPECT_EQ(G().player->card.get(), myCopy);
+    EXPECT_FALSE(myCopy->Gone());
+
+    // After the decision the opponent's copy stands too; neither reacts.
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(G().opponent->card); }, 6.f));
+    Card* theirCopy = G().opponent->card.get();
+    for (Card* copy : {theirCopy, myCopy}) {
+        ASSERT_FALSE(copy->Gone());
+        const Vec2 at = copy->node().WorldPosition();
+        engine.input().PointerDown(at);
+        Frames(1);
+        engine.input().PointerMove(at + Vec2{0.f, -200.f});
+        Frames(1);
+        engine.input().PointerUp(at + Vec2{0.f, -200.f});
+        Frames(1);
+        Click(copy->node());
+        unchanged(copy == myCopy ? "own copy pressed and dragged" : "opponent's copy pressed and dragged");
+        EXPECT_FALSE(copy->bDrag);
+    }
+    ASSERT_TRUE(RunUntil([&] { return G().stage == 3; }, 12.f)) << "the stage ends";
+}
+
 TEST_F(BattleTest, DrawnStageMakesNoAttackAndKeepsStreaks) {
     // Whatever the pairing, each side wins one battle.
     PlayerCard(0, {2, 9});

@@ -234,6 +234,8 @@ Sequence GameEngine::CloseToLimitTime() {
 // ---- next stage ----------------------------------------------------------------------------------
 
 void GameEngine::NextTurn() {
+    // A stage that was under way when the match ended (a forfeit) finishes without effect.
+    if (!G || outcome) return;
     UIManager* ui = UIManager::ui;
     PlayerData* p = Global::pData.get();
     // 2. card scores
@@ -314,9 +316,10 @@ void GameEngine::NextTurn() {
 }
 
 void GameEngine::ExitGame() {
-    if (!G) return;
+    // Giving up ends the match now, in any state: a stage under way may never reach its
+    // NextTurn (a card that never comes back), so the forfeit does not wait for one.
+    if (!G || outcome) return;
     G->HP = 0;
-    if (bResulting) return;  // takes effect at the coming NextTurn
     bResulting = true;
     EndGame(false);
 }

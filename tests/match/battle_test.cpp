@@ -360,6 +360,63 @@ INSTANTIATE_TEST_SUITE_P(Battle, EndGameTest,
                          ::testing::Values(EndCase{true, 10, 5, 12}, EndCase{false, 10, 5, 6},
                                            EndCase{true, 7, 3, 7}, EndCase{false, 7, 0, 3}));
 
+// ---- forfeit --------------------------------------------------------------------------------------------
+
+enum class ForfeitMoment { Preparation, Dealing, Battle, Resolving, Attacking, StuckAttack };
+
+class ForfeitTest : public BattleTest, public ::testing::WithParamInterface<ForfeitMoment> {};
+
+// Giving up ends the match as a loss at once, whatever runs, and the stage that was under
+// way reports nothing more when it finishes.
+TEST_P(ForfeitTest, EndsTheMatchAsALossOnce) {
+    Card* mine = PlayerCard(0, {2, 9});
+    G().enemy_hands = {{1, 3}};
+    switch (GetParam()) {
+        case ForfeitMoment::Preparation: break;
+        case ForfeitMoment::Dealing:
+            G().time = 0.f;
+            Frames(1);
+            ASSERT_FALSE(ge().deckready);
+            break;
+        case ForfeitMoment::Battle: ToBattle(); break;
+        case ForfeitMoment::Resolving:
+            ToBattle();
+            ASSERT_TRUE(RunUntil([&] { return ge().bResulting; }, 20.f));
+            break;
+        case ForfeitMoment::Attacking:
+        case ForfeitMoment::StuckAttack:
+            ToBattle();
+            ASSERT_TRUE(RunUntil([&] { return mine->bAttacking; }, 25.f));
+            // A card that never comes back would hold the stage for good.
+            if (GetParam() == ForfeitMoment::StuckAttack) mine->node().SetActive(false);
+            break;
+    }
+    const int stage = G().stage;
+    ge().ExitGame();
+    EXPECT_EQ(G().HP, 0);
+    EXPECT_FALSE(G().bGameStart);
+    ASSERT_TRUE(ge().outcome.has_value());
+    EXPECT_FALSE(ge().outcome->won);
+    EXPECT_EQ(Global::pData->losses, 1);
+    EXPECT_EQ(Global::pData->matches, 1);
+    ASSERT_FALSE(Global::Popup_list.empty());
+    EXPECT_EQ(Global::Popup_list.back().get(), ui().ResultPanel);
+
+    ge().ExitGame();
+    mine->node().SetActive(true);
+    Run(15.f);  // whatever was under way runs out
+    EXPECT_EQ(G().stage, stage) << "no next stage after the end";
+    EXPECT_EQ(Global::pData->losses, 1);
+    EXPECT_EQ(Global::pData->matches, 1);
+    EXPECT_FALSE(ge().outcome->won);
+    EXPECT_EQ(Global::Popup_list.back().get(), ui().ResultPanel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ForfeitTest,
+                         ::testing::Values(ForfeitMoment::Preparation, ForfeitMoment::Dealing, ForfeitMoment::Battle,
+                                           ForfeitMoment::Resolving, ForfeitMoment::Attacking,
+                                           ForfeitMoment::StuckAttack));
+
 // ---- camera shake ----------------------------------------------------------------------------------------------
 
 TEST(BattleCameraShake, ShakesWithinTwiceTheDamageThenRestsExactly) {

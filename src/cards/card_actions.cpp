@@ -270,6 +270,9 @@ void Card::RemoveFromMergeGrid() {
     GameEngine* ge = GameEngine::E;
     if (!ge || !ge->G) return;
     ge->G->LeaveMergeGrid(*this);
+    // The open store hides the merge grid's cards; a card leaving the grid is shown again
+    // wherever it goes (a hand slot, the bench), so it can fight, attack and be seen.
+    node().SetActive(true);
     ge->CreateHandCard(ge->G->handRank.GetHandRank());
 }
 

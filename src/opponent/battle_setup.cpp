@@ -91,6 +91,7 @@ void GameEngine::SellUnusedCards() {
             c->Parent_Slot = free;
             c->placement = 0;
             g.LeaveMergeGrid(*c);
+            c->node().SetActive(true);  // the open store may have hidden it on the grid
             c->node().SetWorldPosition(free->node().WorldPosition());
         } else {
             c->SellCard();

@@ -1,0 +1,79 @@
+// The end of the preparation phase through the real game scene: whatever the player left
+// open or in hand (the store over the merge grid, a card on the grid, a drag under way),
+// the battle set-up files every card where it is drawn, shows it, and the stage ends.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "match_fixture.h"
+
+namespace hd {
+namespace {
+
+// Stage 1 without statistics: the opponent is dealt nothing, so the battle set-up runs in
+// the frame the clock reaches 0 and the player's cards win unearned and attack.
+class PreparationEndTest : public MatchFixture {
+protected:
+    Vec2 At(const Card& c) { return c.node().WorldPosition(); }
+    Vec2 At(Slot& s) { return s.node().WorldPosition(); }
+    Slot& Draw(std::size_t i) { return *G().grid_draw[i].get(); }
+    Slot& Hand(std::size_t i) { return *G().hand_player[i].get(); }
+    Vec2 MergeArea(Vec2 offset = {}) { return engine.Find("MergeCollider")->WorldPosition() + offset; }
+
+    bool RunUntil(const std::function<bool()>& done, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kDt) + 1; ++i) {
+            if (done()) return true;
+            Frames(1);
+        }
+        return done();
+    }
+    // Puts cards into the first `n` hand slots.
+    void FillHand(std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) Buy(5 + static_cast<int>(i), 0)->PlaceCardHand(Hand(i));
+    }
+    // Lets the clock run out and waits for the battle phase.
+    void EndPreparation() {
+        G().time = 0.01f;
+        ASSERT_TRUE(RunUntil([&] { return G().Phase == 1 && ge().deckready; }, 2.f));
+    }
+    // A card filed in a slot stands where the slot is.
+    void ExpectDrawnWhereFiled(const Card& c) {
+        ASSERT_TRUE(c.Parent_Slot);
+        EXPECT_EQ(c.Parent_Slot->card.get(), &c);
+        EXPECT_EQ(At(c), At(*c.Parent_Slot.get()));
+        EXPECT_TRUE(c.node().activeInHierarchy());
+    }
+};
+
+// ---- the store open over the merge grid ------------------------------------------------------------
+
+struct HiddenGridCase {
+    const char* opener;  // the button that opens the store over the grid
+    bool handFull;       // the grid card goes to the bench instead of a hand slot
+};
+
+class StoreOverGridTest : public PreparationEndTest, public ::testing::WithParamInterface<HiddenGridCase> {};
+
+TEST_P(StoreOverGridTest, GridCardsComeBackIntoViewAndTheStageEnds) {
+    // A shown hand card wins the stage, so every standing hand card attacks.
+    FillHand(GetParam().handFull ? 2 : 1);
+    Card* c = Buy(9, 2);
+    ASSERT_TRUE(PressButton("Close"));
+    Drag(At(*c), MergeArea());
+    ASSERT_TRUE(G().OnMergeGrid(*c));
+    ASSERT_TRUE(PressButton(GetParam().opener));
+    ASSERT_FALSE(c->node().activeSelf()) << "the open store hides the merge grid";
+
+    EndPreparation();
+    EXPECT_FALSE(G().OnMergeGrid(*c));
+    EXPECT_EQ(c->placement, GetParam().handFull ? 0 : 2);
+    ExpectDrawnWhereFiled(*c);
+    EXPECT_TRUE(RunUntil([&] { return G().stage == 2; }, 15.f)) << "every hand card attacks and comes back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, StoreOverGridTest,
+                         ::testing::Values(HiddenGridCase{"Shop", false}, HiddenGridCase{"Refresh", true},
+                                           HiddenGridCase{"Refresh", false}));
+
+}  // namespace
+}  // namespace hd

@@ -35,6 +35,8 @@ void GameEngine::CreateHandCard(Hand hand) {
             Show(ui->DisableCombine_Button, false);
         }
     }
+    // An empty grid has nothing to pay for; a grid that forms no hand keeps its price.
+    if (G->grid_merge.empty()) G->merge_price = 0;
     if (ui && ui->txt_MergePrice) {
         ColourPrice(*ui->txt_MergePrice, G->gold, G->merge_price);
         ui->txt_MergePrice->SetText(std::to_string(G->merge_price));

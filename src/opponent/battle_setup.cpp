@@ -90,8 +90,9 @@ void GameEngine::SellUnusedCards() {
             free->card = c;
             c->Parent_Slot = free;
             c->placement = 0;
-            g.LeaveMergeGrid(*c);
-            c->node().SetActive(true);  // the open store may have hidden it on the grid
+            // Leaving shows the card again (the open store hides the grid) and evaluates
+            // what stays, so the preview, price and combine button go with the last card.
+            c->RemoveFromMergeGrid();
             c->node().SetWorldPosition(free->node().WorldPosition());
         } else {
             c->SellCard();

@@ -75,5 +75,35 @@ INSTANTIATE_TEST_SUITE_P(Openers, StoreOverGridTest,
                          ::testing::Values(HiddenGridCase{"Shop", false}, HiddenGridCase{"Refresh", true},
                                            HiddenGridCase{"Refresh", false}));
 
+// ---- the merge preview ---------------------------------------------------------------------------------
+
+class GridClearedTest : public PreparationEndTest, public ::testing::WithParamInterface<std::size_t> {};
+
+// The grid's cards go to the hand and the bench at the end of preparation; the preview,
+// the price and the lit combine button go with them.
+TEST_P(GridClearedTest, ThePreviewGoesWithTheGrid) {
+    FillHand(GetParam());  // 2: both grid cards go to the bench; 1: one of them to a hand slot
+    Card* a = Buy(7, 1);
+    Card* b = Buy(7, 3);
+    ASSERT_TRUE(PressButton("Close"));
+    Drag(At(*a), MergeArea({-60.f, 0.f}));
+    Drag(At(*b), MergeArea({60.f, 0.f}));
+    ASSERT_TRUE(ge().MergeCard->node().activeSelf());
+    ASSERT_EQ(ui().txt_MergePrice->text(), "2");
+    ASSERT_TRUE(ui().Combine_Button->activeSelf());
+
+    EndPreparation();
+    EXPECT_TRUE(G().grid_merge.empty());
+    EXPECT_TRUE(G().remove_candidates.empty());
+    EXPECT_FALSE(ge().MergeCard->node().activeSelf());
+    EXPECT_FALSE(ui().Combine_Button->activeSelf());
+    EXPECT_TRUE(ui().DisableCombine_Button->activeSelf());
+    EXPECT_EQ(ui().txt_CombineCard_Name->text(), "");
+    EXPECT_EQ(G().merge_price, 0);
+    EXPECT_EQ(ui().txt_MergePrice->text(), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(HandCards, GridClearedTest, ::testing::Values(std::size_t{2}, std::size_t{1}));
+
 }  // namespace
 }  // namespace hd

@@ -160,14 +160,17 @@ void GameEngine::Update(float dt) {
             StopSequence(LimitTimer);
             deckready = false;
             SetSellText(false);
-            PreparePlayerHands();
-            SoundManager::PlaySound(SoundManager::audio, 18);
-            if (ui) ui->RestartNotice(Global::Text(31));
+            // The held card goes back first: the battle set-up may run within this call
+            // (nothing to deal) and file it into a hand slot.
             if (Card* moving = MovingCard.get()) {
                 moving->node().SetWorldPosition(moving->start_pos);
                 moving->bDrag = false;
             }
             MovingCard = nullptr;
+            if (ui && ui->txt_SellPrice) ui->txt_SellPrice->node().SetActive(false);
+            PreparePlayerHands();
+            SoundManager::PlaySound(SoundManager::audio, 18);
+            if (ui) ui->RestartNotice(Global::Text(31));
         }
     } else if (G->Phase == 1 && deckready) {
         if (ui) SetText(ui->txt_Situation, Global::Text(bToggleAuto ? 63 : 22));

@@ -105,5 +105,46 @@ TEST_P(GridClearedTest, ThePreviewGoesWithTheGrid) {
 
 INSTANTIATE_TEST_SUITE_P(HandCards, GridClearedTest, ::testing::Values(std::size_t{2}, std::size_t{1}));
 
+// ---- a drag under way ----------------------------------------------------------------------------------
+
+class DragAtTheEndTest : public PreparationEndTest, public ::testing::WithParamInterface<bool> {};
+
+// The clock runs out while the player still holds a card (from the bench, or from the
+// grid): the drag ends, and the set-up files the card into a hand slot where it is drawn.
+TEST_P(DragAtTheEndTest, TheHeldCardIsDrawnWhereItIsFiled) {
+    const bool fromGrid = GetParam();
+    Card* c = Buy(9, 2);
+    if (fromGrid) {
+        ASSERT_TRUE(PressButton("Close"));
+        Drag(At(*c), MergeArea());
+        ASSERT_TRUE(G().OnMergeGrid(*c));
+    }
+    const Vec2 from = At(*c);
+    engine.input().PointerDown(from);
+    Frames(1);
+    engine.input().PointerMove(from + Vec2{120.f, 60.f});
+    Frames(1);
+    ASSERT_TRUE(c->bDrag);
+    ASSERT_TRUE(ui().txt_SellPrice->node().activeSelf());
+
+    EndPreparation();
+    EXPECT_FALSE(c->bDrag);
+    EXPECT_FALSE(ge().MovingCard);
+    EXPECT_FALSE(ui().txt_SellPrice->node().activeSelf());
+    EXPECT_EQ(c->placement, 2);
+    EXPECT_EQ(Hand(0).card.get(), c);
+    ExpectDrawnWhereFiled(*c);
+
+    // Letting go afterwards moves nothing.
+    engine.input().PointerMove(from + Vec2{-80.f, -40.f});
+    Frames(1);
+    engine.input().PointerUp(from + Vec2{-80.f, -40.f});
+    Frames(1);
+    EXPECT_EQ(Hand(0).card.get(), c);
+    ExpectDrawnWhereFiled(*c);
+}
+
+INSTANTIATE_TEST_SUITE_P(FromBenchOrGrid, DragAtTheEndTest, ::testing::Bool());
+
 }  // namespace
 }  // namespace hd

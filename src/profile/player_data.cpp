@@ -5,9 +5,11 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <type_traits>
 #include <nlohmann/json.hpp>
 
 #include "app/global.h"
+#include "cards/hand.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
 
@@ -82,6 +84,176 @@ bool ReadMember(const nlohmann::json& v, T& out) {
     }
 }
 
+std::int64_t SatAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t r = 0;
+    if (!__builtin_add_overflow(a, b, &r)) return r;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+std::int64_t SatSub(std::int64_t a, std::int64_t b) {
+    std::int64_t r = 0;
+    if (!__builtin_sub_overflow(a, b, &r)) return r;
+    return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+int ToInt(std::int64_t v) {
+    return static_cast<int>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// A single-precision amount as a whole number within ±kMaxGold (NaN counts as 0).
+std::int64_t TruncGold(float v) {
+    if (!(v == v)) return 0;
+    constexpr auto bound = static_cast<float>(PlayerData::kMaxGold);
+    return static_cast<std::int64_t>(std::trunc(std::clamp(v, -bound, bound)));
+}
+
+// Length of the valid UTF-8 sequence at `s[i]`, 0 when it is not one (overlong forms,
+// surrogates and code points above U+10FFFF included).
+std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    if (c < 0x80) return 1;
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c == 0xE0) n = 3, lo = 0xA0;
+    else if (c == 0xED) n = 3, hi = 0x9F;
+    else if (c >= 0xE1 && c <= 0xEF) n = 3;
+    else if (c == 0xF0) n = 4, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3) n = 4;
+    else if (c == 0xF4) n = 4, hi = 0x8F;
+    else return 0;
+    if (i + n > s.size()) return 0;
+    if (b(i + 1) < lo || b(i + 1) > hi) return 0;
+    for (std::size_t k = 2; k < n; ++k)
+        if (b(i + k) < 0x80 || b(i + k) > 0xBF) return 0;
+    return n;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The code unit of the escape backslash-u-XXXX at `s[i]`, or -1.
+int EscapedUnit(std::string_view s, std::size_t i) {
+    if (i + 6 > s.size() || s[i] != '\\' || s[i + 1] != 'u') return -1;
+    int v = 0;
+    for (std::size_t k = i + 2; k < i + 6; ++k) {
+        const int h = HexValue(s[k]);
+        if (h < 0) return -1;
+        v = v * 16 + h;
+    }
+    return v;
+}
+
+// The JSON text with every bad character replaced by U+FFFD: invalid UTF-8 anywhere, and
+// inside strings lone surrogate escapes and raw control characters. Sets `changed`.
+std::string RepairText(std::string_view s, bool& changed) {
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(s.size());
+    bool inString = false;
+    for (std::size_t i = 0; i < s.size();) {
+        const char c = s[i];
+        if (inString && c == '\\') {
+            const int unit = EscapedUnit(s, i);
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                const int low = EscapedUnit(s, i + 6);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    out.append(s.substr(i, 12));
+                    i += 12;
+                } else {
+                    out.append("\\uFFFD");
+                    changed = true;
+                    i += 6;
+                }
+            } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                out.append("\\uFFFD");
+                changed = true;
+                i += 6;
+            } else {
+                // Any other escape: the backslash and the next character as they are.
+                out.push_back(c);
+                if (i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0x80) out.push_back(s[++i]);
+                ++i;
+            }
+            continue;
+        }
+        if (c == '"') inString = !inString;
+        if (inString && static_cast<unsigned char>(c) < 0x20) {
+            out.append(kReplacement);
+            changed = true;
+            ++i;
+            continue;
+        }
+        const std::size_t n = Utf8SequenceLength(s, i);
+        if (n == 0) {
+            out.append(kReplacement);
+            changed = true;
+            ++i;
+            continue;
+        }
+        out.append(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+// Cuts a valid UTF-8 text to at most `max` code points; true when it was cut.
+bool CutToLength(std::string& text, std::size_t max) {
+    std::size_t points = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (points++ == max) {
+            text.resize(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Brings every number of the record into its meaningful range and the name to its
+// length; lists what changed. Reserved fields (g_rank, money, yenom) and the time stamp
+// have no range: nothing computes with them, or only overflow-free.
+void ClampToRanges(PlayerData& p, std::vector<std::string>& clamped) {
+    auto clamp = [&](const char* key, auto& v, std::int64_t lo, std::int64_t hi) {
+        if (v < lo || v > hi) {
+            v = static_cast<std::remove_reference_t<decltype(v)>>(std::clamp<std::int64_t>(v, lo, hi));
+            clamped.emplace_back(key);
+        }
+    };
+    constexpr int kMaxRank = PlayerData::kMaxRating / 80 + 1;
+    clamp("rank", p.rank, 1, kMaxRank);
+    clamp("mmr", p.mmr, -PlayerData::kMaxRating, PlayerData::kMaxRating);
+    clamp("matches", p.matches, 0, PlayerData::kMaxCount);
+    clamp("wins", p.wins, 0, PlayerData::kMaxCount);
+    clamp("losses", p.losses, 0, PlayerData::kMaxCount);
+    clamp("max_rank", p.max_rank, 1, kMaxRank);
+    clamp("placement", p.placement, 0, PlayerData::kPlacementMatches);
+    // A positive gold field is no damage: loading clears it (negative gold means none).
+    clamp("playtime", p.playtime, -PlayerData::kMaxGold, std::numeric_limits<std::int64_t>::max());
+    clamp("totalplaytime", p.totalplaytime, 0, PlayerData::kMaxGold);
+    clamp("elo", p.elo, -PlayerData::kMaxGems, PlayerData::kMaxGems);
+    clamp("level", p.level, 1, PlayerData::kMaxLevel);
+    clamp("exp", p.exp, 0, PlayerData::kMaxExp);
+    clamp("nPlaying_gold", p.nPlaying_gold, 0, PlayerData::kMaxSnapshot);
+    clamp("nPlaying_cardScore", p.nPlaying_cardScore, 0, PlayerData::kMaxSnapshot);
+    clamp("nPlaying_cardAttack", p.nPlaying_cardAttack, 0, PlayerData::kMaxSnapshot);
+    clamp("nPlaying_oppHP", p.nPlaying_oppHP, 0, PlayerData::kMaxSnapshot);
+    clamp("nBet_Level", p.nBet_Level, 0, Global::kChannels - 1);
+    clamp("total_gold", p.total_gold, 0, PlayerData::kMaxPlayTicks);
+    clamp("nHighestStage", p.nHighestStage, 0, PlayerData::kMaxCount);
+    clamp("nHighestCardTier", p.nHighestCardTier, 0, hands::kStraightFlushKing);
+    clamp("hplevel", p.hplevel, 0, PlayerData::kMaxHpLevel);
+    // It may end a little below 0 while counting down; any value up to 0 means available.
+    clamp("FreeGemCooltime", p.FreeGemCooltime, -PlayerData::kTicksPerSecond, PlayerData::kFreeGemWaitTicks);
+    if (CutToLength(p.AccountName, PlayerData::kMaxNameLength)) clamped.emplace_back("AccountName");
+}
+
 // A free settings key for a record that could not be read: "player.corrupt", then
 // "player.corrupt.2", "player.corrupt.3", …
 std::string FreeCorruptKey(const SettingsStore& store) {
@@ -107,22 +279,22 @@ std::string KeepUnreadable(const std::string& text) {
 // ---- currencies -----------------------------------------------------------------------------
 
 void PlayerData::Gain(std::int64_t amount) {
-    playtime -= amount;
+    playtime = -std::clamp<std::int64_t>(SatAdd(Gold(), amount), -kMaxGold, kMaxGold);
     Save();
 }
 
 void PlayerData::Spend(std::int64_t amount) {
-    playtime = -std::max<std::int64_t>(Gold() - amount, 0);
+    playtime = -std::clamp<std::int64_t>(SatSub(Gold(), amount), 0, kMaxGold);
     Save();
 }
 
 void PlayerData::Gain_Elo(std::int64_t amount) {
-    elo -= amount;
+    elo = -std::clamp<std::int64_t>(SatAdd(Gems(), amount), -kMaxGems, kMaxGems);
     Save();
 }
 
 void PlayerData::Spend_Elo(std::int64_t amount) {
-    elo += amount;
+    elo = -std::clamp<std::int64_t>(SatSub(Gems(), amount), -kMaxGems, kMaxGems);
     Save();
 }
 
@@ -136,17 +308,16 @@ int PlayerData::GetRankRange() const {
 
 void PlayerData::RecordMatch(int enemy_rank, bool result) {
     if (placement < kPlacementMatches) placement += 1;
-    if (result)
-        wins += 1;
-    else
-        losses += 1;
-    matches += 1;
+    // Counters stop at their bound instead of overflowing.
+    int& outcome = result ? wins : losses;
+    if (outcome < kMaxCount) outcome += 1;
+    if (matches < kMaxCount) matches += 1;
     // Single precision, step by step, as the rating has always been computed.
     float d = static_cast<float>(static_cast<std::int64_t>(enemy_rank) + mmr) * 0.5f;
     d = d - static_cast<float>(mmr);
     d = d * 0.1725f;
     d = (result ? 77.f : -77.f) + d;
-    mmr += static_cast<int>(std::trunc(d));
+    mmr = ToInt(std::clamp<std::int64_t>(static_cast<std::int64_t>(mmr) + TruncGold(d), -kMaxRating, kMaxRating));
     rank = std::max(1, mmr / 80 + 1);
     if (rank > max_rank) max_rank = rank;
 }
@@ -164,7 +335,7 @@ PlayerData::Payout PlayerData::UpdateMoney(bool result, int hp, int opp_cardatta
     const int V0 = Global::value[static_cast<std::size_t>(bet_level)][0];
     const int V1 = Global::value[static_cast<std::size_t>(bet_level)][1];
 
-    const float L = static_cast<float>(level - 1) * 0.02f + 1.f;
+    const float L = static_cast<float>(std::clamp(level, 1, kMaxLevel) - 1) * 0.02f + 1.f;
     // Left to right in single precision.
     float P = static_cast<float>(hp) * 0.1f;
     P = P * static_cast<float>(score);
@@ -180,14 +351,14 @@ PlayerData::Payout PlayerData::UpdateMoney(bool result, int hp, int opp_cardatta
     out.score = score;
     out.attack = attack;
     if (result) {
-        out.amount = static_cast<std::int64_t>(std::trunc(L * P)) + base;
+        out.amount = SatAdd(TruncGold(L * P), base);
         if (out.amount > totalplaytime) {
             totalplaytime = out.amount;
             if (Global::sendLeaderBoardScore) Global::sendLeaderBoardScore(out.amount, 0);
         }
         Gain(out.amount);
     } else {
-        out.amount = static_cast<std::int64_t>(std::trunc((2.f - L) * P)) + base;
+        out.amount = SatAdd(TruncGold((2.f - L) * P), base);
         Spend(out.amount);
     }
     if (Log* log = EngineLog()) log->Write("match payout : " + std::to_string(out.amount));
@@ -198,18 +369,20 @@ PlayerData::Payout PlayerData::UpdateMoney(bool result, int hp, int opp_cardatta
 
 int PlayerData::NeedEXP() const {
     // The power is taken of the single-precision 1.1 and rounded to single precision.
-    const auto power = static_cast<float>(std::pow(static_cast<double>(1.1f), level - 1));
-    return static_cast<int>(std::trunc(power * static_cast<float>(30 * level)));
+    const int lv = std::clamp(level, 1, kMaxLevel);  // levels outside 1..15 do not exist
+    const auto power = static_cast<float>(std::pow(static_cast<double>(1.1f), lv - 1));
+    return static_cast<int>(std::trunc(power * static_cast<float>(30 * lv)));
 }
 
 std::int64_t PlayerData::GetEXP(int amount) {
     if (level > kMaxLevel - 1) return 0;
-    exp += amount;
+    exp = ToInt(std::clamp<std::int64_t>(static_cast<std::int64_t>(exp) + amount, 0, kMaxExp));
     return CheckLevelUp();
 }
 
 std::int64_t PlayerData::CheckLevelUp() {
     std::int64_t sum = 0;
+    level = std::clamp(level, 1, kMaxLevel);  // at most 14 level-ups per call
     while (exp >= NeedEXP()) {
         exp -= NeedEXP();
         level += 1;
@@ -280,7 +453,8 @@ std::string PlayerData::Encode() const {
 
 DecodedProfile PlayerData::Decode(std::string_view text) {
     DecodedProfile out;
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const std::string repaired = RepairText(text, out.textRepaired);
+    nlohmann::json j = nlohmann::json::parse(repaired, nullptr, /*allow_exceptions=*/false);
     if (j.is_discarded()) {
         out.error = "not JSON";
         return out;
@@ -290,11 +464,15 @@ DecodedProfile PlayerData::Decode(std::string_view text) {
         return out;
     }
     PlayerData p;
+    int known = 0;
     ForEachField(p, [&](const char* key, auto& v) {
         auto it = j.find(key);
         if (it == j.end()) return;
+        ++known;
         if (!ReadMember(*it, v)) out.badMembers.emplace_back(key);
     });
+    out.noKnownMembers = known == 0;
+    ClampToRanges(p, out.clamped);
     out.data = std::move(p);
     return out;
 }
@@ -307,35 +485,45 @@ void PlayerData::Save() {
     store->Flush();
 }
 
-void PlayerData::LoadOrCreate() {
+PlayerData::LoadReport PlayerData::LoadOrCreate() {
+    LoadReport report;
     SettingsStore* store = Store();
     const std::string text = store ? store->GetString(kStoreKey) : std::string();
     if (text.empty()) {
         Global::pData = std::make_unique<PlayerData>();
         Global::pData->Save();
-        return;
+        return report;
     }
     DecodedProfile d = Decode(text);
-    if (!d.data) {
-        const std::string kept = KeepUnreadable(text);
-        if (Log* log = EngineLog())
-            log->Error("stored profile is unreadable (" + d.error + "); kept under \"" + kept +
-                       "\", a new profile is started");
-        Global::pData = std::make_unique<PlayerData>();
-        Global::pData->Save();
-        return;
-    }
-    if (!d.badMembers.empty()) {
-        const std::string kept = KeepUnreadable(text);
+    auto join = [](const std::vector<std::string>& keys) {
         std::string names;
-        for (const auto& k : d.badMembers) names += (names.empty() ? "" : ", ") + k;
-        if (Log* log = EngineLog())
-            log->Error("stored profile: unreadable " + names + " replaced by new-profile values; record kept under \"" +
-                       kept + "\"");
+        for (const auto& k : keys) names += (names.empty() ? "" : ", ") + k;
+        return names;
+    };
+    if (!d.data) {
+        report.keptUnder = KeepUnreadable(text);
+        report.problem = "stored profile is unreadable (" + d.error + "); kept under \"" + report.keptUnder +
+                         "\", a new profile is started";
+    } else {
+        std::vector<std::string> found;
+        if (d.noKnownMembers) found.push_back("it holds no member of the record, a new profile is started");
+        if (d.textRepaired) found.push_back("bad characters replaced by U+FFFD");
+        if (!d.badMembers.empty()) found.push_back("unreadable " + join(d.badMembers) + " replaced by new-profile values");
+        if (!d.clamped.empty()) found.push_back("out-of-range " + join(d.clamped) + " brought into range");
+        if (!found.empty()) {
+            report.keptUnder = KeepUnreadable(text);
+            report.problem = "stored profile: " + join(found) + "; record kept under \"" + report.keptUnder + "\"";
+        }
     }
-    Global::pData = std::make_unique<PlayerData>(std::move(*d.data));
+    if (!report.problem.empty())
+        if (Log* log = EngineLog()) log->Error(report.problem);
+    Global::pData = std::make_unique<PlayerData>(d.data ? std::move(*d.data) : PlayerData{});
     if (Global::pData->playtime > 0) Global::pData->playtime = 0;
     Global::CheckOfflineTime();
+    // The repaired record replaces the stored one at once, so the next start finds it sound
+    // (the original is kept).
+    if (!report.problem.empty()) Global::pData->Save();
+    return report;
 }
 
 }  // namespace hd

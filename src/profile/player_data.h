@@ -11,6 +11,7 @@
 // or a store the profile lives in memory only and Save() writes nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,10 +62,22 @@ public:
     static constexpr int kMaxLevel = 15;
     static constexpr int kPlacementMatches = 5;
     static constexpr std::int64_t kTicksPerSecond = 10'000'000;
+    // Bounds of the stored numbers: far beyond any real profile, small enough that no
+    // arithmetic on them overflows.
+    static constexpr std::int64_t kMaxGold = 1'000'000'000'000'000;   // also the payout bound
+    static constexpr std::int64_t kMaxGems = 1'000'000'000'000;
+    static constexpr int kMaxRating = 10'000'000;                      // |mmr|
+    static constexpr int kMaxCount = 1'000'000'000;                    // matches, wins, stages, …
+    static constexpr int kMaxSnapshot = 1'000'000;                     // the nPlaying_ figures
+    static constexpr int kMaxExp = 1'000'000;
+    static constexpr int kMaxHpLevel = kMaxLevel;
+    static constexpr std::int64_t kMaxPlayTicks = 100LL * 366 * 24 * 3600 * kTicksPerSecond;
+    static constexpr std::int64_t kFreeGemWaitTicks = 18'000'000'000;  // 30 minutes
+    static constexpr std::size_t kMaxNameLength = 32;                  // characters (code points)
 
     // ---- currencies (each saves) -----------------------------------------------------------------
-    std::int64_t Gold() const { return -playtime; }
-    std::int64_t Gems() const { return -elo; }
+    std::int64_t Gold() const { return playtime == INT64_MIN ? INT64_MAX : -playtime; }
+    std::int64_t Gems() const { return elo == INT64_MIN ? INT64_MAX : -elo; }
     void Gain(std::int64_t amount);
     // Gold never falls below 0.
     void Spend(std::int64_t amount);
@@ -120,14 +133,23 @@ public:
 
     // Members are matched by key; unknown keys are ignored; a missing or unreadable
     // member keeps its new-profile value (and is listed in badMembers when unreadable).
+    // Invalid UTF-8, lone surrogate escapes and raw control characters in strings are
+    // replaced by U+FFFD; every number is brought into its meaningful range and the name
+    // is cut to kMaxNameLength characters (each listed in `clamped`).
     static DecodedProfile Decode(std::string_view text);
 
+    // What loading found wrong with the stored record; empty `problem` when nothing.
+    struct LoadReport {
+        std::string problem;    // one line for the log
+        std::string keptUnder;  // the key holding the record as it was stored
+    };
     // Start-up: reads "player" into Global::pData. A missing or empty value makes a new
     // profile and saves it; a stored one is decoded, a positive `playtime` cleared and the
-    // offline time credited. A value that is no record (or has unreadable members) is kept
-    // under a key of its own ("player.corrupt", …) and logged, so nothing is lost; no
-    // record at all gives a new profile.
-    static void LoadOrCreate();
+    // offline time credited. A value that is no record, or a record that had to be
+    // repaired (unreadable members, bad characters, numbers out of range, no known member
+    // at all), is kept as stored under a key of its own ("player.corrupt", …), logged and
+    // reported, and the repaired profile is saved; no record at all gives a new profile.
+    static LoadReport LoadOrCreate();
 };
 
 // What PlayerData::Decode read from a stored record.
@@ -135,6 +157,9 @@ struct DecodedProfile {
     std::optional<PlayerData> data;       // none: not a record (not a JSON object)
     std::string error;                    // why there is no record
     std::vector<std::string> badMembers;  // keys whose values could not be read
+    std::vector<std::string> clamped;     // keys whose values were brought into range
+    bool textRepaired = false;            // bad characters were replaced
+    bool noKnownMembers = false;          // a JSON object without one key of the record
 };
 
 }  // namespace hd

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -197,6 +199,141 @@ TEST_F(PlayerDataTest, RecordWithUnreadableMembersIsKeptAsWell) {
     EXPECT_EQ(p.mmr, 0);
     EXPECT_EQ(store.GetString("player.corrupt"), "{\"mmr\":\"lots\",\"level\":4}");
     EXPECT_TRUE(engine.log().Contains("unreadable mmr"));
+}
+
+// A stored record that loads only after a repair: the repair keeps everything else, the
+// record as stored is kept under "player.corrupt", the reason is logged and reported, and
+// the repaired record is saved so that the next start finds it sound.
+TEST_F(PlayerDataTest, RepairedRecordKeepsTheRestAndTheOriginal) {
+    struct Case {
+        const char* name;
+        std::string stored;
+        const char* logged;
+        std::function<void(const PlayerData&)> check;
+    };
+    const std::string bigName(1 << 20, 'x');
+    const Case cases[] = {
+        {"invalid UTF-8 byte in the name", "{\"mmr\":250,\"AccountName\":\"Le\xff" "e\",\"wins\":3}", "bad characters",
+         [](const PlayerData& p) {
+             EXPECT_EQ(p.AccountName, "Le\xEF\xBF\xBD" "e");
+             EXPECT_EQ(p.mmr, 250);
+             EXPECT_EQ(p.wins, 3);
+         }},
+        {"lone surrogate in the name", R"({"mmr":250,"AccountName":"\ud800Kim","wins":3})", "bad characters",
+         [](const PlayerData& p) {
+             EXPECT_EQ(p.AccountName, "\xEF\xBF\xBDKim");
+             EXPECT_EQ(p.wins, 3);
+         }},
+        {"lone low surrogate and a control character",
+         "{\"matches\":9,\"AccountName\":\"a\\udc00b\x01" "c\"}", "bad characters",
+         [](const PlayerData& p) {
+             EXPECT_EQ(p.AccountName, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c");
+             EXPECT_EQ(p.matches, 9);
+         }},
+        {"empty object", "{}", "no member of the record", [](const PlayerData& p) { EXPECT_EQ(p.level, 1); }},
+        {"no known key", R"({"name":"Lee","score":5})", "no member of the record",
+         [](const PlayerData& p) { EXPECT_EQ(p.mmr, 0); }},
+        {"level -2^31", R"({"level":-2147483648,"exp":2147483647,"wins":4})", "out-of-range level, exp",
+         [](const PlayerData& p) {
+             EXPECT_EQ(p.level, 1);
+             EXPECT_EQ(p.exp, PlayerData::kMaxExp);
+             EXPECT_EQ(p.wins, 4);
+         }},
+        {"gold and gems at INT64_MIN", R"({"playtime":-9223372036854775808,"elo":-9223372036854775808})",
+         "out-of-range playtime, elo",
+         [](const PlayerData& p) {
+             EXPECT_EQ(p.Gold(), PlayerData::kMaxGold);
+             EXPECT_EQ(p.Gems(), PlayerData::kMaxGems);
+         }},
+        {"counters and levels near INT_MAX",
+         R"({"hplevel":2147483647,"level":2147483647,"mmr":2147483647,"matches":2147483647,"losses":-5,)"
+         R"("placement":99,"nBet_Level":40,"nHighestCardTier":77,"total_gold":-1,"FreeGemCooltime":9223372036854775807})",
+         "out-of-range",
+         [](const PlayerData& p) {
+             EXPECT_EQ(p.hplevel, PlayerData::kMaxHpLevel);
+             EXPECT_EQ(p.level, PlayerData::kMaxLevel);
+             EXPECT_EQ(p.mmr, PlayerData::kMaxRating);
+             EXPECT_EQ(p.matches, PlayerData::kMaxCount);
+             EXPECT_EQ(p.losses, 0);
+             EXPECT_EQ(p.placement, 5);
+             EXPECT_EQ(p.nBet_Level, 11);
+             EXPECT_EQ(p.nHighestCardTier, 10);
+             EXPECT_EQ(p.total_gold, 0);
+         }},
+        {"a 1 MB name", "{\"wins\":2,\"AccountName\":\"" + bigName + "\"}", "out-of-range AccountName",
+         [](const PlayerData& p) {
+             EXPECT_EQ(p.AccountName, std::string(PlayerData::kMaxNameLength, 'x'));
+             EXPECT_EQ(p.wins, 2);
+         }},
+        {"a long name of several-byte characters", "{\"AccountName\":\"" + [] {
+             std::string n;
+             for (int i = 0; i < 40; ++i) n += "\xEA\xB9\x80";  // 김
+             return n;
+         }() + "\"}",
+         "out-of-range AccountName",
+         [](const PlayerData& p) { EXPECT_EQ(p.AccountName.size(), 3 * PlayerData::kMaxNameLength); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Global::Reset();
+        Global::engine = &engine;
+        engine.log().Clear();
+        for (const char* key : {"player", "player.corrupt"}) store.DeleteKey(key);
+        store.SetString("player", c.stored);
+        const PlayerData::LoadReport report = PlayerData::LoadOrCreate();
+        ASSERT_TRUE(Global::pData);
+        c.check(*Global::pData);
+        EXPECT_EQ(store.GetString("player.corrupt"), c.stored);
+        EXPECT_EQ(report.keptUnder, "player.corrupt");
+        EXPECT_NE(report.problem.find(c.logged), std::string::npos) << report.problem;
+        EXPECT_TRUE(engine.log().Contains(c.logged));
+        // Saved repaired: the stored record is the loaded profile and decodes cleanly.
+        const DecodedProfile again = PlayerData::Decode(store.GetString("player"));
+        ASSERT_TRUE(again.data);
+        EXPECT_EQ(*again.data, *Global::pData);
+        EXPECT_TRUE(again.clamped.empty() && again.badMembers.empty() && !again.textRepaired &&
+                    !again.noKnownMembers);
+    }
+}
+
+TEST_F(PlayerDataTest, SoundRecordLoadsWithoutACopy) {
+    store.SetString("player", R"({"mmr":3,"AccountName":"\ud83d\ude00 Kim","playtime":12})");
+    const PlayerData::LoadReport report = PlayerData::LoadOrCreate();
+    EXPECT_TRUE(report.problem.empty()) << report.problem;
+    EXPECT_EQ(Global::pData->AccountName, "\xF0\x9F\x98\x80 Kim");
+    EXPECT_FALSE(store.HasKey("player.corrupt"));
+}
+
+// Operations on a profile at the edges of its ranges stay in range (UBSan stops on any
+// signed overflow) and end at once.
+TEST_F(PlayerDataTest, ArithmeticAtTheBoundsDoesNotOverflow) {
+    store.SetString("player", R"({"level":-2147483648,"exp":2147483647,"mmr":2147483647,"wins":2147483647,)"
+                              R"("playtime":-9223372036854775808,"elo":-9223372036854775808})");
+    PlayerData& p = Load();
+    p.GetEXP(std::numeric_limits<int>::max());
+    EXPECT_EQ(p.level, PlayerData::kMaxLevel);
+    EXPECT_LE(p.Gems(), PlayerData::kMaxGems);
+    p.RecordMatch(std::numeric_limits<int>::max(), true);
+    p.RecordMatch(std::numeric_limits<int>::min(), false);
+    EXPECT_LE(p.mmr, PlayerData::kMaxRating);
+    EXPECT_LE(p.wins, PlayerData::kMaxCount);
+    const int big = std::numeric_limits<int>::max();
+    auto win = p.UpdateMoney(true, big, big, big, big, 11);
+    EXPECT_LE(win.amount, PlayerData::kMaxGold + 500000);
+    EXPECT_LE(p.Gold(), PlayerData::kMaxGold);
+    p.Gain(std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(p.Gold(), PlayerData::kMaxGold);
+    p.Spend(std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(p.Gold(), PlayerData::kMaxGold);
+    p.Spend_Elo(std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(p.Gems(), -PlayerData::kMaxGems);
+    PlayerData raw;  // not loaded: the operations themselves stay bounded
+    raw.level = std::numeric_limits<int>::min();
+    raw.exp = 100;
+    EXPECT_GT(raw.CheckLevelUp(), 0);
+    EXPECT_LE(raw.level, PlayerData::kMaxLevel);
+    raw.level = std::numeric_limits<int>::max();
+    EXPECT_EQ(raw.NeedEXP(), 1708);
 }
 
 TEST_F(PlayerDataTest, ThirtyMinutesClosedMakeTheFreeGemsAvailable) {

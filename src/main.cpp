@@ -1,5 +1,7 @@
 // handduel: the game in a window, headless runs and the designer's tools.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "app/application.h"
@@ -50,8 +52,26 @@ int Run(const hd::CommandLine& command) {
     return RunGame(command.play);
 }
 
+// Whatever went to standard output must have reached it: a full disk or a closed pipe
+// makes the run fail rather than exit 0 with the output lost.
+int FinishStandardOutput(int status) {
+    errno = 0;
+    std::cout.flush();
+    bool written = std::cout.good();
+    int reason = errno;
+    if (std::fflush(stdout) != 0) {
+        written = false;
+        reason = errno;
+    }
+    if (written && !std::ferror(stdout)) return status;
+    if (status != 0) return status;  // a failed command keeps its own status and message
+    std::fprintf(stderr, "handduel: cannot write to standard output%s%s\n", reason ? ": " : "",
+                 reason ? std::strerror(reason) : "");
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return Run(hd::ParseCommandLine(argc, argv));
+    return FinishStandardOutput(Run(hd::ParseCommandLine(argc, argv)));
 }

@@ -181,11 +181,18 @@ int RunEvalCommand(const std::vector<std::string>& cards, bool batch, std::istre
         err << "handduel eval: --batch reads its grids from standard input; give no CARD arguments\n";
         return 2;
     }
+    // Answers that did not reach `out` fail the run: nothing lost goes unreported.
+    auto written = [&] {
+        if (out) return true;
+        err << "handduel eval: cannot write the answers\n";
+        return false;
+    };
     std::string answers;
     bool ok = true;
     if (!batch) {
         ok = EvaluateGrid(cards, answers);
         out << answers << std::flush;
+        if (!written()) return 1;
         return ok ? 0 : 1;
     }
     constexpr std::size_t kFlushAt = 1 << 16;
@@ -197,10 +204,12 @@ int RunEvalCommand(const std::vector<std::string>& cards, bool batch, std::istre
         if (answers.size() >= kFlushAt) {
             out.write(answers.data(), static_cast<std::streamsize>(answers.size()));
             answers.clear();
+            if (!written()) return 1;
         }
     }
     out.write(answers.data(), static_cast<std::streamsize>(answers.size()));
     out.flush();
+    if (!written()) return 1;
     return ok ? 0 : 1;
 }
 

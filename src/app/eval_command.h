@@ -11,8 +11,9 @@
 // hand-name label shows. A malformed grid answers {"error":"..."} on its line and the
 // batch goes on.
 //
-// Exit status: 0 when every grid was read, 1 when some grid was malformed, 2 on a
-// usage error (written to `err`).
+// Exit status: 0 when every grid was read and answered, 1 when some grid was malformed
+// or the answers could not be written to `out` (said on `err`), 2 on a usage error
+// (written to `err`).
 #pragma once
 
 #include <iosfwd>

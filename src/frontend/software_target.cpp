@@ -2,9 +2,8 @@
 
 #include <SDL2/SDL_image.h>
 
-#include <system_error>
-
 #include "platform/engine.h"
+#include "platform/file_write.h"
 #include "platform/log.h"
 
 namespace hd::frontend {
@@ -41,6 +40,38 @@ std::uint32_t SoftwareTarget::PixelAt(int x, int y) const {
     return row[x];
 }
 
+namespace {
+
+// An SDL stream that appends what is written to a string: the PNG is encoded in memory and
+// written by WriteWholeFile, which checks every step.
+SDL_RWops* StringWriter(std::string& bytes) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &bytes;
+    rw->size = [](SDL_RWops* self) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+        // Only "where am I" is answered; the encoder writes front to back.
+        const auto size = static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+        if (offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END)) return size;
+        return SDL_SetError("the PNG stream cannot seek");
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(self->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return rw;
+}
+
+}  // namespace
+
 bool SoftwareTarget::SavePng(const std::filesystem::path& file, std::string* error) const {
     auto fail = [&](std::string msg) {
         if (error) *error = std::move(msg);
@@ -48,22 +79,13 @@ bool SoftwareTarget::SavePng(const std::filesystem::path& file, std::string* err
     };
     if (!surface_) return fail("no picture to write");
     if (file.empty()) return fail("no file name given for the screenshot");
-    std::filesystem::path temp = file;
-    temp += ".part";
     IMG_Init(IMG_INIT_PNG);
-    if (IMG_SavePNG(surface_.get(), temp.c_str()) != 0) {
-        std::string msg = "cannot write " + file.string() + ": " + IMG_GetError();
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return fail(msg);
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return fail("cannot write " + file.string() + ": " + ec.message());
-    }
-    return true;
+    std::string png;
+    SDL_RWops* stream = StringWriter(png);
+    if (!stream) return fail("cannot write " + file.string() + ": " + SDL_GetError());
+    if (IMG_SavePNG_RW(surface_.get(), stream, 1) != 0 || png.empty())
+        return fail("cannot encode " + file.string() + " as PNG: " + IMG_GetError());
+    return WriteWholeFile(file, png, error);
 }
 
 }  // namespace hd::frontend

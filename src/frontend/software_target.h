@@ -38,8 +38,9 @@ public:
     Renderer* renderer() const { return renderer_.get(); }
     // The ARGB value of a pixel (0 outside the surface).
     std::uint32_t PixelAt(int x, int y) const;
-    // Writes the picture as a PNG (through a temporary file, so that a failed write
-    // leaves an existing file alone). False with a message when it cannot.
+    // Writes the picture as a PNG by WriteWholeFile: a failed write leaves an existing
+    // file alone and no partial file, a device or pipe is written, never replaced. False
+    // with a message when any step fails.
     bool SavePng(const std::filesystem::path& file, std::string* error) const;
 
 private:

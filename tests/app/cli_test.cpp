@@ -20,12 +20,13 @@ struct CliRun {
     std::string err;
 };
 
-CliRun RunBinary(const std::string& args) {
+// Runs the executable through the shell; `shellPrefix` runs first (limits, traps).
+CliRun RunBinary(const std::string& args, const std::string& shellPrefix = "") {
     // CTest runs tests in parallel processes: each run gets its own stderr file.
     static int calls = 0;
     std::filesystem::path errFile = std::filesystem::temp_directory_path() /
                                     ("hd_cli_stderr_" + std::to_string(getpid()) + "_" + std::to_string(++calls));
-    std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + HANDDUEL_BINARY + " " + args +
+    std::string cmd = shellPrefix + "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + HANDDUEL_BINARY + " " + args +
                       " 2>" + errFile.string() + " </dev/null";
     CliRun r{-1, {}, {}};
     FILE* p = popen(cmd.c_str(), "r");
@@ -66,6 +67,33 @@ TEST(CommandLine, EvalReadsCombinedCardsAsWritten) {
     CliRun r = RunBinary("eval 7h 7s Kd '[2-8]'");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "{\"rank\":3,\"high\":8,\"name\":\"2 Pair\",\"used\":[1,0,3],\"keep\":[3]}\n");
+}
+
+// Output that cannot be written fails the run instead of being lost quietly.
+TEST(CommandLine, LostOutputFailsTheRun) {
+    for (const char* args : {"eval 7h 7s >/dev/full", "--help >/dev/full", "--version >/dev/full"}) {
+        CliRun r = RunBinary(args);
+        EXPECT_NE(r.status, 0) << args;
+        EXPECT_NE(r.err.find("cannot write"), std::string::npos) << args << ": " << r.err;
+    }
+}
+
+TEST(CommandLine, AScreenshotThatCannotBeWrittenFailsAndLeavesNoFile) {
+    auto dir = std::filesystem::temp_directory_path() / ("hd_cli_shot_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto shot = dir / "shot.png";
+    // A file-size limit of 64 blocks (32 or 64 KB, by shell) stands in for a full disk:
+    // the store fits, the picture does not. Writes past it fail once SIGXFSZ is ignored.
+    CliRun r = RunBinary("--headless --seconds 0.1 --data-dir " + (dir / "data").string() + " --screenshot " +
+                             shot.string(),
+                         "trap '' XFSZ; ulimit -f 64; ");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(shot.string()), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(shot));
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename(), "data") << "left behind: " << entry.path();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLine, MissingTextDocumentStopsStartUpNamingIt) {

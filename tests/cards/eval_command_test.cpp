@@ -81,6 +81,26 @@ TEST(EvalCommandTest, MalformedCards) {
     EXPECT_EQ(nlohmann::json::parse(r.out)["error"], "bad card \"Zz\": number must be 2-9, T or 10, J, Q, K or A");
 }
 
+// A stream that accepts nothing, as standard output on a full disk.
+class FullBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(EvalCommandTest, AnswersThatCannotBeWrittenFailTheRun) {
+    for (bool batch : {false, true}) {
+        FullBuffer full;
+        std::ostream out(&full);
+        std::istringstream in("7h 7s\n");
+        std::ostringstream err;
+        EXPECT_EQ(RunEvalCommand(batch ? std::vector<std::string>{} : std::vector<std::string>{"7h"}, batch, in, out, err),
+                  1)
+            << batch;
+        EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
+    }
+}
+
 TEST(EvalCommandTest, BatchTakesNoCardArguments) {
     EvalRun r = Eval({"7h"}, true, "7h 7s\n");
     EXPECT_EQ(r.status, 2);

@@ -50,9 +50,10 @@ const LabelCache::Entry& LabelCache::Get(SDL_Renderer* renderer, const Label& la
     e.width = text->w;
     e.height = text->h;
     if (keepPixels_) {
-        e.pixels.resize(static_cast<std::size_t>(e.width) * e.height);
+        e.pixels.resize(static_cast<std::size_t>(e.width) * static_cast<std::size_t>(e.height));
         for (int y = 0; y < e.height; ++y)
-            std::memcpy(&e.pixels[static_cast<std::size_t>(y) * e.width], static_cast<const char*>(text->pixels) + y * text->pitch,
+            std::memcpy(&e.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(e.width)],
+                        static_cast<const char*>(text->pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(text->pitch),
                         static_cast<std::size_t>(e.width) * 4);
     }
     return e;

@@ -42,13 +42,65 @@ SDL_Color ToSdl(const Color& c) {
     return {ch(c.r), ch(c.g), ch(c.b), 255};
 }
 
-// Splits the runs into lines and the lines into pieces of one font each.
-void Layout(FontCache& fonts, const std::vector<TextRun>& runs, const TextStyle& style, std::vector<Line>& lines) {
+// The longest prefix of `s` that is at most `limit` bytes and does not end inside a UTF-8
+// character.
+std::string_view CutAtCharacter(std::string_view s, std::size_t limit) {
+    if (s.size() <= limit) return s;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    return s.substr(0, end);
+}
+
+int TextWidth(TTF_Font* font, const std::string& text) {
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+// Cuts the line's pieces so that the line is at most `maxWidth` pixels wide: the piece
+// that crosses the edge keeps the longest run of whole characters that fits.
+void CutToWidth(Line& line, int maxWidth) {
+    if (line.width <= maxWidth) return;
+    for (std::size_t k = 0; k < line.pieces.size(); ++k) {
+        Piece& p = line.pieces[k];
+        if (p.x + p.width <= maxWidth) continue;
+        std::vector<std::size_t> ends;  // byte offsets after each character
+        for (std::size_t i = 0; i < p.text.size();) {
+            NextCodepoint(p.text, i);
+            ends.push_back(i);
+        }
+        // Widths grow with the prefix: find the longest prefix that fits.
+        std::size_t lo = 0, hi = ends.size();
+        int fitWidth = 0;
+        while (lo < hi) {
+            std::size_t mid = (lo + hi + 1) / 2;
+            int w = TextWidth(p.font, p.text.substr(0, ends[mid - 1]));
+            if (p.x + w <= maxWidth) {
+                lo = mid;
+                fitWidth = w;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        p.text.resize(lo == 0 ? 0 : ends[lo - 1]);
+        p.width = fitWidth;
+        line.pieces.resize(k + 1);
+        line.width = p.x + p.width;
+        return;
+    }
+}
+
+// Splits the runs into lines (at most `maxLines`) and the lines into pieces of one font
+// each, every line at most `maxWidth` pixels wide.
+void Layout(FontCache& fonts, const std::vector<TextRun>& runs, const TextStyle& style, std::size_t maxLines,
+            int maxWidth, std::vector<Line>& lines) {
     TTF_Font* primary = fonts.Get(style.face, style.pixelSize, style.bold);
     FontFace otherFace = FontCache::Fallback(style.face);
     TTF_Font* other = fonts.Get(otherFace, style.pixelSize, style.bold);
     lines.assign(1, Line{});
+    bool full = false;
     for (const TextRun& run : runs) {
+        if (full) break;
         SDL_Color color = ToSdl(run.color);
         Piece* open = nullptr;
         std::string_view s = run.text;
@@ -56,6 +108,10 @@ void Layout(FontCache& fonts, const std::vector<TextRun>& runs, const TextStyle&
             std::size_t start = i;
             std::uint32_t cp = NextCodepoint(s, i);
             if (cp == '\n') {
+                if (lines.size() >= maxLines) {
+                    full = true;
+                    break;
+                }
                 lines.emplace_back();
                 open = nullptr;
                 continue;
@@ -72,12 +128,13 @@ void Layout(FontCache& fonts, const std::vector<TextRun>& runs, const TextStyle&
     }
     for (Line& line : lines) {
         for (Piece& p : line.pieces) {
-            int w = 0, h = 0;
-            TTF_SizeUTF8(p.font, p.text.c_str(), &w, &h);
             p.x = line.width;
-            p.width = w;
-            line.width += w;
+            p.width = TextWidth(p.font, p.text);
+            line.width += p.width;
+            // Nothing beyond the edge is measured; CutToWidth trims the piece crossing it.
+            if (line.width > maxWidth) break;
         }
+        CutToWidth(line, maxWidth);
     }
 }
 
@@ -89,8 +146,10 @@ void BlendOver(const SDL_Surface& src, SDL_Surface& dst, int x, int y) {
     int x0 = std::max(0, x), y0 = std::max(0, y);
     int x1 = std::min(dst.w, x + src.w), y1 = std::min(dst.h, y + src.h);
     for (int py = y0; py < y1; ++py) {
-        const auto* s = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(src.pixels) + (py - y) * src.pitch);
-        auto* d = reinterpret_cast<std::uint32_t*>(static_cast<char*>(dst.pixels) + py * dst.pitch);
+        const auto* s = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(src.pixels) +
+                                                              static_cast<std::size_t>(py - y) * static_cast<std::size_t>(src.pitch));
+        auto* d = reinterpret_cast<std::uint32_t*>(static_cast<char*>(dst.pixels) +
+                                                   static_cast<std::size_t>(py) * static_cast<std::size_t>(dst.pitch));
         for (int px = x0; px < x1; ++px) {
             std::uint32_t sp = s[px - x];
             std::uint32_t sa = sp >> 24;
@@ -118,17 +177,23 @@ UniqueSurface RenderText(FontCache& fonts, std::string_view text, const TextStyl
     if (!primary || text.empty()) return nullptr;
     Color base = style.color;
     base.a = 1.f;
-    ParseMarkup(text, base, runs);
+    ParseMarkup(CutAtCharacter(text, kMaxLabelTextBytes), base, runs);
+    int lineSkip = std::max(1, TTF_FontLineSkip(primary));
+    int ascent = TTF_FontAscent(primary);
+    int pad = std::clamp(style.outline, 0, kMaxTextBlockSide / 4);
+    int maxWidth = kMaxTextBlockSide - 2 * pad;
+    auto maxLines = static_cast<std::size_t>(std::max(1, (kMaxTextBlockSide - 2 * pad) / lineSkip));
     std::vector<Line> lines;
-    Layout(fonts, runs, style, lines);
+    Layout(fonts, runs, style, maxLines, maxWidth, lines);
 
     int blockWidth = 0;
     for (const Line& l : lines) blockWidth = std::max(blockWidth, l.width);
     if (blockWidth == 0) return nullptr;
-    int lineSkip = TTF_FontLineSkip(primary);
-    int ascent = TTF_FontAscent(primary);
-    int pad = std::max(0, style.outline);
     int width = blockWidth + 2 * pad;
+    // Within the area bound, a wide block keeps fewer lines.
+    auto areaLines = static_cast<std::size_t>(
+        std::max<std::int64_t>(1, (kMaxTextBlockPixels / width - 2 * pad) / lineSkip));
+    if (lines.size() > areaLines) lines.resize(areaLines);
     int height = static_cast<int>(lines.size()) * lineSkip + 2 * pad;
     UniqueSurface block(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!block) return nullptr;

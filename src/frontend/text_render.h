@@ -3,6 +3,8 @@
 // other face for characters the chosen font lacks (Hangul in a Latin label).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -24,12 +26,21 @@ struct TextStyle {
     Color outlineColor{0.f, 0.f, 0.f, 1.f};
 };
 
+// Bounds on what one label draws, whatever its text holds: the bytes of text read
+// (markup included) and the block's sides and area in pixels (the font cache bounds the
+// pixel size).
+// Text beyond them is cut off: the end of a long line, the lines below the last that fits.
+inline constexpr std::size_t kMaxLabelTextBytes = 4096;
+inline constexpr int kMaxTextBlockSide = 8192;
+inline constexpr std::int64_t kMaxTextBlockPixels = std::int64_t{16} * 1024 * 1024;
+
 // Outline width used for labels of this pixel size.
 int OutlineWidthFor(int pixelSize);
 
 // A new ARGB8888 surface, straight alpha, holding the text block (lines stacked at the
-// line spacing of the face, padded by the outline). Null when nothing can be drawn
-// (empty text, no font). `runs` is scratch space kept by the caller.
+// line spacing of the face, padded by the outline) and kept within the bounds above. Null
+// when nothing can be drawn (empty text, no font). `runs` is scratch space kept by the
+// caller.
 UniqueSurface RenderText(FontCache& fonts, std::string_view text, const TextStyle& style, std::vector<TextRun>& runs);
 
 // Composites `src` over `dst` at (x, y); both ARGB8888 with straight alpha.

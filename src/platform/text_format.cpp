@@ -1,5 +1,6 @@
 #include "platform/text_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -85,6 +86,17 @@ std::string Shortest(float v) {
     return std::string(buf, r.ptr);
 }
 
+// The width of a "D" suffix: its leading decimal digits, at most kMaxFormatWidth; 0 when
+// there are none.
+int PaddingWidth(std::string_view digits) {
+    int width = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') break;
+        width = std::min(kMaxFormatWidth, width * 10 + (c - '0'));
+    }
+    return width;
+}
+
 // Formats one argument with a format suffix such as "N0", "D2", "0.#" (or none).
 void FormatOne(std::string& out, const FormatArg& arg, std::string_view suffix) {
     if (const auto* s = std::get_if<std::string>(&arg.v)) {
@@ -118,8 +130,7 @@ void FormatOne(std::string& out, const FormatArg& arg, std::string_view suffix) 
         return;
     }
     if ((kind == 'D' || kind == 'd') && isInt) {
-        int width = suffix.size() > 1 ? std::atoi(std::string(suffix.substr(1)).c_str()) : 0;
-        out += FormatPadded(iv, width);
+        out += FormatPadded(iv, PaddingWidth(suffix.substr(1)));
         return;
     }
     if (suffix.size() >= 3 && suffix.substr(0, 2) == "0." && suffix.find_first_not_of('#', 2) == std::string_view::npos) {
@@ -145,7 +156,10 @@ std::string FormatDecimals(double value, int decimals) { return RoundDecimalText
 std::string FormatDecimals(float value, int decimals) { return RoundDecimalText(Shortest(value), decimals); }
 
 std::string FormatPadded(std::int64_t value, int width) {
-    std::string digits = std::to_string(value < 0 ? -value : value);
+    // The magnitude in unsigned arithmetic: -INT64_MIN does not fit an int64.
+    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::string digits = std::to_string(magnitude);
+    width = std::min(width, kMaxFormatWidth);
     if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
     return value < 0 ? "-" + digits : digits;
 }

@@ -35,7 +35,10 @@ std::string FormatN0(std::int64_t value);
 std::string FormatDecimals(double value, int decimals);
 // Same on a single-precision value, rounded from its shortest decimal form.
 std::string FormatDecimals(float value, int decimals);
-// "D2" and wider: zero-padded integer.
+// The widest padding a format may ask for ("D1000000" pads to this many digits).
+inline constexpr int kMaxFormatWidth = 64;
+
+// "D2" and wider: zero-padded integer, at most kMaxFormatWidth digits of padding.
 std::string FormatPadded(std::int64_t value, int width);
 
 }  // namespace hd

@@ -117,6 +117,56 @@ TEST(TextTest, CharactersMissingFromTheFontComeFromTheOtherFace) {
     EXPECT_EQ(mixed->w, korean->w);  // the Hangul came from Nanum, not as boxes from DejaVu
 }
 
+// Texts of any length draw a bounded block: long lines are cut at the block's width,
+// lines below its height or area are dropped, and what fits is still drawn.
+TEST(TextTest, OversizedTextsStayWithinTheBlockBounds) {
+    auto repeat = [](std::string_view piece, std::size_t times) {
+        std::string s;
+        for (std::size_t i = 0; i < times; ++i) s += piece;
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        int pixelSize;
+        bool outline;
+    };
+    const Case cases[] = {
+        {"one long line", repeat("W", 3000), 64, false},
+        {"many lines", repeat("W\n", 3000), 32, true},
+        {"wide and tall", repeat(repeat("W", 40) + "\n", 100), 200, false},
+        {"a megabyte of lines", repeat(repeat("W", 60) + "\n", 16000), 32, true},
+        {"a megabyte of markup", repeat("[ff0000]W[-]", 90000), 48, false},
+        {"huge font", repeat("W", 100), 100000, false},
+    };
+    Log log;
+    FontCache fonts(log);
+    std::vector<TextRun> runs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextStyle style;
+        style.pixelSize = c.pixelSize;
+        style.outline = c.outline ? OutlineWidthFor(c.pixelSize) : 0;
+        UniqueSurface block = RenderText(fonts, c.text, style, runs);
+        ASSERT_TRUE(block);
+        EXPECT_LE(block->w, kMaxTextBlockSide);
+        EXPECT_LE(block->h, kMaxTextBlockSide);
+        EXPECT_LE(static_cast<std::int64_t>(block->w) * block->h, kMaxTextBlockPixels);
+        EXPECT_GT(block->w, 2 * std::min(c.pixelSize, 1024) / 3);  // at least one glyph
+    }
+}
+
+// The same through a drawn label: the cache copies the bounded block and the frame shows it.
+TEST(TextTest, AMegabyteLabelIsDrawnCut) {
+    RenderFixture f(360, 640);
+    std::string text;
+    while (text.size() < (1u << 20)) text += "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\n";
+    Label& l = f.AddLabel(text, {0.f, 0.f}, 30, {300.f, 40.f});
+    l.outline = true;
+    f.Render();
+    EXPECT_GT(Scan(f, -40.f, 40.f).rows, 10);
+}
+
 TEST(TextTest, MissingFontFilesFallBackToDejaVuWithOneLogLine) {
     Log log;
     FontFiles files;

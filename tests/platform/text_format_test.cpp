@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "platform/text_format.h"
@@ -50,6 +52,28 @@ TEST(TextFormat, NumberHelpers) {
     EXPECT_EQ(FormatDecimals(1.5e20, 1), "150000000000000000000");
     EXPECT_EQ(FormatPadded(3, 2), "03");
     EXPECT_EQ(FormatPadded(123, 2), "123");
+}
+
+// Padding widths from the text are bounded: a huge or overflowing width pads to the cap,
+// and the most negative integer keeps its sign and digits.
+TEST(TextFormat, WidthsAreBounded) {
+    const std::string capped = "-" + std::string(kMaxFormatWidth - 1, '0') + "7";
+    struct Case {
+        const char* format;
+        FormatArg arg;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"{0:D1000000}", -7, capped},
+        {"{0:D99999999999999999999999}", -7, capped},
+        {"{0:D64}", -7, capped},
+        {"{0:D-5}", 7, "7"},
+        {"{0:D}", 7, "7"},
+        {"{0:D3}", std::numeric_limits<long long>::min(), "-9223372036854775808"},
+        {"{0:N0}", std::numeric_limits<long long>::min(), "-9,223,372,036,854,775,808"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Fmt(c.format, {c.arg}), c.expected) << c.format;
+    EXPECT_EQ(FormatPadded(std::numeric_limits<std::int64_t>::min(), 25), "-0000009223372036854775808");
 }
 
 }  // namespace

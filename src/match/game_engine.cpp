@@ -7,6 +7,7 @@
 #include "app/global.h"
 #include "match/ui_manager.h"
 #include "platform/engine.h"
+#include "platform/markup.h"
 #include "profile/player_data.h"
 #include "profile/sound_manager.h"
 
@@ -108,9 +109,9 @@ void GameEngine::SetStrings() {
     PlayerData* p = Global::pData.get();
     SetText(txt_baseincome, Global::Text(19));
     SetText(txt_winratebonus, Global::Text(20));
-    SetText(txt_playername, p && p->bCompleteTutorial ? p->AccountName : std::string("Player"));
+    SetText(txt_playername, EscapeMarkup(p && p->bCompleteTutorial ? p->AccountName : std::string("Player")));
     enemyName = SetEnemyName();
-    SetText(txt_enemyname, enemyName);
+    SetText(txt_enemyname, EscapeMarkup(enemyName));
     SetText(txt_SkipPrepare, Global::Text(23));
     SetText(txt_AutoBattle, Global::Text(24));
     SetText(txt_StopAutoBattle, Global::Text(25));

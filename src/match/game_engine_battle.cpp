@@ -9,6 +9,7 @@
 #include "match/ui_manager.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
+#include "platform/markup.h"
 #include "profile/player_data.h"
 #include "profile/sound_manager.h"
 
@@ -299,7 +300,7 @@ Sequence GameEngine::StageResult() {
         G->losestreak = 0;
         lights(white, red);
         const std::string name = Global::pData ? Global::pData->AccountName : std::string();
-        if (ui) ui->RestartNotice(Global::Text_Append(Global::Text(32), {name}));
+        if (ui) ui->RestartNotice(Global::Text_Append(Global::Text(32), {EscapeMarkup(name)}));
         StartSequence(Attack(toSlots(G->hand_player), false));
     } else if (player_wins == opponent_wins) {
         SoundManager::PlaySound(SoundManager::audio, 7);
@@ -311,7 +312,7 @@ Sequence GameEngine::StageResult() {
         G->winstreak = 0;
         G->losestreak += 1;
         lights(red, white);
-        if (ui) ui->RestartNotice(Global::Text_Append(Global::Text(32), {enemyName}));
+        if (ui) ui->RestartNotice(Global::Text_Append(Global::Text(32), {EscapeMarkup(enemyName)}));
         StartSequence(Attack(toSlots(G->hand_enemy), true));
     }
 }

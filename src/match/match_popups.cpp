@@ -5,6 +5,7 @@
 #include "match/game_engine.h"
 #include "match/ui_manager.h"
 #include "platform/engine.h"
+#include "platform/markup.h"
 #include "platform/widgets.h"
 #include "profile/player_data.h"
 #include "profile/sound_manager.h"
@@ -57,7 +58,7 @@ void ResultSummary::OnEnable() {
     const EngineGlobal& G = *ge->G;
     bool won = ge->outcome ? ge->outcome->won : G.HP > 0;
     std::string winner = won ? (Global::pData ? Global::pData->AccountName : std::string()) : ge->enemyName;
-    std::string summary = (won ? "[FFD24A]" : "[FF7A6A]") + Global::Text_Append(Global::Text(32), {winner}) + "[-]\n\n";
+    std::string summary = (won ? "[FFD24A]" : "[FF7A6A]") + Global::Text_Append(Global::Text(32), {EscapeMarkup(winner)}) + "[-]\n\n";
     summary += Global::Text_Append(Global::Text(62), {G.stage}) + "\n";
     summary += Global::Text(56) + ": " + std::to_string(G.HP) + " / " + std::to_string(ge->HP_Max) + "\n";
     summary += Global::Text(58) + ": " + std::to_string(G.total_earned);

@@ -57,6 +57,11 @@ void ParseMarkup(std::string_view text, Color base, std::vector<TextRun>& out) {
                 i += 3;
                 continue;
             }
+            if (text.compare(i, 3, "[[]") == 0) {  // an escaped "["
+                current.push_back('[');
+                i += 3;
+                continue;
+            }
         }
         current.push_back(text[i]);
         ++i;
@@ -67,6 +72,18 @@ void ParseMarkup(std::string_view text, Color base, std::vector<TextRun>& out) {
 std::vector<TextRun> ParseMarkup(std::string_view text, Color base) {
     std::vector<TextRun> out;
     ParseMarkup(text, base, out);
+    return out;
+}
+
+std::string EscapeMarkup(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '[')
+            out += "[[]";
+        else
+            out.push_back(c);
+    }
     return out;
 }
 

@@ -1,5 +1,5 @@
 // The widget toolkit's colour markup: "[RRGGBB]" opens a colour, "[-]" returns to the
-// colour before it. Anything else in brackets is ordinary text.
+// colour before it, "[[]" is a literal "[". Anything else in brackets is ordinary text.
 #pragma once
 
 #include <string>
@@ -22,5 +22,9 @@ std::vector<TextRun> ParseMarkup(std::string_view text, Color base);
 
 // The text without its markup.
 std::string StripMarkup(std::string_view text);
+
+// `text` written so that it shows as it is: every "[" becomes "[[]", so no tag in it
+// takes effect. For texts from outside (player and opponent names) put into labels.
+std::string EscapeMarkup(std::string_view text);
 
 }  // namespace hd

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "match_fixture.h"
+#include "platform/markup.h"
 
 namespace hd {
 namespace {
@@ -152,6 +153,47 @@ TEST_F(EnemyNameTest, DrawsANameOtherThanThePlayersAndAlwaysEnds) {
     EXPECT_EQ(ge().SetEnemyName(), GameEngine::kFallbackEnemyName);
     Global::EnemyName = {"Tester", "Kim", "Tester"};
     for (int i = 0; i < 20; ++i) EXPECT_EQ(ge().SetEnemyName(), "Kim");
+}
+
+// Names from outside carry markup as plain text: the HUD, the stage banner and the result
+// screen show them as written, in the label's own colour.
+class MarkupNameTest : public MatchFixture {
+protected:
+    static constexpr const char* kPlayer = "[ff0000]me[-]";
+    static constexpr const char* kOpponent = "[00ff00]you[-]";
+    void PrepareProfile(PlayerData& p) override {
+        p.AccountName = kPlayer;
+        Global::EnemyName = {kOpponent};
+    }
+    // The label shows `name` literally, with no run in the name's colours.
+    static void ShowsAsWritten(const Label* label, const std::string& name) {
+        ASSERT_NE(label, nullptr);
+        EXPECT_NE(StripMarkup(label->text()).find(name), std::string::npos) << label->text();
+        for (const TextRun& run : ParseMarkup(label->text(), Color{}))
+            EXPECT_TRUE(run.color != Color::FromRgb24(0xFF0000, 1.f) && run.color != Color::FromRgb24(0x00FF00, 1.f))
+                << run.text;
+    }
+};
+
+TEST_F(MarkupNameTest, NamesShowAsWritten) {
+    ASSERT_EQ(ge().enemyName, kOpponent);
+    ShowsAsWritten(ge().txt_playername, kPlayer);
+    ShowsAsWritten(ge().txt_enemyname, kOpponent);
+    struct Case {
+        int playerWins, opponentWins;
+        const char* winner;
+    };
+    for (const Case& c : {Case{2, 1, kPlayer}, Case{0, 1, kOpponent}}) {
+        ge().player_wins = c.playerWins;
+        ge().opponent_wins = c.opponentWins;
+        ge().StartSequence(ge().StageResult());
+        ShowsAsWritten(ui().txt_Notice, c.winner);
+    }
+    ge().EndGame(true);
+    ASSERT_NE(ui().ResultPanel, nullptr);
+    Node* summary = ui().ResultPanel->FindPath("txt_ResultSummary");
+    ASSERT_NE(summary, nullptr);
+    ShowsAsWritten(summary->GetComponent<Label>(), kPlayer);
 }
 
 }  // namespace

@@ -31,9 +31,26 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"[-]extra close", {{"extra close", 0xFFFFFF}}},
         MarkupCase{"[GG0000]not a tag [b]x", {{"[GG0000]not a tag [b]x", 0xFFFFFF}}},
         MarkupCase{"unclosed [FF0000", {{"unclosed [FF0000", 0xFFFFFF}}},
-        MarkupCase{"[FF0000]", {}}));
+        MarkupCase{"[FF0000]", {}},
+        MarkupCase{"[[]FF0000]x[[]-]", {{"[FF0000]x[-]", 0xFFFFFF}}},
+        MarkupCase{"[00FF00][[]-]g[-][[]", {{"[-]g", 0x00FF00}, {"[", 0xFFFFFF}}}));
 
 TEST(MarkupStrip, RemovesOnlyTags) { EXPECT_EQ(StripMarkup("[FFD24A]Hand[-] Duel [x]"), "Hand Duel [x]"); }
+
+// An escaped text shows exactly as written, in the colour around it, even inside markup.
+TEST(MarkupEscape, EscapedTextsShowAsWritten) {
+    const Color base = Color::FromRgb24(0xFFFFFF, 1.f);
+    const std::string texts[] = {"[ff0000]x[-]", "[-][-]", "[[]", "[", "]", "[[ff0000]]", "plain", "",
+                                 "[00ff00", "a[b]c", "\xff[-]\n[123456]"};
+    for (const std::string& t : texts) {
+        std::string escaped = EscapeMarkup(t);
+        EXPECT_EQ(StripMarkup(escaped), t) << t;
+        auto runs = ParseMarkup("[0000FF]<" + escaped + ">[-]", base);
+        ASSERT_EQ(runs.size(), 1u) << t;
+        EXPECT_EQ(runs[0].text, "<" + t + ">");
+        EXPECT_EQ(runs[0].color, Color::FromRgb24(0x0000FF, 1.f));
+    }
+}
 
 }  // namespace
 }  // namespace hd

@@ -25,16 +25,24 @@ int RunGame(const hd::PlayOptions& o) {
         std::fprintf(stderr, "handduel: %s\n", app.error().c_str());
         return 1;
     }
+    for (const auto& line : app.dataLoss()) std::fprintf(stderr, "handduel: %s\n", line.c_str());
+    int rc = 0;
     if (o.headless) {
         hd::frontend::HeadlessOptions h;
         h.seconds = o.seconds;
         h.screenshot = o.screenshot;
         std::string error;
-        int rc = hd::frontend::RunHeadless(app.engine(), h, &error);
+        rc = hd::frontend::RunHeadless(app.engine(), h, &error);
         if (rc != 0) std::fprintf(stderr, "handduel: %s\n", error.c_str());
-        return rc;
+    } else {
+        rc = hd::frontend::RunWindowed(app.engine(), hd::frontend::WindowOptions{});
     }
-    return hd::frontend::RunWindowed(app.engine(), hd::frontend::WindowOptions{});
+    // The window has shown failed saves as notices; a headless run fails with them.
+    if (std::string why; !app.FinishSaving(&why)) {
+        std::fprintf(stderr, "handduel: progress could not be saved: %s\n", why.c_str());
+        if (o.headless && rc == 0) rc = 1;
+    }
+    return rc;
 }
 
 int Run(const hd::CommandLine& command) {

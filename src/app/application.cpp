@@ -5,6 +5,7 @@
 
 #include "app/global.h"
 #include "app/notice.h"
+#include "app/store_watch.h"
 #include "app/text_reader.h"
 #include "app/match_start.h"
 #include "app/title_scene.h"
@@ -33,7 +34,7 @@ Application::Application(AppConfig config) : config_(std::move(config)) {
 
 Application::~Application() {
     // Objects of the scenes go with the engine; the holder must not point at it after.
-    if (Global::pData) Global::pData->Save();
+    if (Global::pData && !finished_) Global::pData->Save();
     if (Global::engine == &engine_) Global::engine = nullptr;
 }
 
@@ -54,10 +55,16 @@ bool Application::Start() {
         return false;
     }
 
+    // What the store found damaged is reported before the profile is read from it.
+    for (const auto& line : settings_->damage()) dataLoss_.push_back("settings file: " + line);
+    if (!settings_->damagedCopy().empty())
+        dataLoss_.push_back("the damaged settings file was copied to " + settings_->damagedCopy().string());
+    for (const auto& line : dataLoss_) engine_.log().Error(line);
     // The profile: loaded, or made and saved on a first start. A match the last run left
     // without a result (window closed, process killed) is charged now, before any new
     // match overwrites its record; settling clears the mark, so it happens once.
-    PlayerData::LoadOrCreate();
+    if (const PlayerData::LoadReport report = PlayerData::LoadOrCreate(); !report.problem.empty())
+        dataLoss_.push_back(report.problem);  // logged by the profile
     if (Global::pData && Global::pData->SettleAbandonedMatch())
         engine_.log().Write("abandoned match settled as a loss");
 
@@ -78,7 +85,24 @@ bool Application::Start() {
         StartMatch(engine_, 0);
     else
         engine_.LoadSceneNow(kTitleScene);
+    auto& watch = engine_.persistentRoot().AddChild("StoreWatch").AddComponent<StoreWatch>();
+    watch.startupDamage = dataLoss_;
     return true;
+}
+
+bool Application::FinishSaving(std::string* why) {
+    if (!settings_) return true;
+    if (Global::pData) Global::pData->Save();
+    finished_ = true;
+    settings_->WaitIdle();
+    const int failed = settings_->FailedWrites();
+    if (failed == 0) return true;
+    if (why) {
+        const std::string last = settings_->LastWriteError();
+        *why = std::to_string(failed) + (failed == 1 ? " save" : " saves") + " failed; " +
+               (last.empty() ? "the last one worked" : "the last: " + last);
+    }
+    return false;
 }
 
 }  // namespace hd

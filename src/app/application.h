@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/language.h"
 #include "platform/engine.h"
@@ -36,6 +37,13 @@ public:
     bool Start();
     const std::string& error() const { return error_; }
 
+    // Data found damaged at start-up (settings file, profile record), one line each; every
+    // line is logged and the player is told once.
+    const std::vector<std::string>& dataLoss() const { return dataLoss_; }
+    // Saves the profile and waits for the store. False, with the reason in `why`, when
+    // any save of this run failed (the run's progress may not be on disk).
+    bool FinishSaving(std::string* why);
+
     Engine& engine() { return engine_; }
     SettingsStore& settings() { return *settings_; }
     const std::filesystem::path& dataDir() const { return config_.dataDir; }
@@ -46,6 +54,8 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     Engine engine_;
     std::string error_;
+    std::vector<std::string> dataLoss_;
+    bool finished_ = false;
 };
 
 }  // namespace hd

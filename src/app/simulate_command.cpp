@@ -113,16 +113,18 @@ MatchReport PlayMatch(const SimulateOptions& o, SettingsStore& store, int index)
 }
 
 // Loads (or makes) the profile of the store into Global::pData, tutorial completed.
-void LoadProfile(SettingsStore& store) {
+// Returns what loading found wrong with the stored record (empty: nothing).
+std::string LoadProfile(SettingsStore& store) {
     Engine engine;
     engine.SetSettings(&store);
     Global::engine = &engine;
-    PlayerData::LoadOrCreate();
+    std::string problem = PlayerData::LoadOrCreate().problem;
     if (!Global::pData->bCompleteTutorial) {
         Global::pData->bCompleteTutorial = true;
         Global::pData->Save();
     }
     Global::engine = nullptr;
+    return problem;
 }
 
 bool ReadTexts(const SimulateOptions& o, std::ostream& err) {
@@ -178,7 +180,11 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
         err << "handduel simulate: " << store.error() << "\n";
         return 1;
     }
-    LoadProfile(store);
+    // Data found damaged is reported; the run goes on with what could be read.
+    for (const auto& line : store.damage()) err << "handduel simulate: settings file: " << line << "\n";
+    if (!store.damagedCopy().empty())
+        err << "handduel simulate: the damaged settings file was copied to " << store.damagedCopy().string() << "\n";
+    if (std::string problem = LoadProfile(store); !problem.empty()) err << "handduel simulate: " << problem << "\n";
 
     std::vector<MatchReport> reports;
     if (o.jobs == 1) {
@@ -265,6 +271,12 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
     Global::Reset();
     SoundManager::ResetStatics();
     int unfinished = static_cast<int>(reports.size()) - wins - losses;
+    if (const int failed = store.FailedWrites(); failed > 0) {
+        const std::string last = store.LastWriteError();
+        err << "handduel simulate: progress could not be saved: " << failed << (failed == 1 ? " save" : " saves")
+            << " failed; " << (last.empty() ? "the last one worked" : "the last: " + last) << "\n";
+        return 1;
+    }
     return unfinished == 0 && static_cast<int>(reports.size()) == o.matches ? 0 : 1;
 }
 

@@ -1,0 +1,36 @@
+#include "app/store_watch.h"
+
+#include "app/global.h"
+#include "platform/engine.h"
+#include "platform/settings_store.h"
+
+namespace hd {
+
+void StoreWatch::Start() {
+    store_ = engine().settings();
+    if (!startupDamage.empty()) Global::ToastAlram(Global::ToastAlarm_Pool, Global::Text(kDamagedDataNotice));
+    if (!store_) return;
+    seenVersion_ = store_->WriteStatusVersion();
+    // A store that could not be opened fails every save from the start.
+    if (std::string error = store_->LastWriteError(); !error.empty()) Report(error);
+}
+
+void StoreWatch::Update(float) {
+    if (!store_) return;
+    const std::uint64_t version = store_->WriteStatusVersion();
+    if (version == seenVersion_) return;
+    seenVersion_ = version;
+    Report(store_->LastWriteError());
+}
+
+void StoreWatch::Report(const std::string& writeError) {
+    if (writeError.empty()) {
+        engine().log().Write("saving works again");
+        Global::ToastAlram(Global::ToastAlarm_Pool, Global::Text(kSaveWorksNotice));
+    } else {
+        engine().log().Error("progress could not be saved: " + writeError);
+        Global::ToastAlram(Global::ToastAlarm_Pool, Global::Text(kSaveFailedNotice));
+    }
+}
+
+}  // namespace hd

@@ -1,0 +1,163 @@
+// What the player is told about the settings store: data found damaged at start-up (once),
+// saves that fail (once, with the reason logged) and saves that work again; a headless run
+// or a simulation whose saves failed exits non-zero.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/global.h"
+#include "app/store_watch.h"
+#include "platform/settings_store.h"
+#include "platform/store_file.h"
+#include "platform/widgets.h"
+#include "profile/player_data.h"
+#include "profile/sound_manager.h"
+
+namespace hd {
+namespace {
+
+// Writes of the record fail while the table `refuse` holds 1.
+constexpr const char* kRefuseWrites =
+    "CREATE TABLE refuse (on_ INTEGER); INSERT INTO refuse VALUES (1);"
+    "CREATE TRIGGER refuse_insert BEFORE INSERT ON settings WHEN (SELECT on_ FROM refuse) = 1 "
+    "BEGIN SELECT RAISE(ABORT, 'the disk says no'); END;";
+
+class StoreNoticeTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("hd_notice_" + std::to_string(getpid()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path file = dir / "settings.sqlite3";
+    void SetUp() override {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        Global::Reset();
+        SoundManager::ResetStatics();
+    }
+    void TearDown() override {
+        Global::Reset();
+        SoundManager::ResetStatics();
+        std::filesystem::remove_all(dir);
+    }
+    AppConfig Config() {
+        AppConfig c;
+        c.dataDir = dir;
+        c.language = Language::English;
+        c.resourceRoot = HANDDUEL_ASSET_DIR;
+        c.seed = 1;
+        return c;
+    }
+    // Texts of the notices shown so far (each notice object once, active or faded).
+    static std::vector<std::string> Notices() {
+        std::vector<std::string> out;
+        for (const auto& ref : Global::ToastAlarm_Pool)
+            if (Node* n = ref.get())
+                if (auto* label = n->GetComponentInChildren<Label>()) out.push_back(label->text());
+        return out;
+    }
+    void WriteProfile(int matches) {
+        SettingsStore s(file);
+        PlayerData p;
+        p.matches = matches;
+        s.SetString(PlayerData::kStoreKey, p.Encode());
+    }
+};
+
+TEST_F(StoreNoticeTest, FailingSavesAreShownOnceWithTheReasonLoggedAndTheirReturnToo) {
+    WriteProfile(4);
+    ASSERT_EQ(test::RunSql(file, kRefuseWrites), "");
+    Application app(Config());
+    ASSERT_TRUE(app.Start()) << app.error();
+    EXPECT_EQ(Global::pData->matches, 4);
+    for (int i = 0; i < 3; ++i) {
+        Global::pData->Save();
+        app.settings().WaitIdle();
+        app.engine().Frame(1.f / 60.f);
+    }
+    EXPECT_EQ(Notices(), (std::vector<std::string>{Global::Text(kSaveFailedNotice)}));
+    EXPECT_TRUE(app.engine().log().Contains("progress could not be saved: settings write failed: the disk says no"));
+
+    ASSERT_EQ(test::RunSql(file, "UPDATE refuse SET on_ = 0;"), "");
+    Global::pData->Save();
+    app.settings().WaitIdle();
+    app.engine().Frame(1.f / 60.f);
+    EXPECT_EQ(Notices().size(), 2u);
+    EXPECT_EQ(Notices().back(), Global::Text(kSaveWorksNotice));
+    std::string why;
+    EXPECT_FALSE(app.FinishSaving(&why));  // earlier saves of this run failed
+    EXPECT_NE(why.find("3 saves failed; the last one worked"), std::string::npos) << why;
+}
+
+TEST_F(StoreNoticeTest, DamagedDataIsToldOnceAndCopiedAside) {
+    test::WriteBytes(file, "not a database at all");
+    Application app(Config());
+    ASSERT_TRUE(app.Start()) << app.error();
+    ASSERT_FALSE(app.dataLoss().empty());
+    EXPECT_NE(app.dataLoss().back().find(".damaged-"), std::string::npos) << app.dataLoss().back();
+    for (int i = 0; i < 5; ++i) app.engine().Frame(1.f / 60.f);
+    EXPECT_EQ(Notices(), (std::vector<std::string>{Global::Text(kDamagedDataNotice)}));
+    std::string why;
+    EXPECT_TRUE(app.FinishSaving(&why)) << why;
+}
+
+TEST_F(StoreNoticeTest, UnreadableProfileIsToldLikeDamage) {
+    {
+        SettingsStore s(file);
+        s.SetString(PlayerData::kStoreKey, "{\"matches\":");
+    }
+    Application app(Config());
+    ASSERT_TRUE(app.Start()) << app.error();
+    ASSERT_EQ(app.dataLoss().size(), 1u);
+    EXPECT_NE(app.dataLoss()[0].find("player.corrupt"), std::string::npos);
+    app.engine().Frame(1.f / 60.f);
+    EXPECT_EQ(Notices(), (std::vector<std::string>{Global::Text(kDamagedDataNotice)}));
+}
+
+struct BinaryRun {
+    int status = -1;
+    std::string err;
+};
+
+BinaryRun RunBinary(const std::string& args, const std::filesystem::path& errFile) {
+    const std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + HANDDUEL_BINARY +
+                            " --resources " + HANDDUEL_ASSET_DIR + " " + args + " >/dev/null 2>" +
+                            errFile.string() + " </dev/null";
+    BinaryRun r;
+    const int st = std::system(cmd.c_str());
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.err = test::ReadBytes(errFile);
+    return r;
+}
+
+TEST_F(StoreNoticeTest, HeadlessRunsWhoseSavesFailExitNonZero) {
+    const std::string dataDir = " --data-dir " + dir.string();
+    const std::filesystem::path errFile = dir.string() + ".stderr";
+    for (const std::string& args : {"--headless --seconds 1" + dataDir, "--headless --bot --seconds 5" + dataDir,
+                                   "simulate --matches 1" + dataDir}) {
+        SCOPED_TRACE(args);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        WriteProfile(2);
+        BinaryRun ok = RunBinary(args, errFile);
+        EXPECT_EQ(ok.status, 0) << ok.err;
+        ASSERT_EQ(test::RunSql(file, kRefuseWrites), "");
+        BinaryRun failed = RunBinary(args, errFile);
+        EXPECT_NE(failed.status, 0);
+        EXPECT_NE(failed.err.find("progress could not be saved"), std::string::npos) << failed.err;
+        EXPECT_NE(failed.err.find("the disk says no"), std::string::npos) << failed.err;
+    }
+    std::filesystem::remove(errFile);
+}
+
+}  // namespace
+}  // namespace hd

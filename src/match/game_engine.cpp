@@ -106,10 +106,9 @@ void GameEngine::OnDestroy() {
 }
 
 void GameEngine::SetStrings() {
-    PlayerData* p = Global::pData.get();
     SetText(txt_baseincome, Global::Text(19));
     SetText(txt_winratebonus, Global::Text(20));
-    SetText(txt_playername, EscapeMarkup(p && p->bCompleteTutorial ? p->AccountName : std::string("Player")));
+    SetText(txt_playername, EscapeMarkup(PlayerName()));
     enemyName = SetEnemyName();
     SetText(txt_enemyname, EscapeMarkup(enemyName));
     SetText(txt_SkipPrepare, Global::Text(23));
@@ -125,6 +124,12 @@ void GameEngine::SetStrings() {
     SetText(txt_Reroll, Global::Text(29));
     SetText(txt_ADReroll, Global::Text(30));
     SetText(txt_Interest, Global::Text(66));
+}
+
+std::string GameEngine::PlayerName() {
+    const PlayerData* p = Global::pData.get();
+    if (!p || !p->bCompleteTutorial || p->AccountName.empty()) return kFallbackPlayerName;
+    return p->AccountName;
 }
 
 std::string GameEngine::SetEnemyName() {

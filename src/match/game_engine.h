@@ -128,6 +128,10 @@ public:
     // ---- flow ------------------------------------------------------------------------------
     void SetStrings();
     std::string SetEnemyName();
+    // The player's displayed name: the profile's name once the tutorial is done and a name
+    // is registered, otherwise kFallbackPlayerName.
+    static std::string PlayerName();
+    static constexpr const char* kFallbackPlayerName = "Player";
     Sequence CloseToLimitTime();
     void NextTurn();
     void ExitGame();

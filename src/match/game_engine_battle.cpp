@@ -299,8 +299,7 @@ Sequence GameEngine::StageResult() {
         G->winstreak += 1;
         G->losestreak = 0;
         lights(white, red);
-        const std::string name = Global::pData ? Global::pData->AccountName : std::string();
-        if (ui) ui->RestartNotice(Global::Text_Append(Global::Text(32), {EscapeMarkup(name)}));
+        if (ui) ui->RestartNotice(Global::Text_Append(Global::Text(32), {EscapeMarkup(PlayerName())}));
         StartSequence(Attack(toSlots(G->hand_player), false));
     } else if (player_wins == opponent_wins) {
         SoundManager::PlaySound(SoundManager::audio, 7);

@@ -131,7 +131,7 @@ void BuildStageStrip(Node& camera, GameEngine& ge, UIManager& ui) {
     strip.localPosition = {0.f, kStageStripY};
     ui.txt_stage = &HudLabel(strip, "txt_stage", {-250.f, 20.f}, 26, 60, kLightYellow);
     ui.txt_timer = &HudLabel(strip, "txt_timer", {0.f, 12.f}, 52, 62);
-    ui.txt_Situation = &HudLabel(strip, "txt_Situation", {0.f, -32.f}, 22, 60, kDim);
+    ui.txt_Situation = &HudLabel(strip, "txt_Situation", {0.f, -23.f}, 22, 60, kDim);
     ui.txt_Situation->size = {600.f, 30.f};
     ui.txt_Player_1_BattleStatus = &HudLabel(strip, "txt_Player_1_BattleStatus", {-250.f, -16.f}, 30, 60,
                                              Color::FromRgb24(0x9BE7A8));
@@ -246,8 +246,8 @@ void BuildCombinePanel(Node& under, GameEngine& ge, UIManager& ui) {
     Sprite& area = AddSprite(combine, "MergeCollider", "panel", {-95.f, 0.f}, {500.f, 250.f}, 10,
                              Color{0.f, 0.f, 0.f, 0.3f});
     area.node().collider = BoxCollider{{0.f, 0.f}, area.size};
-    ge.txt_PlaceCards = &HudLabel(combine, "txt_PlaceCards", {-95.f, 105.f}, 18, 12, kDim);
-    ge.txt_PlaceCards->size = {480.f, 24.f};
+    ge.txt_DragnDropIndicator = &HudLabel(combine, "txt_DragnDropIndicator", {-95.f, 105.f}, 18, 12, kDim);
+    ge.txt_DragnDropIndicator->size = {480.f, 24.f};
     // Corners inside which merge-grid cards lie (card centres keep clear of the edge).
     Node& ul = combine.AddChild("CombineBound_UL");
     ul.localPosition = {-95.f - 200.f, 55.f};
@@ -326,10 +326,8 @@ void BuildSellArea(Node& camera, GameEngine& ge, UIManager& ui) {
                              Color{0.55f, 0.12f, 0.1f, 0.55f});
     area.node().collider = BoxCollider{{0.f, 0.f}, area.size};
     ui.SellArea = &area.node();
-    ge.txt_DragnDropIndicator = &HudLabel(area.node(), "txt_DragnDropIndicator", {-120.f, 0.f}, 20, 9, kDim);
-    ge.txt_DragnDropIndicator->size = {420.f, 26.f};
-    ge.txt_DragnDropIndicator_2 = &HudLabel(area.node(), "txt_DragnDropIndicator_2", {210.f, 0.f}, 18, 9, kDim);
-    ge.txt_DragnDropIndicator_2->size = {260.f, 26.f};
+    ge.txt_DragnDropIndicator_2 = &HudLabel(area.node(), "txt_DragnDropIndicator_2", {-40.f, 0.f}, 20, 9, kDim);
+    ge.txt_DragnDropIndicator_2->size = {420.f, 26.f};
     ui.txt_SellPrice = &HudLabel(area.node(), "txt_SellPrice", {300.f, 0.f}, 24, 10, kLightYellow);
     ui.txt_SellPrice->node().SetActive(false);
     Node& toggle = camera.AddChild("SellToggle");
@@ -397,6 +395,9 @@ void BuildGameScene(Engine& engine, Node& root) {
         mark.node().SetActive(false);
         ge.Slot_Levelup.push_back(&mark.node());
     }
+    // The hand row's hint, between the stage strip and the player's hand slots.
+    ge.txt_PlaceCards = &HudLabel(camera, "txt_PlaceCards", {0.f, kPlayerHandY + 71.f}, 16, 60, kDim);
+    ge.txt_PlaceCards->size = {400.f, 20.f};
     Node& drawRow = camera.AddChild("DrawSlots");
     drawRow.localPosition = {0.f, kDrawRowY};
     drawRow.localScale = {kDrawRowScale, kDrawRowScale};
@@ -417,7 +418,9 @@ void BuildGameScene(Engine& engine, Node& root) {
     BuildStore(under, engine, ge, ui);
     BuildCombinePanel(under, ge, ui);
     BuildFunctionButtons(under, ge, ui);
-    Node& arrow = Button(under, "CombineArrow", "btn_Gray", "v", {318.f, -482.f - kUnderPanelUpY}, {60.f, 60.f});
+    // The lowering button stands beside the function buttons but not on the sliding panel:
+    // it must stay in reach to bring the panel back.
+    Node& arrow = Button(camera, "CombineArrow", "btn_Gray", "v", {318.f, -482.f}, {60.f, 60.f});
     ui.UnderPanel_Arrow = arrow.FindPath("Label");
     BuildSellArea(camera, ge, ui);
     BuildTopRightButtons(camera, ge);

@@ -57,7 +57,7 @@ void ResultSummary::OnEnable() {
     if (!ge || !ge->G || !text) return;
     const EngineGlobal& G = *ge->G;
     bool won = ge->outcome ? ge->outcome->won : G.HP > 0;
-    std::string winner = won ? (Global::pData ? Global::pData->AccountName : std::string()) : ge->enemyName;
+    std::string winner = won ? GameEngine::PlayerName() : ge->enemyName;
     std::string summary = (won ? "[FFD24A]" : "[FF7A6A]") + Global::Text_Append(Global::Text(32), {EscapeMarkup(winner)}) + "[-]\n\n";
     summary += Global::Text_Append(Global::Text(62), {G.stage}) + "\n";
     summary += Global::Text(56) + ": " + std::to_string(G.HP) + " / " + std::to_string(ge->HP_Max) + "\n";

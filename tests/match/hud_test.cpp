@@ -1,0 +1,108 @@
+// What the match screen says and keeps within reach, through the real game scene: the
+// hints of the drop areas, the names in the banner and the result popup, and the button
+// that lowers and raises the lower panel.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "match_fixture.h"
+
+namespace hd {
+namespace {
+
+class HudTest : public MatchFixture {
+protected:
+    // The texts of every label in the subtree of `n`.
+    static std::vector<std::string> TextsUnder(const Node& n) {
+        std::vector<std::string> out;
+        std::function<void(const Node&)> visit = [&](const Node& m) {
+            if (const auto* l = const_cast<Node&>(m).GetComponent<Label>()) out.push_back(l->text());
+            for (const auto& c : m.children()) visit(*c);
+        };
+        visit(n);
+        return out;
+    }
+    static bool Has(const std::vector<std::string>& texts, const std::string& t) {
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+    }
+    bool RunUntil(const std::function<bool()>& done, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kDt) + 1; ++i) {
+            if (done()) return true;
+            Frames(1);
+        }
+        return done();
+    }
+};
+
+// ---- hints of the drop areas ------------------------------------------------------------------------
+
+TEST_F(HudTest, EachDropAreaShowsItsOwnHint) {
+    const std::string gridHint = Global::Text(38);  // up to five cards on the merge grid
+    const std::string handHint = Global::Text(34);
+    const std::string sellHint = Global::Text(90);
+    const auto sell = TextsUnder(*ui().SellArea);
+    EXPECT_TRUE(Has(sell, sellHint));
+    EXPECT_FALSE(Has(sell, gridHint)) << "a card dropped on the strip is sold, not laid on the grid";
+    EXPECT_FALSE(Has(sell, handHint));
+    const auto grid = TextsUnder(*ui().CombinePanel);
+    EXPECT_TRUE(Has(grid, gridHint));
+    EXPECT_FALSE(Has(grid, handHint));
+    // The hand hint stands over the player's hand row, below the stage strip.
+    const Vec2 hint = ge().txt_PlaceCards->node().WorldPosition();
+    const float handY = G().hand_player[0]->node().WorldPosition().y;
+    EXPECT_GT(hint.y, handY);
+    EXPECT_LT(hint.y, ui().txt_Situation->node().WorldPosition().y);
+}
+
+// ---- names ------------------------------------------------------------------------------------------------
+
+// A profile whose name was never registered.
+class UnnamedPlayerTest : public HudTest {
+protected:
+    void PrepareProfile(PlayerData& p) override { p.AccountName.clear(); }
+};
+
+TEST_F(UnnamedPlayerTest, BannerAndResultNameThePlayer) {
+    const std::string won = Global::Text_Append(Global::Text(32), {std::string("Player")});
+    EXPECT_EQ(ge().txt_playername->text(), "Player");
+    // Stage 1 deals the opponent nothing: the player's hand card wins the stage unearned.
+    Buy(9, 2)->PlaceCardHand(*G().hand_player[0].get());
+    G().time = 0.01f;
+    ASSERT_TRUE(RunUntil([&] { return ui().txt_Notice->text() == won; }, 8.f)) << ui().txt_Notice->text();
+
+    ge().EndGame(true);
+    ASSERT_TRUE(ui().ResultPanel->activeSelf());
+    const std::string summary = ui().ResultPanel->FindPath("txt_ResultSummary")->GetComponent<Label>()->text();
+    EXPECT_NE(summary.find(won), std::string::npos) << summary;
+}
+
+// ---- the lower panel's button ---------------------------------------------------------------------------------
+
+TEST_F(HudTest, TheLowerPanelButtonStaysInReach) {
+    Node* arrow = FindActive("CombineArrow");
+    ASSERT_NE(arrow, nullptr);
+    const float panelUp = ui().UnderPanel->localPosition.y;
+    auto onCanvas = [&] {
+        const Vec2 p = arrow->WorldPosition();
+        const Vec2 half = arrow->collider->size * 0.5f;
+        return p.y - half.y >= -640.f && p.y + half.y <= 640.f && p.x - half.x >= -360.f && p.x + half.x <= 360.f;
+    };
+    ASSERT_TRUE(onCanvas());
+    ASSERT_TRUE(PressButton("CombineArrow"));
+    Run(1.f);
+    ASSERT_TRUE(ui().bUnderPanel_Down);
+    EXPECT_LT(ui().UnderPanel->localPosition.y, panelUp - 200.f) << "the panel is lowered";
+    EXPECT_FALSE(ui().CombinePanel->activeSelf());
+    EXPECT_TRUE(onCanvas()) << "the button does not slide away with the panel";
+    // Pressed where it is drawn, it brings the panel back.
+    Click(*arrow);
+    Run(1.f);
+    EXPECT_FALSE(ui().bUnderPanel_Down);
+    EXPECT_NEAR(ui().UnderPanel->localPosition.y, panelUp, 1.f);
+    EXPECT_TRUE(ui().CombinePanel->activeSelf());
+}
+
+}  // namespace
+}  // namespace hd

@@ -1,0 +1,96 @@
+#include "app/monkey.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "app/global.h"
+#include "app/monkey_input.h"
+#include "app/monkey_invariants.h"
+#include "platform/engine.h"
+#include "profile/player_data.h"
+
+namespace hd {
+
+MonkeyReport RunMonkey(Engine& engine, const MonkeyOptions& options) {
+    MonkeyReport report;
+    report.seed = options.seed;
+    MonkeyInput input(engine, options.seed);
+    MonkeyInvariants invariants(engine);
+
+    auto record = [&](const InvariantFailure& f) {
+        MonkeyFailure m;
+        m.frame = engine.frameCount();
+        m.gameSeconds = engine.time();
+        m.scene = engine.sceneName();
+        m.invariant = f.invariant;
+        m.detail = f.detail;
+        m.gestures = input.recentGestures();
+        m.log = invariants.recentLog();
+        report.failure = std::move(m);
+    };
+
+    const double frames = std::ceil(std::max(0.0, options.seconds) / options.frameTime - 1e-6);
+    const auto count = static_cast<std::uint64_t>(frames);
+    // The state start-up left is checked too (its log lines above all).
+    if (auto f = invariants.CheckFrame()) record(*f);
+    for (std::uint64_t i = 0; i < count && !report.failure; ++i) {
+        input.Step();
+        engine.Frame(options.frameTime);
+        ++report.frames;
+        if (auto f = invariants.CheckFrame()) record(*f);
+        // The tutorial match is the first one; the ones after it meet the regular opponent.
+        if (invariants.matchesEnded() > 0 && Global::pData && !Global::pData->bCompleteTutorial)
+            Global::pData->bCompleteTutorial = true;
+        // Leaving the application (the exit popup outside a match) is one more screen
+        // played through; the run goes on.
+        engine.quitRequested = false;
+    }
+    report.gameSeconds = engine.time();
+    report.matchesStarted = invariants.matchesStarted();
+    report.matchesEnded = invariants.matchesEnded();
+    report.stagesEnded = invariants.stagesEnded();
+    report.gestures = input.gestures();
+    report.invariantChecks = invariants.checks();
+    return report;
+}
+
+std::string MonkeyReport::Json() const {
+    nlohmann::ordered_json j;
+    j["seed"] = seed;
+    j["frames"] = frames;
+    j["game_seconds"] = std::round(gameSeconds * 100.0) / 100.0;
+    j["matches"] = matchesStarted;
+    j["matches_ended"] = matchesEnded;
+    j["stages"] = stagesEnded;
+    j["gestures"] = gestures;
+    j["invariant_checks"] = invariantChecks;
+    j["failures"] = nlohmann::ordered_json::array();
+    if (failure) {
+        nlohmann::ordered_json f;
+        f["frame"] = failure->frame;
+        f["game_seconds"] = std::round(failure->gameSeconds * 100.0) / 100.0;
+        f["scene"] = failure->scene;
+        f["invariant"] = failure->invariant;
+        f["detail"] = failure->detail;
+        f["gestures"] = failure->gestures;
+        f["log"] = failure->log;
+        j["failures"].push_back(std::move(f));
+    }
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string MonkeyReport::FailureText() const {
+    if (!failure) return {};
+    const MonkeyFailure& f = *failure;
+    std::string s = "monkey: seed " + std::to_string(seed) + ", frame " + std::to_string(f.frame) + " (" +
+                    std::to_string(f.gameSeconds) + " s of game time, scene \"" + f.scene + "\"): " + f.invariant +
+                    " broken: " + f.detail + "\n";
+    s += "  latest gestures:\n";
+    for (const auto& g : f.gestures) s += "    " + g + "\n";
+    s += "  latest log lines:\n";
+    for (const auto& l : f.log) s += "    " + l + "\n";
+    return s;
+}
+
+}  // namespace hd

@@ -1,0 +1,232 @@
+#include "app/monkey_input.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "cards/card.h"
+#include "match/slot.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+
+namespace hd {
+
+namespace {
+
+// Relative weights of the gestures.
+enum class Gesture : std::uint8_t { Tap, Drag, DoubleTap, LongPress, Repeat, BackKey, Rest };
+struct Weighted {
+    Gesture gesture;
+    double weight;
+};
+constexpr std::array<Weighted, 7> kGestures{{
+    {Gesture::Tap, 30.0},
+    {Gesture::Drag, 30.0},
+    {Gesture::DoubleTap, 8.0},
+    {Gesture::LongPress, 4.0},
+    {Gesture::Repeat, 5.0},
+    {Gesture::BackKey, 0.5},
+    {Gesture::Rest, 22.0},
+}};
+
+// Share of points picked anywhere on the canvas rather than on an object.
+constexpr double kEmptySpaceShare = 0.15;
+// Attempts to find an object that is topmost at the chosen point.
+constexpr int kPickAttempts = 8;
+
+void CollectTargets(Node& n, std::vector<Node*>& out) {
+    if (!n.activeSelf() || n.pendingDestroy_) return;
+    if (n.collider && n.collider->enabled) out.push_back(&n);
+    for (const auto& c : n.children()) CollectTargets(*c, out);
+}
+
+bool OnCanvas(Vec2 p) {
+    return std::fabs(p.x) <= Engine::kCanvasWidth * 0.5f && std::fabs(p.y) <= Engine::kCanvasHeight * 0.5f;
+}
+
+bool TakesCards(const Node& n) {
+    return n.GetComponent<Slot>() || n.GetComponent<Card>() || n.name == "MergeCollider" || n.name == "SellArea";
+}
+
+}  // namespace
+
+MonkeyInput::MonkeyInput(Engine& engine, std::uint64_t seed) : engine_(engine), rng_(seed) {}
+
+int MonkeyInput::Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+bool MonkeyInput::Chance(double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < p; }
+
+Vec2 MonkeyInput::AnyPoint() {
+    std::uniform_real_distribution<float> x(-Engine::kCanvasWidth * 0.5f, Engine::kCanvasWidth * 0.5f);
+    std::uniform_real_distribution<float> y(-Engine::kCanvasHeight * 0.5f, Engine::kCanvasHeight * 0.5f);
+    return {x(rng_), y(rng_)};
+}
+
+void MonkeyInput::Step() {
+    if (script_.empty()) PlanGesture();
+    Frame frame = std::move(script_.front());
+    script_.pop_front();
+    Input& in = engine_.input();
+    for (const Event& e : frame) {
+        switch (e.kind) {
+        case Kind::Down: in.PointerDown(e.pos); break;
+        case Kind::Up: in.PointerUp(e.pos); break;
+        case Kind::Move: in.PointerMove(e.pos); break;
+        case Kind::BackDown: in.SetBackKey(true); break;
+        case Kind::BackUp: in.SetBackKey(false); break;
+        }
+    }
+}
+
+// ---- gestures ------------------------------------------------------------------------------------
+
+void MonkeyInput::Note(std::string what) {
+    ++gestures_;
+    recent_.push_back(fmt::format("frame {}: {}", engine_.frameCount() + 1, what));
+    if (recent_.size() > kRecentGestures) recent_.pop_front();
+}
+
+void MonkeyInput::Tap(Vec2 p, bool sameFrame) {
+    if (sameFrame) {
+        script_.push_back({{Kind::Down, p}, {Kind::Up, p}});
+    } else {
+        script_.push_back({{Kind::Down, p}});
+        script_.push_back({{Kind::Up, p}});
+    }
+}
+
+void MonkeyInput::Rest(int frames) {
+    for (int i = 0; i < frames; ++i) script_.emplace_back();
+}
+
+void MonkeyInput::PlanGesture() {
+    double total = 0.0;
+    for (const auto& w : kGestures) total += w.weight;
+    double r = std::uniform_real_distribution<double>(0.0, total)(rng_);
+    Gesture g = Gesture::Rest;
+    for (const auto& w : kGestures) {
+        if (r < w.weight) {
+            g = w.gesture;
+            break;
+        }
+        r -= w.weight;
+    }
+
+    switch (g) {
+    case Gesture::Tap: {
+        Vec2 p = PickPoint(false, false);
+        Note("tap " + Describe(p));
+        Tap(p, Chance(0.5));
+        break;
+    }
+    case Gesture::DoubleTap: {
+        Vec2 p = PickPoint(Chance(0.6), false);
+        Note("double tap " + Describe(p));
+        Tap(p, true);
+        Rest(Uniform(1, 14));
+        Tap(p, Chance(0.5));
+        break;
+    }
+    case Gesture::Repeat: {
+        Vec2 p = PickPoint(false, false);
+        const int n = Uniform(3, 8);
+        const bool oneFrame = Chance(0.25);
+        Note(std::to_string(n) + " fast taps " + Describe(p) + (oneFrame ? " in one frame" : ""));
+        if (oneFrame) {
+            Frame f;
+            for (int i = 0; i < n; ++i) {
+                f.push_back({Kind::Down, p});
+                f.push_back({Kind::Up, p});
+            }
+            script_.push_back(std::move(f));
+        } else {
+            for (int i = 0; i < n; ++i) Tap(p, true);
+        }
+        break;
+    }
+    case Gesture::LongPress: {
+        Vec2 p = PickPoint(Chance(0.5), false);
+        const int hold = Uniform(30, 150);
+        Note("long press " + Describe(p) + " for " + std::to_string(hold) + " frames");
+        script_.push_back({{Kind::Down, p}});
+        for (int i = 0; i < hold; ++i) {
+            // A resting finger trembles, below the drag threshold.
+            if (Chance(0.1)) {
+                std::uniform_real_distribution<float> d(-4.f, 4.f);
+                script_.push_back({{Kind::Move, p + Vec2{d(rng_), d(rng_)}}});
+            } else {
+                script_.emplace_back();
+            }
+        }
+        script_.push_back({{Kind::Up, p}});
+        break;
+    }
+    case Gesture::Drag: {
+        Vec2 from = PickPoint(Chance(0.6), false);
+        Vec2 to = PickPoint(false, Chance(0.6));
+        const int steps = Uniform(1, 12);
+        Note("drag " + Describe(from) + " to " + Describe(to) + " in " + std::to_string(steps) + " steps");
+        script_.push_back({{Kind::Down, from}});
+        for (int i = 1; i <= steps; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            script_.push_back({{Kind::Move, from + (to - from) * t}});
+        }
+        // Sometimes the finger rests on the target before it lifts.
+        if (Chance(0.3)) Rest(Uniform(1, 30));
+        script_.push_back({{Kind::Up, to}});
+        break;
+    }
+    case Gesture::BackKey: {
+        const int hold = Uniform(1, 6);
+        Note("back key for " + std::to_string(hold) + " frames");
+        script_.push_back({{Kind::BackDown, {}}});
+        Rest(hold - 1);
+        script_.push_back({{Kind::BackUp, {}}});
+        break;
+    }
+    case Gesture::Rest:
+        // Mostly short pauses, sometimes a long look at the board.
+        Rest(Chance(0.8) ? Uniform(1, 30) : Uniform(30, 240));
+        break;
+    }
+    // Every gesture is followed by a breath, so the game reacts before the next one.
+    Rest(Uniform(0, 8));
+}
+
+// ---- targets -------------------------------------------------------------------------------------
+
+Vec2 MonkeyInput::PickPoint(bool cardsFirst, bool dropsFirst) {
+    if (Chance(kEmptySpaceShare)) return AnyPoint();
+    targets_.clear();
+    CollectTargets(engine_.sceneRoot(), targets_);
+    CollectTargets(engine_.persistentRoot(), targets_);
+    if (cardsFirst || dropsFirst) {
+        auto keep = [&](Node* n) { return cardsFirst ? n->GetComponent<Card>() != nullptr : TakesCards(*n); };
+        if (std::any_of(targets_.begin(), targets_.end(), keep)) std::erase_if(targets_, [&](Node* n) { return !keep(n); });
+    }
+    if (targets_.empty()) return AnyPoint();
+    engine_.RootsForInput(roots_);
+    Vec2 p = AnyPoint();
+    for (int attempt = 0; attempt < kPickAttempts; ++attempt) {
+        Node* n = targets_[static_cast<std::size_t>(Uniform(0, static_cast<int>(targets_.size()) - 1))];
+        std::uniform_real_distribution<float> u(-0.4f, 0.4f);
+        const Vec2 local = n->collider->center + Vec2{u(rng_) * n->collider->size.x, u(rng_) * n->collider->size.y};
+        p = n->WorldTransform().Apply(local);
+        if (!OnCanvas(p)) continue;  // out of a finger's reach
+        Input::HitTest(roots_, p, hits_);
+        // Aimed at what a finger there would press: the object itself must be on top.
+        if (!hits_.empty() && hits_.front() == n) return p;
+    }
+    return OnCanvas(p) ? p : AnyPoint();
+}
+
+std::string MonkeyInput::Describe(Vec2 p) {
+    engine_.RootsForInput(roots_);
+    Input::HitTest(roots_, p, hits_);
+    if (hits_.empty()) return fmt::format("empty space ({}, {})", std::lround(p.x), std::lround(p.y));
+    return fmt::format("\"{}\" ({}, {})", hits_.front()->name, std::lround(p.x), std::lround(p.y));
+}
+
+}  // namespace hd

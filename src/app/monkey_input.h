@@ -1,0 +1,68 @@
+// The monkey's hand: random but plausible pointer and back-key input on whatever the
+// running scene shows. Gestures are aimed at the objects a player can press (slots,
+// cards, the merge grid, the sell strip, buttons, popups) or at empty space: taps,
+// double taps, long presses, drags between any two points, fast repeats, the back key,
+// and rests in between that let the game's clock run.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace hd {
+
+class Engine;
+class Node;
+
+class MonkeyInput {
+public:
+    // Gestures kept for a failure report.
+    static constexpr std::size_t kRecentGestures = 8;
+
+    MonkeyInput(Engine& engine, std::uint64_t seed);
+
+    // Queues this frame's raw events; called before each Engine::Frame.
+    void Step();
+
+    std::uint64_t gestures() const { return gestures_; }
+    // The latest gestures in words, oldest first.
+    const std::deque<std::string>& recentGestures() const { return recent_; }
+
+private:
+    enum class Kind : std::uint8_t { Down, Up, Move, BackDown, BackUp };
+    struct Event {
+        Kind kind;
+        Vec2 pos;
+    };
+    // The events of one frame; a gesture is a run of these.
+    using Frame = std::vector<Event>;
+
+    void PlanGesture();
+    void Tap(Vec2 p, bool sameFrame);
+    void Rest(int frames);
+    void Note(std::string what);
+
+    // A point on a pressable object (topmost there), or anywhere when none is found.
+    // `cardsFirst`: prefer cards; `dropsFirst`: prefer places that take a card.
+    Vec2 PickPoint(bool cardsFirst, bool dropsFirst);
+    std::string Describe(Vec2 p);
+    Vec2 AnyPoint();
+    int Uniform(int lo, int hi);  // in [lo, hi]
+    bool Chance(double p);
+
+    Engine& engine_;
+    std::mt19937_64 rng_;
+    std::deque<Frame> script_;
+    std::uint64_t gestures_ = 0;
+    std::deque<std::string> recent_;
+    std::vector<Node*> targets_;
+    std::vector<Node*> roots_;
+    std::vector<Node*> hits_;
+};
+
+}  // namespace hd

@@ -1,0 +1,348 @@
+#include "app/monkey_invariants.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/global.h"
+#include "cards/card.h"
+#include "match/game_engine.h"
+#include "match/game_scene.h"
+#include "match/slot.h"
+#include "match/ui_manager.h"
+#include "platform/engine.h"
+#include "profile/player_data.h"
+
+namespace hd {
+
+namespace {
+
+constexpr int kJoker = 15;
+constexpr int kJokerPoolNumber = 13;
+enum Placement { kDraw = 0, kMerge = 1, kHand = 2 };
+
+InvariantFailure Fail(std::string invariant, std::string detail) { return {std::move(invariant), std::move(detail)}; }
+
+std::string CardText(const Card& c) {
+    if (c.isHand) return fmt::format("[{}-{}]", c.hand[0], c.hand[1]);
+    static constexpr std::string_view kNumbers = "??23456789TJQKA";
+    static constexpr std::string_view kSuits = "dhcs";
+    if (c.number == kJoker) return "joker";
+    std::string s;
+    s += c.number >= 2 && c.number <= 14 ? kNumbers[static_cast<std::size_t>(c.number)] : '?';
+    s += c.suit >= 0 && c.suit <= 3 ? kSuits[static_cast<std::size_t>(c.suit)] : '?';
+    return s;
+}
+
+std::string PosText(Vec2 p) {
+    return fmt::format("({}, {})", std::lround(p.x), std::lround(p.y));
+}
+
+bool Shown(const Node* n) { return n && n->activeInHierarchy(); }
+
+bool InsideCanvas(Vec2 p) {
+    return std::fabs(p.x) <= Engine::kCanvasWidth * 0.5f && std::fabs(p.y) <= Engine::kCanvasHeight * 0.5f;
+}
+
+void CollectCards(Node& n, std::vector<Card*>& out) {
+    if (n.pendingDestroy_ || n.destroyed()) return;
+    for (const auto& b : n.behaviours())
+        if (auto* c = dynamic_cast<Card*>(b.get()); c && !c->Gone()) out.push_back(c);
+    for (const auto& child : n.children()) CollectCards(*child, out);
+}
+
+// Where a player's card is kept by the match record.
+struct Holding {
+    const char* where = nullptr;  // "draw slot", "hand slot", "merge grid"; null: nowhere
+    int index = -1;
+    Slot* slot = nullptr;
+    int places = 0;  // how many places name the card (one when sound)
+};
+
+Holding FindHolding(const EngineGlobal& G, const Card& c) {
+    Holding h;
+    auto look = [&](const std::vector<WeakRef<Slot>>& slots, const char* where) {
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            if (Slot* s = slots[i].get(); s && s->card.get() == &c) {
+                if (!h.where) h = {where, static_cast<int>(i), s, 0};
+                ++h.places;
+            }
+    };
+    look(G.grid_draw, "draw slot");
+    look(G.hand_player, "hand slot");
+    for (std::size_t i = 0; i < G.grid_merge.size(); ++i)
+        if (G.grid_merge[i].get() == &c) {
+            if (!h.where) h = {"merge grid", static_cast<int>(i), nullptr, 0};
+            ++h.places;
+        }
+    return h;
+}
+
+std::string HoldingText(const Holding& h) {
+    if (!h.where) return "held nowhere";
+    return std::string(h.where) + " " + std::to_string(h.index);
+}
+
+bool IsStoreCard(const GameEngine& ge, const Card& c) {
+    for (const Node* pos : ge.PurchaseCards)
+        if (pos && c.node().IsDescendantOf(*pos)) return true;
+    return false;
+}
+
+bool IsBattleCopy(const EngineGlobal& G, const Card& c) {
+    for (const Slot* s : {G.player.get(), G.opponent.get()})
+        if (s && s->card.get() == &c) return true;
+    return false;
+}
+
+bool InOpponentSlot(const EngineGlobal& G, const Card& c) {
+    for (const auto& r : G.hand_enemy)
+        if (const Slot* s = r.get(); s && s->card.get() == &c) return true;
+    return false;
+}
+
+bool PopupIsOpen() {
+    for (const auto& r : Global::Popup_list)
+        if (Shown(r.get())) return true;
+    return false;
+}
+
+// The topmost object under `p` when it is no part of the card `c`; null when the card
+// itself (or nothing) is on top.
+Node* CoverAt(Engine& engine, const Card& c, Vec2 p) {
+    thread_local std::vector<Node*> roots;
+    thread_local std::vector<Node*> hits;
+    engine.RootsForInput(roots);
+    Input::HitTest(roots, p, hits);
+    if (hits.empty()) return nullptr;
+    Node* top = hits.front();
+    return top == &c.node() || top->IsDescendantOf(c.node()) ? nullptr : top;
+}
+
+bool PartOfACard(const Node& n) {
+    for (const Node* p = &n; p; p = p->parent())
+        if (p->GetComponent<Card>()) return true;
+    return false;
+}
+
+}  // namespace
+
+// ---- frame --------------------------------------------------------------------------------------
+
+std::optional<InvariantFailure> MonkeyInvariants::CheckFrame() {
+    if (auto f = CheckLog()) return f;
+    GameEngine* ge = GameEngine::E;
+    if (auto f = CheckProgress(ge)) return f;
+    if (ge && ge->G)
+        if (auto f = CheckMatch(*ge)) return f;
+
+    ++checks_;
+    if (const PlayerData* p = Global::pData.get()) {
+        if (p->Gold() < 0) return Fail("currencies", "the profile's gold is " + std::to_string(p->Gold()));
+        if (p->Gems() < 0) return Fail("currencies", "the profile's gems are " + std::to_string(p->Gems()));
+        if (p->exp < 0) return Fail("currencies", "the profile's experience is " + std::to_string(p->exp));
+    }
+    return std::nullopt;
+}
+
+// ---- log ------------------------------------------------------------------------------------------
+
+std::optional<InvariantFailure> MonkeyInvariants::CheckLog() {
+    // The lines of this frame are read and then dropped from the sink, so each is seen once.
+    ++checks_;
+    Log& log = engine_.log();
+    std::optional<InvariantFailure> failure;
+    for (const std::string& line : log.Lines()) {
+        recentLog_.push_back(line);
+        if (recentLog_.size() > kRecentLogLines) recentLog_.pop_front();
+        if (!failure && line.starts_with("error: ")) failure = Fail("no error logged", line);
+    }
+    log.Clear();
+    return failure;
+}
+
+// ---- matches and stages ---------------------------------------------------------------------------
+
+std::optional<InvariantFailure> MonkeyInvariants::CheckProgress(GameEngine* ge) {
+    ++checks_;
+    if (ge != match_.get()) {
+        match_ = ge;
+        ended_ = false;
+        stageSeconds_ = 0.0;
+        stage_ = ge && ge->G ? ge->G->stage : 1;
+        if (ge) ++matchesStarted_;
+    }
+    if (!ge || !ge->G || ended_) return std::nullopt;
+    const EngineGlobal& G = *ge->G;
+    if (ge->outcome) {
+        ended_ = true;
+        ++matchesEnded_;
+        ++stagesEnded_;
+        return std::nullopt;
+    }
+    if (G.stage != stage_) {
+        stagesEnded_ += std::max(0, G.stage - stage_);
+        stage_ = G.stage;
+        stageSeconds_ = 0.0;
+    }
+    if (!ge->bGamePause) stageSeconds_ += engine_.deltaTime();
+    const double bound = G.merge_time + kHandSlots * kBattleSeconds + kResolutionSeconds;
+    if (stageSeconds_ > bound)
+        return Fail("stage ends in time",
+                    "stage " + std::to_string(G.stage) + " has run " + std::to_string(stageSeconds_) +
+                        " s of game time (bound " + std::to_string(bound) + " s): phase " + std::to_string(G.Phase) +
+                        ", clock " + std::to_string(G.time) + ", opponent ready " + std::to_string(ge->deckready) +
+                        ", battle " + std::to_string(ge->battle) + " of " + std::to_string(ge->battle_limit) +
+                        ", battle running " + std::to_string(G.bBattleStart) + ", resolving " +
+                        std::to_string(ge->bResulting) + ", attacks left " +
+                        std::to_string(ge->player_attack_remain) + "/" + std::to_string(ge->enemy_attack_remain) +
+                        ", match running " + std::to_string(G.bGameStart));
+    if (G.stage > kMaxStagesPerMatch)
+        return Fail("match reaches its end", "the match is at stage " + std::to_string(G.stage) + " and goes on");
+    return std::nullopt;
+}
+
+// ---- the match ----------------------------------------------------------------------------------------
+
+std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
+    const EngineGlobal& G = *ge.G;
+    UIManager* ui = UIManager::ui;
+
+    // Currencies and hit points.
+    ++checks_;
+    if (G.gold < 0) return Fail("currencies", "the match's gold is " + std::to_string(G.gold));
+    if (G.exp < 0) return Fail("currencies", "the match's experience is " + std::to_string(G.exp));
+    if (G.HP < 0 || G.HP > ge.HP_Max)
+        return Fail("hit points", "the player has " + std::to_string(G.HP) + " of " + std::to_string(ge.HP_Max));
+    if (G.HP_Opponent < 0 || G.HP_Opponent > ge.HP_Opponent_Max)
+        return Fail("hit points", "the opponent has " + std::to_string(G.HP_Opponent) + " of " +
+                                      std::to_string(ge.HP_Opponent_Max));
+
+    // The end of the match shows its result screen, which the back key cannot close.
+    ++checks_;
+    if (ge.outcome && ui && ui->ResultPanel && engine_.sceneName() == kGameScene && !Shown(ui->ResultPanel))
+        return Fail("match reaches its end", "the match has ended but its result screen is not shown");
+    for (const auto& r : Global::Popup_list)
+        if (const Node* n = r.get(); n && !n->activeSelf())
+            return Fail("popups", "the popup \"" + n->name + "\" is listed as open but hidden");
+
+    thread_local std::vector<Card*> cards;
+    cards.clear();
+    CollectCards(engine_.sceneRoot(), cards);
+    CollectCards(engine_.persistentRoot(), cards);
+
+    // Every card the player owns is kept in exactly one place and stands where it is drawn.
+    ++checks_;
+    const bool storeOpen = ui && Shown(ui->PurchasePanel);
+    const bool pointerHeld = engine_.input().PointerHeld();
+    const bool popupOpen = PopupIsOpen();
+    std::array<int, 53> held{};
+    for (Card* c : cards) {
+        if (c == ge.MergeCard || IsStoreCard(ge, *c) || IsBattleCopy(G, *c)) continue;
+        const std::string name = CardText(*c);
+        if (!c->playercard) {
+            if (Shown(&c->node()) && !InOpponentSlot(G, *c))
+                return Fail("shown cards are reachable", "the opponent's " + name + " is shown outside its slots at " +
+                                                             PosText(c->node().WorldPosition()));
+            continue;
+        }
+        if (c->isHand) {
+            for (const auto& m : c->hand_material)
+                if (m[0] >= 0 && m[0] < 4 && m[1] >= 2 && m[1] <= 14)
+                    held[static_cast<std::size_t>(m[0] * 13 + m[1] - 2)] += 1;
+        } else if (c->number >= 2 && c->number <= 14 && c->suit >= 0 && c->suit < 4) {
+            held[static_cast<std::size_t>(c->suit * 13 + c->number - 2)] += 1;
+        }
+
+        const Holding h = FindHolding(G, *c);
+        const Vec2 at = c->node().WorldPosition();
+        if (!h.where)
+            return Fail("shown cards are reachable", "the player's " + name + " is held nowhere (at " + PosText(at) +
+                                                         (Shown(&c->node()) ? ", shown)" : ", hidden)"));
+        if (h.places > 1)
+            return Fail("cards held once", "the player's " + name + " is kept in " + std::to_string(h.places) +
+                                               " places, first " + HoldingText(h));
+        const int expected = h.slot ? (h.slot->type == Slot::Type::Hand ? kHand : kDraw) : kMerge;
+        if (c->placement != expected || (h.slot && c->Parent_Slot.get() != h.slot) || (!h.slot && c->Parent_Slot))
+            return Fail("cards held once", "the player's " + name + " in " + HoldingText(h) +
+                                               " believes it is elsewhere (placement " +
+                                               std::to_string(c->placement) + ")");
+        if (c->number == kJoker && expected != kDraw)
+            return Fail("jokers stay on the bench", "a joker stands in " + HoldingText(h));
+        if (c->bDrag && !pointerHeld)
+            return Fail("drags end", "the player's " + name + " in " + HoldingText(h) +
+                                         " follows the pointer with no press held");
+
+        // Visibility: the bench always shows; the grid shows unless the store covers it;
+        // a hand card hides only after it lost or drew its battle.
+        const bool shown = Shown(&c->node());
+        if (G.bGameStart) {
+            bool mayHide = false;
+            if (expected == kMerge) mayHide = storeOpen;
+            if (expected == kHand) mayHide = G.Phase == 1 && (c->match_result == 0 || c->match_result == 2);
+            if (!shown && !mayHide)
+                return Fail("held cards are shown", "the player's " + name + " in " + HoldingText(h) +
+                                                        " is hidden (phase " + std::to_string(G.Phase) +
+                                                        ", battle result " + std::to_string(c->match_result) + ")");
+        }
+        if (!shown) continue;
+
+        if (c->bDrag) continue;  // follows the finger
+        if (!InsideCanvas(at))
+            return Fail("shown cards are reachable", "the player's " + name + " in " + HoldingText(h) +
+                                                         " is drawn off the screen at " + PosText(at));
+        if (h.slot && !c->bAttacking) {
+            const Vec2 home = h.slot->node().WorldPosition();
+            if ((home - at).Length() > kPositionTolerance)
+                return Fail("shown cards are reachable", "the player's " + name + " in " + HoldingText(h) + " at " +
+                                                             PosText(home) + " is drawn at " + PosText(at));
+        }
+        // Nothing but another card or an open popup lies over a card that stands still.
+        if (!c->bAttacking && !popupOpen)
+            if (Node* cover = CoverAt(engine_, *c, at); cover && !PartOfACard(*cover))
+                return Fail("shown cards are reachable", "the player's " + name + " in " + HoldingText(h) +
+                                                             " is covered by \"" + cover->name + "\" at " +
+                                                             PosText(at));
+    }
+
+    // The pool counts the cards the player holds, single or as material.
+    ++checks_;
+    for (const DrawCard& e : G.cardpool) {
+        if (e.activeCount < 0)
+            return Fail("pool counts", "the pool entry " + std::to_string(e.number + 2) + " of suit " +
+                                           std::to_string(e.suit) + " counts " + std::to_string(e.activeCount));
+        if (e.number == kJokerPoolNumber) {
+            if (e.activeCount > 1)
+                return Fail("pool counts", "the joker entry counts " + std::to_string(e.activeCount));
+            continue;
+        }
+        if (e.number < 0 || e.number > 12 || e.suit < 0 || e.suit > 3) continue;
+        const int n = held[static_cast<std::size_t>(e.suit * 13 + e.number)];
+        if (n != e.activeCount)
+            return Fail("pool counts", "the pool entry " + std::to_string(e.number + 2) + " of suit " +
+                                           std::to_string(e.suit) + " counts " + std::to_string(e.activeCount) +
+                                           ", the player holds " + std::to_string(n));
+    }
+
+    // The merge preview and its Combine button stand only for cards on the grid.
+    ++checks_;
+    const bool candidates = std::any_of(G.remove_candidates.begin(), G.remove_candidates.end(), [&](const auto& r) {
+        const Card* c = r.get();
+        return c && !c->Gone() && G.OnMergeGrid(*c);
+    });
+    if (ge.MergeCard && ge.MergeCard->node().activeSelf() && !candidates)
+        return Fail("merge preview", "the merge preview " + CardText(*ge.MergeCard) +
+                                         " is up with no combination on the grid");
+    if (ui && ui->Combine_Button && ui->Combine_Button->activeSelf() && !candidates)
+        return Fail("merge preview", "the Combine button is lit with no combination on the grid");
+    if (G.merge_price != 0 && !candidates)
+        return Fail("merge preview", "the merge price is " + std::to_string(G.merge_price) +
+                                         " with no combination on the grid");
+    return std::nullopt;
+}
+
+}  // namespace hd

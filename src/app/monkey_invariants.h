@@ -1,0 +1,70 @@
+// What the monkey checks after every frame: the rules that hold whatever the player
+// does. Each check reads the running scene and the match record; none changes them.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/node.h"
+
+namespace hd {
+
+class Engine;
+class GameEngine;
+
+struct InvariantFailure {
+    std::string invariant;  // short name of the broken rule ("pool counts", …)
+    std::string detail;     // what was found, in words
+};
+
+class MonkeyInvariants {
+public:
+    // The longest a stage may take in game time: the preparation phase, the dealing of
+    // the opponent's hand, one battle per hand slot (5 s to the decision, 3 s to the
+    // clearing) and the resolution (unearned wins, the result, the attacks).
+    static constexpr float kBattleSeconds = 5.f + 3.f;
+    static constexpr int kHandSlots = 7;
+    static constexpr float kResolutionSeconds = 10.f;
+    // A match that runs this many stages is taken to never end.
+    static constexpr int kMaxStagesPerMatch = 100;
+    // A card standing in a slot is drawn at the slot's position, within this distance.
+    static constexpr float kPositionTolerance = 1.f;
+    // Log lines kept for a failure report.
+    static constexpr std::size_t kRecentLogLines = 12;
+
+    explicit MonkeyInvariants(Engine& engine) : engine_(engine) {}
+
+    // Runs every check on the state the last frame left; the first rule found broken
+    // is returned. Also follows the progress of matches and stages.
+    std::optional<InvariantFailure> CheckFrame();
+
+    std::uint64_t checks() const { return checks_; }
+    int matchesStarted() const { return matchesStarted_; }
+    int matchesEnded() const { return matchesEnded_; }
+    int stagesEnded() const { return stagesEnded_; }
+    // The most recent log lines, oldest first.
+    const std::deque<std::string>& recentLog() const { return recentLog_; }
+
+private:
+    std::optional<InvariantFailure> CheckLog();
+    std::optional<InvariantFailure> CheckProgress(GameEngine* ge);
+    std::optional<InvariantFailure> CheckMatch(GameEngine& ge);
+
+    Engine& engine_;
+    std::uint64_t checks_ = 0;
+    int matchesStarted_ = 0;
+    int matchesEnded_ = 0;
+    int stagesEnded_ = 0;
+    std::deque<std::string> recentLog_;
+
+    // The match being followed: its controller, the stage it is at, how long that stage
+    // has run (game time, pauses excluded), and whether its end has been seen.
+    WeakRef<GameEngine> match_;
+    int stage_ = 0;
+    double stageSeconds_ = 0.0;
+    bool ended_ = false;
+};
+
+}  // namespace hd

@@ -1,23 +1,69 @@
 // handduel: the game in a window, headless runs and the designer's tools.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/eval_command.h"
+#include "app/monkey.h"
 #include "app/simulate_command.h"
 #include "frontend/frontend.h"
 
 namespace {
 
+// A fresh data directory for a monkey run given none: the monkey never plays on the
+// player's own profile. Removed when the run ends.
+struct ScratchDir {
+    std::filesystem::path path;
+    ~ScratchDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+int RunMonkey(hd::Application& app, const hd::PlayOptions& o, std::uint64_t seed) {
+    hd::MonkeyOptions m;
+    m.seconds = o.seconds;
+    m.seed = seed;
+    hd::MonkeyReport report = hd::RunMonkey(app.engine(), m);
+    std::cout << report.Json() << std::endl;
+    if (!report.ok()) std::fputs(report.FailureText().c_str(), stderr);
+    if (o.screenshot) {
+        std::string error;
+        if (!hd::frontend::WriteScreenshot(app.engine(), *o.screenshot, &error)) {
+            std::fprintf(stderr, "handduel: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    return report.ok() ? 0 : 1;
+}
+
 int RunGame(const hd::PlayOptions& o) {
     hd::AppConfig config;
-    config.dataDir = o.dataDir;
+    ScratchDir scratch;
+    // The monkey's run is replayed by its seed, which then seeds the game as well.
+    const std::uint64_t monkeySeed =
+        o.seed ? *o.seed : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    if (o.monkey && o.dataDir.empty()) {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "handduel-monkey-XXXXXX").string();
+        const char* made = ec ? nullptr : mkdtemp(pattern.data());
+        if (!made) {
+            std::fprintf(stderr, "handduel: cannot make a data directory for the monkey: %s\n", std::strerror(errno));
+            return 1;
+        }
+        scratch.path = made;
+    }
+    config.dataDir = scratch.path.empty() ? o.dataDir : scratch.path;
     config.language = o.language;
     config.resourceRoot = o.resources;
-    config.seed = o.seed;
+    config.seed = o.monkey ? std::optional<std::uint64_t>(monkeySeed) : o.seed;
     config.bot = o.bot;
     hd::Application app(config);
     app.engine().log().SetEcho(o.verbose);
@@ -27,7 +73,9 @@ int RunGame(const hd::PlayOptions& o) {
     }
     for (const auto& line : app.dataLoss()) std::fprintf(stderr, "handduel: %s\n", line.c_str());
     int rc = 0;
-    if (o.headless) {
+    if (o.monkey) {
+        rc = RunMonkey(app, o, monkeySeed);
+    } else if (o.headless) {
         hd::frontend::HeadlessOptions h;
         h.seconds = o.seconds;
         h.screenshot = o.screenshot;

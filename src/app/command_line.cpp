@@ -121,6 +121,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the random source, 0 to 2^64-1")->type_name("N");
     cli.add_flag("-v,--verbose", play.verbose, "Echo diagnostic lines to stderr");
     cli.add_flag("--bot", play.bot, "Start a match at once, played by the built-in bot");
+    cli.add_flag("--monkey", play.monkey,
+                 "With --headless: play every screen with random input, check the game's rules after every "
+                 "frame, print a JSON summary (non-zero status on a failure); without --data-dir on a fresh "
+                 "temporary profile");
 
     // handduel eval: the designer's hand evaluator.
     // The cards are taken as the subcommand's extra arguments, exactly as written: an
@@ -163,6 +167,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             play.screenshot = ParsePath("--screenshot", screenshot, "a file name");
             if (!play.headless) throw UsageError("--screenshot needs --headless");
         }
+        if (play.monkey && !play.headless) throw UsageError("--monkey needs --headless");
+        if (play.monkey && play.bot) throw UsageError("--monkey and --bot both play the game; give one of them");
 
         if (eval->parsed()) {
             result.eval.cards = eval->remaining();

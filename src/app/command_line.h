@@ -35,6 +35,7 @@ struct PlayOptions {
     std::optional<std::uint64_t> seed;
     bool verbose = false;
     bool bot = false;
+    bool monkey = false;                             // headless only: random input, invariants checked
 };
 
 struct EvalOptions {

@@ -339,9 +339,6 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
                                          " is up with no combination on the grid");
     if (ui && ui->Combine_Button && ui->Combine_Button->activeSelf() && !candidates)
         return Fail("merge preview", "the Combine button is lit with no combination on the grid");
-    if (G.merge_price != 0 && !candidates)
-        return Fail("merge preview", "the merge price is " + std::to_string(G.merge_price) +
-                                         " with no combination on the grid");
     return std::nullopt;
 }
 

@@ -32,4 +32,8 @@ struct HeadlessOptions {
 // process exit status (non-zero when the screenshot cannot be written).
 int RunHeadless(Engine& engine, const HeadlessOptions& options, std::string* error = nullptr);
 
+// Draws the scene as it stands into a software surface and writes it as PNG. False with
+// `error` set when no renderer can be made or the file cannot be written.
+bool WriteScreenshot(Engine& engine, const std::filesystem::path& file, std::string* error = nullptr);
+
 }  // namespace hd::frontend

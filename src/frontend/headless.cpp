@@ -26,13 +26,28 @@ int RunHeadless(Engine& engine, const HeadlessOptions& options, std::string* err
     }
     // The last frame is always drawn, so a run without a screenshot still exercises
     // the whole renderer.
-    SoftwareTarget target(engine.log());
-    if (!target.ok()) return fail(std::string("cannot make a software renderer: ") + SDL_GetError());
-    target.Render(engine);
-    if (!options.screenshot) return 0;
+    if (!options.screenshot) {
+        SoftwareTarget target(engine.log());
+        if (!target.ok()) return fail(std::string("cannot make a software renderer: ") + SDL_GetError());
+        target.Render(engine);
+        return 0;
+    }
     std::string msg;
-    if (!target.SavePng(*options.screenshot, &msg)) return fail(msg);
+    if (!WriteScreenshot(engine, *options.screenshot, &msg)) return fail(msg);
     return 0;
+}
+
+bool WriteScreenshot(Engine& engine, const std::filesystem::path& file, std::string* error) {
+    SoftwareTarget target(engine.log());
+    std::string msg;
+    if (!target.ok())
+        msg = std::string("cannot make a software renderer: ") + SDL_GetError();
+    else {
+        target.Render(engine);
+        if (target.SavePng(file, &msg)) return true;
+    }
+    if (error) *error = msg;
+    return false;
 }
 
 }  // namespace hd::frontend

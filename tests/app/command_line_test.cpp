@@ -66,6 +66,11 @@ TEST(CommandLineParser, GoodValuesReachTheCommands) {
     EXPECT_TRUE(play.play.bot);
     EXPECT_TRUE(play.play.verbose);
 
+    CommandLine monkey = Parse({"--headless", "--monkey", "--seconds", "120", "--seed", "3"});
+    ASSERT_EQ(monkey.command, Command::Play) << monkey.message;
+    EXPECT_TRUE(monkey.play.monkey);
+    EXPECT_FALSE(play.play.monkey);
+
     CommandLine plain = Parse({});
     EXPECT_EQ(plain.command, Command::Play);
     EXPECT_TRUE(plain.play.dataDir.empty());
@@ -137,6 +142,8 @@ TEST(CommandLineParser, BadValuesAreOneLineUsageErrors) {
         {{"--resources", ""}, "--resources"},
         {{"--screenshot", "x.png"}, "--headless"},
         {{"--headless", "--screenshot", ""}, "--screenshot"},
+        {{"--monkey", "--seconds", "5"}, "--headless"},
+        {{"--headless", "--monkey", "--bot"}, "--bot"},
         {{"eval", "--batch", "7h"}, "--batch"},
         {{"eval", "7h", "--frobnicate"}, "--frobnicate"},
         {{"simulate"}, "--matches"},

@@ -38,6 +38,12 @@ void Global::ReadStrings(const ResourceStore& resources) {
     auto strings = TextReader::LoadXMLText(resources, "Strings", language);
     auto tutorials = TextReader::LoadXMLText(resources, "Tutorials", language);
     auto shop = TextReader::LoadXMLText(resources, "Shop", language);
+    // The screens read Strings by index up to its last entry; a shorter document would
+    // leave them blank and log every miss, so it is refused here.
+    if (strings.size() < kStringsCount)
+        throw TextReader::DocumentError(resources, "Strings",
+                                        "has " + std::to_string(strings.size()) + " entries; the game needs at least " +
+                                            std::to_string(kStringsCount));
     Strings = std::move(strings);
     Tutorial_Text = std::move(tutorials);
     ShopText = std::move(shop);

@@ -66,8 +66,11 @@ public:
     static std::function<void(std::int64_t, int)> sendLeaderBoardScore;
 
     // ---- texts --------------------------------------------------------------------------
+    // Entries of Strings the screens use (indices 0 to kStringsCount - 1).
+    static constexpr std::size_t kStringsCount = 93;
     // Loads Strings, Tutorial_Text and ShopText, in this order. Throws
-    // TextDocumentError naming the document when one is missing or malformed.
+    // TextDocumentError naming the document when one is missing or malformed, or when
+    // Strings has fewer than kStringsCount entries; the lists then stay as they were.
     static void ReadStrings(const ResourceStore& resources);
     static void ReadStrings();  // from the engine's resources
     // Composite formatting of `text` with `args` ("{0}", "{0:N0}", …) through `sb`.

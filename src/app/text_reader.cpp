@@ -6,31 +6,39 @@
 
 namespace hd {
 
+TextDocumentError TextReader::DocumentError(const ResourceStore& resources, const std::string& fileName,
+                                            const std::string& what, const std::string& detail) {
+    const std::string resource = "Text/" + fileName;
+    return TextDocumentError("text document \"" + resource + "\" " + what + " (" +
+                             (detail.empty() ? resources.FileOf(resource, kExtension).string() : detail) + ")");
+}
+
 std::vector<LocalizationText> TextReader::LoadXMLText(const ResourceStore& resources, const std::string& fileName,
                                                       Language lang) {
-    const std::string resource = "Text/" + fileName;
-    auto text = resources.LoadText(resource);
-    if (!text) throw TextDocumentError("text document \"" + resource + "\" is missing");
+    auto error = [&](const std::string& what, const std::string& detail = {}) {
+        return DocumentError(resources, fileName, what, detail);
+    };
+    std::string why;
+    auto text = resources.LoadText("Text/" + fileName, kExtension, &why);
+    if (!text) throw error("is missing", why);
 
     pugi::xml_document doc;
     // Comments are allowed between entries; the default parse drops them.
     pugi::xml_parse_result parsed = doc.load_buffer(text->data(), text->size(), pugi::parse_default);
     if (!parsed)
-        throw TextDocumentError("text document \"" + resource + "\" is not well-formed XML: " +
-                                parsed.description() + " at offset " + std::to_string(parsed.offset));
+        throw error(std::string("is not well-formed XML: ") + parsed.description() + " at offset " +
+                    std::to_string(parsed.offset));
 
     pugi::xml_node root = doc.document_element();
     if (std::string(root.name()) != fileName)
-        throw TextDocumentError("text document \"" + resource + "\" has root element \"" + root.name() +
-                                "\", expected \"" + fileName + "\"");
+        throw error(std::string("has root element \"") + root.name() + "\", expected \"" + fileName + "\"");
 
     const char* attr = LanguageAttribute(lang);
     std::vector<LocalizationText> list;
     std::size_t index = 0;
     for (pugi::xml_node child : root.children()) {
         if (child.type() != pugi::node_element)
-            throw TextDocumentError("text document \"" + resource + "\" has a non-element child at position " +
-                                    std::to_string(index));
+            throw error("has a non-element child at position " + std::to_string(index));
         list.push_back({child.attribute(attr).as_string()});
         ++index;
     }

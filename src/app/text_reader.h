@@ -13,7 +13,8 @@ namespace hd {
 
 class ResourceStore;
 
-// A document that is missing or malformed; the message names the document.
+// A document that is missing, malformed or too short; the message names the document
+// and its file.
 class TextDocumentError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -21,6 +22,13 @@ public:
 
 class TextReader {
 public:
+    // The documents are stored as "<name>.xml" in the resource folder.
+    static constexpr const char* kExtension = ".xml";
+    // The error "text document "Text/<name>" <what> (<detail>)"; the detail is the
+    // document's file unless given.
+    static TextDocumentError DocumentError(const ResourceStore& resources, const std::string& fileName,
+                                           const std::string& what, const std::string& detail = {});
+
     // Entry i of the result is the chosen attribute of the root's child i (empty when
     // the child lacks it). Throws TextDocumentError when the document is missing, not
     // well-formed, has a root of another name, or a child that is not an element.

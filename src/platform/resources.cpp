@@ -11,34 +11,32 @@ namespace hd {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> ResourceStore::Locate(const std::string& name) const {
+fs::path ResourceStore::FileOf(const std::string& name, std::string_view extension) const {
     // Resource names are fixed by the code, but refuse anything that would leave the root.
     fs::path rel(name);
-    if (name.empty() || rel.is_absolute()) return std::nullopt;
+    if (name.empty() || rel.is_absolute()) return {};
     for (const auto& part : rel)
-        if (part == "..") return std::nullopt;
-    fs::path full = root_ / rel;
-    std::error_code ec;
-    fs::path dir = full.parent_path();
-    std::string stem = full.filename().string();
-    if (!fs::is_directory(dir, ec)) return std::nullopt;
-    std::vector<fs::path> matches;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        if (!entry.is_regular_file(ec)) continue;
-        if (entry.path().stem().string() == stem) matches.push_back(entry.path());
-    }
-    if (matches.empty()) return std::nullopt;
-    std::sort(matches.begin(), matches.end());
-    return matches.front();
+        if (part == "..") return {};
+    return root_ / fs::path(name + std::string(extension));
 }
 
-std::optional<std::string> ResourceStore::LoadText(const std::string& name) const {
-    auto path = Locate(name);
-    if (!path) return std::nullopt;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) return std::nullopt;
+std::optional<std::string> ResourceStore::LoadText(const std::string& name, std::string_view extension,
+                                                   std::string* error) const {
+    auto fail = [&](const std::string& why) -> std::optional<std::string> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    fs::path path = FileOf(name, extension);
+    if (path.empty()) return fail("resource name \"" + name + "\" is not inside the resource folder");
+    std::error_code ec;
+    auto status = fs::status(path, ec);
+    if (!fs::exists(status)) return fail(path.string() + " does not exist");
+    if (!fs::is_regular_file(status)) return fail(path.string() + " is not a regular file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(path.string() + " cannot be opened");
     std::ostringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) return fail(path.string() + " cannot be read");
     return ss.str();
 }
 

@@ -1,5 +1,6 @@
 // Resources by name: object templates (factories that build a node subtree) and files
-// of the resource folder (text documents, sound clips), addressed without extension.
+// of the resource folder (text documents, sound clips), named without extension; each
+// kind of file has its one extension.
 #pragma once
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hd {
@@ -34,10 +36,14 @@ public:
     const std::filesystem::path& root() const { return root_; }
     void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
 
-    // The first file named `name` plus any extension; nullopt if there is none.
-    std::optional<std::filesystem::path> Locate(const std::string& name) const;
-    // Contents of the resource `name`; nullopt if missing or unreadable.
-    std::optional<std::string> LoadText(const std::string& name) const;
+    // The file of the resource `name` stored with `extension` (".xml"): exactly
+    // <root>/<name><extension>, whatever else shares its stem. Empty for a name that is
+    // empty, absolute or leaves the root.
+    std::filesystem::path FileOf(const std::string& name, std::string_view extension) const;
+    // Contents of that file; nullopt when it is missing, not a regular file or unreadable,
+    // with the reason and the file's path in `error`.
+    std::optional<std::string> LoadText(const std::string& name, std::string_view extension,
+                                        std::string* error = nullptr) const;
     // Files of the folder `name`, sorted by file name.
     std::vector<std::filesystem::path> ListFolder(const std::string& name) const;
 

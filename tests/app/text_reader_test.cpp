@@ -23,8 +23,14 @@ protected:
         std::filesystem::create_directories(root / "Text");
     }
     void TearDown() override { std::filesystem::remove_all(root); }
-    void Write(const std::string& name, const std::string& body) {
-        std::ofstream(root / "Text" / (name + ".xml")) << body;
+    void Write(const std::string& name, const std::string& body) { WriteFile(name + ".xml", body); }
+    void WriteFile(const std::string& fileName, const std::string& body) {
+        std::ofstream(root / "Text" / fileName) << body;
+    }
+    static std::string Entries(const char* root, int n) {
+        std::string doc = std::string("<") + root + ">";
+        for (int i = 0; i < n; ++i) doc += "<Text en='" + std::to_string(i) + "'/>";
+        return doc + "</" + root + ">";
     }
     std::string ErrorOf(const std::string& name) {
         try {
@@ -63,6 +69,56 @@ TEST_F(TextReaderTest, BadDocumentsFailNamingTheDocument) {
     EXPECT_NE(ErrorOf("Broken").find("\"Text/Broken\" is not well-formed"), std::string::npos);
     EXPECT_NE(ErrorOf("Root").find("root element \"Strings\""), std::string::npos);
     EXPECT_NE(ErrorOf("Mixed").find("non-element child at position 1"), std::string::npos);
+}
+
+// The document is the file "<name>.xml", never another file of the same stem, and every
+// error names the file.
+TEST_F(TextReaderTest, ReadsTheExactFileAndNamesItInErrors) {
+    WriteFile("Strings.bak", "<Strings><Text en='stale'/></Strings>");
+    WriteFile("Strings", "<Strings><Text en='no extension'/></Strings>");
+    Write("Strings", "<Strings><Text en='current'/></Strings>");
+    auto list = TextReader::LoadXMLText(store, "Strings", Language::English);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].text, "current");
+
+    WriteFile("Shop.bak", "<Shop><Text en='stale'/></Shop>");
+    std::filesystem::create_directories(root / "Text" / "Tutorials.xml");
+    Write("Broken", "<Broken>");
+    for (const char* name : {"Shop", "Tutorials", "Broken"}) {
+        std::string error = ErrorOf(name);
+        EXPECT_NE(error.find((root / "Text" / (std::string(name) + ".xml")).string()), std::string::npos) << error;
+        EXPECT_EQ(error.find(".bak"), std::string::npos) << error;
+    }
+}
+
+// A Strings document without every entry the screens use is refused before any of the
+// lists changes, naming the document and the count.
+TEST_F(TextReaderTest, StringsWithoutEveryEntryAreRefused) {
+    Write("Tutorials", Entries("Tutorials", 2));
+    Write("Shop", Entries("Shop", 2));
+    Global::Reset();
+    Global::Strings = {{"kept"}};
+    for (int count : {0, 1, 92}) {
+        SCOPED_TRACE(count);
+        Write("Strings", Entries("Strings", count));
+        try {
+            Global::ReadStrings(store);
+            ADD_FAILURE() << "accepted";
+        } catch (const TextDocumentError& e) {
+            std::string error = e.what();
+            EXPECT_NE(error.find("\"Text/Strings\""), std::string::npos) << error;
+            EXPECT_NE(error.find((root / "Text" / "Strings.xml").string()), std::string::npos) << error;
+            EXPECT_NE(error.find(std::to_string(count) + " entries"), std::string::npos) << error;
+            EXPECT_NE(error.find("93"), std::string::npos) << error;
+        }
+        ASSERT_EQ(Global::Strings.size(), 1u);
+        EXPECT_EQ(Global::Strings[0].text, "kept");
+    }
+    Write("Strings", Entries("Strings", 93));
+    Global::ReadStrings(store);
+    EXPECT_EQ(Global::Strings.size(), 93u);
+    EXPECT_EQ(Global::Strings[92].text, "92");
+    Global::Reset();
 }
 
 TEST(LanguageTest, SystemLanguageFromTheEnvironment) {

@@ -106,10 +106,11 @@ void Card::OnPress(bool isDown) {
         if (isDown && !G.bSell) engine().log().Write("joker editor not available");
         return;
     }
-    if (placement == kHand && G.Phase == 1) return;
+    // Hand cards are not moved in battle.
+    const bool heldInBattle = placement == kHand && G.Phase == 1;
     UIManager* ui = UIManager::ui;
     if (isDown) {
-        if (bDrag) return;
+        if (bDrag || heldInBattle) return;
         bDrag = true;
         start_pos = node().WorldPosition();
         ge->MovingCard = this;
@@ -126,7 +127,14 @@ void Card::OnPress(bool isDown) {
             }
         }
     } else if (bDrag) {
-        PlaceCard();
+        // Letting go always ends the drag. A card picked up after the preparation ended
+        // can be a hand card in battle by now (filed by the battle set-up while held): it
+        // goes back to its slot.
+        if (heldInBattle) {
+            if (Slot* home = Parent_Slot.get()) node().SetWorldPosition(home->node().WorldPosition());
+        } else {
+            PlaceCard();
+        }
         bDrag = false;
         ge->MovingCard = nullptr;
         if (ui && ui->txt_SellPrice) ui->txt_SellPrice->node().SetActive(false);

@@ -22,6 +22,11 @@ constexpr int kJoker = 15;
 constexpr int kMergeGridCapacity = 5;
 constexpr float kDoubleClickSeconds = 0.5f;
 
+// Until an editor turns a joker into a chosen card, a joker has no number to fight or
+// combine with: it stays on the bench (never in a hand slot or on the merge grid), and it
+// can be sold so that it does not hold a bench slot for the whole match.
+bool StaysOnBench(const Card& c) { return c.number == kJoker; }
+
 enum Placement { kDraw = 0, kMerge = 1, kHand = 2 };
 
 
@@ -76,7 +81,7 @@ void Card::OnClick() {
             SellCard();
         } else {
             SoundManager::PlaySound(SoundManager::audio, 14);
-            if (placement == kDraw || placement == kMerge) {
+            if ((placement == kDraw || placement == kMerge) && !StaysOnBench(*this)) {
                 fDoubleClick = kDoubleClickSeconds;
                 nDoubleClick += 1;
                 if (Slot* slot = ge->Hand_GetEmptySlot(); slot && nDoubleClick > 1) {
@@ -192,7 +197,7 @@ void Card::PlaceCard() {
 
 void Card::PlaceCardHand(Slot& slot) {
     GameEngine* ge = GameEngine::E;
-    if (!ge || !ge->G) return;
+    if (!ge || !ge->G || StaysOnBench(*this)) return;
     if (!slot.card && slot.active && !slot.isEnemy) {
         LeaveSlot(*this);
         if (placement == kMerge) RemoveFromMergeGrid();
@@ -221,6 +226,7 @@ void Card::PlaceCardMerge(Vec2 pos) {
     GameEngine* ge = GameEngine::E;
     if (!ge || !ge->G) return;
     EngineGlobal& G = *ge->G;
+    if (StaysOnBench(*this)) return;
     G.DropGoneCards();
     if (static_cast<int>(G.grid_merge.size()) >= kMergeGridCapacity) {
         BackToStart(*this);
@@ -247,6 +253,11 @@ void Card::SwapCard(Slot& slot) {
     if (!other || other == this) return;
     Slot* oldSlot = Parent_Slot.get();
     const int oldPlacement = placement;
+    // The other card would take this card's place in a hand slot or on the grid.
+    if (StaysOnBench(*other) && oldPlacement != kDraw) {
+        BackToStart(*this);
+        return;
+    }
 
     if (other->placement == kHand)
         StandIn(*this, slot, Battle_Scale, kHand);
@@ -295,7 +306,7 @@ void Card::ActivateHand(Vec2 pos) {
 
 void Card::SellCard() {
     GameEngine* ge = GameEngine::E;
-    if (number == kJoker || !ge || !ge->G || Gone()) return;
+    if (!ge || !ge->G || Gone()) return;
     EngineGlobal& G = *ge->G;
     Log& log = engine().log();
     ge->Sell(value);
@@ -310,9 +321,10 @@ void Card::SellCard() {
                 return;
             }
     };
+    // A joker's pool entry stays raised: the store offers the joker once per match.
     if (isHand)
         for (const auto& m : hand_material) giveBack(m[0], m[1]);
-    else
+    else if (number != kJoker)
         giveBack(suit, number);
 
     if (placement == kMerge)

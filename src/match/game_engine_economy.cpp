@@ -12,7 +12,6 @@ namespace hd {
 namespace {
 
 constexpr int kTopLevel = 7;
-constexpr int kJoker = 15;
 
 
 void ShowGold(const EngineGlobal& G) {
@@ -27,7 +26,7 @@ void ColourMergePrice(const EngineGlobal& G) {
 }
 
 void ShowSellPrice(Card* c, bool show) {
-    if (c && !c->Gone() && c->number != kJoker && c->sellprice) c->sellprice->SetActive(show);
+    if (c && !c->Gone() && c->sellprice) c->sellprice->SetActive(show);
 }
 
 void ShowSellPrices(const std::vector<WeakRef<Slot>>& slots, bool show) {

@@ -89,8 +89,9 @@ TEST_F(MonkeyTest, EachBrokenRuleIsReportedByName) {
         {"match reaches its end", [](GameEngine& ge, Card&) { ge.outcome = MatchOutcome{}; }, 0},
         {"jokers stay on the bench",
          [](GameEngine& ge, Card& c) {
-             c.number = 15;
+             // Placing refuses a joker, so the card turns into one in the hand slot.
              c.PlaceCardHand(*ge.hand_player[0]);
+             c.number = 15;
          },
          0},
         // The match freezes: the battle phase waits for an opponent that never comes.

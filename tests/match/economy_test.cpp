@@ -117,7 +117,7 @@ TEST_F(EconomyTest, SellModeShowsThePricesOfSellableCards) {
     EXPECT_TRUE(ui().SellToggle->activeSelf());
     EXPECT_TRUE(drawn->sellprice->activeSelf());
     EXPECT_TRUE(hand->sellprice->activeSelf());
-    EXPECT_FALSE(joker->sellprice->activeSelf());
+    EXPECT_TRUE(joker->sellprice->activeSelf());  // a joker sells until an editor can change it
     EXPECT_EQ(drawn->sellprice->GetComponentInChildren<Label>()->text(), "2");
 
     ge().SetSellText(false);

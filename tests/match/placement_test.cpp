@@ -274,8 +274,91 @@ TEST_F(PlacementTest, StoreCardsAndTheJokerAreNeverDragged) {
     Drag(jokerHome, At(Hand(0)));
     EXPECT_EQ(At(*joker), jokerHome);
     EXPECT_TRUE(engine.log().Contains("joker editor not available"));
-    joker->SellCard();
-    EXPECT_EQ(Draw(0).card.get(), joker) << "a joker cannot be sold";
+}
+
+// ---- jokers, while no editor turns them into cards -----------------------------------------------
+
+class JokerPlacementTest : public PlacementTest {
+protected:
+    // The store's joker, bought into the next empty draw slot.
+    Card* BuyJoker() {
+        Card* store = ge().PurchaseCards[0]->GetComponentInChildren<Card>();
+        store->number = 15;
+        store->suit = 0;
+        store->price = store->value = 0;
+        Slot* slot = ge().Draw_GetEmptySlot();
+        store->CreateCard(*slot);
+        return slot->card.get();
+    }
+    void ExpectOnTheBench(Card& joker, Slot& slot) {
+        EXPECT_EQ(slot.card.get(), &joker);
+        EXPECT_EQ(joker.Parent_Slot.get(), &slot);
+        EXPECT_EQ(joker.placement, 0);
+        EXPECT_EQ(At(joker), At(slot));
+        EXPECT_FALSE(OnGrid(joker));
+        for (const auto& h : G().hand_player) EXPECT_NE(h->card.get(), &joker);
+    }
+};
+
+TEST_F(JokerPlacementTest, ADoubleClickOrTheBattleSetUpLeavesItOnTheBench) {
+    Card* joker = BuyJoker();
+    ASSERT_TRUE(PressButton("Close"));
+    ClickAt(At(*joker));
+    ClickAt(At(*joker));
+    ExpectOnTheBench(*joker, Draw(0));
+    EXPECT_FALSE(Hand(0).card);
+
+    G().time = 0.01f;
+    Run(0.5f);  // stage 1: nothing to deal, the set-up fills the hand slots from the leftovers
+    ASSERT_EQ(G().Phase, 1);
+    ExpectOnTheBench(*joker, Draw(0));
+}
+
+struct JokerSlotDropCase {
+    const char* from;  // where the card dropped on the joker's slot comes from
+    bool swaps;        // the two exchange places (both stay on the bench)
+};
+
+class JokerSlotDropTest : public JokerPlacementTest, public ::testing::WithParamInterface<JokerSlotDropCase> {};
+
+TEST_P(JokerSlotDropTest, ACardFromTheHandOrTheGridCannotSwapItOut) {
+    const std::string from = GetParam().from;
+    Card* joker = BuyJoker();
+    Card* c = Buy(9, 2);
+    ASSERT_TRUE(PressButton("Close"));
+    if (from == "hand") c->PlaceCardHand(Hand(0));
+    if (from == "grid") c->PlaceCardMerge(MergeArea());
+    const Vec2 start = At(*c);
+    const int placement = c->placement;
+    Drag(start, At(Draw(0)));
+    if (GetParam().swaps) {
+        EXPECT_EQ(Draw(0).card.get(), c);
+        ExpectOnTheBench(*joker, Draw(1));
+        return;
+    }
+    ExpectOnTheBench(*joker, Draw(0));
+    EXPECT_EQ(At(*c), start);
+    EXPECT_EQ(c->placement, placement);
+    EXPECT_EQ(OnGrid(*c), from == "grid");
+}
+
+INSTANTIATE_TEST_SUITE_P(From, JokerSlotDropTest,
+                         ::testing::Values(JokerSlotDropCase{"hand", false}, JokerSlotDropCase{"grid", false},
+                                           JokerSlotDropCase{"bench", true}));
+
+TEST_F(JokerPlacementTest, SellingItFreesTheBenchSlot) {
+    Card* joker = BuyJoker();
+    WeakRef<Card> sold = joker;
+    const int jokerEntry = G().cardpool.back().activeCount;
+    const int gold = G().gold;
+    ASSERT_TRUE(PressButton("Sell"));
+    ASSERT_TRUE(G().bSell);
+    EXPECT_TRUE(joker->sellprice->activeSelf());
+    ClickAt(At(*joker));
+    EXPECT_FALSE(Draw(0).card);
+    EXPECT_TRUE(!sold || sold->Gone());
+    EXPECT_EQ(G().gold, gold);  // worth nothing
+    EXPECT_EQ(G().cardpool.back().activeCount, jokerEntry) << "the store still offers the joker once per match";
 }
 
 }  // namespace

@@ -184,7 +184,18 @@ SettingsStore::SettingsStore(std::filesystem::path file) : hasFile_(true) {
         }
         sqlite3_finalize(st);
     }
-    if (hasTable) Load(hasCheck);
+    if (hasTable) {
+        Load(hasCheck);
+    } else if (damage_.empty()) {
+        // A file that holds a schema but no settings table has lost it (a damaged name).
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr) != SQLITE_OK ||
+            sqlite3_step(st) != SQLITE_ROW)
+            damage_.push_back(std::string("cannot read the schema: ") + sqlite3_errmsg(db_));
+        else if (sqlite3_column_int64(st, 0) > 0)
+            damage_.push_back("the file holds no settings table");
+        sqlite3_finalize(st);
+    }
 
     bool rebuilt = false;
     if (!damage_.empty()) {

@@ -153,6 +153,7 @@ TEST_F(SettingsStoreTest, DamagedFileIsCopiedAsideReportedAndRebuiltFromWhatCoul
          "1 row without a readable key", {"player"}},
         {"row without a value", sql(oldLayout + "INSERT INTO settings VALUES ('a', NULL, NULL), ('b', 'p', NULL);"),
          "value of \"a\" is unreadable", {"b"}},
+        {"no settings table", sql("ALTER TABLE settings RENAME TO settingz;"), "no settings table", {}},
         {"not a database",
          [](const std::filesystem::path& file) { WriteBytes(file, "this is not a database, just some text"); },
          "not a database", {}},

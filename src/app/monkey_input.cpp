@@ -37,7 +37,7 @@ constexpr double kEmptySpaceShare = 0.15;
 constexpr int kPickAttempts = 8;
 
 void CollectTargets(Node& n, std::vector<Node*>& out) {
-    if (!n.activeSelf() || n.pendingDestroy_) return;
+    if (!n.activeSelf() || n.pendingDestroy()) return;
     if (n.collider && n.collider->enabled) out.push_back(&n);
     for (const auto& c : n.children()) CollectTargets(*c, out);
 }

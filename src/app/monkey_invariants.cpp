@@ -49,7 +49,7 @@ bool InsideCanvas(Vec2 p) {
 }
 
 void CollectCards(Node& n, std::vector<Card*>& out) {
-    if (n.pendingDestroy_ || n.destroyed()) return;
+    if (n.pendingDestroy() || n.destroyed()) return;
     for (const auto& b : n.behaviours())
         if (auto* c = dynamic_cast<Card*>(b.get()); c && !c->Gone()) out.push_back(c);
     for (const auto& child : n.children()) CollectCards(*child, out);

@@ -12,8 +12,8 @@ namespace hd {
 class Notice : public Behaviour {
 public:
     Notice() {
-        wantsUpdate_ = false;
-        wantsStart_ = false;
+        SetWantsUpdate(false);
+        SetWantsStart(false);
     }
     float holdSeconds = 1.2f;
     float fadeSeconds = 0.4f;

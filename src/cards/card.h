@@ -129,7 +129,7 @@ public:
 
     // True once the card's object is destroyed or queued for destruction. A card made
     // without an object (tools, tests) is never gone.
-    bool Gone() const { return object_ && (object_->pendingDestroy_ || object_->destroyed()); }
+    bool Gone() const { return object_ && (object_->pendingDestroy() || object_->destroyed()); }
 
 private:
     Node* object_ = nullptr;  // the object the card is attached to, if any

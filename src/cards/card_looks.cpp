@@ -116,7 +116,7 @@ Node* FloatingLabel(std::vector<WeakRef<Node>>& pool, const Template& tpl, Node*
                     const std::string& text, float rotation) {
     Node* obj = nullptr;
     for (const auto& ref : pool)
-        if (Node* n = ref.get(); n && !n->pendingDestroy_ && !n->activeSelf()) {
+        if (Node* n = ref.get(); n && !n->pendingDestroy() && !n->activeSelf()) {
             obj = n;
             break;
         }

@@ -17,8 +17,8 @@ class Label;
 class DamageEffect : public Behaviour {
 public:
     DamageEffect() {
-        wantsUpdate_ = false;
-        wantsStart_ = false;
+        SetWantsUpdate(false);
+        SetWantsStart(false);
     }
     static constexpr float kSeconds = 0.9f;
     Label* txt_Damage = nullptr;

@@ -12,7 +12,7 @@ class UIManager;
 // The exit popup's component: its texts, cancel (close) and confirm (give up).
 class ExitPopup : public Behaviour {
 public:
-    ExitPopup() { wantsUpdate_ = false; }
+    ExitPopup() { SetWantsUpdate(false); }
     void Start() override;
     void ClosePopup();
     void ExitGame();
@@ -22,8 +22,8 @@ public:
 class ResultSummary : public Behaviour {
 public:
     ResultSummary() {
-        wantsUpdate_ = false;
-        wantsStart_ = false;
+        SetWantsUpdate(false);
+        SetWantsStart(false);
     }
     void OnEnable() override;
 };
@@ -32,8 +32,8 @@ public:
 class PopupButtons : public Behaviour {
 public:
     PopupButtons() {
-        wantsUpdate_ = false;
-        wantsStart_ = false;
+        SetWantsUpdate(false);
+        SetWantsStart(false);
     }
     void OnClick() override;
 };

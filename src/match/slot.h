@@ -9,7 +9,7 @@ namespace hd {
 
 class Slot : public Behaviour {
 public:
-    Slot() { wantsUpdate_ = false; }
+    Slot() { SetWantsUpdate(false); }
     enum class Type { Hand = 0, Draw = 1, Battle = 2 };
 
     bool isEnemy = false;

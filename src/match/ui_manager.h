@@ -97,8 +97,8 @@ public:
 class Buttons : public Behaviour {
 public:
     Buttons() {
-        wantsUpdate_ = false;
-        wantsStart_ = false;
+        SetWantsUpdate(false);
+        SetWantsStart(false);
     }
     bool restart = false;
     void OnClick() override;

@@ -32,8 +32,8 @@ public:
 class AudioSource : public Behaviour {
 public:
     AudioSource() {
-        wantsUpdate_ = false;
-        wantsStart_ = false;
+        SetWantsUpdate(false);
+        SetWantsStart(false);
     }
     void PlayOneShot(const AudioClip& clip);
 };

@@ -4,12 +4,27 @@
 
 namespace hd {
 
+class Engine::BusyScope {
+public:
+    explicit BusyScope(Engine& e) : engine_(e) { ++engine_.busy_; }
+    ~BusyScope() { --engine_.busy_; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    Engine& engine_;
+};
+
 Engine::Engine()
-    : scene_(std::make_unique<Node>("Scene", this)),
-      persistent_(std::make_unique<Node>("DontDestroyOnLoad", this)),
-      resources_(ResourceStore::DefaultRoot()) {}
+    : scene_(std::make_unique<Node>("Scene")),
+      persistent_(std::make_unique<Node>("DontDestroyOnLoad")),
+      resources_(ResourceStore::DefaultRoot()) {
+    scene_->SetEngineRecursive(this);
+    persistent_->SetEngineRecursive(this);
+}
 
 Engine::~Engine() {
+    BusyScope busy(*this);
     // Scene objects first: their destroy callbacks may still use engine services.
     if (scene_) scene_->NotifyDestroyRecursive();
     if (persistent_) persistent_->NotifyDestroyRecursive();
@@ -22,6 +37,7 @@ Engine::~Engine() {
 // ---- frame -----------------------------------------------------------------------------
 
 void Engine::Frame(float realDt) {
+    BusyScope busy(*this);
     // 1. clock
     unscaledDt_ = std::clamp(realDt, 0.f, kMaxFrameTime);
     deltaTime_ = unscaledDt_ * timeScale;
@@ -49,29 +65,39 @@ void Engine::Frame(float realDt) {
 }
 
 void Engine::UpdateBehaviours() {
-    // Behaviours attached while this runs are appended and wait for the next frame;
+    // Behaviours registered while this runs are appended and wait for the next frame;
     // entries are read by index each time because a destroyed object clears its own.
     const std::size_t count = behaviours_.size();
     const float dt = deltaTime_;
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* b = behaviours_[i];
-        if (!b || b->started_ || !b->IsActiveAndEnabled()) continue;
+        if (!b || b->started_ || !b->NeedsFrameVisits() || !b->IsActiveAndEnabled()) continue;
         b->started_ = true;
         b->Start();
     }
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* b = behaviours_[i];
-        if (!b || !b->started_) continue;
-        if (!b->wantsUpdate_) {
-            behaviours_[i] = nullptr;  // started, and nothing to do per frame
+        if (!b) continue;
+        if (!b->NeedsFrameVisits()) {
+            // Started (or switched off), and nothing to do per frame.
+            b->listed_ = false;
+            behaviours_[i] = nullptr;
             continue;
         }
-        if (b->IsActiveAndEnabled()) b->Update(dt);
+        if (b->started_ && b->IsActiveAndEnabled()) b->Update(dt);
     }
     std::erase(behaviours_, nullptr);
 }
 
-void Engine::UnregisterBehaviour(const Behaviour* b) {
+void Engine::RegisterBehaviour(Behaviour* b) {
+    if (b->listed_ || !b->NeedsFrameVisits()) return;
+    b->listed_ = true;
+    behaviours_.push_back(b);
+}
+
+void Engine::UnregisterBehaviour(Behaviour* b) {
+    if (!b->listed_) return;
+    b->listed_ = false;
     for (auto& entry : behaviours_)
         if (entry == b) entry = nullptr;
 }
@@ -93,14 +119,21 @@ void Engine::LoadSceneNow(const std::string& name) {
         log_.Error("unknown scene \"" + name + "\"");
         return;
     }
+    if (busy_ > 0) {
+        log_.Write("scene \"" + name + "\" loads at the end of the frame: asked for while the engine runs");
+        pendingScene_ = name;
+        return;
+    }
     FlushDestroyed();
     DoLoadScene(name);
 }
 
 void Engine::DoLoadScene(const std::string& name) {
+    BusyScope busy(*this);
     scene_->NotifyDestroyRecursive();
     scene_.reset();
-    scene_ = std::make_unique<Node>("Scene", this);
+    scene_ = std::make_unique<Node>("Scene");
+    scene_->SetEngineRecursive(this);
     sceneName_ = name;
     scenes_[name](*this, *scene_);
 }
@@ -121,19 +154,10 @@ Node* Engine::Instantiate(const std::string& name, Node& parent) {
     return &(*t)(parent);
 }
 
-namespace {
-// A node on its way out runs no further sequence step, even later in this frame.
-void MarkPending(Node& n, Scheduler& scheduler) {
-    n.pendingDestroy_ = true;
-    for (const auto& b : n.behaviours()) scheduler.StopAllOwnedBy(b.get());
-    for (const auto& c : n.children()) MarkPending(*c, scheduler);
-}
-}  // namespace
-
 void Engine::QueueDestroy(Node& n) {
-    if (n.pendingDestroy_) return;
+    if (n.pendingDestroy()) return;
     if (&n == scene_.get() || &n == persistent_.get()) return;
-    MarkPending(n, scheduler_);
+    n.MarkPendingDestroyRecursive();
     destroyQueue_.push_back(&n);
 }
 

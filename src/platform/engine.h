@@ -8,6 +8,9 @@
 //   4. sequences  timed sequences whose wait has ended are resumed
 //   5. cleanup    deferred destroys, then a requested scene load
 // Rendering is done by the front-end after Frame returns.
+//
+// Behaviours are visited per frame from the moment their object is in the engine's tree
+// (under the scene root or the persistent root) until it leaves it or is destroyed.
 #pragma once
 
 #include <cstdint>
@@ -59,7 +62,10 @@ public:
     void RegisterScene(std::string name, SceneBuilder builder);
     // Deferred to the end of the frame. Unknown names are logged and ignored.
     void LoadScene(const std::string& name);
-    // Loads at once (start-up, tests): the current scene is destroyed first.
+    // Loads at once (start-up, tests): the current scene is destroyed first. Asked for
+    // inside a frame (an input handler, Update, a sequence step, a destroy callback) it
+    // waits for the end of the frame like LoadScene, since the objects running the frame
+    // would otherwise be deleted under them.
     void LoadSceneNow(const std::string& name);
     const std::string& sceneName() const { return sceneName_; }
     Node& sceneRoot() { return *scene_; }
@@ -95,16 +101,24 @@ public:
         if (onFocus) onFocus(focused);
     }
 
-    // ---- internal -------------------------------------------------------------------
+    // The roots input is dispatched over: the scene, then the persistent objects.
     void RootsForInput(std::vector<Node*>& out) const;
-    // Behaviours of this engine's objects, kept by their objects as they are attached and
-    // destroyed, so a frame visits them without walking the whole tree.
-    void RegisterBehaviour(Behaviour* b) { behaviours_.push_back(b); }
-    void UnregisterBehaviour(const Behaviour* b);
 
 private:
+    friend class Node;
+    friend class Behaviour;
+
+    // Marks the engine busy (a frame, a scene load, teardown) while it lives.
+    class BusyScope;
+
     void UpdateBehaviours();
     void DoLoadScene(const std::string& name);
+    // The per-frame list of behaviours, kept by their objects as they enter and leave this
+    // engine's tree and by the behaviours' own registration, so a frame visits them
+    // without walking the whole tree. Registering is a no-op for a behaviour already
+    // listed or with nothing left to do per frame.
+    void RegisterBehaviour(Behaviour* b);
+    void UnregisterBehaviour(Behaviour* b);
 
     std::unique_ptr<Node> scene_;
     std::unique_ptr<Node> persistent_;
@@ -114,7 +128,7 @@ private:
 
     std::vector<std::unique_ptr<Node>> graveyard_;
     std::vector<WeakRef<Node>> destroyQueue_;
-    std::vector<Behaviour*> behaviours_;  // in order of attachment; null: gone or done
+    std::vector<Behaviour*> behaviours_;  // in order of registration; null: gone or done
     std::vector<Node*> inputRoots_;
 
     Templates templates_;
@@ -131,6 +145,7 @@ private:
     float deltaTime_ = 0.f;
     float unscaledDt_ = 0.f;
     std::uint64_t frame_ = 0;
+    int busy_ = 0;  // > 0 inside Frame, a scene load or teardown: LoadSceneNow waits
 };
 
 }  // namespace hd

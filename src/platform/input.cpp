@@ -30,7 +30,7 @@ int NodeDepth(const Node& n) {
 }
 
 void Collect(Node& n, const Transform2D& parentWorld, Vec2 p, int& order, std::vector<Hit>& hits) {
-    if (!n.activeSelf() || n.pendingDestroy_) return;
+    if (!n.activeSelf() || n.pendingDestroy()) return;
     Transform2D world = parentWorld.Compose(n.LocalTransform());
     ++order;
     if (n.collider && n.collider->enabled) {
@@ -98,11 +98,11 @@ void Input::Dispatch(const std::vector<Node*>& roots) {
             held_ = false;
             if ((e.pos - pressPos_).Length() > kDragThreshold) dragged_ = true;
             Node* target = pressed_.get();
-            if (target && !target->pendingDestroy_) {
+            if (target && !target->pendingDestroy()) {
                 SendPress(target, false);
                 HitTest(roots, e.pos, hits_);
                 bool over = !hits_.empty() && hits_.front() == target;
-                if (over && !dragged_ && pressed_.get() && !target->pendingDestroy_ &&
+                if (over && !dragged_ && pressed_.get() && !target->pendingDestroy() &&
                     target->activeInHierarchy())
                     SendClick(target);
             }

@@ -20,13 +20,13 @@ Engine& Behaviour::engine() const {
 bool Behaviour::IsActiveAndEnabled() const {
     // enabledInHierarchy_ follows every activation change (see DeliverEnableState), so
     // no walk up the parents is needed.
-    return enabledInHierarchy_ && node_ && !node_->pendingDestroy_;
+    return enabledInHierarchy_ && node_ && !node_->pendingDestroy();
 }
 
 void Behaviour::SetEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
-    bool now = enabled_ && node_ && !node_->pendingDestroy_ && node_->activeInHierarchy();
+    bool now = enabled_ && node_ && !node_->pendingDestroy() && node_->activeInHierarchy();
     if (now && !enabledInHierarchy_) {
         enabledInHierarchy_ = true;
         OnEnable();
@@ -51,13 +51,23 @@ void Behaviour::StopSequence(SequenceHandle& h) {
     h = {};
 }
 
+void Behaviour::SetWantsUpdate(bool wants) {
+    wantsUpdate_ = wants;
+    if (node_ && node_->engine()) node_->engine()->RegisterBehaviour(this);
+}
+
+void Behaviour::SetWantsStart(bool wants) {
+    wantsStart_ = wants;
+    if (node_ && node_->engine()) node_->engine()->RegisterBehaviour(this);
+}
+
 void Behaviour::StopAllSequences() {
     if (node_ && node_->engine()) node_->engine()->scheduler().StopAllOwnedBy(this);
 }
 
 // ---- Node ----------------------------------------------------------------------------
 
-Node::Node(std::string n, Engine* engine) : name(std::move(n)), engine_(engine) {}
+Node::Node(std::string n) : name(std::move(n)) {}
 
 Node::~Node() {
     // Children first, then behaviours; sequences were stopped by NotifyDestroyRecursive
@@ -72,8 +82,9 @@ Node::~Node() {
 }
 
 Node& Node::AddChild(std::string childName) {
-    auto child = std::make_unique<Node>(std::move(childName), engine_);
+    auto child = std::make_unique<Node>(std::move(childName));
     child->parent_ = this;
+    child->engine_ = engine_;
     Node& ref = *child;
     children_.push_back(std::move(child));
     return ref;
@@ -95,7 +106,7 @@ void Node::SetParent(Node& newParent) {
     if (!self) return;  // a root cannot be re-parented
     self->parent_ = &newParent;
     newParent.children_.push_back(std::move(self));
-    if (newParent.engine_ != engine_) SetEngineRecursive(newParent.engine_);
+    SetEngineRecursive(newParent.engine_);
     if (wasActive != activeInHierarchy()) DeliverEnableState(parent_->activeInHierarchy());
 }
 
@@ -185,7 +196,7 @@ void Node::Attach(std::unique_ptr<Behaviour> b) {
     b->node_ = this;
     Behaviour* raw = b.get();
     behaviours_.push_back(std::move(b));
-    if (engine_ && (raw->wantsUpdate_ || raw->wantsStart_)) engine_->RegisterBehaviour(raw);
+    if (engine_) engine_->RegisterBehaviour(raw);
     raw->Awake();
     if (raw->enabled() && activeInHierarchy() && !pendingDestroy_) {
         raw->enabledInHierarchy_ = true;
@@ -202,8 +213,26 @@ void Node::Destroy() {
 }
 
 void Node::SetEngineRecursive(Engine* e) {
+    // A child is always in its parent's tree, so an unchanged engine ends the walk.
+    if (engine_ == e) return;
+    for (auto& b : behaviours_) {
+        if (engine_) {
+            // The old engine's scheduler must not resume a step of an object it no longer has.
+            engine_->scheduler().StopAllOwnedBy(b.get());
+            engine_->UnregisterBehaviour(b.get());
+        }
+        if (e) e->RegisterBehaviour(b.get());
+    }
     engine_ = e;
     for (auto& c : children_) c->SetEngineRecursive(e);
+}
+
+void Node::MarkPendingDestroyRecursive() {
+    // A node on its way out runs no further sequence step, even later in this frame.
+    pendingDestroy_ = true;
+    if (engine_)
+        for (const auto& b : behaviours_) engine_->scheduler().StopAllOwnedBy(b.get());
+    for (const auto& c : children_) c->MarkPendingDestroyRecursive();
 }
 
 void Node::NotifyDestroyRecursive() {

@@ -73,26 +73,40 @@ public:
     void StopSequence(SequenceHandle& h);
     void StopAllSequences();
 
-    // False for behaviours with no per-frame work: the engine then calls only their
-    // Start, once, and leaves them out of the frame's update list.
-    bool wantsUpdate_ = true;
-    // False for behaviours with no Start either: the engine never visits them per frame.
-    bool wantsStart_ = true;
+    bool wantsUpdate() const { return wantsUpdate_; }
+    bool wantsStart() const { return wantsStart_; }
+    // Expires when the behaviour is deleted (what WeakRef reads).
+    std::weak_ptr<char> lifeToken() const { return lifeToken_; }
 
-    // Engine bookkeeping.
-    bool started_ = false;
-    bool enabledInHierarchy_ = false;  // OnEnable delivered and OnDisable not yet
-    std::shared_ptr<char> lifeToken_ = std::make_shared<char>();
+protected:
+    // Per-frame registration, at any time. SetWantsUpdate(false): the engine calls only
+    // Start, once, and then leaves the behaviour out of the frame's update list;
+    // SetWantsUpdate(true) puts it back from the next frame on.
+    void SetWantsUpdate(bool wants);
+    // False (with no per-frame updates either): the engine never visits the behaviour
+    // per frame, not even for Start.
+    void SetWantsStart(bool wants);
 
 private:
     friend class Node;
+    friend class Engine;
+    // Whether the engine still has to visit this behaviour in its frames.
+    bool NeedsFrameVisits() const { return wantsUpdate_ || (wantsStart_ && !started_); }
+
     Node* node_ = nullptr;
     bool enabled_ = true;
+    bool wantsUpdate_ = true;
+    bool wantsStart_ = true;
+    bool started_ = false;
+    bool enabledInHierarchy_ = false;  // OnEnable delivered and OnDisable not yet
+    bool listed_ = false;              // in the engine's list of behaviours to visit
+    std::shared_ptr<char> lifeToken_ = std::make_shared<char>();
 };
 
 class Node {
 public:
-    explicit Node(std::string name, Engine* engine = nullptr);
+    // A node outside any engine's tree; it joins one when attached under one of its objects.
+    explicit Node(std::string name);
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
     ~Node();
@@ -104,13 +118,16 @@ public:
     std::optional<BoxCollider> collider;
     int tag = 0;  // free for game code
 
+    // The engine whose tree holds this node; null while it is outside every engine's tree.
     Engine* engine() const { return engine_; }
 
     // ---- hierarchy -------------------------------------------------------------
     Node* parent() const { return parent_; }
     const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
     Node& AddChild(std::string childName);
-    // Moves this node under `newParent` (keeping its local values).
+    // Moves this node under `newParent` (keeping its local values). Entering an engine's
+    // tree registers the subtree's behaviours for Start and Update; leaving it takes them
+    // off and stops their sequences.
     void SetParent(Node& newParent);
     std::size_t SiblingIndex() const;
     // First descendant (depth-first, self excluded) with this name; null if none.
@@ -158,18 +175,21 @@ public:
     // Deferred: the node and its subtree go at the end of the frame.
     void Destroy();
     bool destroyed() const { return destroyed_; }
+    // Queued for destruction at the end of this frame (or destroyed outside any engine).
+    bool pendingDestroy() const { return pendingDestroy_; }
 
-    const std::shared_ptr<char>& lifeToken() const { return lifeToken_; }
+    // Expires when the node is deleted (what WeakRef reads).
+    std::weak_ptr<char> lifeToken() const { return lifeToken_; }
 
-    // Engine bookkeeping.
+private:
+    friend class Engine;
+    void Attach(std::unique_ptr<Behaviour> b);
+    // Moves the subtree into engine `e`'s tree (null: out of every tree).
     void SetEngineRecursive(Engine* e);
     void DeliverEnableState(bool parentActive);
     void DetachChild(Node& child, std::unique_ptr<Node>& out);
     void NotifyDestroyRecursive();
-    bool pendingDestroy_ = false;
-
-private:
-    void Attach(std::unique_ptr<Behaviour> b);
+    void MarkPendingDestroyRecursive();
 
     Engine* engine_ = nullptr;
     Node* parent_ = nullptr;
@@ -177,16 +197,13 @@ private:
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
     bool active_ = true;
     bool destroyed_ = false;
+    bool pendingDestroy_ = false;
     std::shared_ptr<char> lifeToken_ = std::make_shared<char>();
 };
 
 template <class T>
 WeakRef<T>::WeakRef(T* p) : ptr_(p) {
-    if (!p) return;
-    if constexpr (std::is_base_of_v<Node, T>)
-        token_ = p->lifeToken();
-    else
-        token_ = p->lifeToken_;
+    if (p) token_ = p->lifeToken();
 }
 
 }  // namespace hd

@@ -6,7 +6,7 @@ namespace hd {
 
 Node* ObjectPool::UI_Pool(std::vector<WeakRef<Node>>& list, const Template& obj, Node& parent) {
     list.erase(std::remove_if(list.begin(), list.end(),
-                              [](const WeakRef<Node>& r) { return !r || r->pendingDestroy_; }),
+                              [](const WeakRef<Node>& r) { return !r || r->pendingDestroy(); }),
                list.end());
     for (auto& ref : list)
         if (!ref->activeSelf()) return ref.get();

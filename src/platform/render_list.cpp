@@ -19,7 +19,7 @@ void RenderList::Build(const std::vector<Node*>& roots) {
 }
 
 void RenderList::Visit(Node& n, const Transform2D& parent, float alpha, bool clipped, const Rect& clip) {
-    if (!n.activeSelf() || n.pendingDestroy_) return;
+    if (!n.activeSelf() || n.pendingDestroy()) return;
     Transform2D world = parent.Compose(n.LocalTransform());
     Rect region = clip;
     for (const auto& b : n.behaviours()) {

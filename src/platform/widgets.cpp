@@ -14,8 +14,8 @@ std::uint64_t NextWidgetUid() {
 }  // namespace
 
 Widget::Widget() : uid_(NextWidgetUid()) {
-    wantsUpdate_ = false;
-    wantsStart_ = false;
+    SetWantsUpdate(false);
+    SetWantsStart(false);
 }
 
 void Label::Awake() {

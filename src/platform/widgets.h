@@ -78,8 +78,8 @@ private:
 class Panel : public Behaviour {
 public:
     Panel() {
-        wantsUpdate_ = false;
-        wantsStart_ = false;
+        SetWantsUpdate(false);
+        SetWantsStart(false);
     }
     bool clip = false;
     Rect clipRect{{0.f, 0.f}, {720.f, 1280.f}};
@@ -96,7 +96,7 @@ public:
     float cellHeight = 100.f;
     int maxPerLine = 0;  // 0: one line
     bool hideInactive = true;
-    Grid() { wantsUpdate_ = false; }
+    Grid() { SetWantsUpdate(false); }
     void Start() override { Reposition(); }
     void Reposition();
 };

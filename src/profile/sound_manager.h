@@ -42,8 +42,8 @@ private:
 class ButtonSound : public Behaviour {
 public:
     ButtonSound() {
-        wantsUpdate_ = false;
-        wantsStart_ = false;
+        SetWantsUpdate(false);
+        SetWantsStart(false);
     }
     void OnClick() override;
 };

@@ -11,8 +11,8 @@ namespace hd {
 class TweenController : public Behaviour {
 public:
     TweenController() {
-        wantsUpdate_ = false;
-        wantsStart_ = false;
+        SetWantsUpdate(false);
+        SetWantsStart(false);
     }
     bool bStartInActive_scale = false;
     bool bStartInActive_alpha = false;

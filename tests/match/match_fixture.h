@@ -125,7 +125,7 @@ protected:
 private:
     static Node* FindActiveIn(Node& n, const std::string& name) {
         for (const auto& c : n.children()) {
-            if (!c->activeSelf() || c->pendingDestroy_) continue;
+            if (!c->activeSelf() || c->pendingDestroy()) continue;
             if (c->name == name) return c.get();
             if (Node* found = FindActiveIn(*c, name)) return found;
         }

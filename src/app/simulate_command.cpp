@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -160,6 +161,15 @@ bool ReadTexts(const SimulateOptions& o, std::ostream& err) {
     _exit(0);
 }
 
+// Threads of this process (Linux); 0 if they cannot be counted.
+int ThreadCount() {
+    std::error_code ec;
+    int count = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
+        ++count;
+    return ec ? 0 : count;
+}
+
 }  // namespace
 
 int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::ostream& err) {
@@ -191,6 +201,15 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
         for (int i = 0; i < o.matches; ++i) reports.push_back(PlayMatch(o, store, i));
     } else {
         const std::string profileText = Global::pData->Encode();
+        // A child of fork() holds only the forking thread: a lock another thread held at
+        // that moment (the allocator's, SQLite's) stays locked in it for ever. So the store's
+        // writer is ended first (the next save starts it again), and no other thread may run.
+        store.StopWriter();
+        if (int threads = ThreadCount(); threads > 1) {
+            err << "handduel simulate: cannot start worker processes while " << threads
+                << " threads run; use --jobs 1\n";
+            return 1;
+        }
         std::vector<pid_t> pids;
         std::vector<FILE*> pipes;
         std::fflush(nullptr);

@@ -237,6 +237,11 @@ SettingsStore::SettingsStore(std::filesystem::path file) : hasFile_(true) {
 }
 
 SettingsStore::~SettingsStore() {
+    StopWriter();
+    if (db_) sqlite3_close(db_);
+}
+
+void SettingsStore::StopWriter() {
     Flush();
     {
         std::lock_guard lock(mu_);
@@ -244,7 +249,8 @@ SettingsStore::~SettingsStore() {
     }
     cv_.notify_all();
     if (writer_.joinable()) writer_.join();
-    if (db_) sqlite3_close(db_);
+    std::lock_guard lock(mu_);
+    stop_ = false;
 }
 
 bool SettingsStore::Prepare() {
@@ -404,6 +410,7 @@ void SettingsStore::Flush() {
         if (pending_.empty()) return;
         flushRequested_ = true;
     }
+    if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
     dirty_.clear();
     cv_.notify_all();
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <latch>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -36,15 +38,18 @@ protected:
                                 ("hd_simulate_" + std::to_string(getpid()));
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    nlohmann::json Run(const std::string& sub, int matches, int jobs, std::uint64_t seed) {
+    SimulateOptions Options(const std::string& sub, int matches, int jobs, std::uint64_t seed) {
         SimulateOptions o;
         o.matches = matches;
         o.jobs = jobs;
         o.seed = seed;
         o.dataDir = dir / sub;
         o.resourceRoot = HANDDUEL_ASSET_DIR;
+        return o;
+    }
+    nlohmann::json Run(const std::string& sub, int matches, int jobs, std::uint64_t seed) {
         std::ostringstream out, err;
-        int rc = RunSimulateCommand(o, out, err);
+        int rc = RunSimulateCommand(Options(sub, matches, jobs, seed), out, err);
         EXPECT_EQ(rc, 0) << err.str();
         return nlohmann::json::parse(out.str());
     }
@@ -71,6 +76,21 @@ TEST_F(SimulateTest, WorkerProcessesShareTheMatchesAndTheParentRecordsThem) {
     EXPECT_EQ(one["matches"], 4);
     EXPECT_EQ(one["game_seconds"], again["game_seconds"]);
     EXPECT_EQ(StoredMatches("one"), 4);
+}
+
+// A forked worker holds only the forking thread, so a lock another thread held at that
+// moment would stay locked in it for ever: workers are refused while another thread runs.
+TEST_F(SimulateTest, RefusesWorkerProcessesWhileAnotherThreadRuns) {
+    std::latch release(1);
+    std::thread other([&] { release.wait(); });
+    std::ostringstream out, err;
+    int rc = RunSimulateCommand(Options("threads", 2, 2, 3), out, err);
+    release.count_down();
+    other.join();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(err.str().find("threads run"), std::string::npos) << err.str();
+    EXPECT_TRUE(out.str().empty());
+    EXPECT_EQ(StoredMatches("threads"), 0);
 }
 
 }  // namespace

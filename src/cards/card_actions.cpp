@@ -51,7 +51,14 @@ void ShowDamageTotal(GameEngine& ge, bool reset) {
         ui->txt_MyDamage->SetText(std::to_string(ge.CalcTotalDamage(ge.G->hand_player, reset)));
 }
 
-void BackToStart(Card& c) { c.node().SetWorldPosition(c.start_pos); }
+// Back where the card is filed: onto its slot as the slot stands now (the camera may have
+// moved since the drag began, shaken by a hit), or on the merge grid where the drag began.
+void BackToStart(Card& c) {
+    if (Slot* s = c.Parent_Slot.get())
+        c.node().SetWorldPosition(s->node().WorldPosition());
+    else
+        c.node().SetWorldPosition(c.start_pos);
+}
 
 }  // namespace
 

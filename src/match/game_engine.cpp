@@ -168,12 +168,7 @@ void GameEngine::Update(float dt) {
             SetSellText(false);
             // The held card goes back first: the battle set-up may run within this call
             // (nothing to deal) and file it into a hand slot.
-            if (Card* moving = MovingCard.get()) {
-                moving->node().SetWorldPosition(moving->start_pos);
-                moving->bDrag = false;
-            }
-            MovingCard = nullptr;
-            if (ui && ui->txt_SellPrice) ui->txt_SellPrice->node().SetActive(false);
+            PutBackHeldCard();
             PreparePlayerHands();
             SoundManager::PlaySound(SoundManager::audio, 18);
             if (ui) ui->RestartNotice(Global::Text(31));
@@ -210,6 +205,15 @@ void GameEngine::Update(float dt) {
             ui->txt_timer->color = Color{1.f, 1.f, 1.f, ui->txt_timer->color.a};
         }
     }
+}
+
+void GameEngine::PutBackHeldCard() {
+    if (Card* moving = MovingCard.get()) {
+        moving->node().SetWorldPosition(moving->start_pos);
+        moving->bDrag = false;
+    }
+    MovingCard = nullptr;
+    if (UIManager* ui = UIManager::ui; ui && ui->txt_SellPrice) ui->txt_SellPrice->node().SetActive(false);
 }
 
 void GameEngine::ClearBattle() {

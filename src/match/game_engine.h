@@ -136,6 +136,8 @@ public:
     void NextTurn();
     void ExitGame();
     void DisablePanel(Node& obj) { obj.SetActive(false); }
+    // Ends a drag under way: the held card goes back where it was picked up.
+    void PutBackHeldCard();
     // Clears a decided battle three seconds after its decision.
     void ClearBattle();
     // Name of the opponent when no registered name other than the player's exists.

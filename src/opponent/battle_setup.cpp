@@ -22,6 +22,10 @@ bool Stronger(const Card* a, const Card* b) {
 
 void GameEngine::SetBattleParameters() {
     EngineGlobal& g = *G;
+    // A card picked up while the opponent was dealt is let go before it is filed: a battle
+    // may hide a hand card before the player releases it, and a hidden card never hears
+    // the release, so it would follow the pointer once shown again.
+    PutBackHeldCard();
     g.Phase = 1;
     battle = 0;
 

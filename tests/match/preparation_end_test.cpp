@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "match_fixture.h"
+#include "opponent/collective_deck.h"
 
 namespace hd {
 namespace {
@@ -145,6 +147,45 @@ TEST_P(DragAtTheEndTest, TheHeldCardIsDrawnWhereItIsFiled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FromBenchOrGrid, DragAtTheEndTest, ::testing::Bool());
+
+// A hand card picked up while the opponent's hand is still dealt is no longer held once
+// the battle set-up runs: the battle may hide it (a lost exchange) before the player lets
+// go, and a hidden card never hears the release.
+TEST_F(PreparationEndTest, AHandCardHeldIntoTheBattleIsLetGoAtTheSetUp) {
+    auto deck = std::make_shared<CollectiveDeck>();
+    deck->Stage.resize(40);  // statistics of zeros: the opponent plays what the test sets
+    Global::cDeck = deck;
+    G().stage = 2;
+    G().enemy_hands = {{1, 14}};
+    Card* c = Buy(2, 0);
+    c->PlaceCardHand(Hand(0));
+    G().time = 0.01f;
+    Frames(1);
+    ASSERT_FALSE(ge().deckready) << "the opponent's hand is being dealt";
+    const Vec2 from = At(*c);
+    engine.input().PointerDown(from);
+    Frames(1);
+    engine.input().PointerMove(from + Vec2{150.f, 80.f});
+    Frames(1);
+    ASSERT_TRUE(c->bDrag);
+
+    ASSERT_TRUE(RunUntil([&] { return G().Phase == 1 && ge().deckready; }, 2.f));
+    EXPECT_FALSE(c->bDrag);
+    EXPECT_FALSE(ge().MovingCard);
+    EXPECT_FALSE(ui().txt_SellPrice->node().activeSelf());
+    ExpectDrawnWhereFiled(*c);
+    ASSERT_TRUE(RunUntil([&] { return c->match_result == 0; }, 8.f)) << "the two of spades loses to the ace";
+    EXPECT_FALSE(c->node().activeSelf());
+    engine.input().PointerUp(from + Vec2{150.f, 80.f});
+    Frames(1);
+
+    ASSERT_TRUE(RunUntil([&] { return G().stage == 3; }, 12.f));
+    EXPECT_FALSE(c->bDrag);
+    ExpectDrawnWhereFiled(*c);
+    engine.input().PointerMove(from + Vec2{-100.f, 40.f});
+    Frames(2);
+    ExpectDrawnWhereFiled(*c);
+}
 
 }  // namespace
 }  // namespace hd

@@ -129,7 +129,7 @@ std::string UtcStamp() {
 
 SettingsStore::SettingsStore() = default;
 
-SettingsStore::SettingsStore(std::filesystem::path file) : hasFile_(true) {
+SettingsStore::SettingsStore(std::filesystem::path file) {
     auto fail = [&](std::string why) {
         error_ = std::move(why);
         failedWrites_ = 1;

@@ -90,7 +90,6 @@ private:
     Batch dirty_;
 
     sqlite3* db_ = nullptr;
-    bool hasFile_ = false;
     std::string error_;
     std::vector<std::string> damage_;
     std::filesystem::path damagedCopy_;

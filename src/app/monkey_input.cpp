@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 
 #include "cards/card.h"
+#include "match/bot_player.h"
+#include "match/game_engine.h"
 #include "match/slot.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -16,19 +18,20 @@ namespace hd {
 namespace {
 
 // Relative weights of the gestures.
-enum class Gesture : std::uint8_t { Tap, Drag, DoubleTap, LongPress, Repeat, BackKey, Rest };
+enum class Gesture : std::uint8_t { Tap, Drag, DoubleTap, LongPress, Repeat, BackKey, Rest, BotSpell };
 struct Weighted {
     Gesture gesture;
     double weight;
 };
-constexpr std::array<Weighted, 7> kGestures{{
+constexpr std::array<Weighted, 8> kGestures{{
     {Gesture::Tap, 30.0},
     {Gesture::Drag, 30.0},
     {Gesture::DoubleTap, 8.0},
     {Gesture::LongPress, 4.0},
     {Gesture::Repeat, 5.0},
-    {Gesture::BackKey, 0.5},
+    {Gesture::BackKey, 0.3},
     {Gesture::Rest, 22.0},
+    {Gesture::BotSpell, 2.0},
 }};
 
 // Share of points picked anywhere on the canvas rather than on an object.
@@ -65,7 +68,12 @@ Vec2 MonkeyInput::AnyPoint() {
 }
 
 void MonkeyInput::Step() {
+    if (botFramesLeft_ > 0) {
+        if (--botFramesLeft_ > 0 && bot_) return;
+        EndBotSpell();
+    }
     if (script_.empty()) PlanGesture();
+    if (script_.empty()) return;  // the bot plays
     Frame frame = std::move(script_.front());
     script_.pop_front();
     Input& in = engine_.input();
@@ -76,6 +84,9 @@ void MonkeyInput::Step() {
         case Kind::Move: in.PointerMove(e.pos); break;
         case Kind::BackDown: in.SetBackKey(true); break;
         case Kind::BackUp: in.SetBackKey(false); break;
+        case Kind::Lift:
+            if (in.PointerHeld()) in.PointerUp(in.PointerPosition());
+            break;
         }
     }
 }
@@ -186,6 +197,15 @@ void MonkeyInput::PlanGesture() {
         script_.push_back({{Kind::BackUp, {}}});
         break;
     }
+    case Gesture::BotSpell: {
+        const int frames = Uniform(600, 3600);
+        if (StartBotSpell(frames)) {
+            Note("the built-in bot plays for " + std::to_string(frames) + " frames");
+            return;
+        }
+        Rest(Uniform(1, 30));
+        break;
+    }
     case Gesture::Rest:
         // Mostly short pauses, sometimes a long look at the board.
         Rest(Chance(0.8) ? Uniform(1, 30) : Uniform(30, 240));
@@ -193,6 +213,25 @@ void MonkeyInput::PlanGesture() {
     }
     // Every gesture is followed by a breath, so the game reacts before the next one.
     Rest(Uniform(0, 8));
+}
+
+bool MonkeyInput::StartBotSpell(int frames) {
+    if (!GameEngine::E || bot_) return false;
+    Node& n = engine_.sceneRoot().AddChild("MonkeyBot");
+    n.AddComponent<BotPlayer>();
+    bot_ = &n;
+    botFramesLeft_ = frames;
+    return true;
+}
+
+void MonkeyInput::EndBotSpell() {
+    botFramesLeft_ = 0;
+    if (Node* n = bot_.get()) n->Destroy();
+    bot_ = nullptr;
+    // A finger lifts before the next one touches: a press the bot left under way ends,
+    // once its last queued events have been delivered.
+    script_.emplace_back();
+    script_.push_back({{Kind::Lift, {}}});
 }
 
 // ---- targets -------------------------------------------------------------------------------------

@@ -2,7 +2,9 @@
 // running scene shows. Gestures are aimed at the objects a player can press (slots,
 // cards, the merge grid, the sell strip, buttons, popups) or at empty space: taps,
 // double taps, long presses, drags between any two points, fast repeats, the back key,
-// and rests in between that let the game's clock run.
+// and rests in between that let the game's clock run. Now and then, in a match, the hand
+// rests while the built-in bot plays for a spell (through the same pointer input), so that
+// matches also reach later stages, combined cards and wins.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +15,11 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/node.h"
 
 namespace hd {
 
 class Engine;
-class Node;
 
 class MonkeyInput {
 public:
@@ -34,7 +36,8 @@ public:
     const std::deque<std::string>& recentGestures() const { return recent_; }
 
 private:
-    enum class Kind : std::uint8_t { Down, Up, Move, BackDown, BackUp };
+    // Lift: releases the pointer where it is, if a press is held then.
+    enum class Kind : std::uint8_t { Down, Up, Move, BackDown, BackUp, Lift };
     struct Event {
         Kind kind;
         Vec2 pos;
@@ -43,6 +46,9 @@ private:
     using Frame = std::vector<Event>;
 
     void PlanGesture();
+    // Lets the built-in bot play for `frames` frames; false outside a match.
+    bool StartBotSpell(int frames);
+    void EndBotSpell();
     void Tap(Vec2 p, bool sameFrame);
     void Rest(int frames);
     void Note(std::string what);
@@ -60,6 +66,8 @@ private:
     std::deque<Frame> script_;
     std::uint64_t gestures_ = 0;
     std::deque<std::string> recent_;
+    WeakRef<Node> bot_;      // the bot's object while it plays (goes with its scene)
+    int botFramesLeft_ = 0;
     std::vector<Node*> targets_;
     std::vector<Node*> roots_;
     std::vector<Node*> hits_;

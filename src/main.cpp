@@ -69,6 +69,8 @@ int RunGame(const hd::PlayOptions& o) {
     app.engine().log().SetEcho(o.verbose);
     if (!app.Start()) {
         std::fprintf(stderr, "handduel: %s\n", app.error().c_str());
+        // In a window the player sees why the game did not start, then closes it.
+        if (app.profileInUse() && !o.headless) hd::frontend::RunWindowed(app.engine(), hd::frontend::WindowOptions{});
         return 1;
     }
     for (const auto& line : app.dataLoss()) std::fprintf(stderr, "handduel: %s\n", line.c_str());

@@ -5,6 +5,7 @@
 
 #include "app/global.h"
 #include "app/notice.h"
+#include "app/profile_in_use_scene.h"
 #include "app/store_watch.h"
 #include "app/text_reader.h"
 #include "app/match_start.h"
@@ -38,7 +39,23 @@ Application::~Application() {
     if (Global::engine == &engine_) Global::engine = nullptr;
 }
 
+bool Application::profileInUse() const {
+    return dataDirLock_ && dataDirLock_->state() == DataDirLock::State::InUse;
+}
+
 bool Application::Start() {
+    dataDirLock_ = std::make_unique<DataDirLock>(config_.dataDir);
+    if (!dataDirLock_->held()) {
+        error_ = dataDirLock_->error();
+        engine_.log().Error(error_);
+        if (profileInUse()) {
+            // The message scene draws both languages, so it takes the font with Korean glyphs.
+            engine_.defaultFont = FontForLanguage(Language::Korean);
+            engine_.RegisterScene(kProfileInUseScene, BuildProfileInUseScene);
+            engine_.LoadSceneNow(kProfileInUseScene);
+        }
+        return false;
+    }
     settings_ = std::make_unique<SettingsStore>(config_.dataDir / "settings.sqlite3");
     if (!settings_->ok()) engine_.log().Error(settings_->error() + " (settings are kept in memory only)");
     engine_.SetSettings(settings_.get());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/language.h"
+#include "platform/data_dir_lock.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
 
@@ -32,10 +33,14 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // Opens the store, reads the texts and loads the first scene. Returns false with
-    // error() set when the game cannot start (a missing or malformed text document).
+    // Takes the data directory, opens the store, reads the texts and loads the first
+    // scene. Returns false with error() set when the game cannot start: the directory
+    // cannot be held, a text document is missing or malformed. When another copy holds
+    // the directory, nothing of it is read or written and the engine shows a message
+    // scene saying so (profileInUse()).
     bool Start();
     const std::string& error() const { return error_; }
+    bool profileInUse() const;
 
     // Data found damaged at start-up (settings file, profile record), one line each; every
     // line is logged and the player is told once.
@@ -50,6 +55,8 @@ public:
 
 private:
     AppConfig config_;
+    // Held for the life of the application, released after the store's last write.
+    std::unique_ptr<DataDirLock> dataDirLock_;
     // Declared before the engine so that it outlives the scene objects' destroy steps.
     std::unique_ptr<SettingsStore> settings_;
     Engine engine_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/command_line.h"
 #include "app/global.h"
 #include "app/notice.h"
 #include "app/text_reader.h"
@@ -22,6 +23,7 @@
 #include "match/game_engine.h"
 #include "match/game_scene.h"
 #include "match/match_outcome.h"
+#include "platform/data_dir_lock.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
 #include "profile/player_data.h"
@@ -107,7 +109,7 @@ MatchReport PlayMatch(const SimulateOptions& o, SettingsStore& store, int index)
     if (!report.finished) {
         if (GameEngine* ge = GameEngine::E) report.saveDeckCalls = ge->save_deck_calls;
         std::fprintf(stderr, "handduel simulate: match %d did not end within %.0f s of game time\n", index,
-                     static_cast<double>(o.maxMatchSeconds));
+                     report.gameSeconds);
     }
     Global::engine = nullptr;
     return report;
@@ -174,7 +176,9 @@ int ThreadCount() {
 
 int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::ostream& err) {
     SimulateOptions o = options;
-    if (o.matches < 0 || o.jobs < 1 || o.dt <= 0.f || o.channel < 0 || o.channel >= Global::kChannels) {
+    // Written so that NaN fails too; the command line states the same bounds.
+    const bool dtOk = o.dt >= static_cast<float>(kMinFrameSeconds) && o.dt <= static_cast<float>(kMaxFrameSeconds);
+    if (o.matches < 0 || o.jobs < 1 || !dtOk || o.channel < 0 || o.channel >= Global::kChannels) {
         err << "handduel simulate: bad arguments\n";
         return 2;
     }
@@ -185,6 +189,12 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
     Global::Reset();
     Global::language = Language::English;
     if (!ReadTexts(o, err)) return 1;
+    // The profile is this process's until the end (workers share the hold, never take it).
+    DataDirLock lock(o.dataDir);
+    if (!lock.held()) {
+        err << "handduel simulate: " << lock.error() << "\n";
+        return 1;
+    }
     SettingsStore store(o.dataDir / "settings.sqlite3");
     if (!store.ok()) {
         err << "handduel simulate: " << store.error() << "\n";

@@ -5,11 +5,16 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "app/application.h"
 #include "app/global.h"
 #include "app/match_start.h"
+#include "app/profile_in_use_scene.h"
 #include "app/title_scene.h"
+#include "platform/data_dir_lock.h"
+#include "platform/widgets.h"
 #include "match/game_scene.h"
 #include "platform/settings_store.h"
 #include "profile/player_data.h"
@@ -99,6 +104,51 @@ TEST_F(ApplicationTest, MatchLeftMidWayIsSettledOnceAtTheNextStartUp) {
         EXPECT_EQ(Global::pData->matches, 1);
         EXPECT_EQ(Global::pData->Gold(), goldAfterSettling);
     }
+}
+
+// A second copy on a held directory says so on screen, in both languages, and neither
+// reads nor writes the profile.
+TEST_F(ApplicationTest, ASecondCopyShowsTheProfileIsInUseAndChangesNothing) {
+    {
+        Application first(Config());
+        ASSERT_TRUE(first.Start()) << first.error();
+    }
+    Global::Reset();
+    SoundManager::ResetStatics();
+    const auto store = dir / "settings.sqlite3";
+    auto bytes = [&] {
+        std::ifstream in(store, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    ASSERT_FALSE(before.empty());
+
+    DataDirLock otherCopy(dir);
+    ASSERT_TRUE(otherCopy.held()) << otherCopy.error();
+    {
+        Application second(Config());
+        EXPECT_FALSE(second.Start());
+        EXPECT_TRUE(second.profileInUse());
+        EXPECT_NE(second.error().find("in use"), std::string::npos) << second.error();
+        EXPECT_EQ(Global::pData, nullptr);
+        EXPECT_EQ(second.engine().sceneName(), kProfileInUseScene);
+        std::string shown;
+        auto collect = [&](auto&& self, const Node& node) -> void {
+            if (auto* label = node.GetComponent<Label>()) shown += label->text() + "\n";
+            for (const auto& child : node.children()) self(self, *child);
+        };
+        collect(collect, second.engine().sceneRoot());
+        EXPECT_NE(shown.find("in use"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("사용 중"), std::string::npos) << shown;
+        // Its button closes the window.
+        Node* quit = second.engine().Find("btn_Quit");
+        ASSERT_NE(quit, nullptr);
+        second.engine().input().PointerDown(quit->localPosition);
+        second.engine().input().PointerUp(quit->localPosition);
+        second.engine().Frame(1.f / 60.f);
+        EXPECT_TRUE(second.engine().quitRequested);
+    }
+    EXPECT_EQ(bytes(), before);
 }
 
 }  // namespace

@@ -9,7 +9,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+
+#include "platform/data_dir_lock.h"
+#include "platform/settings_store.h"
+#include "profile/player_data.h"
 
 namespace hd {
 namespace {
@@ -20,14 +26,13 @@ struct CliRun {
     std::string err;
 };
 
-// Runs the executable through the shell; `shellPrefix` runs first (limits, traps).
-CliRun RunBinary(const std::string& args, const std::string& shellPrefix = "") {
+// Runs a shell script, its stdout and stderr captured and no stdin.
+CliRun RunShell(const std::string& script) {
     // CTest runs tests in parallel processes: each run gets its own stderr file.
     static int calls = 0;
     std::filesystem::path errFile = std::filesystem::temp_directory_path() /
                                     ("hd_cli_stderr_" + std::to_string(getpid()) + "_" + std::to_string(++calls));
-    std::string cmd = shellPrefix + "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + HANDDUEL_BINARY + " " + args +
-                      " 2>" + errFile.string() + " </dev/null";
+    std::string cmd = "{ " + script + "\n} 2>" + errFile.string() + " </dev/null";
     CliRun r{-1, {}, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -40,6 +45,11 @@ CliRun RunBinary(const std::string& args, const std::string& shellPrefix = "") {
     r.err.assign(std::istreambuf_iterator<char>(in), {});
     std::filesystem::remove(errFile);
     return r;
+}
+
+// Runs the executable; `shellPrefix` runs first (limits, traps).
+CliRun RunBinary(const std::string& args, const std::string& shellPrefix = "") {
+    return RunShell(shellPrefix + "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + HANDDUEL_BINARY + " " + args);
 }
 
 TEST(CommandLine, HelpAndVersionGoToStdout) {
@@ -93,6 +103,48 @@ TEST(CommandLine, AScreenshotThatCannotBeWrittenFailsAndLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(shot));
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename(), "data") << "left behind: " << entry.path();
+    std::filesystem::remove_all(dir);
+}
+
+// A second copy on a profile in use refuses, headless or simulating, and changes nothing.
+TEST(CommandLine, AProfileInUseIsRefused) {
+    auto dir = std::filesystem::temp_directory_path() / ("hd_cli_in_use_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    const std::string data = " --data-dir " + dir.string();
+    ASSERT_EQ(RunBinary("--headless --seconds 0.1" + data).status, 0);
+    DataDirLock otherCopy(dir);
+    ASSERT_TRUE(otherCopy.held()) << otherCopy.error();
+    const auto store = dir / "settings.sqlite3";
+    const auto written = std::filesystem::last_write_time(store);
+    for (const std::string& args : {"--headless --seconds 0.1" + data, "simulate --matches 1" + data,
+                                   "simulate --matches 2 --jobs 2" + data}) {
+        CliRun r = RunBinary(args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.err.find("in use"), std::string::npos) << args << ": " << r.err;
+        EXPECT_TRUE(r.out.empty()) << args;
+    }
+    EXPECT_EQ(std::filesystem::last_write_time(store), written);
+    std::filesystem::remove_all(dir);
+}
+
+// Copies started together on one profile: each either records all its matches or
+// refuses; no recorded match is lost to another copy's save.
+TEST(CommandLine, SimultaneousSimulationsLoseNoResults) {
+    auto dir = std::filesystem::temp_directory_path() / ("hd_cli_together_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    constexpr int kCopies = 8, kMatches = 3;
+    const std::string one = std::string(HANDDUEL_BINARY) + " simulate --matches " + std::to_string(kMatches) +
+                            " --data-dir " + dir.string() + " >/dev/null 2>&1; echo $?";
+    CliRun r = RunShell("for i in $(seq " + std::to_string(kCopies) + "); do (" + one + ") & done; wait");
+    int recorded = 0, refused = 0;
+    std::istringstream statuses(r.out);
+    for (int status; statuses >> status;) (status == 0 ? recorded : refused) += 1;
+    EXPECT_EQ(recorded + refused, kCopies) << r.out << r.err;
+    EXPECT_GE(recorded, 1);
+    SettingsStore store(dir / "settings.sqlite3");
+    auto profile = nlohmann::json::parse(store.GetString(PlayerData::kStoreKey), nullptr, false);
+    ASSERT_TRUE(profile.is_object());
+    EXPECT_EQ(profile.value("matches", -1), recorded * kMatches);
     std::filesystem::remove_all(dir);
 }
 

@@ -149,7 +149,7 @@ TEST(CommandLine, SimultaneousSimulationsLoseNoResults) {
 }
 
 TEST(CommandLine, MissingTextDocumentStopsStartUpNamingIt) {
-    auto dir = std::filesystem::temp_directory_path() / "hd_cli_resources";
+    auto dir = std::filesystem::temp_directory_path() / ("hd_cli_resources_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "Text");
     std::filesystem::copy_file(std::filesystem::path(HANDDUEL_ASSET_DIR) / "Text" / "Strings.xml",

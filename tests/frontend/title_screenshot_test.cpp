@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -16,7 +17,8 @@ namespace hd {
 namespace {
 
 TEST(TitleScreenshot, ShowsTextAndShapes) {
-    auto dir = std::filesystem::temp_directory_path() / "hd_title_shot";
+    // Its own directory per process: runs from other builds hold theirs at the same time.
+    auto dir = std::filesystem::temp_directory_path() / ("hd_title_shot_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     auto png = dir / "title.png";
     {

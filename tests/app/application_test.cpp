@@ -106,6 +106,20 @@ TEST_F(ApplicationTest, MatchLeftMidWayIsSettledOnceAtTheNextStartUp) {
     }
 }
 
+// A data directory that cannot be made stops start-up with a message naming it; the game
+// does not go on with its progress kept nowhere.
+TEST_F(ApplicationTest, AnUnusableDataDirectoryStopsStartUp) {
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "file") << "x";
+    AppConfig config = Config();
+    config.dataDir = dir / "file" / "data";
+    Application app(config);
+    EXPECT_FALSE(app.Start());
+    EXPECT_FALSE(app.profileInUse());
+    EXPECT_NE(app.error().find((dir / "file" / "data").string()), std::string::npos) << app.error();
+    EXPECT_EQ(Global::pData, nullptr);
+}
+
 // A second copy on a held directory says so on screen, in both languages, and neither
 // reads nor writes the profile.
 TEST_F(ApplicationTest, ASecondCopyShowsTheProfileIsInUseAndChangesNothing) {

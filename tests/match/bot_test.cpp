@@ -2,7 +2,9 @@
 // on it is reproducible and reports every match to the profile.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <latch>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -91,6 +93,19 @@ TEST_F(SimulateTest, RefusesWorkerProcessesWhileAnotherThreadRuns) {
     EXPECT_NE(err.str().find("threads run"), std::string::npos) << err.str();
     EXPECT_TRUE(out.str().empty());
     EXPECT_EQ(StoredMatches("threads"), 0);
+}
+
+// Values the command line would refuse are refused here too, before anything runs: a NaN
+// frame time never passes as positive (it ran for ever), nor one beyond the engine's step.
+TEST_F(SimulateTest, RefusesFrameTimesOutsideTheirBounds) {
+    for (float dt : {std::nanf(""), -1.f, 0.f, 0.0001f, 100.f, std::numeric_limits<float>::infinity()}) {
+        SimulateOptions o = Options("bad", 1, 1, 1);
+        o.dt = dt;
+        std::ostringstream out, err;
+        EXPECT_EQ(RunSimulateCommand(o, out, err), 2) << dt;
+        EXPECT_TRUE(out.str().empty()) << dt;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad"));
 }
 
 }  // namespace

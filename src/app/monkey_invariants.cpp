@@ -113,9 +113,7 @@ bool PopupIsOpen() {
 
 // The topmost object under `p` when it is no part of the card `c`; null when the card
 // itself (or nothing) is on top.
-Node* CoverAt(Engine& engine, const Card& c, Vec2 p) {
-    thread_local std::vector<Node*> roots;
-    thread_local std::vector<Node*> hits;
+Node* CoverAt(Engine& engine, const Card& c, Vec2 p, std::vector<Node*>& roots, std::vector<Node*>& hits) {
     engine.RootsForInput(roots);
     Input::HitTest(roots, p, hits);
     if (hits.empty()) return nullptr;
@@ -230,7 +228,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
         if (const Node* n = r.get(); n && !n->activeSelf())
             return Fail("popups", "the popup \"" + n->name + "\" is listed as open but hidden");
 
-    thread_local std::vector<Card*> cards;
+    std::vector<Card*>& cards = cards_;
     cards.clear();
     CollectCards(engine_.sceneRoot(), cards);
     CollectCards(engine_.persistentRoot(), cards);
@@ -303,7 +301,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
         }
         // Nothing but another card or an open popup lies over a card that stands still.
         if (!c->bAttacking && !popupOpen)
-            if (Node* cover = CoverAt(engine_, *c, at); cover && !PartOfACard(*cover))
+            if (Node* cover = CoverAt(engine_, *c, at, roots_, hits_); cover && !PartOfACard(*cover))
                 return Fail("shown cards are reachable", "the player's " + name + " in " + HoldingText(h) +
                                                              " is covered by \"" + cover->name + "\" at " +
                                                              PosText(at));

@@ -6,11 +6,13 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/node.h"
 
 namespace hd {
 
+class Card;
 class Engine;
 class GameEngine;
 
@@ -58,6 +60,10 @@ private:
     int matchesEnded_ = 0;
     int stagesEnded_ = 0;
     std::deque<std::string> recentLog_;
+    // Working lists, kept so that a frame's checks allocate nothing in steady state.
+    std::vector<Card*> cards_;
+    std::vector<Node*> roots_;
+    std::vector<Node*> hits_;
 
     // The match being followed: its controller, the stage it is at, how long that stage
     // has run (game time, pauses excluded), and whether its end has been seen.

@@ -12,6 +12,7 @@
 #include "frontend/mixer_audio.h"
 #include "frontend/renderer.h"
 #include "frontend/sdl_handles.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/render_list.h"
 
@@ -37,13 +38,7 @@ private:
 
 // The sound effects shipped in the resource folder, loaded before the first frame.
 std::vector<std::filesystem::path> SoundFiles(Engine& engine) {
-    std::vector<std::filesystem::path> files;
-    for (auto& f : engine.resources().ListFolder("Sound")) {
-        std::string ext = f.extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (ext == ".wav" || ext == ".ogg") files.push_back(f);
-    }
-    return files;
+    return engine.resources().ListFolder("Sound", kAudioClipExtensions);
 }
 
 UniqueRenderer MakeRenderer(SDL_Window* window, Log& log) {

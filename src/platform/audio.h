@@ -2,13 +2,18 @@
 // device that the front-end provides (SDL_mixer) or a silent one that records plays.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/node.h"
 
 namespace hd {
+
+// Files of the sound folder that are clips (lower case; matched in any case).
+inline constexpr std::array<std::string_view, 2> kAudioClipExtensions{".wav", ".ogg"};
 
 struct AudioClip {
     std::string name;

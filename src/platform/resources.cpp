@@ -1,6 +1,7 @@
 #include "platform/resources.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -40,13 +41,19 @@ std::optional<std::string> ResourceStore::LoadText(const std::string& name, std:
     return ss.str();
 }
 
-std::vector<fs::path> ResourceStore::ListFolder(const std::string& name) const {
+std::vector<fs::path> ResourceStore::ListFolder(const std::string& name,
+                                                std::span<const std::string_view> extensions) const {
     std::vector<fs::path> files;
     std::error_code ec;
     fs::path dir = root_ / name;
     if (!fs::is_directory(dir, ec)) return files;
+    auto wanted = [&](const fs::path& file) {
+        std::string ext = file.extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
+    };
     for (const auto& entry : fs::directory_iterator(dir, ec))
-        if (entry.is_regular_file(ec)) files.push_back(entry.path());
+        if (entry.is_regular_file(ec) && wanted(entry.path())) files.push_back(entry.path());
     std::sort(files.begin(), files.end(),
               [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
     return files;

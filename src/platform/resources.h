@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,8 +45,10 @@ public:
     // with the reason and the file's path in `error`.
     std::optional<std::string> LoadText(const std::string& name, std::string_view extension,
                                         std::string* error = nullptr) const;
-    // Files of the folder `name`, sorted by file name.
-    std::vector<std::filesystem::path> ListFolder(const std::string& name) const;
+    // Files of the folder `name` whose extension is one of `extensions` (any case),
+    // sorted by file name; other files (stray copies, notes) are left out.
+    std::vector<std::filesystem::path> ListFolder(const std::string& name,
+                                                  std::span<const std::string_view> extensions) const;
 
     // The resource folder shipped beside the executable (<exe dir>/assets).
     static std::filesystem::path DefaultRoot();

@@ -33,7 +33,7 @@ void SoundManager::Awake() {
     audio->SetEnabled(false);
 
     sound_Clips.clear();
-    for (const auto& file : e.resources().ListFolder("Sound"))
+    for (const auto& file : e.resources().ListFolder("Sound", kAudioClipExtensions))
         sound_Clips.push_back({file.stem().string(), file});
     if (sound_Clips.empty()) e.log().Error("no sound clips in the resource folder \"Sound\"");
 

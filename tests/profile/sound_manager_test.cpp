@@ -2,6 +2,11 @@
 // button sound.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "app/global.h"
 #include "platform/engine.h"
 #include "profile/sound_manager.h"
@@ -87,6 +92,33 @@ TEST_F(SoundManagerTest, ReloadingTheSceneKeepsOnePlayerAndOneAutoSave) {
         if (c->GetComponent<SoundManager>()) ++players;
     EXPECT_EQ(players, 1);
     EXPECT_EQ(engine.sceneRoot().Find("SoundManager"), nullptr);
+}
+
+// Only sound files count: a stray copy or note in the folder does not shift the indices.
+TEST(SoundFolderTest, StrayFilesDoNotShiftTheClips) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("hd_sound_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Sound");
+    for (const char* f : {"00_click.wav", "00_click.wav.bak", ".00_hidden", "00_README.txt", "01_coin.OGG", "02_gong.wav~"})
+        std::ofstream(root / "Sound" / f) << "x";
+    Global::Reset();
+    SoundManager::ResetStatics();
+    {
+        Engine engine;
+        SilentAudio device;
+        Global::engine = &engine;
+        engine.resources().SetRoot(root);
+        engine.SetAudioDevice(&device);
+        engine.RegisterScene("S", [](Engine&, Node& n) { n.AddChild("SoundManager").AddComponent<SoundManager>(); });
+        engine.LoadSceneNow("S");
+        ASSERT_EQ(SoundManager::sound_Clips.size(), 2u);
+        EXPECT_EQ(SoundManager::sound_Clips[0].name, "00_click");
+        EXPECT_EQ(SoundManager::sound_Clips[1].name, "01_coin");
+    }
+    Global::Reset();
+    SoundManager::ResetStatics();
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

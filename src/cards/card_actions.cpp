@@ -278,6 +278,10 @@ void Card::SwapCard(Slot& slot) {
         RemoveFromMergeGrid();
         other->Parent_Slot = nullptr;
         other->PlaceCardMerge(start_pos);
+        // It takes this card's spot as it was: with the lower panel down the grid's bounds
+        // stand lowered too, and the clamp to them would put it below the grid.
+        if (GameEngine* ge = GameEngine::E; ge && ge->G && ge->G->OnMergeGrid(*other))
+            other->node().SetWorldPosition(start_pos);
     }
     StartAnimation("Place");
 }

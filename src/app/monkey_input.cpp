@@ -18,18 +18,19 @@ namespace hd {
 namespace {
 
 // Relative weights of the gestures.
-enum class Gesture : std::uint8_t { Tap, Drag, DoubleTap, LongPress, Repeat, BackKey, Rest, BotSpell };
+enum class Gesture : std::uint8_t { Tap, Drag, DoubleTap, LongPress, Repeat, BackKey, Focus, Rest, BotSpell };
 struct Weighted {
     Gesture gesture;
     double weight;
 };
-constexpr std::array<Weighted, 8> kGestures{{
+constexpr std::array<Weighted, 9> kGestures{{
     {Gesture::Tap, 30.0},
     {Gesture::Drag, 30.0},
     {Gesture::DoubleTap, 8.0},
     {Gesture::LongPress, 4.0},
     {Gesture::Repeat, 5.0},
     {Gesture::BackKey, 0.3},
+    {Gesture::Focus, 0.3},
     {Gesture::Rest, 22.0},
     {Gesture::BotSpell, 2.0},
 }};
@@ -84,6 +85,8 @@ void MonkeyInput::Step() {
         case Kind::Move: in.PointerMove(e.pos); break;
         case Kind::BackDown: in.SetBackKey(true); break;
         case Kind::BackUp: in.SetBackKey(false); break;
+        case Kind::FocusOut: engine_.SetFocus(false); break;
+        case Kind::FocusIn: engine_.SetFocus(true); break;
         case Kind::Lift:
             if (in.PointerHeld()) in.PointerUp(in.PointerPosition());
             break;
@@ -195,6 +198,14 @@ void MonkeyInput::PlanGesture() {
         script_.push_back({{Kind::BackDown, {}}});
         Rest(hold - 1);
         script_.push_back({{Kind::BackUp, {}}});
+        break;
+    }
+    case Gesture::Focus: {
+        const int away = Uniform(1, 120);
+        Note("focus lost for " + std::to_string(away) + " frames");
+        script_.push_back({{Kind::FocusOut, {}}});
+        Rest(away - 1);
+        script_.push_back({{Kind::FocusIn, {}}});
         break;
     }
     case Gesture::BotSpell: {

@@ -2,7 +2,7 @@
 // running scene shows. Gestures are aimed at the objects a player can press (slots,
 // cards, the merge grid, the sell strip, buttons, popups) or at empty space: taps,
 // double taps, long presses, drags between any two points, fast repeats, the back key,
-// and rests in between that let the game's clock run. Now and then, in a match, the hand
+// the window losing and regaining focus, and rests in between that let the game's clock run. Now and then, in a match, the hand
 // rests while the built-in bot plays for a spell (through the same pointer input), so that
 // matches also reach later stages, combined cards and wins.
 #pragma once
@@ -36,8 +36,9 @@ public:
     const std::deque<std::string>& recentGestures() const { return recent_; }
 
 private:
-    // Lift: releases the pointer where it is, if a press is held then.
-    enum class Kind : std::uint8_t { Down, Up, Move, BackDown, BackUp, Lift };
+    // Lift: releases the pointer where it is, if a press is held then. FocusOut/FocusIn:
+    // the window loses and regains focus (the player switches away and back).
+    enum class Kind : std::uint8_t { Down, Up, Move, BackDown, BackUp, Lift, FocusOut, FocusIn };
     struct Event {
         Kind kind;
         Vec2 pos;

@@ -82,6 +82,7 @@ public:
     void Update(float dt) override;
     void OnClick() override;
     void OnPress(bool isDown) override;
+    void OnDisable() override;
     void OnDestroy() override;
 
     // ---- placement, selling, combining --------------------------------------------------------------

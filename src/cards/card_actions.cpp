@@ -153,6 +153,16 @@ void Card::OnPress(bool isDown) {
     }
 }
 
+void Card::OnDisable() {
+    // A card hidden while held (the next stage's store covering the grid) gets no release:
+    // its drag ends here and it goes back where it is filed.
+    if (!bDrag) return;
+    bDrag = false;
+    BackToStart(*this);
+    if (GameEngine* ge = GameEngine::E; ge && ge->MovingCard.get() == this) ge->MovingCard = nullptr;
+    if (UIManager* ui = UIManager::ui; ui && ui->txt_SellPrice) ui->txt_SellPrice->node().SetActive(false);
+}
+
 void Card::OnDestroy() {
     // Keeps the merge lists free of a card that goes away by any path.
     if (GameEngine* ge = GameEngine::E; ge && ge->G) ge->G->LeaveMergeGrid(*this);

@@ -1,6 +1,7 @@
 #include "app/monkey.h"
 
 #include <cmath>
+#include <random>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,10 @@
 #include "profile/player_data.h"
 
 namespace hd {
+
+namespace {
+constexpr float kFastestFrame = 1.f / 240.f;
+}  // namespace
 
 MonkeyReport RunMonkey(Engine& engine, const MonkeyOptions& options) {
     MonkeyReport report;
@@ -30,13 +35,16 @@ MonkeyReport RunMonkey(Engine& engine, const MonkeyOptions& options) {
         report.failure = std::move(m);
     };
 
-    const double frames = std::ceil(std::max(0.0, options.seconds) / options.frameTime - 1e-6);
-    const auto count = static_cast<std::uint64_t>(frames);
+    // Frame times come from a source of their own, so a seed replays them as well.
+    std::mt19937_64 clock(options.seed ^ 0x6d6f6e6b6579ull);
+    std::uniform_real_distribution<double> share(0.0, 1.0);
+    std::uniform_real_distribution<float> hitch(kFastestFrame, Engine::kMaxFrameTime);
+    const double start = engine.time();
     // The state start-up left is checked too (its log lines above all).
     if (auto f = invariants.CheckFrame()) record(*f);
-    for (std::uint64_t i = 0; i < count && !report.failure; ++i) {
+    while (!report.failure && engine.time() - start < options.seconds - 1e-6) {
         input.Step();
-        engine.Frame(options.frameTime);
+        engine.Frame(share(clock) < options.hitchShare ? hitch(clock) : options.frameTime);
         ++report.frames;
         if (auto f = invariants.CheckFrame()) record(*f);
         // The tutorial match is the first one; the ones after it meet the regular opponent.

@@ -17,7 +17,10 @@ class Engine;
 struct MonkeyOptions {
     double seconds = 60.0;          // game time to play
     std::uint64_t seed = 1;         // of the monkey's input (the game's random source is seeded apart)
-    float frameTime = 1.f / 60.f;   // fixed frame time
+    // Frame times: mostly `frameTime`, and now and then (share `hitchShare`) any time
+    // from a fast display's frame up to the engine's longest step, as a real window has.
+    float frameTime = 1.f / 60.f;
+    double hitchShare = 0.2;
 };
 
 struct MonkeyFailure {

@@ -115,13 +115,17 @@ MatchReport PlayMatch(const SimulateOptions& o, SettingsStore& store, int index)
     return report;
 }
 
-// Loads (or makes) the profile of the store into Global::pData, tutorial completed.
-// Returns what loading found wrong with the stored record (empty: nothing).
-std::string LoadProfile(SettingsStore& store) {
+// Loads (or makes) the profile of the store into Global::pData, tutorial completed. A match
+// the last run left without a result (killed mid-match) is charged as a loss first, as at
+// the application's start-up, before a new match overwrites its record. Returns what loading
+// found wrong with the stored record (empty: nothing).
+std::string LoadProfile(SettingsStore& store, std::ostream* err) {
     Engine engine;
     engine.SetSettings(&store);
     Global::engine = &engine;
     std::string problem = PlayerData::LoadOrCreate().problem;
+    if (Global::pData->SettleAbandonedMatch() && err)
+        *err << "handduel simulate: abandoned match settled as a loss\n";
     if (!Global::pData->bCompleteTutorial) {
         Global::pData->bCompleteTutorial = true;
         Global::pData->Save();
@@ -146,7 +150,7 @@ bool ReadTexts(const SimulateOptions& o, std::ostream& err) {
 [[noreturn]] void RunWorker(const SimulateOptions& o, int job, const std::string& profileText, int fd) {
     SettingsStore memory;  // the worker's copy; nothing of it reaches the disk
     memory.SetString(PlayerData::kStoreKey, profileText);
-    LoadProfile(memory);
+    LoadProfile(memory, nullptr);
     for (int i = job; i < o.matches; i += o.jobs) {
         MatchReport r = PlayMatch(o, memory, i);
         std::string line = ToJson(r).dump() + "\n";
@@ -204,7 +208,7 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
     for (const auto& line : store.damage()) err << "handduel simulate: settings file: " << line << "\n";
     if (!store.damagedCopy().empty())
         err << "handduel simulate: the damaged settings file was copied to " << store.damagedCopy().string() << "\n";
-    if (std::string problem = LoadProfile(store); !problem.empty()) err << "handduel simulate: " << problem << "\n";
+    if (std::string problem = LoadProfile(store, &err); !problem.empty()) err << "handduel simulate: " << problem << "\n";
 
     std::vector<MatchReport> reports;
     if (o.jobs == 1) {

@@ -95,6 +95,43 @@ TEST_F(SimulateTest, RefusesWorkerProcessesWhileAnotherThreadRuns) {
     EXPECT_EQ(StoredMatches("threads"), 0);
 }
 
+// A run killed mid-match leaves the match marked as under way. The next run charges it as a
+// loss once, before its own matches overwrite the record (it was overwritten uncharged), with
+// one worker or several; a run after that charges nothing more.
+TEST_F(SimulateTest, MatchLeftUnderWayByAKilledRunIsChargedOnceByTheNextRun) {
+    struct Case {
+        const char* sub;
+        int matches, jobs;
+    };
+    for (const Case c : {Case{"alone", 0, 1}, Case{"played", 2, 1}, Case{"workers", 2, 2}}) {
+        Run(c.sub, 1, 1, 5);
+        {
+            SettingsStore s(dir / c.sub / "settings.sqlite3");
+            auto j = nlohmann::json::parse(s.GetString("player"));
+            j["bPlaying"] = true;  // as a kill during a match leaves it
+            j["nPlaying_oppHP"] = 40;
+            s.SetString("player", j.dump());
+        }
+        auto stored = [&](const char* key) {
+            SettingsStore s(dir / c.sub / "settings.sqlite3");
+            return nlohmann::json::parse(s.GetString("player")).at(key);
+        };
+        const int losses = stored("losses").get<int>();
+        std::ostringstream out, err;
+        ASSERT_EQ(RunSimulateCommand(Options(c.sub, c.matches, c.jobs, 6), out, err), 0) << c.sub << err.str();
+        EXPECT_NE(err.str().find("abandoned match settled as a loss"), std::string::npos) << c.sub << err.str();
+        const int played = nlohmann::json::parse(out.str()).at("losses").get<int>();
+        EXPECT_EQ(StoredMatches(c.sub), 1 + 1 + c.matches) << c.sub;
+        EXPECT_EQ(stored("losses").get<int>(), losses + 1 + played) << c.sub;
+        EXPECT_FALSE(stored("bPlaying").get<bool>()) << c.sub;
+
+        std::ostringstream out2, err2;
+        ASSERT_EQ(RunSimulateCommand(Options(c.sub, 0, 1, 7), out2, err2), 0) << c.sub << err2.str();
+        EXPECT_EQ(err2.str().find("abandoned"), std::string::npos) << c.sub << err2.str();
+        EXPECT_EQ(StoredMatches(c.sub), 1 + 1 + c.matches) << c.sub;
+    }
+}
+
 // Values the command line would refuse are refused here too, before anything runs: a NaN
 // frame time never passes as positive (it ran for ever), nor one beyond the engine's step.
 TEST_F(SimulateTest, RefusesFrameTimesOutsideTheirBounds) {

@@ -67,7 +67,7 @@ public:
 
     // ---- texts --------------------------------------------------------------------------
     // Entries of Strings the screens use (indices 0 to kStringsCount - 1).
-    static constexpr std::size_t kStringsCount = 93;
+    static constexpr std::size_t kStringsCount = 96;
     // Loads Strings, Tutorial_Text and ShopText, in this order. Throws
     // TextDocumentError naming the document when one is missing or malformed, or when
     // Strings has fewer than kStringsCount entries; the lists then stay as they were.

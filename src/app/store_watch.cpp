@@ -1,10 +1,15 @@
 #include "app/store_watch.h"
 
+#include <algorithm>
+
 #include "app/global.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
 
 namespace hd {
+
+// A Strings document is refused at start-up unless it holds every notice shown here.
+static_assert(std::max({kDamagedDataNotice, kSaveFailedNotice, kSaveWorksNotice}) < Global::kStringsCount);
 
 void StoreWatch::Start() {
     store_ = engine().settings();

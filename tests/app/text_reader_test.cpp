@@ -98,9 +98,9 @@ TEST_F(TextReaderTest, StringsWithoutEveryEntryAreRefused) {
     Write("Shop", Entries("Shop", 2));
     Global::Reset();
     Global::Strings = {{"kept"}};
-    for (int count : {0, 1, 92}) {
+    for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{93}, Global::kStringsCount - 1}) {
         SCOPED_TRACE(count);
-        Write("Strings", Entries("Strings", count));
+        Write("Strings", Entries("Strings", static_cast<int>(count)));
         try {
             Global::ReadStrings(store);
             ADD_FAILURE() << "accepted";
@@ -109,15 +109,15 @@ TEST_F(TextReaderTest, StringsWithoutEveryEntryAreRefused) {
             EXPECT_NE(error.find("\"Text/Strings\""), std::string::npos) << error;
             EXPECT_NE(error.find((root / "Text" / "Strings.xml").string()), std::string::npos) << error;
             EXPECT_NE(error.find(std::to_string(count) + " entries"), std::string::npos) << error;
-            EXPECT_NE(error.find("93"), std::string::npos) << error;
+            EXPECT_NE(error.find("at least " + std::to_string(Global::kStringsCount)), std::string::npos) << error;
         }
         ASSERT_EQ(Global::Strings.size(), 1u);
         EXPECT_EQ(Global::Strings[0].text, "kept");
     }
-    Write("Strings", Entries("Strings", 93));
+    Write("Strings", Entries("Strings", static_cast<int>(Global::kStringsCount)));
     Global::ReadStrings(store);
-    EXPECT_EQ(Global::Strings.size(), 93u);
-    EXPECT_EQ(Global::Strings[92].text, "92");
+    ASSERT_EQ(Global::Strings.size(), Global::kStringsCount);
+    EXPECT_EQ(Global::Strings.back().text, std::to_string(Global::kStringsCount - 1));
     Global::Reset();
 }
 
@@ -167,10 +167,10 @@ TEST(ShippedTexts, LoadCompletelyInBothLanguages) {
         auto strings = TextReader::LoadXMLText(store, "Strings", lang);
         auto tutorials = TextReader::LoadXMLText(store, "Tutorials", lang);
         auto shop = TextReader::LoadXMLText(store, "Shop", lang);
-        ASSERT_GE(strings.size(), 93u);
+        ASSERT_GE(strings.size(), Global::kStringsCount);
         EXPECT_FALSE(tutorials.empty());
         EXPECT_GE(shop.size(), 2u);
-        for (std::size_t i = 0; i < 93; ++i) EXPECT_FALSE(strings[i].text.empty()) << "Strings " << i;
+        for (std::size_t i = 0; i < Global::kStringsCount; ++i) EXPECT_FALSE(strings[i].text.empty()) << "Strings " << i;
         EXPECT_NE(Global::Text_Append(strings[62].text, {7}).find('7'), std::string::npos);
     }
 }

@@ -160,8 +160,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             if (!play.language) throw UsageError("--lang must be en or kr, not " + Quoted(lang));
         }
         if (*resourcesOption) play.resources = ParsePath("--resources", resources, "a folder");
-        if (*secondsOption)
+        if (*secondsOption) {
             play.seconds = static_cast<float>(ParseSeconds("--seconds", seconds, 0.0, false, kMaxHeadlessSeconds));
+            // A window runs until it is closed; a game time given to it would go unused.
+            if (!play.headless) throw UsageError("--seconds needs --headless");
+        }
         if (*seedOption) play.seed = ParseWhole<std::uint64_t>("--seed", seed, 0, UINT64_MAX);
         if (*screenshotOption) {
             play.screenshot = ParsePath("--screenshot", screenshot, "a file name");

@@ -141,6 +141,8 @@ TEST(CommandLineParser, BadValuesAreOneLineUsageErrors) {
         {{"--data-dir", file.string()}, "not a directory"},
         {{"--resources", ""}, "--resources"},
         {{"--screenshot", "x.png"}, "--headless"},
+        {{"--seconds", "5"}, "--headless"},
+        {{"--bot", "--seconds", "5"}, "--headless"},
         {{"--headless", "--screenshot", ""}, "--screenshot"},
         {{"--monkey", "--seconds", "5"}, "--headless"},
         {{"--headless", "--monkey", "--bot"}, "--bot"},

@@ -6,14 +6,11 @@
 #include <istream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <ostream>
 #include <string_view>
 
-#include "cards/card.h"
 #include "cards/card_notation.h"
-#include "match/engine_global.h"
-#include "platform/widgets.h"
+#include "rules/hand_evaluation.h"
 
 namespace hd {
 
@@ -52,45 +49,30 @@ bool EvaluateGrid(const Tokens& tokens, std::string& out) {
         grid[n++] = *card;
     }
 
-    // A fresh match record and fresh cards for every grid; the cards need no scene.
-    EngineGlobal G;
-    G.handRank.log = nullptr;
-    Label name;
-    G.handRank.txt_CombineCard_Name = &name;
-    std::array<std::optional<Card>, kMaxGrid> cards;
-    for (std::size_t i = 0; i < n; ++i) {
-        Card& c = cards[i].emplace();
-        ApplyCardText(c, grid[i]);
-        c.placement = 1;
-        G.grid_merge.emplace_back(&c);
-    }
-    const Hand hand = G.handRank.GetHandRank();
+    // Each grid on its own: no previous used list.
+    std::array<rules::CardValue, kMaxGrid> values;
+    for (std::size_t i = 0; i < n; ++i)
+        values[i] = {grid[i].number, grid[i].suit, grid[i].hand, grid[i].combined};
+    const rules::Evaluation e = rules::EvaluateHand({values.data(), n}, {});
 
-    auto position = [&](const Card* c) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (&*cards[i] == c) return static_cast<int>(i);
-        return -1;
-    };
     out += "{\"rank\":";
-    AppendInt(out, hand[0]);
+    AppendInt(out, e.hand[0]);
     out += ",\"high\":";
-    AppendInt(out, hand[1]);
+    AppendInt(out, e.hand[1]);
     out += ",\"name\":\"";
-    out += name.text();  // hand names need no escaping
+    out += HandName(e.hand[0]);  // hand names need no escaping
     out += "\",\"used\":[";
-    bool first = true;
-    for (const auto& ref : G.remove_candidates) {
-        if (!first) out += ',';
-        first = false;
-        AppendInt(out, position(ref.get()));
+    for (int i = 0; i < e.usedCount; ++i) {
+        if (i) out += ',';
+        AppendInt(out, e.used[static_cast<std::size_t>(i)]);
     }
     out += "],\"keep\":[";
-    first = true;
-    for (const auto& ref : G.remove_candidates) {
-        if (ref->bReturn2Pool) continue;
+    bool first = true;
+    for (int i = 0; i < e.usedCount; ++i) {
+        if (!e.kept(i)) continue;
         if (!first) out += ',';
         first = false;
-        AppendInt(out, position(ref.get()));
+        AppendInt(out, e.used[static_cast<std::size_t>(i)]);
     }
     out += "]}\n";
     return true;

@@ -8,8 +8,9 @@
 //   - Card::bReturn2Pool of each of those cards (true: back to the card pool when combined,
 //     false: kept inside the new combined card as material);
 //   - the text of the hand-name label.
-// The evaluation allocates nothing: every working list has a fixed capacity (the log
-// sink, when there is one, may keep a copy of its line).
+// The evaluation itself is rules::EvaluateHand (rules/hand_evaluation.h) over the plain
+// values of the grid's cards; this gathers them and applies its result. It allocates
+// nothing (the log sink, when there is one, may keep a copy of its line).
 #pragma once
 
 #include <string_view>

@@ -2,45 +2,23 @@
 //
 // Each benchmark puts a rotating set of prepared grids in turn on one match record (with
 // the hand-name label and a log sink attached, as in a match), evaluates each, and reports
-// evaluations per second and heap allocations per evaluation, counted by the global
-// operator new below. A benchmark that sees an allocation reports an error.
+// evaluations per second and heap allocations per evaluation (allocation_count.h). A
+// benchmark that sees an allocation reports an error.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "allocation_count.h"
 #include "cards/card.h"
 #include "cards/card_notation.h"
 #include "match/engine_global.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
-
-// ---- allocation counter ---------------------------------------------------------------------------
-namespace {
-std::atomic<long long> gAllocations{0};
-}  // namespace
-
-// The replacements pair malloc with free; the compiler's new/delete pairing check does
-// not know that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace hd {
 namespace {
@@ -113,13 +91,13 @@ void Run(benchmark::State& state, Bench& b) {
     };
     for (std::size_t i = 0; i < b.grids.size(); ++i) evaluate(i);  // warm: lists at working size
 
-    const long long before = gAllocations.load();
+    const long long before = bench::AllocationCount();
     std::size_t i = 0;
     for (auto _ : state) {
         evaluate(i);
         if (++i == b.grids.size()) i = 0;
     }
-    const long long allocations = gAllocations.load() - before;
+    const long long allocations = bench::AllocationCount() - before;
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
     state.counters["allocs_per_eval"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));

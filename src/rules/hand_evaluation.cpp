@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <climits>
+#include <cstring>
 
 namespace hd::rules {
 
@@ -10,10 +12,10 @@ namespace {
 
 using namespace hands;
 
-// The used list being built; it starts as the previous one.
+// The used list being built, in place in the result; it starts as the previous one.
 struct UsedList {
-    std::array<std::uint8_t, kMaxUsedCards> items;
-    int size = 0;
+    std::array<std::uint8_t, kMaxUsedCards>& items;
+    int& size;
 
     void Append(int position) {
         assert(size < kMaxUsedCards);
@@ -25,7 +27,7 @@ struct UsedList {
         Append(b);
     }
     void EraseFirst() {
-        std::copy(items.begin() + 1, items.begin() + size, items.begin());
+        for (int i = 1; i < size; ++i) items[static_cast<std::size_t>(i - 1)] = items[static_cast<std::size_t>(i)];
         --size;
     }
 };
@@ -46,7 +48,7 @@ struct LooseCards {
     // the last on the grid to the first, so that is the number whose last card stands
     // furthest along the grid.
     int FirstGroupOf(std::uint32_t mask) const {
-        if (std::has_single_bit(mask)) return std::countr_zero(mask);
+        if ((mask & (mask - 1)) == 0) return std::countr_zero(mask);
         for (int i = count - 1; i >= 0; --i)
             if (mask >> number[static_cast<std::size_t>(i)] & 1u) return number[static_cast<std::size_t>(i)];
         return -1;
@@ -60,10 +62,11 @@ struct LooseCards {
         used.size = 0;
         AppendGroup(used, n);
     }
-    // Every loose card, in grid order.
+    // Every loose card, in grid order (a fixed-size copy: the rest is not read).
     void SetAll(UsedList& used) const {
+        static_assert(kMaxUsedCards >= kMaxEvaluatedCards);
+        std::memcpy(used.items.data(), position.data(), kMaxEvaluatedCards);
         used.size = count;
-        std::copy(position.begin(), position.begin() + count, used.items.begin());
     }
     // The position of the first loose card (in grid order) with number n; -1 for none.
     int First(int n) const {
@@ -80,6 +83,19 @@ struct LooseCards {
 };
 
 int Highest(std::uint32_t mask) { return 31 - std::countl_zero(mask); }
+// Bits set in a mask of numbers (0 to 15), without a popcount instruction, which the build
+// does not assume.
+int BitCount(std::uint32_t mask) {
+    mask = mask - (mask >> 1 & 0x5555u);
+    mask = (mask & 0x3333u) + (mask >> 2 & 0x3333u);
+    mask = (mask + (mask >> 4)) & 0x0F0Fu;
+    return static_cast<int>((mask + (mask >> 8)) & 0x1Fu);
+}
+// Exactly two bits set (without a popcount instruction, which the build does not assume).
+bool TwoBits(std::uint32_t mask) {
+    const std::uint32_t rest = mask & (mask - 1);
+    return rest != 0 && (rest & (rest - 1)) == 0;
+}
 
 }  // namespace
 
@@ -89,49 +105,52 @@ Evaluation EvaluateHand(std::span<const CardValue> grid, std::span<const std::ui
     Evaluation out;
 
     // The previous list stays until a step replaces it.
-    UsedList rc;
-    rc.size = static_cast<int>(previousUsed.size());
-    std::copy(previousUsed.begin(), previousUsed.end(), rc.items.begin());
+    UsedList rc{out.used, out.usedCount};
+    for (std::uint8_t at : previousUsed) rc.Append(at);
 
-    // ---- sort into combined cards (last on the grid first) and loose cards -----------------
-    std::array<int, kMaxEvaluatedCards> combined;
+    // ---- sort into combined cards and loose cards (both in grid order) -----------------------
+    std::array<int, kMaxEvaluatedCards> combinedOnGrid;
     int combinedCount = 0;
     LooseCards loose;
-    int firstSuit = 0;
-    bool oneSuit = true;
-    const int n = static_cast<int>(grid.size());
-    for (int i = n - 1; i >= 0; --i) {
-        const CardValue& c = grid[static_cast<std::size_t>(i)];
+    // Counted in locals, which stay in registers, and stored once after the loop.
+    int looseCount = 0;
+    std::uint32_t atLeast1 = 0, atLeast2 = 0, atLeast3 = 0, atLeast4 = 0, atLeast5 = 0;
+    // One suit: the lowest and the highest suit agree.
+    int lowestSuit = INT_MAX;
+    int highestSuit = INT_MIN;
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        const CardValue& c = grid[i];
         if (c.combined) {
-            combined[static_cast<std::size_t>(combinedCount++)] = i;
+            combinedOnGrid[static_cast<std::size_t>(combinedCount++)] = static_cast<int>(i);
             continue;
         }
         const auto number = static_cast<std::uint32_t>(c.number) & 15u;
         const std::uint32_t bit = 1u << number;
-        loose.atLeast5 |= loose.atLeast4 & bit;
-        loose.atLeast4 |= loose.atLeast3 & bit;
-        loose.atLeast3 |= loose.atLeast2 & bit;
-        loose.atLeast2 |= loose.atLeast1 & bit;
-        loose.atLeast1 |= bit;
-        if (loose.count == 0) firstSuit = c.suit;
-        oneSuit = oneSuit && c.suit == firstSuit;
-        ++loose.count;
-        // Filled from the back so that the lists read in grid order.
-        const auto slot = static_cast<std::size_t>(kMaxEvaluatedCards - loose.count);
-        loose.position[slot] = static_cast<std::uint8_t>(i);
-        loose.number[slot] = static_cast<std::uint8_t>(number);
+        atLeast5 |= atLeast4 & bit;
+        atLeast4 |= atLeast3 & bit;
+        atLeast3 |= atLeast2 & bit;
+        atLeast2 |= atLeast1 & bit;
+        atLeast1 |= bit;
+        lowestSuit = std::min(lowestSuit, c.suit);
+        highestSuit = std::max(highestSuit, c.suit);
+        loose.position[static_cast<std::size_t>(looseCount)] = static_cast<std::uint8_t>(i);
+        loose.number[static_cast<std::size_t>(looseCount)] = static_cast<std::uint8_t>(number);
+        ++looseCount;
     }
-    if (loose.count != 0 && loose.count != kMaxEvaluatedCards) {
-        const auto from = static_cast<std::size_t>(kMaxEvaluatedCards - loose.count);
-        std::copy(loose.position.begin() + from, loose.position.end(), loose.position.begin());
-        std::copy(loose.number.begin() + from, loose.number.end(), loose.number.begin());
-    }
+    loose.count = looseCount;
+    const bool oneSuit = lowestSuit == highestSuit;
+    loose.atLeast1 = atLeast1;
+    loose.atLeast2 = atLeast2;
+    loose.atLeast3 = atLeast3;
+    loose.atLeast4 = atLeast4;
+    loose.atLeast5 = atLeast5;
+    // The combined cards in the order they are visited, the last on the grid first.
+    const int combinedFirst = combinedCount > 0 ? combinedOnGrid[static_cast<std::size_t>(combinedCount - 1)] : -1;
+    const int combinedSecond = combinedCount > 1 ? combinedOnGrid[static_cast<std::size_t>(combinedCount - 2)] : -1;
 
     // ---- more than two combined cards -----------------------------------------------------------
     if (combinedCount > 2) {
         out.hand = {kRefused, 0};
-        out.used = rc.items;
-        out.usedCount = rc.size;
         return out;
     }
 
@@ -154,7 +173,7 @@ Evaluation EvaluateHand(std::span<const CardValue> grid, std::span<const std::ui
         result(kPair, P);
         loose.SetGroup(rc, P);
     }
-    if (L >= 4 && std::popcount(pairs) == 2) {
+    if (L >= 4 && TwoBits(pairs)) {
         PA = Highest(pairs);
         PB = std::countr_zero(pairs);
         result(kTwoPair, PA);
@@ -173,7 +192,7 @@ Evaluation EvaluateHand(std::span<const CardValue> grid, std::span<const std::ui
         bool straight = false;
         bool flush = false;
         // Five different numbers: a run of five, or A-5-4-3-2 (high 5).
-        if (std::popcount(numbers) == 5) {
+        if (L >= 5 && BitCount(numbers) == 5) {
             constexpr std::uint32_t kWheel = 1u << 14 | 1u << 5 | 1u << 4 | 1u << 3 | 1u << 2;
             const int straightHigh = x1 - std::countr_zero(numbers) == 4 ? x1 : numbers == kWheel ? 5 : 0;
             if (straightHigh) {
@@ -206,7 +225,7 @@ Evaluation EvaluateHand(std::span<const CardValue> grid, std::span<const std::ui
 
     // ---- one combined card ------------------------------------------------------------------------
     if (combinedCount == 1) {
-        const int H = combined[0];
+        const int H = combinedFirst;
         const int h0 = grid[static_cast<std::size_t>(H)].hand[0];
         const int h1 = grid[static_cast<std::size_t>(H)].hand[1];
         if (h0 == kPair) {
@@ -280,8 +299,8 @@ Evaluation EvaluateHand(std::span<const CardValue> grid, std::span<const std::ui
 
     // ---- two combined cards -------------------------------------------------------------------------
     if (combinedCount == 2) {
-        const int A = combined[0];
-        const int B = combined[1];
+        const int A = combinedFirst;
+        const int B = combinedSecond;
         const Hand& ha = grid[static_cast<std::size_t>(A)].hand;
         const Hand& hb = grid[static_cast<std::size_t>(B)].hand;
         const int ra = ha[0];
@@ -386,10 +405,7 @@ Evaluation EvaluateHand(std::span<const CardValue> grid, std::span<const std::ui
     std::uint32_t kept = 0;
     for (int i = 0; i < rc.size; ++i)
         kept |= static_cast<std::uint32_t>(grid[rc.items[static_cast<std::size_t>(i)]].hand[1] == high) << i;
-
     out.hand = {rank, high};
-    out.used = rc.items;
-    out.usedCount = rc.size;
     out.keptMask = kept;
     return out;
 }

@@ -1,8 +1,10 @@
 #include "frontend/fonts.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <system_error>
 
 #include "platform/log.h"
 
@@ -43,8 +45,18 @@ bool FontCache::LoadFile(int slot) {
     FileData& d = data_[slot];
     if (d.tried) return d.ok;
     d.tried = true;
-    std::ifstream in(PathOf(slot), std::ios::binary);
-    if (in) d.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read in one go: sized from the file, one read call (a font is a few megabytes).
+    // Anything but a regular file reads as empty, as a directory always did.
+    std::error_code error;
+    const std::string& path = PathOf(slot);
+    const std::uintmax_t size =
+        std::filesystem::is_regular_file(path, error) ? std::filesystem::file_size(path, error) : 0;
+    std::ifstream in(path, std::ios::binary);
+    if (in && !error && size > 0) {
+        d.bytes.resize(static_cast<std::size_t>(size));
+        in.read(d.bytes.data(), static_cast<std::streamsize>(size));
+        d.bytes.resize(static_cast<std::size_t>(in.gcount()));  // a file cut short meanwhile
+    }
     d.ok = !d.bytes.empty();
     if (!d.ok) {
         const char* instead = slot == kLatin ? "no text can be drawn" : "using DejaVu Sans";

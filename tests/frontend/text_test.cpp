@@ -2,7 +2,12 @@
 // and font fallback (Hangul in a Latin label, missing font files).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "frontend/fonts.h"
 #include "frontend/text_render.h"
@@ -183,6 +188,32 @@ TEST(TextTest, MissingFontFilesFallBackToDejaVuWithOneLogLine) {
     EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
                             [](const std::string& l) { return l.find("Fonts/Comic") != std::string::npos; }),
               1);
+}
+
+// A font file is read whole; what cannot be read as a file falls back to DejaVu Sans with
+// one log line, as a missing file does.
+TEST(TextTest, FontFilesAreReadWholeAndUnreadableOnesFallBack) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("handduel_fonts_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "a_directory.ttf");
+    std::ofstream(dir / "empty.ttf").close();
+    fs::copy_file(FontFiles{}.korean, dir / "copy.ttf", fs::copy_options::overwrite_existing);
+    struct Case {
+        std::string file;
+        bool fallsBack;
+    };
+    for (const Case& c : {Case{"a_directory.ttf", true}, Case{"empty.ttf", true}, Case{"copy.ttf", false}}) {
+        Log log;
+        FontFiles files;
+        files.korean = (dir / c.file).string();
+        FontCache fonts(log, files);
+        EXPECT_NE(fonts.Get(FontFace::Korean, 24), nullptr) << c.file;
+        EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                                [&](const std::string& l) { return l.find(files.korean) != std::string::npos; }),
+                  c.fallsBack ? 1 : 0)
+            << c.file;
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/app_fixture.h"
 #include "app/application.h"
 #include "app/global.h"
 #include "app/match_start.h"
@@ -23,28 +24,7 @@
 namespace hd {
 namespace {
 
-class ApplicationTest : public ::testing::Test {
-protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hd_app_" + std::to_string(getpid()));
-    void SetUp() override {
-        std::filesystem::remove_all(dir);
-        Global::Reset();
-        SoundManager::ResetStatics();
-    }
-    void TearDown() override {
-        Global::Reset();
-        SoundManager::ResetStatics();
-        std::filesystem::remove_all(dir);
-    }
-    AppConfig Config() {
-        AppConfig c;
-        c.dataDir = dir;
-        c.language = Language::English;
-        c.resourceRoot = HANDDUEL_ASSET_DIR;
-        c.seed = 1;
-        return c;
-    }
-};
+using ApplicationTest = AppTest;
 
 TEST_F(ApplicationTest, FirstStartStoresANewProfileAndOpensTheFirstScene) {
     {

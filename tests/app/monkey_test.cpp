@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_fixture.h"
 #include "app/application.h"
 #include "app/global.h"
 #include "app/match_start.h"
@@ -21,28 +22,8 @@
 namespace hd {
 namespace {
 
-class MonkeyTest : public ::testing::Test {
+class MonkeyTest : public AppTest {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hd_monkey_" + std::to_string(getpid()));
-    void SetUp() override { Fresh(); }
-    void TearDown() override {
-        Global::Reset();
-        SoundManager::ResetStatics();
-        std::filesystem::remove_all(dir);
-    }
-    void Fresh() {
-        Global::Reset();
-        SoundManager::ResetStatics();
-        std::filesystem::remove_all(dir);
-    }
-    AppConfig Config(std::uint64_t seed) {
-        AppConfig c;
-        c.dataDir = dir;
-        c.language = Language::English;
-        c.resourceRoot = HANDDUEL_ASSET_DIR;
-        c.seed = seed;
-        return c;
-    }
     static void Frames(Engine& e, int n) {
         for (int i = 0; i < n; ++i) e.Frame(1.f / 60.f);
     }

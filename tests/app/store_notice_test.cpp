@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_fixture.h"
 #include "app/application.h"
 #include "app/global.h"
 #include "app/store_watch.h"
@@ -31,31 +32,12 @@ constexpr const char* kRefuseWrites =
     "CREATE TRIGGER refuse_insert BEFORE INSERT ON settings WHEN (SELECT on_ FROM refuse) = 1 "
     "BEGIN SELECT RAISE(ABORT, 'the disk says no'); END;";
 
-class StoreNoticeTest : public ::testing::Test {
+class StoreNoticeTest : public AppTest {
 protected:
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("hd_notice_" + std::to_string(getpid()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::path file = dir / "settings.sqlite3";
     void SetUp() override {
-        std::filesystem::remove_all(dir);
+        AppTest::SetUp();
         std::filesystem::create_directories(dir);
-        Global::Reset();
-        SoundManager::ResetStatics();
-    }
-    void TearDown() override {
-        Global::Reset();
-        SoundManager::ResetStatics();
-        std::filesystem::remove_all(dir);
-    }
-    AppConfig Config() {
-        AppConfig c;
-        c.dataDir = dir;
-        c.language = Language::English;
-        c.resourceRoot = HANDDUEL_ASSET_DIR;
-        c.seed = 1;
-        return c;
     }
     // Texts of the notices shown so far (each notice object once, active or faded).
     static std::vector<std::string> Notices() {

@@ -1,0 +1,48 @@
+// Shared set-up of the tests that start the real application: a data directory of the
+// test's own (named after the process and the test, so parallel runs never contend for
+// its lock), the process-wide game state reset before and after, and a configuration
+// that reads the built assets.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "app/application.h"
+#include "app/global.h"
+#include "profile/sound_manager.h"
+
+namespace hd {
+
+class AppTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("hd_" + std::to_string(getpid()) + "_" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "_" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+
+    void SetUp() override { Fresh(); }
+    void TearDown() override { Fresh(); }
+
+    // Forgets the process-wide state and the data directory, as a new install would start.
+    void Fresh() {
+        Global::Reset();
+        SoundManager::ResetStatics();
+        std::filesystem::remove_all(dir);
+    }
+
+    AppConfig Config(std::uint64_t seed = 1) const {
+        AppConfig c;
+        c.dataDir = dir;
+        c.language = Language::English;
+        c.resourceRoot = HANDDUEL_ASSET_DIR;
+        c.seed = seed;
+        return c;
+    }
+};
+
+}  // namespace hd

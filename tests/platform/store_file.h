@@ -40,7 +40,9 @@ inline std::string RunSql(const std::filesystem::path& file, const std::string& 
 inline std::string IntegrityCheck(const std::filesystem::path& file) {
     sqlite3* db = nullptr;
     std::string result = "cannot open";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    // Opened for writing, as the game opens it: after a kill the write-ahead log may need
+    // the recovery that a read-only connection refuses ("attempt to write a readonly database").
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK)
             result = sqlite3_errmsg(db);

@@ -1,0 +1,4 @@
+#pragma once
+#include "platform/node.h"
+#include "frontend/other.h"
+#include "rules/own.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "app/start.h"
+#include "frontend/draw.h"

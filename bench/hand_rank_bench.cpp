@@ -17,7 +17,7 @@
 #include "allocation_count.h"
 #include "cards/card.h"
 #include "cards/card_notation.h"
-#include "match/engine_global.h"
+#include "match/match_state.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
 
@@ -27,7 +27,7 @@ namespace {
 // Cards and the merge grids made of them, evaluated in turn on one match record (as in
 // a match, where each evaluation follows a change of the grid).
 struct Bench {
-    EngineGlobal G;
+    MatchState G;
     Label name;
     Log log{0};  // a sink that keeps nothing: the line is formatted, not stored
     std::vector<std::unique_ptr<Card>> cards;

@@ -40,7 +40,7 @@ struct BotMatch {
         engine.LoadSceneNow(kGameScene);
     }
     ~BotMatch() { Global::Reset(); }
-    bool Running() const { return GameEngine::E && GameEngine::E->G && GameEngine::E->G->bGameStart; }
+    bool Running() const { return GameEngine::E && GameEngine::E->state && GameEngine::E->state->bGameStart; }
 };
 
 void BM_MatchFrame(benchmark::State& state) {

@@ -63,7 +63,7 @@ struct Holding {
     int places = 0;  // how many places name the card (one when sound)
 };
 
-Holding FindHolding(const EngineGlobal& G, const Card& c) {
+Holding FindHolding(const MatchState& state, const Card& c) {
     Holding h;
     auto look = [&](const std::vector<WeakRef<Slot>>& slots, const char* where) {
         for (std::size_t i = 0; i < slots.size(); ++i)
@@ -72,10 +72,10 @@ Holding FindHolding(const EngineGlobal& G, const Card& c) {
                 ++h.places;
             }
     };
-    look(G.grid_draw, "draw slot");
-    look(G.hand_player, "hand slot");
-    for (std::size_t i = 0; i < G.grid_merge.size(); ++i)
-        if (G.grid_merge[i].get() == &c) {
+    look(state.grid_draw, "draw slot");
+    look(state.hand_player, "hand slot");
+    for (std::size_t i = 0; i < state.grid_merge.size(); ++i)
+        if (state.grid_merge[i].get() == &c) {
             if (!h.where) h = {"merge grid", static_cast<int>(i), nullptr, 0};
             ++h.places;
         }
@@ -93,14 +93,14 @@ bool IsStoreCard(const GameEngine& ge, const Card& c) {
     return false;
 }
 
-bool IsBattleCopy(const EngineGlobal& G, const Card& c) {
-    for (const Slot* s : {G.player.get(), G.opponent.get()})
+bool IsBattleCopy(const MatchState& state, const Card& c) {
+    for (const Slot* s : {state.player.get(), state.opponent.get()})
         if (s && s->card.get() == &c) return true;
     return false;
 }
 
-bool InOpponentSlot(const EngineGlobal& G, const Card& c) {
-    for (const auto& r : G.hand_enemy)
+bool InOpponentSlot(const MatchState& state, const Card& c) {
+    for (const auto& r : state.hand_enemy)
         if (const Slot* s = r.get(); s && s->card.get() == &c) return true;
     return false;
 }
@@ -135,7 +135,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckFrame() {
     if (auto f = CheckLog()) return f;
     GameEngine* ge = GameEngine::E;
     if (auto f = CheckProgress(ge)) return f;
-    if (ge && ge->G)
+    if (ge && ge->state)
         if (auto f = CheckMatch(*ge)) return f;
 
     ++checks_;
@@ -171,53 +171,53 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckProgress(GameEngine* ge) 
         match_ = ge;
         ended_ = false;
         stageSeconds_ = 0.0;
-        stage_ = ge && ge->G ? ge->G->stage : 1;
+        stage_ = ge && ge->state ? ge->state->stage : 1;
         if (ge) ++matchesStarted_;
     }
-    if (!ge || !ge->G || ended_) return std::nullopt;
-    const EngineGlobal& G = *ge->G;
+    if (!ge || !ge->state || ended_) return std::nullopt;
+    const MatchState& state = *ge->state;
     if (ge->outcome) {
         ended_ = true;
         ++matchesEnded_;
         ++stagesEnded_;
         return std::nullopt;
     }
-    if (G.stage != stage_) {
-        stagesEnded_ += std::max(0, G.stage - stage_);
-        stage_ = G.stage;
+    if (state.stage != stage_) {
+        stagesEnded_ += std::max(0, state.stage - stage_);
+        stage_ = state.stage;
         stageSeconds_ = 0.0;
     }
     if (!ge->bGamePause) stageSeconds_ += engine_.deltaTime();
-    const double bound = G.merge_time + kHandSlots * kBattleSeconds + kResolutionSeconds;
+    const double bound = state.merge_time + kHandSlots * kBattleSeconds + kResolutionSeconds;
     if (stageSeconds_ > bound)
         return Fail("stage ends in time",
-                    "stage " + std::to_string(G.stage) + " has run " + std::to_string(stageSeconds_) +
-                        " s of game time (bound " + std::to_string(bound) + " s): phase " + std::to_string(G.Phase) +
-                        ", clock " + std::to_string(G.time) + ", opponent ready " + std::to_string(ge->deckready) +
+                    "stage " + std::to_string(state.stage) + " has run " + std::to_string(stageSeconds_) +
+                        " s of game time (bound " + std::to_string(bound) + " s): phase " + std::to_string(state.Phase) +
+                        ", clock " + std::to_string(state.time) + ", opponent ready " + std::to_string(ge->opponent_ready) +
                         ", battle " + std::to_string(ge->battle) + " of " + std::to_string(ge->battle_limit) +
-                        ", battle running " + std::to_string(G.bBattleStart) + ", resolving " +
+                        ", battle running " + std::to_string(state.bBattleStart) + ", resolving " +
                         std::to_string(ge->bResulting) + ", attacks left " +
                         std::to_string(ge->player_attack_remain) + "/" + std::to_string(ge->enemy_attack_remain) +
-                        ", match running " + std::to_string(G.bGameStart));
-    if (G.stage > kMaxStagesPerMatch)
-        return Fail("match reaches its end", "the match is at stage " + std::to_string(G.stage) + " and goes on");
+                        ", match running " + std::to_string(state.bGameStart));
+    if (state.stage > kMaxStagesPerMatch)
+        return Fail("match reaches its end", "the match is at stage " + std::to_string(state.stage) + " and goes on");
     return std::nullopt;
 }
 
 // ---- the match ----------------------------------------------------------------------------------------
 
 std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
-    const EngineGlobal& G = *ge.G;
+    const MatchState& state = *ge.state;
     UIManager* ui = UIManager::ui;
 
     // Currencies and hit points.
     ++checks_;
-    if (G.gold < 0) return Fail("currencies", "the match's gold is " + std::to_string(G.gold));
-    if (G.exp < 0) return Fail("currencies", "the match's experience is " + std::to_string(G.exp));
-    if (G.HP < 0 || G.HP > ge.HP_Max)
-        return Fail("hit points", "the player has " + std::to_string(G.HP) + " of " + std::to_string(ge.HP_Max));
-    if (G.HP_Opponent < 0 || G.HP_Opponent > ge.HP_Opponent_Max)
-        return Fail("hit points", "the opponent has " + std::to_string(G.HP_Opponent) + " of " +
+    if (state.gold < 0) return Fail("currencies", "the match's gold is " + std::to_string(state.gold));
+    if (state.exp < 0) return Fail("currencies", "the match's experience is " + std::to_string(state.exp));
+    if (state.HP < 0 || state.HP > ge.HP_Max)
+        return Fail("hit points", "the player has " + std::to_string(state.HP) + " of " + std::to_string(ge.HP_Max));
+    if (state.HP_Opponent < 0 || state.HP_Opponent > ge.HP_Opponent_Max)
+        return Fail("hit points", "the opponent has " + std::to_string(state.HP_Opponent) + " of " +
                                       std::to_string(ge.HP_Opponent_Max));
 
     // The end of the match shows its result screen, which the back key cannot close.
@@ -240,10 +240,10 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
     const bool popupOpen = PopupIsOpen();
     std::array<int, 53> held{};
     for (Card* c : cards) {
-        if (c == ge.MergeCard || IsStoreCard(ge, *c) || IsBattleCopy(G, *c)) continue;
+        if (c == ge.MergeCard || IsStoreCard(ge, *c) || IsBattleCopy(state, *c)) continue;
         const std::string name = CardText(*c);
         if (!c->playercard) {
-            if (Shown(&c->node()) && !InOpponentSlot(G, *c))
+            if (Shown(&c->node()) && !InOpponentSlot(state, *c))
                 return Fail("shown cards are reachable", "the opponent's " + name + " is shown outside its slots at " +
                                                              PosText(c->node().WorldPosition()));
             continue;
@@ -256,7 +256,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
             held[static_cast<std::size_t>(c->suit * 13 + c->number - 2)] += 1;
         }
 
-        const Holding h = FindHolding(G, *c);
+        const Holding h = FindHolding(state, *c);
         const Vec2 at = c->node().WorldPosition();
         if (!h.where)
             return Fail("shown cards are reachable", "the player's " + name + " is held nowhere (at " + PosText(at) +
@@ -278,13 +278,13 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
         // Visibility: the bench always shows; the grid shows unless the store covers it;
         // a hand card hides only after it lost or drew its battle.
         const bool shown = Shown(&c->node());
-        if (G.bGameStart) {
+        if (state.bGameStart) {
             bool mayHide = false;
             if (expected == kMerge) mayHide = storeOpen;
-            if (expected == kHand) mayHide = G.Phase == 1 && (c->match_result == 0 || c->match_result == 2);
+            if (expected == kHand) mayHide = state.Phase == 1 && (c->match_result == 0 || c->match_result == 2);
             if (!shown && !mayHide)
                 return Fail("held cards are shown", "the player's " + name + " in " + HoldingText(h) +
-                                                        " is hidden (phase " + std::to_string(G.Phase) +
+                                                        " is hidden (phase " + std::to_string(state.Phase) +
                                                         ", battle result " + std::to_string(c->match_result) + ")");
         }
         if (!shown) continue;
@@ -309,7 +309,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
 
     // The pool counts the cards the player holds, single or as material.
     ++checks_;
-    for (const DrawCard& e : G.cardpool) {
+    for (const DrawCard& e : state.cardpool) {
         if (e.activeCount < 0)
             return Fail("pool counts", "the pool entry " + std::to_string(e.number + 2) + " of suit " +
                                            std::to_string(e.suit) + " counts " + std::to_string(e.activeCount));
@@ -328,9 +328,9 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
 
     // The merge preview and its Combine button stand only for cards on the grid.
     ++checks_;
-    const bool candidates = std::any_of(G.remove_candidates.begin(), G.remove_candidates.end(), [&](const auto& r) {
+    const bool candidates = std::any_of(state.remove_candidates.begin(), state.remove_candidates.end(), [&](const auto& r) {
         const Card* c = r.get();
-        return c && !c->Gone() && G.OnMergeGrid(*c);
+        return c && !c->Gone() && state.OnMergeGrid(*c);
     });
     if (ge.MergeCard && ge.MergeCard->node().activeSelf() && !candidates)
         return Fail("merge preview", "the merge preview " + CardText(*ge.MergeCard) +

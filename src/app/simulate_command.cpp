@@ -96,9 +96,9 @@ MatchReport PlayMatch(const SimulateOptions& o, SettingsStore& store, int index)
     for (std::uint64_t f = 0; f < maxFrames; ++f) {
         engine.Frame(o.dt);
         GameEngine* ge = GameEngine::E;
-        if (!ge || !ge->G) break;  // the scene changed: the match is over
-        if (ge->G->bGameStart) started = true;
-        if (started && !ge->G->bGameStart) {
+        if (!ge || !ge->state) break;  // the scene changed: the match is over
+        if (ge->state->bGameStart) started = true;
+        if (started && !ge->state->bGameStart) {
             report.finished = ge->outcome.has_value();
             if (ge->outcome) report.outcome = *ge->outcome;
             report.saveDeckCalls = ge->save_deck_calls;

@@ -40,7 +40,7 @@ public:
     WeakRef<Slot> Parent_Slot;  // none on the merge grid
     int match_result = -1;      // -1 has not fought this stage, 1 won, 0 lost, 2 drawn
     // Set by the evaluation: this used card goes back to the card pool when combined.
-    bool bReturn2Pool = false;
+    bool returns_to_pool = false;
 
     // ---- looks ---------------------------------------------------------------------------------
     Node* Front = nullptr;  // the card's own child objects (not owned here)

@@ -48,7 +48,7 @@ void LeaveSlot(Card& c) {
 
 void ShowDamageTotal(GameEngine& ge, bool reset) {
     if (UIManager* ui = UIManager::ui; ui && ui->txt_MyDamage)
-        ui->txt_MyDamage->SetText(std::to_string(ge.CalcTotalDamage(ge.G->hand_player, reset)));
+        ui->txt_MyDamage->SetText(std::to_string(ge.CalcTotalDamage(ge.state->hand_player, reset)));
 }
 
 // Back where the card is filed: onto its slot as the slot stands now (the camera may have
@@ -75,16 +75,16 @@ void Card::Update(float dt) {
 
 void Card::OnClick() {
     GameEngine* ge = GameEngine::E;
-    if (!ge || !ge->G) return;
-    EngineGlobal& G = *ge->G;
-    if (!playercard || !G.bGameStart) return;
+    if (!ge || !ge->state) return;
+    MatchState& state = *ge->state;
+    if (!playercard || !state.bGameStart) return;
     if (!purchased) {
         if (!isHand) PurchaseCard();  // a store card; the preview card ignores clicks
         return;
     }
     if (bDrag) return;
-    if (G.Phase == 0) {
-        if (G.bSell) {
+    if (state.Phase == 0) {
+        if (state.bSell) {
             SellCard();
         } else {
             SoundManager::PlaySound(SoundManager::audio, 14);
@@ -100,10 +100,10 @@ void Card::OnClick() {
             }
         }
         ShowDamageTotal(*ge, false);
-    } else if (G.Phase == 1) {
-        if (G.bSell) {
+    } else if (state.Phase == 1) {
+        if (state.bSell) {
             if (placement == kDraw) SellCard();
-        } else if (G.bSelectCard && placement == kHand) {
+        } else if (state.bSelectCard && placement == kHand) {
             SoundManager::PlaySound(SoundManager::audio, 10);
             SelectCardToPlay();
         }
@@ -112,14 +112,14 @@ void Card::OnClick() {
 
 void Card::OnPress(bool isDown) {
     GameEngine* ge = GameEngine::E;
-    if (!purchased || !ge || !ge->G) return;
-    EngineGlobal& G = *ge->G;
+    if (!purchased || !ge || !ge->state) return;
+    MatchState& state = *ge->state;
     if (number == kJoker) {
-        if (isDown && !G.bSell) engine().log().Write("joker editor not available");
+        if (isDown && !state.bSell) engine().log().Write("joker editor not available");
         return;
     }
     // Hand cards are not moved in battle.
-    const bool heldInBattle = placement == kHand && G.Phase == 1;
+    const bool heldInBattle = placement == kHand && state.Phase == 1;
     UIManager* ui = UIManager::ui;
     if (isDown) {
         if (bDrag || heldInBattle) return;
@@ -165,14 +165,14 @@ void Card::OnDisable() {
 
 void Card::OnDestroy() {
     // Keeps the merge lists free of a card that goes away by any path.
-    if (GameEngine* ge = GameEngine::E; ge && ge->G) ge->G->LeaveMergeGrid(*this);
+    if (GameEngine* ge = GameEngine::E; ge && ge->state) ge->state->LeaveMergeGrid(*this);
 }
 
 // ---- dropping ----------------------------------------------------------------------------------
 
 void Card::PlaceCard() {
     GameEngine* ge = GameEngine::E;
-    if (!ge || !ge->G) return;
+    if (!ge || !ge->state) return;
     Engine& e = engine();
     const Vec2 p = e.input().PointerPosition();
     std::vector<Node*> roots;
@@ -188,7 +188,7 @@ void Card::PlaceCard() {
             if (slot->card.get() == this) {
                 BackToStart(*this);
             } else if (slot->type == Slot::Type::Hand) {
-                if (ge->G->Phase != 0)
+                if (ge->state->Phase != 0)
                     BackToStart(*this);
                 else
                     PlaceCardHand(*slot);
@@ -214,7 +214,7 @@ void Card::PlaceCard() {
 
 void Card::PlaceCardHand(Slot& slot) {
     GameEngine* ge = GameEngine::E;
-    if (!ge || !ge->G || StaysOnBench(*this)) return;
+    if (!ge || !ge->state || StaysOnBench(*this)) return;
     if (!slot.card && slot.active && !slot.isEnemy) {
         LeaveSlot(*this);
         if (placement == kMerge) RemoveFromMergeGrid();
@@ -241,11 +241,11 @@ void Card::PlaceCardDraw(Slot& slot) {
 
 void Card::PlaceCardMerge(Vec2 pos) {
     GameEngine* ge = GameEngine::E;
-    if (!ge || !ge->G) return;
-    EngineGlobal& G = *ge->G;
+    if (!ge || !ge->state) return;
+    MatchState& state = *ge->state;
     if (StaysOnBench(*this)) return;
-    G.DropGoneCards();
-    if (static_cast<int>(G.grid_merge.size()) >= kMergeGridCapacity) {
+    state.DropGoneCards();
+    if (static_cast<int>(state.grid_merge.size()) >= kMergeGridCapacity) {
         BackToStart(*this);
         return;
     }
@@ -290,7 +290,7 @@ void Card::SwapCard(Slot& slot) {
         other->PlaceCardMerge(start_pos);
         // It takes this card's spot as it was: with the lower panel down the grid's bounds
         // stand lowered too, and the clamp to them would put it below the grid.
-        if (GameEngine* ge = GameEngine::E; ge && ge->G && ge->G->OnMergeGrid(*other))
+        if (GameEngine* ge = GameEngine::E; ge && ge->state && ge->state->OnMergeGrid(*other))
             other->node().SetWorldPosition(start_pos);
     }
     StartAnimation("Place");
@@ -300,41 +300,41 @@ void Card::SwapCard(Slot& slot) {
 
 void Card::AddtoMergeGrid() {
     GameEngine* ge = GameEngine::E;
-    if (!ge || !ge->G) return;
+    if (!ge || !ge->state) return;
     placement = kMerge;
-    ge->G->grid_merge.emplace_back(this);
-    ge->CreateHandCard(ge->G->handRank.GetHandRank());
+    ge->state->grid_merge.emplace_back(this);
+    ge->CreateHandCard(ge->state->handRank.GetHandRank());
 }
 
 void Card::RemoveFromMergeGrid() {
     GameEngine* ge = GameEngine::E;
-    if (!ge || !ge->G) return;
-    ge->G->LeaveMergeGrid(*this);
+    if (!ge || !ge->state) return;
+    ge->state->LeaveMergeGrid(*this);
     // The open store hides the merge grid's cards; a card leaving the grid is shown again
     // wherever it goes (a hand slot, the bench), so it can fight, attack and be seen.
     node().SetActive(true);
-    ge->CreateHandCard(ge->G->handRank.GetHandRank());
+    ge->CreateHandCard(ge->state->handRank.GetHandRank());
 }
 
 void Card::ActivateHand(Vec2 pos) {
     node().SetWorldPosition(pos);
     purchased = true;
     placement = kMerge;
-    if (GameEngine* ge = GameEngine::E; ge && ge->G) ge->G->grid_merge.emplace_back(this);
+    if (GameEngine* ge = GameEngine::E; ge && ge->state) ge->state->grid_merge.emplace_back(this);
 }
 
 // ---- selling ---------------------------------------------------------------------------------
 
 void Card::SellCard() {
     GameEngine* ge = GameEngine::E;
-    if (!ge || !ge->G || Gone()) return;
-    EngineGlobal& G = *ge->G;
+    if (!ge || !ge->state || Gone()) return;
+    MatchState& state = *ge->state;
     Log& log = engine().log();
     ge->Sell(value);
     ShowSell(node().WorldPosition(), value);
 
     auto giveBack = [&](int s, int n) {
-        for (DrawCard& e : G.cardpool)
+        for (DrawCard& e : state.cardpool)
             if (e.suit == s && e.number == n - 2) {
                 e.activeCount -= 1;
                 log.Write("Add to pool - suit : " + std::to_string(s) + "number : " + std::to_string(n));

@@ -27,17 +27,17 @@ void Strike(Card& card, GameEngine& ge) {
     card.bAttackMove = false;
     UIManager* ui = UIManager::ui;
     if (ui && ui->CameraEffect) ui->CameraEffect->ShakeCamera(damage);
-    EngineGlobal& G = *ge.G;
+    MatchState& state = *ge.state;
     if (card.playercard) {
-        G.HP_Opponent = std::max(0, G.HP_Opponent - damage);
-        if (ui) ui->ShowHitPoints(G.HP_Opponent, ge.HP_Opponent_Max, false);
+        state.HP_Opponent = std::max(0, state.HP_Opponent - damage);
+        if (ui) ui->ShowHitPoints(state.HP_Opponent, ge.HP_Opponent_Max, false);
     } else {
         if (ui && ui->DamagePanel) {
             ui->DamagePanel->SetActive(false);
             ui->DamagePanel->SetActive(true);
         }
-        G.HP = std::max(0, G.HP - damage);
-        if (ui) ui->ShowHitPoints(G.HP, ge.HP_Max, true);
+        state.HP = std::max(0, state.HP - damage);
+        if (ui) ui->ShowHitPoints(state.HP, ge.HP_Max, true);
     }
 }
 
@@ -62,7 +62,7 @@ void Card::MatchResult(int result) {
 bool Card::SelectCardToPlay() {
     if (match_result != -1) return false;
     GameEngine* ge = GameEngine::E;
-    Slot* battle = ge && ge->G ? ge->G->player.get() : nullptr;
+    Slot* battle = ge && ge->state ? ge->state->player.get() : nullptr;
     if (!battle || !ge->Cards_Panel) return false;
     if (Card* old = battle->card.get()) old->node().Destroy();
     battle->card = nullptr;
@@ -91,7 +91,7 @@ void Card::BecomeBattleCopy(const Card& original) {
 
 void Card::UpdateAttack(float dt) {
     GameEngine* ge = GameEngine::E;
-    if (!ge || !ge->G) return;
+    if (!ge || !ge->state) return;
     if (bAttackMove) {
         if (!(node().WorldPosition() == AttackTarget)) {
             speed += dt * 5.f * kWorldUnit;

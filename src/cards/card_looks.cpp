@@ -168,8 +168,8 @@ void Card::SetCard() {
     if (price_text) {
         price_text->SetText(std::to_string(price));
         const GameEngine* ge = GameEngine::E;
-        if (ge && ge->G) {
-            ColourPrice(*price_text, ge->G->gold, price);
+        if (ge && ge->state) {
+            ColourPrice(*price_text, ge->state->gold, price);
         }
     }
     hand = Hand{1, number};
@@ -189,15 +189,15 @@ void Card::UpgradeCardtoHand(Hand h, const std::vector<Card*>& material_cards) {
     isHand = true;
     ApplyCombinedLook(*this, node().activeInHierarchy());
     value = h[0];
-    if (const GameEngine* ge = GameEngine::E; ge && ge->G && h[1] >= 2 && h[1] - 2 < 14)
-        value += ge->G->cardValueTable[static_cast<std::size_t>(h[1] - 2)];
+    if (const GameEngine* ge = GameEngine::E; ge && ge->state && h[1] >= 2 && h[1] - 2 < 14)
+        value += ge->state->cardValueTable[static_cast<std::size_t>(h[1] - 2)];
     ShowValue(*this);
 }
 
 void Card::SetCardLayer() {
     const GameEngine* ge = GameEngine::E;
     if (!ge) return;
-    const int by = ge->nTotalGetCards * 10;
+    const int by = ge->cards_obtained * 10;
     RaiseDepth(background, by);
     RaiseDepth(BorderSprite(*this), by);
     RaiseDepth(tier, by);

@@ -23,9 +23,9 @@ constexpr int kJokerIndexBound = 9;
 
 
 
-DrawCard* PoolEntry(EngineGlobal& G, int suit, int number) {
+DrawCard* PoolEntry(MatchState& state, int suit, int number) {
     const int poolNumber = number == kJoker ? kJokerPoolNumber : number - 2;
-    for (DrawCard& e : G.cardpool)
+    for (DrawCard& e : state.cardpool)
         if (e.suit == suit && e.number == poolNumber) return &e;
     return nullptr;
 }
@@ -46,17 +46,17 @@ void StandInDrawSlot(Card& card, Slot& slot, GameEngine& ge) {
 
 bool Card::RandomGenerate(int level) {
     GameEngine* ge = GameEngine::E;
-    if (!ge || !ge->G) return false;
-    EngineGlobal& G = *ge->G;
-    const int d = G.stage == 1 ? 0 : level - 1;
-    if (d < 0 || d >= static_cast<int>(G.drawTable.size())) return false;
-    const int bound = G.drawTable[static_cast<std::size_t>(d)];
+    if (!ge || !ge->state) return false;
+    MatchState& state = *ge->state;
+    const int d = state.stage == 1 ? 0 : level - 1;
+    if (d < 0 || d >= static_cast<int>(state.store_number_bound.size())) return false;
+    const int bound = state.store_number_bound[static_cast<std::size_t>(d)];
 
     // At most 53 entries; the list is built once per offer, not per frame.
     std::vector<DrawCard*> candidates;
-    candidates.reserve(G.cardpool.size());
+    candidates.reserve(state.cardpool.size());
     DrawCard* joker = nullptr;
-    for (DrawCard& e : G.cardpool)
+    for (DrawCard& e : state.cardpool)
         if (e.number < bound && e.activeCount == 0 && !e.bStore) {
             candidates.push_back(&e);
             if (e.number == kJokerPoolNumber) joker = &e;
@@ -66,7 +66,7 @@ bool Card::RandomGenerate(int level) {
     const int i = engine().random().Range(0, static_cast<int>(candidates.size()));
     if (i <= kJokerIndexBound && joker) {
         joker->bStore = true;
-        G.storepool.push_back(joker);
+        state.storepool.push_back(joker);
         price = 0;
         suit = 0;
         number = kJoker;
@@ -76,10 +76,10 @@ bool Card::RandomGenerate(int level) {
     } else {
         DrawCard& e = *candidates[static_cast<std::size_t>(i)];
         e.bStore = true;
-        G.storepool.push_back(&e);
+        state.storepool.push_back(&e);
         number = e.number + 2;
         suit = e.suit;
-        price = G.cardValueTable[static_cast<std::size_t>(e.number)];
+        price = state.cardValueTable[static_cast<std::size_t>(e.number)];
         Show(price_text ? &price_text->node() : nullptr, true);
         Show(price_ad, false);
     }
@@ -90,24 +90,24 @@ bool Card::RandomGenerate(int level) {
 
 void Card::PurchaseCard() {
     GameEngine* ge = GameEngine::E;
-    if (!ge || !ge->G) return;
+    if (!ge || !ge->state) return;
     Slot* slot = ge->Draw_GetEmptySlot();
     if (!slot) return;
     if (number != kJoker && !ge->Purchase(price)) return;
     CreateCard(*slot);
     SoundManager::PlaySound(SoundManager::audio, 11);
     if (number == kJoker) {
-        ge->bReserveADforJoker = true;
+        ge->joker_bought = true;
         Global::ToastAlram(Global::ToastAlarm_Pool, Global::Text(80));
     }
 }
 
 void Card::CreateCard(Slot& candidate) {
     GameEngine* ge = GameEngine::E;
-    if (!ge || !ge->G) return;
-    EngineGlobal& G = *ge->G;
-    if (DrawCard* e = PoolEntry(G, suit, number)) e->activeCount += 1;
-    ge->nTotalGetCards += 1;
+    if (!ge || !ge->state) return;
+    MatchState& state = *ge->state;
+    if (DrawCard* e = PoolEntry(state, suit, number)) e->activeCount += 1;
+    ge->cards_obtained += 1;
     if (Node* position = node().parent()) position->SetActive(false);
     ge->SetSellText(false);
 
@@ -127,7 +127,7 @@ void Card::CreateCard(Slot& candidate) {
     for (Node* pos : ge->PurchaseCards) {
         Card* sc = pos ? pos->GetComponentInChildren<Card>() : nullptr;
         if (!sc || !sc->price_text) continue;
-        ColourPrice(*sc->price_text, G.gold, sc->price);
+        ColourPrice(*sc->price_text, state.gold, sc->price);
     }
 }
 

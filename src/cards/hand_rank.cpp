@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cards/card_count.h"
-#include "match/engine_global.h"
+#include "match/match_state.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
 #include "rules/hand_evaluation.h"
@@ -73,7 +73,7 @@ Hand HandRank::GetHandRank() {
 
     // ---- marking ------------------------------------------------------------------------------
     for (int i = 0; i < e.usedCount; ++i)
-        onGrid[e.used[static_cast<std::size_t>(i)]]->bReturn2Pool = !e.kept(i);
+        onGrid[e.used[static_cast<std::size_t>(i)]]->returns_to_pool = !e.kept(i);
     // Rewritten only when it changed: a kept list keeps its references.
     auto& stored = G_.remove_candidates;
     const bool same = stored.size() == static_cast<std::size_t>(e.usedCount) &&

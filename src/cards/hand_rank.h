@@ -1,11 +1,11 @@
 // The poker-hand evaluator of the merge grid.
 //
-// GetHandRank() looks at the cards of EngineGlobal::grid_merge and decides which hand
+// GetHandRank() looks at the cards of MatchState::grid_merge and decides which hand
 // they form. Besides returning the hand it writes, outside itself:
-//   - EngineGlobal::remove_candidates: the grid cards the hand uses, which a combination
+//   - MatchState::remove_candidates: the grid cards the hand uses, which a combination
 //     consumes. An evaluation that finds no hand leaves the previous content in place,
 //     less every card that has since left the grid or been destroyed;
-//   - Card::bReturn2Pool of each of those cards (true: back to the card pool when combined,
+//   - Card::returns_to_pool of each of those cards (true: back to the card pool when combined,
 //     false: kept inside the new combined card as material);
 //   - the text of the hand-name label.
 // The evaluation itself is rules::EvaluateHand (rules/hand_evaluation.h) over the plain
@@ -20,13 +20,13 @@
 
 namespace hd {
 
-class EngineGlobal;
+class MatchState;
 class Label;
 class Log;
 
 class HandRank {
 public:
-    explicit HandRank(EngineGlobal& G) : G_(G) {}
+    explicit HandRank(MatchState& G) : G_(G) {}
     HandRank(const HandRank&) = delete;
     HandRank& operator=(const HandRank&) = delete;
 
@@ -52,7 +52,7 @@ private:
         hand_high = high;
     }
 
-    EngineGlobal& G_;
+    MatchState& G_;
     std::string_view shown_;
 };
 

@@ -28,8 +28,8 @@ void BotPlayer::Update(float) {
         return;
     }
     GameEngine* ge = GameEngine::E;
-    if (!ge || !ge->G || !ge->G->bGameStart) return;
-    bool acted = ge->G->Phase == 0 ? Prepare(*ge) : Battle(*ge);
+    if (!ge || !ge->state || !ge->state->bGameStart) return;
+    bool acted = ge->state->Phase == 0 ? Prepare(*ge) : Battle(*ge);
     if (acted) {
         ++actions;
         cooldown_ = kActionInterval;
@@ -80,9 +80,9 @@ bool BotPlayer::ClickNamed(const char* name) {
 // ---- preparation -----------------------------------------------------------------------------
 
 bool BotPlayer::Prepare(GameEngine& ge) {
-    EngineGlobal& G = *ge.G;
-    if (G.time <= 0.f || !ge.deckready) return false;
-    if (preparedStage_ == static_cast<std::uint64_t>(G.stage)) return false;
+    MatchState& state = *ge.state;
+    if (state.time <= 0.f || !ge.opponent_ready) return false;
+    if (preparedStage_ == static_cast<std::uint64_t>(state.stage)) return false;
     // Combining comes first: it needs the store closed and gold kept for the price.
     if (WantsToCombine(ge)) {
         UIManager* ui = UIManager::ui;
@@ -92,18 +92,18 @@ bool BotPlayer::Prepare(GameEngine& ge) {
     if (BuyFromStore(ge)) return true;
     if (CombineOnGrid(ge)) return true;
     if (FillHandSlots(ge)) return true;
-    if (G.level < 7 && G.gold >= kRichGold && ClickNamed("GainExp")) return true;
-    preparedStage_ = static_cast<std::uint64_t>(G.stage);
+    if (state.level < 7 && state.gold >= kRichGold && ClickNamed("GainExp")) return true;
+    preparedStage_ = static_cast<std::uint64_t>(state.stage);
     return ClickNamed("Skip");
 }
 
 bool BotPlayer::WantsToCombine(GameEngine& ge) const {
-    EngineGlobal& G = *ge.G;
-    for (const auto& r : G.grid_merge)
+    MatchState& state = *ge.state;
+    for (const auto& r : state.grid_merge)
         if (Card* c = r.get(); c && !c->Gone()) return true;  // finish what lies on the grid
-    if (G.gold < 2) return false;
+    if (state.gold < 2) return false;
     std::vector<int> seen;
-    for (const auto& r : G.grid_draw)
+    for (const auto& r : state.grid_draw)
         if (Slot* s = r.get())
             if (Card* c = s->card.get(); Usable(c) && !c->isHand) {
                 if (std::find(seen.begin(), seen.end(), c->number) != seen.end()) return true;
@@ -118,7 +118,7 @@ bool BotPlayer::BuyFromStore(GameEngine& ge) {
     if (ge.Draw_GetEmptySlot()) {
         // Numbers already held: an offer that matches one makes a pair.
         std::vector<int> held;
-        for (const auto& r : ge.G->grid_draw)
+        for (const auto& r : ge.state->grid_draw)
             if (Slot* slot = r.get())
                 if (Card* c = slot->card.get(); Usable(c) && !c->isHand) held.push_back(c->number);
         Card* pick = nullptr;
@@ -126,7 +126,7 @@ bool BotPlayer::BuyFromStore(GameEngine& ge) {
             if (!Shown(pos)) continue;
             Card* c = pos->GetComponentInChildren<Card>();
             // Keep the price of a pair's combination in hand.
-            if (!c || c->number == 15 || c->price + kCombineReserve > ge.G->gold) continue;
+            if (!c || c->number == 15 || c->price + kCombineReserve > ge.state->gold) continue;
             bool pairs = std::find(held.begin(), held.end(), c->number) != held.end();
             if (!pick || pairs) pick = c;
             if (pairs) break;
@@ -140,17 +140,17 @@ bool BotPlayer::BuyFromStore(GameEngine& ge) {
 }
 
 bool BotPlayer::CombineOnGrid(GameEngine& ge) {
-    EngineGlobal& G = *ge.G;
+    MatchState& state = *ge.state;
     UIManager* ui = UIManager::ui;
     std::vector<Card*> grid;
-    for (const auto& r : G.grid_merge)
+    for (const auto& r : state.grid_merge)
         if (Card* c = r.get(); c && !c->Gone()) grid.push_back(c);
     // A previewed combination the bot can pay for: take it.
-    if (ui && Shown(ui->Combine_Button) && G.gold >= G.merge_price && !grid.empty())
+    if (ui && Shown(ui->Combine_Button) && state.gold >= state.merge_price && !grid.empty())
         return ClickNamed("btn_Combine");
 
     std::vector<Card*> bench;
-    for (const auto& r : G.grid_draw)
+    for (const auto& r : state.grid_draw)
         if (Slot* s = r.get())
             if (Card* c = s->card.get(); Usable(c) && !c->isHand) bench.push_back(c);
     Node* area = engine().Find("MergeCollider");
@@ -178,7 +178,7 @@ bool BotPlayer::CombineOnGrid(GameEngine& ge) {
         }
         return false;
     }
-    if (G.gold < 2 || grid.size() > 3) return false;
+    if (state.gold < 2 || grid.size() > 3) return false;
     // A pair on the bench: start it on the grid.
     for (std::size_t i = 0; i < bench.size(); ++i)
         for (std::size_t j = i + 1; j < bench.size(); ++j)
@@ -190,18 +190,18 @@ bool BotPlayer::CombineOnGrid(GameEngine& ge) {
 }
 
 bool BotPlayer::FillHandSlots(GameEngine& ge) {
-    EngineGlobal& G = *ge.G;
+    MatchState& state = *ge.state;
     // Candidates: combined cards on the grid, then everything on the bench.
     Card* best = nullptr;
-    for (const auto& r : G.grid_merge)
+    for (const auto& r : state.grid_merge)
         if (Card* c = r.get(); Usable(c) && c->isHand && (!best || Strength(*c) > Strength(*best))) best = c;
-    for (const auto& r : G.grid_draw)
+    for (const auto& r : state.grid_draw)
         if (Slot* s = r.get())
             if (Card* c = s->card.get(); Usable(c) && (!best || Strength(*c) > Strength(*best))) best = c;
     if (!best) return false;
     // An open empty hand slot takes the best card; otherwise it replaces a weaker one.
     Slot* weakest = nullptr;
-    for (const auto& r : G.hand_player) {
+    for (const auto& r : state.hand_player) {
         Slot* s = r.get();
         if (!s || !s->active) continue;
         Card* c = s->card.get();

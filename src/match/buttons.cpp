@@ -16,8 +16,8 @@ void Buttons::OnClick() {
     SoundManager::PlaySound(SoundManager::audio, 0);
     GameEngine* ge = GameEngine::E;
     UIManager* ui = UIManager::ui;
-    if (!ge || !ge->G || !ui) return;
-    EngineGlobal& G = *ge->G;
+    if (!ge || !ge->state || !ui) return;
+    MatchState& state = *ge->state;
     const std::string& name = node().name;
 
     if (name == "JokerCreator") {
@@ -37,7 +37,7 @@ void Buttons::OnClick() {
         }
     } else if (name == "StartAuto") {
         ge->bToggleAuto = true;
-        G.time = 0.f;
+        state.time = 0.f;
         if (ui->txt_timer) ui->txt_timer->SetText("0");
         Show(ui->ToggleAuto, false);
         Show(ui->ToggleEndAuto, true);
@@ -49,8 +49,8 @@ void Buttons::OnClick() {
         Show(ui->Button_Skip, false);
     } else if (name == "Skip") {
         ui->ShopClose();
-        if (G.time > 0.f) {
-            G.time = 0.f;
+        if (state.time > 0.f) {
+            state.time = 0.f;
             Show(ui->ToggleAuto, true);
             Show(ui->ToggleEndAuto, false);
             Show(ui->Button_Skip, false);
@@ -63,12 +63,12 @@ void Buttons::OnClick() {
     } else if (name == "Close") {
         ui->ShopClose();
     } else if (name == "Sell") {
-        ge->SetSellText(!G.bSell);
+        ge->SetSellText(!state.bSell);
         ui->bUnderPanel_Down = false;
         ui->ShopClose();
     } else if (name == "GainExp") {
         ge->SetSellText(false);
-        if (G.level != 7 && ge->Purchase(5)) {
+        if (state.level != 7 && ge->Purchase(5)) {
             SoundManager::PlaySound(SoundManager::audio, 2);
             ge->GainExp(4);
         }

@@ -18,8 +18,8 @@ namespace {
 constexpr float kCombineEffectSeconds = 1.f;
 
 
-void ReturnToPool(EngineGlobal& G, Log& log, int suit, int number) {
-    for (DrawCard& e : G.cardpool)
+void ReturnToPool(MatchState& state, Log& log, int suit, int number) {
+    for (DrawCard& e : state.cardpool)
         if (e.suit == suit && e.number == number - 2) {
             e.activeCount -= 1;
             log.Write("Add to pool - suit : " + std::to_string(suit) + "number : " + std::to_string(number));
@@ -51,34 +51,34 @@ void ReplayGemFade(GameEngine& ge) {
 
 void Buttons::Combine() {
     GameEngine* ge = GameEngine::E;
-    if (!ge || !ge->G) return;
-    EngineGlobal& G = *ge->G;
+    if (!ge || !ge->state) return;
+    MatchState& state = *ge->state;
     UIManager* ui = UIManager::ui;
     Log& log = engine().log();
     ge->SetSellText(false);
-    G.DropGoneCards();
-    if (G.remove_candidates.empty()) return;
-    if (!ge->Purchase(G.merge_price)) return;
+    state.DropGoneCards();
+    if (state.remove_candidates.empty()) return;
+    if (!ge->Purchase(state.merge_price)) return;
     SoundManager::PlaySound(SoundManager::audio, 16);
-    ge->nTotalGetCards += 1;
+    ge->cards_obtained += 1;
 
     // The preview is read before its sources go.
-    Card* preview = G.merged ? G.merged->card.get() : nullptr;
+    Card* preview = state.merged ? state.merged->card.get() : nullptr;
     if (!preview) preview = ge->MergeCard;
 
     Vec2 sum{0.f, 0.f};
-    const auto consumed = static_cast<float>(G.remove_candidates.size());
-    while (!G.remove_candidates.empty()) {
-        Card* c = G.remove_candidates.back().get();
-        G.remove_candidates.pop_back();
+    const auto consumed = static_cast<float>(state.remove_candidates.size());
+    while (!state.remove_candidates.empty()) {
+        Card* c = state.remove_candidates.back().get();
+        state.remove_candidates.pop_back();
         if (!c) continue;
         sum = sum + c->node().WorldPosition();
-        G.LeaveMergeGrid(*c);
-        if (c->bReturn2Pool) {
+        state.LeaveMergeGrid(*c);
+        if (c->returns_to_pool) {
             if (c->isHand)
-                for (const auto& m : c->hand_material) ReturnToPool(G, log, m[0], m[1]);
+                for (const auto& m : c->hand_material) ReturnToPool(state, log, m[0], m[1]);
             else
-                ReturnToPool(G, log, c->suit, c->number);
+                ReturnToPool(state, log, c->suit, c->number);
         }
         c->node().Destroy();
     }
@@ -100,15 +100,15 @@ void Buttons::Combine() {
         if (card->Combine_Effect) ge->StartSequence(PlayCombineEffect(card->Combine_Effect));
     }
 
-    if (Slot* merged = G.merged.get()) merged->card = nullptr;
-    G.merge_price = 0;
+    if (Slot* merged = state.merged.get()) merged->card = nullptr;
+    state.merge_price = 0;
     if (ge->MergeCard) ge->MergeCard->node().SetActive(false);
     if (ui) {
         Show(ui->Combine_Button, false);
         Show(ui->DisableCombine_Button, true);
         if (ui->txt_CombineCard_Name) ui->txt_CombineCard_Name->SetText("");
         if (Label* l = ui->txt_MergePrice) {
-            ColourPrice(*l, G.gold, G.merge_price);
+            ColourPrice(*l, state.gold, state.merge_price);
             l->SetText("0");
         }
     }
@@ -118,7 +118,7 @@ void Buttons::Combine() {
 
 void Buttons::BuyJoker() {
     GameEngine* ge = GameEngine::E;
-    if (!ge || !ge->G) return;
+    if (!ge || !ge->state) return;
     PlayerData* p = Global::pData.get();
     if (!p || p->Gems() < GameEngine::joker_price) {
         Global::ToastAlram(Global::ToastAlarm_Pool, Global::Text(83));

@@ -42,18 +42,18 @@ void GameEngine::Start() {
         if (const Template* t = e.templates().Find("Prefabs/Damage_Effect")) DamageEffect = *t;
     // 4. the match record
     E = this;
-    G = std::make_unique<EngineGlobal>();
-    if (UIManager::ui) G->handRank.txt_CombineCard_Name = UIManager::ui->txt_CombineCard_Name;
+    state = std::make_unique<MatchState>();
+    if (UIManager::ui) state->handRank.txt_CombineCard_Name = UIManager::ui->txt_CombineCard_Name;
     // 5. gems
     if (txt_gem && p) txt_gem->SetText(std::to_string(p->Gems()));
     // 6. slots
     for (std::size_t i = 0; i < hand_player.size(); ++i) {
-        G->hand_player.emplace_back(hand_player[i]);
+        state->hand_player.emplace_back(hand_player[i]);
         hand_player[i]->index = static_cast<int>(i);
-        G->hand_enemy.emplace_back(hand_enemy[i]);
+        state->hand_enemy.emplace_back(hand_enemy[i]);
         hand_enemy[i]->index = static_cast<int>(i);
     }
-    for (Slot* s : hand_grid) G->grid_draw.emplace_back(s);
+    for (Slot* s : hand_grid) state->grid_draw.emplace_back(s);
     // 7, 8. hit points
     if (p && p->bCompleteTutorial) {
         HP_Max = p->hplevel * 10 + 50;
@@ -66,12 +66,12 @@ void GameEngine::Start() {
         HP_Max = 50;
         HP_Opponent_Max = 10;
     }
-    G->HP = HP_Max;
-    G->HP_Opponent = HP_Opponent_Max;
+    state->HP = HP_Max;
+    state->HP_Opponent = HP_Opponent_Max;
     // 9. combine and battle slots
-    G->merged = Slot_Combine;
-    G->player = BattleSlot_player;
-    G->opponent = BattleSlot_enemy;
+    state->merged = Slot_Combine;
+    state->player = BattleSlot_player;
+    state->opponent = BattleSlot_enemy;
     // 10. the first two hand slots are open
     hand_player[0]->SetActive(true);
     hand_player[1]->SetActive(true);
@@ -79,14 +79,14 @@ void GameEngine::Start() {
     GenerateStore();
     if (UIManager::ui) UIManager::ui->ShopOpen();
     // 12. the first preparation phase
-    G->bGameStart = true;
-    G->Phase = 0;
+    state->bGameStart = true;
+    state->Phase = 0;
     // 13. the in-progress record
     if (p) {
         p->nPlaying_gold = 5;
         p->nPlaying_cardScore = 0;
         p->nPlaying_cardAttack = 0;
-        p->nPlaying_oppHP = G->HP_Opponent;
+        p->nPlaying_oppHP = state->HP_Opponent;
         p->nBet_Level = Global::bet_level;
         p->Save();
     }
@@ -149,22 +149,22 @@ std::string GameEngine::SetEnemyName() {
 // ---- per frame ---------------------------------------------------------------------------------
 
 void GameEngine::Update(float dt) {
-    if (bGamePause || !G || !G->bGameStart) return;
+    if (bGamePause || !state || !state->bGameStart) return;
     UIManager* ui = UIManager::ui;
     PlayerData* p = Global::pData.get();
     // 2. play time in ticks, single precision, truncated
     if (p) p->total_gold += static_cast<std::int64_t>(dt * 10000000.f);
 
-    if (G->Phase == 0) {
+    if (state->Phase == 0) {
         if (ui) {
             SetText(ui->txt_Player_1_BattleStatus, "");
             SetText(ui->txt_Player_2_BattleStatus, "");
         }
-        G->time -= dt;
-        if (G->time < 3.0f && !LimitTimer) LimitTimer = StartSequence(CloseToLimitTime());
-        if (G->time <= 0.f && deckready) {
-            StopSequence(LimitTimer);
-            deckready = false;
+        state->time -= dt;
+        if (state->time < 3.0f && !time_warning) time_warning = StartSequence(CloseToLimitTime());
+        if (state->time <= 0.f && opponent_ready) {
+            StopSequence(time_warning);
+            opponent_ready = false;
             SetSellText(false);
             // The held card goes back first: the battle set-up may run within this call
             // (nothing to deal) and file it into a hand slot.
@@ -173,33 +173,33 @@ void GameEngine::Update(float dt) {
             SoundManager::PlaySound(SoundManager::audio, 18);
             if (ui) ui->RestartNotice(Global::Text(31));
         }
-    } else if (G->Phase == 1 && deckready) {
+    } else if (state->Phase == 1 && opponent_ready) {
         if (ui) SetText(ui->txt_Situation, Global::Text(bToggleAuto ? 63 : 22));
-        if (G->bBattleStart) {
-            G->time -= dt;
-            if (G->time >= 0.f && ui) SetText(ui->txt_timer, IntText(G->time));
-            if (G->time > -3.0f && G->time <= 0.f && decidematch) {
+        if (state->bBattleStart) {
+            state->time -= dt;
+            if (state->time >= 0.f && ui) SetText(ui->txt_timer, IntText(state->time));
+            if (state->time > -3.0f && state->time <= 0.f && battle_undecided) {
                 DecideHandWinner();
-                decidematch = false;
+                battle_undecided = false;
                 if (ui) {
-                    SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(G->hand_enemy, false)));
-                    SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(G->hand_player, false)));
+                    SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(state->hand_enemy, false)));
+                    SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(state->hand_player, false)));
                 }
             }
-            if (G->time <= -3.0f) ClearBattle();
+            if (state->time <= -3.0f) ClearBattle();
         } else if (battle < battle_limit) {
-            G->time = bToggleAuto ? 0.f : 5.0f;
-            G->bBattleStart = true;
-            G->bSelectCard = true;
-            decidematch = true;
+            state->time = bToggleAuto ? 0.f : 5.0f;
+            state->bBattleStart = true;
+            state->bSelectCard = true;
+            battle_undecided = true;
         } else if (!bResulting) {
             StartSequence(CheckUnEarnedWin());  // sets bResulting in its first step
         }
     }
     // 5. the timer label in both phases
     if (ui && ui->txt_timer) {
-        if (G->time > 0.f) {
-            ui->txt_timer->SetText(IntText(G->time));
+        if (state->time > 0.f) {
+            ui->txt_timer->SetText(IntText(state->time));
         } else {
             ui->txt_timer->SetText("0");
             ui->txt_timer->color = Color{1.f, 1.f, 1.f, ui->txt_timer->color.a};
@@ -218,8 +218,8 @@ void GameEngine::PutBackHeldCard() {
 
 void GameEngine::ClearBattle() {
     engine().log().Write("reset battle");
-    G->bBattleStart = false;
-    for (Slot* s : {G->player.get(), G->opponent.get()}) {
+    state->bBattleStart = false;
+    for (Slot* s : {state->player.get(), state->opponent.get()}) {
         if (!s) continue;
         if (Card* c = s->card.get()) c->node().Destroy();
         s->card = nullptr;
@@ -235,20 +235,20 @@ void GameEngine::ClearBattle() {
 
 Sequence GameEngine::CloseToLimitTime() {
     for (;;) {
-        if (!G || G->time <= 0.f) break;
+        if (!state || state->time <= 0.f) break;
         if (UIManager::ui && UIManager::ui->txt_timer)
             UIManager::ui->txt_timer->color = Color{1.f, 0.f, 0.f, UIManager::ui->txt_timer->color.a};
         SoundManager::PlaySound(SoundManager::audio, 6);
         co_await Seconds{1.f};
     }
-    LimitTimer = {};
+    time_warning = {};
 }
 
 // ---- next stage ----------------------------------------------------------------------------------
 
 void GameEngine::NextTurn() {
     // A stage that was under way when the match ended (a forfeit) finishes without effect.
-    if (!G || outcome) return;
+    if (!state || outcome) return;
     UIManager* ui = UIManager::ui;
     PlayerData* p = Global::pData.get();
     // 2. card scores
@@ -259,21 +259,21 @@ void GameEngine::NextTurn() {
                 if (Card* c = slot->card.get()) sum += c->hand[0];
         return sum;
     };
-    G->player_card_score = score(G->hand_player);
-    G->opp_card_score = score(G->hand_enemy);
+    state->player_card_score = score(state->hand_player);
+    state->opponent_card_score = score(state->hand_enemy);
     // 3. in-progress record (saved with the next save)
     if (p) {
-        p->nPlaying_oppHP = G->HP_Opponent;
-        p->nPlaying_cardAttack = CalcTotalDamage(G->hand_enemy, false);
-        p->nPlaying_cardScore = G->opp_card_score;
-        p->nPlaying_gold = G->total_earned;
+        p->nPlaying_oppHP = state->HP_Opponent;
+        p->nPlaying_cardAttack = CalcTotalDamage(state->hand_enemy, false);
+        p->nPlaying_cardScore = state->opponent_card_score;
+        p->nPlaying_gold = state->total_earned;
     }
     // 4. end of the match: the player's hit points are tested first
-    if (G->HP <= 0) {
+    if (state->HP <= 0) {
         EndGame(false);
         return;
     }
-    if (G->HP_Opponent <= 0) {
+    if (state->HP_Opponent <= 0) {
         EndGame(true);
         return;
     }
@@ -284,10 +284,10 @@ void GameEngine::NextTurn() {
         Show(ui->Button_Skip, true);
     }
     // 6. income, then the base income grows on even levels
-    GainGold(G->basegold + G->gold / 10 + StreakBonus());
-    if (G->level % 2 == 0) G->basegold += 1;
+    GainGold(state->base_income + state->gold / 10 + StreakBonus());
+    if (state->level % 2 == 0) state->base_income += 1;
     // 7. the player's hand cards come back face up
-    for (const auto& ref : G->hand_player) {
+    for (const auto& ref : state->hand_player) {
         Slot* slot = ref.get();
         if (!slot) continue;
         Card* c = slot->card.get();
@@ -302,17 +302,17 @@ void GameEngine::NextTurn() {
     }
     // 8. counters and stage
     player_wins = opponent_wins = 0;
-    G->stage += 1;
+    state->stage += 1;
     if (ui) {
-        SetText(ui->txt_stage, Global::Text_Append(Global::Text(62), {G->stage}));
+        SetText(ui->txt_stage, Global::Text_Append(Global::Text(62), {state->stage}));
         SetText(ui->txt_Situation, Global::Text(21));
     }
     SetIncomeGoldText();
-    if (p && p->nHighestStage < G->stage) p->nHighestStage = G->stage;
+    if (p && p->nHighestStage < state->stage) p->nHighestStage = state->stage;
     // 9, 10. experience and the clock
     GainExp(1);
-    G->time = G->merge_time;
-    G->Phase = 0;
+    state->time = state->merge_time;
+    state->Phase = 0;
     // 11. board and store
     ClearEnemyHand();
     GenerateStore();
@@ -323,16 +323,16 @@ void GameEngine::NextTurn() {
     SoundManager::PlaySound(SoundManager::audio, 19);
     // 14. damage totals
     if (ui) {
-        SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(G->hand_player, true)));
-        SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(G->hand_enemy, true)));
+        SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(state->hand_player, true)));
+        SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(state->hand_enemy, true)));
     }
 }
 
 void GameEngine::ExitGame() {
     // Giving up ends the match now, in any state: a stage under way may never reach its
     // NextTurn (a card that never comes back), so the forfeit does not wait for one.
-    if (!G || outcome) return;
-    G->HP = 0;
+    if (!state || outcome) return;
+    state->HP = 0;
     bResulting = true;
     EndGame(false);
 }

@@ -1,5 +1,5 @@
 // The match controller: one per game scene, reached as GameEngine::E. Owns the match
-// record G and runs stage after stage: preparation phase, battle phase, next turn.
+// record `state` and runs stage after stage: preparation phase, battle phase, next turn.
 //
 // Its operations are spread over files by concern:
 //   game_engine.cpp          scene start, per-frame logic, NextTurn, ExitGame, names
@@ -18,7 +18,7 @@
 
 #include "cards/card.h"
 #include "cards/hand.h"
-#include "match/engine_global.h"
+#include "match/match_state.h"
 #include "match/match_outcome.h"
 #include "match/slot.h"
 #include "platform/audio.h"
@@ -46,13 +46,13 @@ public:
     static constexpr int joker_price = 6;  // gems for one joker from the joker button
 
     // ---- match state ----------------------------------------------------------------------
-    std::unique_ptr<EngineGlobal> G;
+    std::unique_ptr<MatchState> state;
     int HP_Max = 0;
     int HP_Opponent_Max = 0;
     bool bToggleAuto = false;
     bool bGamePause = false;
     bool bHoldPurchase = false;
-    int nTotalGetCards = 0;
+    int cards_obtained = 0;
     int joker_limit = 5;
     int battle = 0;
     int battle_limit = 0;
@@ -60,16 +60,16 @@ public:
     int opponent_wins = 0;
     int player_unearned_wins = 0;
     int opponent_unearned_wins = 0;
-    bool decidematch = true;
-    std::vector<WeakRef<Card>> AI_deck;
-    bool deckready = true;
+    bool battle_undecided = true;
+    std::vector<WeakRef<Card>> opponent_deck;
+    bool opponent_ready = true;
     WeakRef<Card> MovingCard;
-    SequenceHandle LimitTimer;
+    SequenceHandle time_warning;
     bool bTutorialInProgress = false;
     int player_attack_remain = 0;
     int enemy_attack_remain = 0;
     bool bResulting = false;
-    bool bReserveADforJoker = false;
+    bool joker_bought = false;
     std::string enemyName;  // the opponent's displayed name, drawn at scene start
 
     // ---- scene references (set by the scene builder) ----------------------------------------

@@ -59,7 +59,7 @@ Card* CardOf(const WeakRef<Slot>& ref) {
 // ---- one battle ---------------------------------------------------------------------------------
 
 void GameEngine::DecideHandWinner() {
-    EngineGlobal& g = *G;
+    MatchState& g = *state;
     g.bSelectCard = false;
     Slot* oppSlot = g.opponent.get();
     Slot* mySlot = g.player.get();
@@ -67,13 +67,13 @@ void GameEngine::DecideHandWinner() {
     Random& rnd = engine().random();
 
     if (!oppSlot->card) {
-        std::erase_if(AI_deck, [](const WeakRef<Card>& c) { return !c || c->Gone(); });
-        if (AI_deck.empty()) {
+        std::erase_if(opponent_deck, [](const WeakRef<Card>& c) { return !c || c->Gone(); });
+        if (opponent_deck.empty()) {
             engine().log().Write("battle without an opponent card");
             return;
         }
-        auto i = static_cast<std::size_t>(rnd.Range(0, static_cast<int>(AI_deck.size())));
-        Card* original = AI_deck[i].get();
+        auto i = static_cast<std::size_t>(rnd.Range(0, static_cast<int>(opponent_deck.size())));
+        Card* original = opponent_deck[i].get();
         oppSlot->original = original;
         if (Card* copy = NewCard(oppSlot->node())) {
             copy->BecomeBattleCopy(*original);
@@ -81,7 +81,7 @@ void GameEngine::DecideHandWinner() {
             copy->Parent_Slot = oppSlot;
             oppSlot->card = copy;
         }
-        AI_deck.erase(AI_deck.begin() + static_cast<std::ptrdiff_t>(i));
+        opponent_deck.erase(opponent_deck.begin() + static_cast<std::ptrdiff_t>(i));
     }
 
     if (!mySlot->original) {
@@ -110,7 +110,7 @@ void GameEngine::DecideHandWinner() {
 }
 
 Sequence GameEngine::MatchResult() {
-    EngineGlobal& g = *G;
+    MatchState& g = *state;
     Slot* mySlot = g.player.get();
     Slot* oppSlot = g.opponent.get();
     if (!mySlot || !oppSlot) co_return;
@@ -228,7 +228,7 @@ Sequence GameEngine::CheckUnEarnedWin() {
     if (mine || opponent_unearned_wins > 0) {
         int& unearned = mine ? player_unearned_wins : opponent_unearned_wins;
         int& wins = mine ? player_wins : opponent_wins;
-        const auto& slots = mine ? G->hand_player : G->hand_enemy;
+        const auto& slots = mine ? state->hand_player : state->hand_enemy;
         // A card turns face down only when its flip animation gets there, so the cards
         // awarded by this scan are remembered and never awarded twice.
         std::vector<WeakRef<Card>> done;
@@ -266,7 +266,7 @@ Sequence GameEngine::CheckUnEarnedWin() {
 
     // The stage winner's standing cards turn over.
     if (player_wins != opponent_wins) {
-        const auto& slots = player_wins < opponent_wins ? G->hand_enemy : G->hand_player;
+        const auto& slots = player_wins < opponent_wins ? state->hand_enemy : state->hand_player;
         for (const auto& ref : slots)
             if (Card* c = CardOf(ref); c && !c->Gone() && c->node().activeSelf()) c->StartAnimation("Flip");
     }
@@ -277,8 +277,8 @@ Sequence GameEngine::CheckUnEarnedWin() {
 Sequence GameEngine::StageResult() {
     UIManager* ui = UIManager::ui;
     if (ui) {
-        SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(G->hand_player, false)));
-        SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(G->hand_enemy, false)));
+        SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(state->hand_player, false)));
+        SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(state->hand_enemy, false)));
     }
     SoundManager::PlaySound(SoundManager::audio, 17);
     const Color white{1.f, 1.f, 1.f, 1.f};
@@ -296,11 +296,11 @@ Sequence GameEngine::StageResult() {
     };
     if (player_wins > opponent_wins) {
         SoundManager::PlaySound(SoundManager::audio, 8);
-        G->winstreak += 1;
-        G->losestreak = 0;
+        state->winstreak += 1;
+        state->losestreak = 0;
         lights(white, red);
         if (ui) ui->RestartNotice(Global::Text_Append(Global::Text(32), {EscapeMarkup(PlayerName())}));
-        StartSequence(Attack(toSlots(G->hand_player), false));
+        StartSequence(Attack(toSlots(state->hand_player), false));
     } else if (player_wins == opponent_wins) {
         SoundManager::PlaySound(SoundManager::audio, 7);
         if (ui) ui->RestartNotice(Global::Text(33));
@@ -308,11 +308,11 @@ Sequence GameEngine::StageResult() {
         NextTurn();
     } else {
         SoundManager::PlaySound(SoundManager::audio, 9);
-        G->winstreak = 0;
-        G->losestreak += 1;
+        state->winstreak = 0;
+        state->losestreak += 1;
         lights(red, white);
         if (ui) ui->RestartNotice(Global::Text_Append(Global::Text(32), {EscapeMarkup(enemyName)}));
-        StartSequence(Attack(toSlots(G->hand_enemy), true));
+        StartSequence(Attack(toSlots(state->hand_enemy), true));
     }
 }
 
@@ -367,22 +367,22 @@ void GameEngine::EndGame(bool result) {
     for (const auto& ref : open)
         if (Node* n = ref.get()) Global::ClosePopup(*n);
     Global::Popup_list.clear();
-    G->bGameStart = false;
+    state->bGameStart = false;
 
     MatchOutcome o;
     o.won = result;
-    o.stage = G->stage;
-    o.exp = MatchExperience(G->stage, Global::bet_level, result);
+    o.stage = state->stage;
+    o.exp = MatchExperience(state->stage, Global::bet_level, result);
     if (result) {
-        o.score = G->player_card_score;
-        o.attack = CalcTotalDamage(G->hand_player, false);
-        o.hp = G->HP;
+        o.score = state->player_card_score;
+        o.attack = CalcTotalDamage(state->hand_player, false);
+        o.hp = state->HP;
     } else {
-        o.score = G->opp_card_score;
-        o.attack = CalcTotalDamage(G->hand_enemy, false);
-        o.hp = G->HP_Opponent;
+        o.score = state->opponent_card_score;
+        o.attack = CalcTotalDamage(state->hand_enemy, false);
+        o.hp = state->HP_Opponent;
     }
-    o.total_earned = G->total_earned;
+    o.total_earned = state->total_earned;
     o.bet_level = Global::bet_level;
     o.enemy_mmr = Global::enemy_mmr;
     outcome = o;

@@ -14,15 +14,15 @@ namespace {
 constexpr int kTopLevel = 7;
 
 
-void ShowGold(const EngineGlobal& G) {
-    if (UIManager* ui = UIManager::ui) SetText(ui->txt_gold, std::to_string(G.gold));
+void ShowGold(const MatchState& state) {
+    if (UIManager* ui = UIManager::ui) SetText(ui->txt_gold, std::to_string(state.gold));
 }
 
 // Red while the gold cannot pay the merge price.
-void ColourMergePrice(const EngineGlobal& G) {
+void ColourMergePrice(const MatchState& state) {
     UIManager* ui = UIManager::ui;
     if (!ui || !ui->txt_MergePrice) return;
-    ColourPrice(*ui->txt_MergePrice, G.gold, G.merge_price);
+    ColourPrice(*ui->txt_MergePrice, state.gold, state.merge_price);
 }
 
 void ShowSellPrice(Card* c, bool show) {
@@ -37,35 +37,35 @@ void ShowSellPrices(const std::vector<WeakRef<Slot>>& slots, bool show) {
 }  // namespace
 
 void GameEngine::GainGold(int gold) {
-    G->gold += gold;
-    ShowGold(*G);
-    G->total_earned += gold;
+    state->gold += gold;
+    ShowGold(*state);
+    state->total_earned += gold;
     if (UIManager* ui = UIManager::ui) {
         SetText(ui->txt_TurnGetGold, PlusAmount(gold));
         if (ui->TurnGetGold) ui->TurnGetGold->SetActive(true);
     }
-    ColourMergePrice(*G);
+    ColourMergePrice(*state);
 }
 
 bool GameEngine::Purchase(int price) {
-    if (G->gold < price) {
+    if (state->gold < price) {
         Global::ToastAlram(Global::ToastAlarm_Pool, Global::Text(67));
         return false;
     }
-    G->gold -= price;
-    ShowGold(*G);
+    state->gold -= price;
+    ShowGold(*state);
     return true;
 }
 
 void GameEngine::Sell(int value) {
-    G->gold += value;
-    ShowGold(*G);
-    ColourMergePrice(*G);
+    state->gold += value;
+    ShowGold(*state);
+    ColourMergePrice(*state);
 }
 
 int GameEngine::StreakBonus() const {
-    const int w = G->winstreak;
-    const int l = G->losestreak;
+    const int w = state->winstreak;
+    const int l = state->losestreak;
     if (w == 3 || l == 3) return 1;
     if (w == 4 || l == 4) return 2;
     if (w > 4 || l == 5) return 3;
@@ -73,8 +73,8 @@ int GameEngine::StreakBonus() const {
 }
 
 int GameEngine::StreakBonusPreview() const {
-    const int w = G->winstreak;
-    const int l = G->losestreak;
+    const int w = state->winstreak;
+    const int l = state->losestreak;
     if (w == 2 || l == 2) return 1;
     if (w == 3 || l == 3) return 2;
     if (w >= 4 || l == 4) return 3;
@@ -84,39 +84,39 @@ int GameEngine::StreakBonusPreview() const {
 void GameEngine::SetIncomeGoldText() {
     UIManager* ui = UIManager::ui;
     if (!ui) return;
-    SetText(ui->txt_Interestgold, std::to_string(G->gold / 10));
-    SetText(ui->txt_basegold, std::to_string(G->basegold));
+    SetText(ui->txt_Interestgold, std::to_string(state->gold / 10));
+    SetText(ui->txt_basegold, std::to_string(state->base_income));
     SetText(ui->txt_streakgold, std::to_string(StreakBonusPreview()));
 }
 
 void GameEngine::GainExp(int exp) {
     UIManager* ui = UIManager::ui;
-    if (G->level < kTopLevel) {
-        G->exp += exp;
-        while (G->exp >= G->level_threshold) {
-            G->level += 1;
-            if (ui) SetText(ui->txt_level, "Lv." + std::to_string(G->level - 1));
-            const auto idx = static_cast<std::size_t>(G->level - 1);
+    if (state->level < kTopLevel) {
+        state->exp += exp;
+        while (state->exp >= state->level_threshold) {
+            state->level += 1;
+            if (ui) SetText(ui->txt_level, "Lv." + std::to_string(state->level - 1));
+            const auto idx = static_cast<std::size_t>(state->level - 1);
             if (idx < Slot_Levelup.size() && Slot_Levelup[idx]) Slot_Levelup[idx]->SetActive(true);
             if (idx < hand_player.size() && hand_player[idx]) hand_player[idx]->SetActive(true);
-            if (G->level > 6) break;
-            G->level_threshold += G->levelTable[idx];
+            if (state->level > 6) break;
+            state->level_threshold += state->levelTable[idx];
         }
     }
     if (ui) {
-        const int need = G->level >= kTopLevel ? 0 : G->levelTable[static_cast<std::size_t>(G->level - 1)];
-        ui->ShowExperience(G->level, G->exp, G->level_threshold, need);
+        const int need = state->level >= kTopLevel ? 0 : state->levelTable[static_cast<std::size_t>(state->level - 1)];
+        ui->ShowExperience(state->level, state->exp, state->level_threshold, need);
     }
 }
 
 void GameEngine::SetSellText(bool visible) {
-    G->bSell = visible;
+    state->bSell = visible;
     if (UIManager* ui = UIManager::ui; ui && ui->SellToggle) ui->SellToggle->SetActive(visible);
-    if (G->Phase == 0) {
-        ShowSellPrices(G->hand_player, G->bSell);
-        for (const auto& ref : G->grid_merge) ShowSellPrice(ref.get(), G->bSell);
+    if (state->Phase == 0) {
+        ShowSellPrices(state->hand_player, state->bSell);
+        for (const auto& ref : state->grid_merge) ShowSellPrice(ref.get(), state->bSell);
     }
-    ShowSellPrices(G->grid_draw, G->bSell);
+    ShowSellPrices(state->grid_draw, state->bSell);
 }
 
 }  // namespace hd

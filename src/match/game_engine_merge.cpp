@@ -12,7 +12,7 @@ namespace hd {
 
 void GameEngine::CreateHandCard(Hand hand) {
     UIManager* ui = UIManager::ui;
-    Slot* merged = G->merged.get();
+    Slot* merged = state->merged.get();
     if (merged && merged->card) {
         if (ui) {
             Show(ui->Combine_Button, false);
@@ -24,10 +24,10 @@ void GameEngine::CreateHandCard(Hand hand) {
         if (merged) merged->card = MergeCard;
         // Cards the hand keeps as material: the used ones that do not return to the pool.
         std::vector<Card*> material;
-        material.reserve(G->remove_candidates.size());
-        for (const auto& ref : G->remove_candidates)
-            if (Card* c = ref.get(); c && !c->Gone() && !c->bReturn2Pool) material.push_back(c);
-        G->merge_price = hand[0];
+        material.reserve(state->remove_candidates.size());
+        for (const auto& ref : state->remove_candidates)
+            if (Card* c = ref.get(); c && !c->Gone() && !c->returns_to_pool) material.push_back(c);
+        state->merge_price = hand[0];
         MergeCard->node().SetActive(true);
         MergeCard->UpgradeCardtoHand(hand, material);
         if (ui) {
@@ -36,10 +36,10 @@ void GameEngine::CreateHandCard(Hand hand) {
         }
     }
     // An empty grid has nothing to pay for; a grid that forms no hand keeps its price.
-    if (G->grid_merge.empty()) G->merge_price = 0;
+    if (state->grid_merge.empty()) state->merge_price = 0;
     if (ui && ui->txt_MergePrice) {
-        ColourPrice(*ui->txt_MergePrice, G->gold, G->merge_price);
-        ui->txt_MergePrice->SetText(std::to_string(G->merge_price));
+        ColourPrice(*ui->txt_MergePrice, state->gold, state->merge_price);
+        ui->txt_MergePrice->SetText(std::to_string(state->merge_price));
     }
 }
 

@@ -14,20 +14,20 @@ Slot* FirstEmpty(const std::vector<WeakRef<Slot>>& slots) {
 }  // namespace
 
 void GameEngine::GenerateStore() {
-    if (bHoldPurchase || !G) return;
-    for (DrawCard* e : G->storepool) e->bStore = false;
-    G->storepool.clear();
+    if (bHoldPurchase || !state) return;
+    for (DrawCard* e : state->storepool) e->bStore = false;
+    state->storepool.clear();
     for (Node* pos : PurchaseCards) {
         if (!pos) continue;
         pos->SetActive(false);
         Card* c = pos->GetComponentInChildren<Card>();
-        if (c && c->RandomGenerate(G->level)) pos->SetActive(true);
+        if (c && c->RandomGenerate(state->level)) pos->SetActive(true);
     }
 }
 
-Slot* GameEngine::Draw_GetEmptySlot() const { return G ? FirstEmpty(G->grid_draw) : nullptr; }
+Slot* GameEngine::Draw_GetEmptySlot() const { return state ? FirstEmpty(state->grid_draw) : nullptr; }
 
-Slot* GameEngine::Hand_GetEmptySlot() const { return G ? FirstEmpty(G->hand_player) : nullptr; }
+Slot* GameEngine::Hand_GetEmptySlot() const { return state ? FirstEmpty(state->hand_player) : nullptr; }
 
 Card* GameEngine::NewCard(Node& parent) {
     Node* n = engine().Instantiate(kCardTemplate, parent);

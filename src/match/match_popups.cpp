@@ -54,14 +54,14 @@ void ExitPopup::ExitGame() {
 void ResultSummary::OnEnable() {
     GameEngine* ge = GameEngine::E;
     Node* text = node().FindPath("txt_ResultSummary");
-    if (!ge || !ge->G || !text) return;
-    const EngineGlobal& G = *ge->G;
-    bool won = ge->outcome ? ge->outcome->won : G.HP > 0;
+    if (!ge || !ge->state || !text) return;
+    const MatchState& state = *ge->state;
+    bool won = ge->outcome ? ge->outcome->won : state.HP > 0;
     std::string winner = won ? GameEngine::PlayerName() : ge->enemyName;
     std::string summary = (won ? "[FFD24A]" : "[FF7A6A]") + Global::Text_Append(Global::Text(32), {EscapeMarkup(winner)}) + "[-]\n\n";
-    summary += Global::Text_Append(Global::Text(62), {G.stage}) + "\n";
-    summary += Global::Text(56) + ": " + std::to_string(G.HP) + " / " + std::to_string(ge->HP_Max) + "\n";
-    summary += Global::Text(58) + ": " + std::to_string(G.total_earned);
+    summary += Global::Text_Append(Global::Text(62), {state.stage}) + "\n";
+    summary += Global::Text(56) + ": " + std::to_string(state.HP) + " / " + std::to_string(ge->HP_Max) + "\n";
+    summary += Global::Text(58) + ": " + std::to_string(state.total_earned);
     text->GetComponent<Label>()->SetText(summary);
 }
 

@@ -23,12 +23,12 @@ void ColourStorePrices(const GameEngine& ge) {
         if (!pos) continue;
         Card* c = pos->GetComponentInChildren<Card>();
         if (!c || !c->price_text) continue;
-        ColourPrice(*c->price_text, ge.G->gold, c->price);
+        ColourPrice(*c->price_text, ge.state->gold, c->price);
     }
 }
 
 void ShowMergeGridCards(const GameEngine& ge, bool show) {
-    for (const auto& ref : ge.G->grid_merge)
+    for (const auto& ref : ge.state->grid_merge)
         if (Card* c = ref.get()) c->node().SetActive(show);
 }
 
@@ -85,15 +85,15 @@ void UIManager::ShowExperience(int level, int exp, int levelThreshold, int need)
 
 void UIManager::SetGameUI() {
     GameEngine* ge = GameEngine::E;
-    if (!ge || !ge->G) return;
-    EngineGlobal& G = *ge->G;
-    ShowHitPoints(G.HP, ge->HP_Max, true);
-    ShowHitPoints(G.HP_Opponent, ge->HP_Opponent_Max, false);
-    if (txt_stage) txt_stage->SetText(Global::Text_Append(Global::Text(62), {G.stage}));
-    if (txt_timer) txt_timer->SetText(Global::Text_Append("{0}", {G.time}));
-    if (txt_gold) txt_gold->SetText(std::to_string(G.gold));
-    if (txt_level) txt_level->SetText("Lv." + std::to_string(G.level - 1));
-    ShowExperience(G.level, G.exp, G.level_threshold, G.levelTable[static_cast<std::size_t>(G.level - 1)]);
+    if (!ge || !ge->state) return;
+    MatchState& state = *ge->state;
+    ShowHitPoints(state.HP, ge->HP_Max, true);
+    ShowHitPoints(state.HP_Opponent, ge->HP_Opponent_Max, false);
+    if (txt_stage) txt_stage->SetText(Global::Text_Append(Global::Text(62), {state.stage}));
+    if (txt_timer) txt_timer->SetText(Global::Text_Append("{0}", {state.time}));
+    if (txt_gold) txt_gold->SetText(std::to_string(state.gold));
+    if (txt_level) txt_level->SetText("Lv." + std::to_string(state.level - 1));
+    ShowExperience(state.level, state.exp, state.level_threshold, state.levelTable[static_cast<std::size_t>(state.level - 1)]);
     // The result screen's "account level before the match" comes with that screen.
     ge->SetIncomeGoldText();
 }
@@ -102,7 +102,7 @@ void UIManager::ShopOpen() {
     bUnderPanel_Down = false;
     Show(PurchasePanel, true);
     Show(CombinePanel, false);
-    if (GameEngine* ge = GameEngine::E; ge && ge->G) {
+    if (GameEngine* ge = GameEngine::E; ge && ge->state) {
         ColourStorePrices(*ge);
         ShowMergeGridCards(*ge, false);
     }
@@ -112,7 +112,7 @@ void UIManager::ShopOpen() {
 }
 
 void UIManager::ShopClose() {
-    if (GameEngine* ge = GameEngine::E; ge && ge->G) ShowMergeGridCards(*ge, true);
+    if (GameEngine* ge = GameEngine::E; ge && ge->state) ShowMergeGridCards(*ge, true);
     Show(PurchasePanel, false);
     Show(CombinePanel, !bUnderPanel_Down);
     Show(Function_Buttons, true);

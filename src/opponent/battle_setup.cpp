@@ -21,7 +21,7 @@ bool Stronger(const Card* a, const Card* b) {
 }  // namespace
 
 void GameEngine::SetBattleParameters() {
-    EngineGlobal& g = *G;
+    MatchState& g = *state;
     // A card picked up while the opponent was dealt is let go before it is filed: a battle
     // may hide a hand card before the player releases it, and a hidden card never hears
     // the release, so it would follow the pointer once shown again.
@@ -32,7 +32,7 @@ void GameEngine::SetBattleParameters() {
     int B = 0;
     for (const auto& ref : g.hand_enemy)
         if (Slot* s = ref.get(); s && s->card) {
-            AI_deck.emplace_back(s->card.get());
+            opponent_deck.emplace_back(s->card.get());
             ++B;
         }
 
@@ -74,7 +74,7 @@ void GameEngine::SetBattleParameters() {
 }
 
 void GameEngine::SellUnusedCards() {
-    EngineGlobal& g = *G;
+    MatchState& g = *state;
     g.DropGoneCards();
     if (g.grid_merge.empty()) return;
     std::vector<Card*> cards;
@@ -105,7 +105,7 @@ void GameEngine::SellUnusedCards() {
 }
 
 void GameEngine::ClearEnemyHand() {
-    EngineGlobal& g = *G;
+    MatchState& g = *state;
     for (const auto& ref : g.hand_enemy) {
         Slot* s = ref.get();
         if (!s) continue;
@@ -118,12 +118,12 @@ void GameEngine::ClearEnemyHand() {
 }
 
 void GameEngine::SaveDeck() {
-    auto& hands = G->player_hands;
+    auto& hands = state->player_hands;
     std::stable_sort(hands.begin(), hands.end(), [](const Hand& a, const Hand& b) {
         return a[0] > b[0] || (a[0] == b[0] && a[1] > b[1]);
     });
     ++save_deck_calls;
-    engine().log().Write("line-up of stage " + std::to_string(G->stage) + " kept for the statistics (" +
+    engine().log().Write("line-up of stage " + std::to_string(state->stage) + " kept for the statistics (" +
                          std::to_string(hands.size()) + " hands)");
 }
 

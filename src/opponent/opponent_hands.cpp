@@ -46,10 +46,10 @@ Hand ParseHand(std::string_view s) {
 }  // namespace
 
 void GameEngine::PreparePlayerHands() {
-    EngineGlobal& g = *G;
+    MatchState& g = *state;
     Random& rnd = engine().random();
     Log& log = engine().log();
-    AI_deck.clear();
+    opponent_deck.clear();
 
     // The tutorial opponent plays a scripted line-up for the whole match.
     const bool tutorialDone = Global::pData && Global::pData->bCompleteTutorial;
@@ -71,7 +71,7 @@ void GameEngine::PreparePlayerHands() {
 
     // Opening hands: one of the fixed pairs.
     if (g.stage == 1) {
-        std::string_view entry = g.firstdraw_table[static_cast<std::size_t>(rnd.Range(0, 15))];
+        std::string_view entry = g.opponent_first_lineups[static_cast<std::size_t>(rnd.Range(0, 15))];
         auto split = entry.find('_');
         g.enemy_hands.push_back(ParseHand(entry.substr(0, split)));
         g.enemy_hands.push_back(ParseHand(entry.substr(split + 1)));
@@ -180,19 +180,19 @@ UpgradeHand GameEngine::GetClosestHand(int rank, int high, float target_rank, co
 }
 
 Sequence GameEngine::CreateRandomHands(bool empty) {
-    EngineGlobal& g = *G;
+    MatchState& g = *state;
     Random& rnd = engine().random();
     bool deal = true;
     if (empty) {
         if (g.stage < 2) {
             deal = false;  // no statistics at the first stage: the opening hands wait
         } else {
-            const int L = g.AI_level[static_cast<std::size_t>(std::min(g.stage - 1, 16))];
-            const auto& row = g.AI_table[static_cast<std::size_t>(L - 1)];
-            const int width = g.AI_drawTable[static_cast<std::size_t>(L - 1)];
+            const int L = g.opponent_level_by_stage[static_cast<std::size_t>(std::min(g.stage - 1, 16))];
+            const auto& row = g.opponent_rank_chances[static_cast<std::size_t>(L - 1)];
+            const int width = g.opponent_number_bound[static_cast<std::size_t>(L - 1)];
             Hand fresh;
             const int a = rnd.Range(0, 100);
-            if (g.AI_handrate * static_cast<float>(g.stage) > static_cast<float>(a)) {
+            if (g.opponent_combined_percent * static_cast<float>(g.stage) > static_cast<float>(a)) {
                 const int c = rnd.Range(0, 100);
                 int d = 8;
                 int sum = 0;
@@ -241,7 +241,7 @@ Sequence GameEngine::CreateRandomHands(bool empty) {
     SetBattleParameters();
     SellUnusedCards();
     SaveDeck();
-    deckready = true;
+    opponent_ready = true;
     if (UIManager* ui = UIManager::ui; ui && ui->txt_EnemyDamage)
         ui->txt_EnemyDamage->SetText(std::to_string(CalcTotalDamage(g.hand_enemy, true)));
 }

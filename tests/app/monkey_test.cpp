@@ -58,13 +58,13 @@ TEST_F(MonkeyTest, EachBrokenRuleIsReportedByName) {
     };
     const std::vector<Case> cases = {
         // The pool counts a 7 of Dia that nobody holds.
-        {"pool counts", [](GameEngine& ge, Card&) { ge.G->cardpool[5].activeCount += 1; }, 0},
-        {"currencies", [](GameEngine& ge, Card&) { ge.G->gold = -1; }, 0},
-        {"hit points", [](GameEngine& ge, Card&) { ge.G->HP = -1; }, 0},
+        {"pool counts", [](GameEngine& ge, Card&) { ge.state->cardpool[5].activeCount += 1; }, 0},
+        {"currencies", [](GameEngine& ge, Card&) { ge.state->gold = -1; }, 0},
+        {"hit points", [](GameEngine& ge, Card&) { ge.state->HP = -1; }, 0},
         {"no error logged", [](GameEngine& ge, Card&) { ge.engine().log().Error("planted"); }, 0},
         {"held cards are shown", [](GameEngine&, Card& c) { c.node().SetActive(false); }, 0},
         {"shown cards are reachable", [](GameEngine&, Card& c) { c.node().localPosition.x += 40.f; }, 0},
-        {"shown cards are reachable", [](GameEngine& ge, Card& c) { ge.G->grid_draw[0]->card = nullptr; (void)c; }, 0},
+        {"shown cards are reachable", [](GameEngine& ge, Card& c) { ge.state->grid_draw[0]->card = nullptr; (void)c; }, 0},
         {"drags end", [](GameEngine&, Card& c) { c.bDrag = true; }, 0},
         {"merge preview", [](GameEngine& ge, Card&) { ge.MergeCard->node().SetActive(true); }, 0},
         {"match reaches its end", [](GameEngine& ge, Card&) { ge.outcome = MatchOutcome{}; }, 0},
@@ -78,8 +78,8 @@ TEST_F(MonkeyTest, EachBrokenRuleIsReportedByName) {
         // The match freezes: the battle phase waits for an opponent that never comes.
         {"stage ends in time",
          [](GameEngine& ge, Card&) {
-             ge.G->Phase = 1;
-             ge.deckready = false;
+             ge.state->Phase = 1;
+             ge.opponent_ready = false;
          },
          60 * 100},
     };
@@ -92,7 +92,7 @@ TEST_F(MonkeyTest, EachBrokenRuleIsReportedByName) {
         StartMatch(e, 0);
         Frames(e, 3);
         GameEngine* ge = GameEngine::E;
-        ASSERT_TRUE(ge && ge->G);
+        ASSERT_TRUE(ge && ge->state);
         Card* offer = nullptr;
         for (Node* pos : ge->PurchaseCards)
             if (pos && pos->activeInHierarchy())
@@ -100,7 +100,7 @@ TEST_F(MonkeyTest, EachBrokenRuleIsReportedByName) {
         ASSERT_NE(offer, nullptr);
         offer->PurchaseCard();
         Frames(e, 1);
-        Card* mine = ge->G->grid_draw[0]->card.get();
+        Card* mine = ge->state->grid_draw[0]->card.get();
         ASSERT_NE(mine, nullptr);
 
         MonkeyInvariants invariants(e);

@@ -95,7 +95,7 @@ TEST_F(CardLooksTest, CombinedCardsTakeTheBorderOfTheirRankAndTheirValue) {
         c.UpgradeCardtoHand(hand, {});
         EXPECT_EQ(Border(c).color, colour) << hand[0];
         EXPECT_EQ(c.back_gradation->color, colour);
-        EXPECT_EQ(c.value, hand[0] + G().cardValueTable[static_cast<std::size_t>(hand[1] - 2)]);
+        EXPECT_EQ(c.value, hand[0] + state().cardValueTable[static_cast<std::size_t>(hand[1] - 2)]);
         EXPECT_EQ(c.value_text->text(), std::to_string(c.value));
     }
     Card& fullHouse = Make();
@@ -106,11 +106,11 @@ TEST_F(CardLooksTest, CombinedCardsTakeTheBorderOfTheirRankAndTheirValue) {
 TEST_F(CardLooksTest, StorePriceIsRedWhileUnaffordable) {
     Card& c = Make();
     c.price = c.value = 3;
-    G().gold = 2;
+    state().gold = 2;
     c.SetCard(8, 2, std::nullopt, true);
     EXPECT_EQ(c.price_text->text(), "3");
     EXPECT_EQ(c.price_text->color, (Color{1.f, 0.f, 0.f, 1.f}));
-    G().gold = 3;
+    state().gold = 3;
     c.SetCard();
     EXPECT_EQ(c.price_text->color, (Color{1.f, 1.f, 0.5f, 1.f}));
 }
@@ -144,7 +144,7 @@ TEST_F(CardLooksTest, LayerLiftsEveryFacePartByTenPerCardObtained) {
     const int bg = c.background->depth;
     const int value = c.value_text->depth;
     const int effect = c.Combine_Effect->children().front()->GetComponent<Sprite>()->depth;
-    ge().nTotalGetCards = 3;
+    ge().cards_obtained = 3;
     c.SetCardLayer();
     EXPECT_EQ(c.background->depth, bg + 30);
     EXPECT_EQ(c.value_text->depth, value + 30);

@@ -10,7 +10,7 @@
 #include "cards/card.h"
 #include "cards/card_notation.h"
 #include "cards/hand_rank.h"
-#include "match/engine_global.h"
+#include "match/match_state.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
@@ -21,14 +21,14 @@ namespace {
 // A match record with the hand-name label and a log, and cards made from their written
 // form (cards/card_notation.h), all on the merge grid in the order written.
 struct Grid {
-    EngineGlobal G;
+    MatchState state;
     Label name;
     Log log;
     std::vector<std::unique_ptr<Card>> cards;
 
     explicit Grid(const std::string& written = "") {
-        G.handRank.txt_CombineCard_Name = &name;
-        G.handRank.log = &log;
+        state.handRank.txt_CombineCard_Name = &name;
+        state.handRank.log = &log;
         std::istringstream in(written);
         for (std::string token; in >> token;) Add(token);
     }
@@ -38,7 +38,7 @@ struct Grid {
         EXPECT_TRUE(written) << error;
         cards.push_back(std::make_unique<Card>());
         if (written) ApplyCardText(*cards.back(), *written);
-        G.grid_merge.emplace_back(cards.back().get());
+        state.grid_merge.emplace_back(cards.back().get());
         return *cards.back();
     }
     int Position(const Card* c) const {
@@ -48,13 +48,13 @@ struct Grid {
     }
     std::vector<int> Used() const {
         std::vector<int> out;
-        for (const auto& r : G.remove_candidates) out.push_back(Position(r.get()));
+        for (const auto& r : state.remove_candidates) out.push_back(Position(r.get()));
         return out;
     }
     std::vector<int> Kept() const {
         std::vector<int> out;
-        for (const auto& r : G.remove_candidates)
-            if (!r->bReturn2Pool) out.push_back(Position(r.get()));
+        for (const auto& r : state.remove_candidates)
+            if (!r->returns_to_pool) out.push_back(Position(r.get()));
         return out;
     }
 };
@@ -76,11 +76,11 @@ class HandRankCases : public ::testing::TestWithParam<Case> {};
 TEST_P(HandRankCases, EvaluatesTheGrid) {
     const Case& c = GetParam();
     Grid g(c.grid);
-    const Hand hand = g.G.handRank.GetHandRank();
+    const Hand hand = g.state.handRank.GetHandRank();
     EXPECT_EQ(hand, (Hand{c.rank, c.high}));
-    EXPECT_EQ(g.G.handRank.hand_rank, c.rank == -1 ? 0 : c.rank);
+    EXPECT_EQ(g.state.handRank.hand_rank, c.rank == -1 ? 0 : c.rank);
     EXPECT_EQ(g.name.text(), c.name);
-    EXPECT_EQ(g.G.handRank.shownName(), c.name);
+    EXPECT_EQ(g.state.handRank.shownName(), c.name);
     EXPECT_EQ(g.Used(), c.used);
     EXPECT_EQ(g.Kept(), c.kept);
 }
@@ -177,17 +177,17 @@ INSTANTIATE_TEST_SUITE_P(ImplementersChoice, HandRankCases, ::testing::ValuesIn(
 
 TEST(HandRankTest, LogsTheResult) {
     Grid g("9h 9d 9c 4s 4d");
-    g.G.handRank.GetHandRank();
+    g.state.handRank.GetHandRank();
     EXPECT_EQ(g.log.Lines().back(), "result hand : 7, 9");
 }
 
 TEST(HandRankTest, RefusalKeepsTheListAndTheFlags) {
     Grid g("7h 7s Kd");
-    g.G.handRank.GetHandRank();
+    g.state.handRank.GetHandRank();
     g.Add("[2-5]");
     g.Add("[2-9]");
     g.Add("[4-3]");
-    EXPECT_EQ(g.G.handRank.GetHandRank(), (Hand{-1, 0}));
+    EXPECT_EQ(g.state.handRank.GetHandRank(), (Hand{-1, 0}));
     EXPECT_EQ(g.log.Lines().back(), "Too many Completed Hands");
     EXPECT_EQ(g.Used(), (std::vector<int>{1, 0}));
     EXPECT_EQ(g.Kept(), (std::vector<int>{1, 0}));
@@ -198,20 +198,20 @@ TEST(HandRankTest, RefusalKeepsTheListAndTheFlags) {
 // still on the grid.
 TEST(HandRankTest, ACardLeavingTheGridLeavesTheList) {
     Grid g("7h 7s Kd");
-    g.G.handRank.GetHandRank();
-    g.G.LeaveMergeGrid(*g.cards[1]);
+    g.state.handRank.GetHandRank();
+    g.state.LeaveMergeGrid(*g.cards[1]);
     EXPECT_EQ(g.Used(), (std::vector<int>{0}));
-    EXPECT_EQ(g.G.handRank.GetHandRank(), (Hand{0, 0}));
+    EXPECT_EQ(g.state.handRank.GetHandRank(), (Hand{0, 0}));
     EXPECT_EQ(g.Used(), (std::vector<int>{0}));
-    EXPECT_TRUE(g.cards[0]->bReturn2Pool);
-    EXPECT_FALSE(g.cards[1]->bReturn2Pool);
+    EXPECT_TRUE(g.cards[0]->returns_to_pool);
+    EXPECT_FALSE(g.cards[1]->returns_to_pool);
 }
 
 // Cards that are scene objects: sold or destroyed while the list names them.
 class HandRankSceneTest : public ::testing::Test {
 protected:
     Engine engine;
-    EngineGlobal G;
+    MatchState state;
     std::vector<Card*> cards;
 
     void SetUp() override {
@@ -219,11 +219,11 @@ protected:
             Node& n = engine.sceneRoot().AddChild(token);
             Card& c = n.AddComponent<Card>();
             ApplyCardText(c, *ParseCardText(token, nullptr));
-            G.grid_merge.emplace_back(&c);
+            state.grid_merge.emplace_back(&c);
             cards.push_back(&c);
         }
-        ASSERT_EQ(G.handRank.GetHandRank(), (Hand{2, 7}));
-        ASSERT_EQ(G.remove_candidates.size(), 2u);
+        ASSERT_EQ(state.handRank.GetHandRank(), (Hand{2, 7}));
+        ASSERT_EQ(state.remove_candidates.size(), 2u);
     }
 };
 
@@ -231,19 +231,19 @@ TEST_F(HandRankSceneTest, ADestroyedCardIsNeverTouched) {
     // Destroyed without leaving the grid first: the next evaluation must not reach it.
     cards[1]->node().Destroy();
     engine.FlushDestroyed();
-    EXPECT_EQ(G.handRank.GetHandRank(), (Hand{0, 0}));
-    ASSERT_EQ(G.remove_candidates.size(), 1u);
-    EXPECT_EQ(G.remove_candidates[0].get(), cards[0]);
-    EXPECT_EQ(G.grid_merge.size(), 2u);
+    EXPECT_EQ(state.handRank.GetHandRank(), (Hand{0, 0}));
+    ASSERT_EQ(state.remove_candidates.size(), 1u);
+    EXPECT_EQ(state.remove_candidates[0].get(), cards[0]);
+    EXPECT_EQ(state.grid_merge.size(), 2u);
 }
 
 TEST_F(HandRankSceneTest, ACardQueuedForDestructionLeavesTheListAtOnce) {
     cards[0]->node().Destroy();  // sold: still in memory until the end of the frame
-    EXPECT_EQ(G.handRank.GetHandRank(), (Hand{0, 0}));
-    ASSERT_EQ(G.remove_candidates.size(), 1u);
-    EXPECT_EQ(G.remove_candidates[0].get(), cards[1]);
-    EXPECT_FALSE(cards[0]->bReturn2Pool);
-    EXPECT_TRUE(cards[1]->bReturn2Pool);
+    EXPECT_EQ(state.handRank.GetHandRank(), (Hand{0, 0}));
+    ASSERT_EQ(state.remove_candidates.size(), 1u);
+    EXPECT_EQ(state.remove_candidates[0].get(), cards[1]);
+    EXPECT_FALSE(cards[0]->returns_to_pool);
+    EXPECT_TRUE(cards[1]->returns_to_pool);
 }
 
 // ---- every five-card hand of a deck ----------------------------------------------------------
@@ -289,7 +289,7 @@ Reference ReferenceHand(const int (&number)[5], const int (&suit)[5]) {
 }
 
 TEST(HandRankDeckTest, EveryFiveCardHandMatchesTheReference) {
-    EngineGlobal G;
+    MatchState state;
     Card deck[52];
     for (int i = 0; i < 52; ++i) {
         deck[i].suit = i / 13;
@@ -305,19 +305,19 @@ TEST(HandRankDeckTest, EveryFiveCardHandMatchesTheReference) {
                     for (int e = d + 1; e < 52; ++e) {
                         const int idx[5] = {a, b, c, d, e};
                         int number[5], suit[5];
-                        G.grid_merge.clear();
+                        state.grid_merge.clear();
                         for (int k = 0; k < 5; ++k) {
                             number[k] = deck[idx[k]].number;
                             suit[k] = deck[idx[k]].suit;
-                            G.grid_merge.emplace_back(&deck[idx[k]]);
+                            state.grid_merge.emplace_back(&deck[idx[k]]);
                         }
                         const Reference want = ReferenceHand(number, suit);
-                        const Hand got = G.handRank.GetHandRank();
+                        const Hand got = state.handRank.GetHandRank();
                         int used = 0, kept = 0;
                         if (got[0] > 0)
-                            for (const auto& r : G.remove_candidates) {
+                            for (const auto& r : state.remove_candidates) {
                                 ++used;
-                                kept += !r->bReturn2Pool;
+                                kept += !r->returns_to_pool;
                             }
                         const bool ok = got == Hand{want.rank, want.high} &&
                                         (want.rank == 0 || (used == want.used && kept == want.kept));

@@ -22,7 +22,7 @@ protected:
         auto deck = std::make_shared<CollectiveDeck>();
         deck->Stage.resize(40);
         Global::cDeck = deck;
-        G().stage = 2;
+        state().stage = 2;
     }
 
     // A card of the player standing in hand slot `i` (opened if needed).
@@ -45,8 +45,8 @@ protected:
 
     // Ends the preparation phase and runs until the opponent is dealt and battles begin.
     void ToBattle() {
-        G().time = 0.f;
-        ASSERT_TRUE(RunUntil([&] { return G().Phase == 1 && ge().deckready; }, 3.f));
+        state().time = 0.f;
+        ASSERT_TRUE(RunUntil([&] { return state().Phase == 1 && ge().opponent_ready; }, 3.f));
     }
 
     bool RunUntil(const std::function<bool()>& done, float seconds) {
@@ -74,17 +74,17 @@ class ExchangeTest : public BattleTest, public ::testing::WithParamInterface<Exc
 TEST_P(ExchangeTest, DecidesShowsAndStrikes) {
     const ExchangeCase& k = GetParam();
     Card* mine = PlayerCard(0, k.mine);
-    G().enemy_hands = {k.theirs};
+    state().enemy_hands = {k.theirs};
     ToBattle();
     Card* theirs = EnemyCard(0);
     ASSERT_NE(theirs, nullptr);
-    const int hp = G().HP;
-    const int hpOpp = G().HP_Opponent;
+    const int hp = state().HP;
+    const int hpOpp = state().HP_Opponent;
 
     // The decision comes when the 5 s clock runs out; the player chose nothing.
-    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(G().player->original); }, 6.f));
-    EXPECT_EQ(G().player->original.get(), mine);
-    EXPECT_EQ(G().opponent->original.get(), theirs);
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(state().player->original); }, 6.f));
+    EXPECT_EQ(state().player->original.get(), mine);
+    EXPECT_EQ(state().opponent->original.get(), theirs);
     const double decided = engine.time();
     if (k.mine[0] >= 2 && k.theirs[0] >= 2) {
         Run(0.85f);
@@ -111,13 +111,13 @@ TEST_P(ExchangeTest, DecidesShowsAndStrikes) {
     }
 
     // The stage: the winner's card strikes for its high number, then the next stage.
-    const int streak = G().winstreak;
-    ASSERT_TRUE(RunUntil([&] { return G().stage == 3; }, 12.f));
-    EXPECT_EQ(G().HP_Opponent, k.result == 1 ? hpOpp - k.mine[1] : hpOpp);
-    EXPECT_EQ(G().HP, k.result == 0 ? hp - k.theirs[1] : hp);
-    EXPECT_EQ(G().winstreak, k.result == 1 ? streak + 1 : k.result == 0 ? 0 : streak);
-    EXPECT_EQ(ui().txt_HP_Enemy->text(), std::to_string(G().HP_Opponent) + " / " + std::to_string(ge().HP_Opponent_Max));
-    EXPECT_FLOAT_EQ(ui().HP_Bar_Mine->fillAmount, static_cast<float>(G().HP) / static_cast<float>(ge().HP_Max));
+    const int streak = state().winstreak;
+    ASSERT_TRUE(RunUntil([&] { return state().stage == 3; }, 12.f));
+    EXPECT_EQ(state().HP_Opponent, k.result == 1 ? hpOpp - k.mine[1] : hpOpp);
+    EXPECT_EQ(state().HP, k.result == 0 ? hp - k.theirs[1] : hp);
+    EXPECT_EQ(state().winstreak, k.result == 1 ? streak + 1 : k.result == 0 ? 0 : streak);
+    EXPECT_EQ(ui().txt_HP_Enemy->text(), std::to_string(state().HP_Opponent) + " / " + std::to_string(ge().HP_Opponent_Max));
+    EXPECT_FLOAT_EQ(ui().HP_Bar_Mine->fillAmount, static_cast<float>(state().HP) / static_cast<float>(ge().HP_Max));
     EXPECT_FALSE(ge().bResulting);
 }
 
@@ -135,13 +135,13 @@ TEST_F(BattleTest, CardsWithoutOpponentWinUnearnedAndAllStandingCardsAttack) {
     Card* fighter = PlayerCard(0, {2, 9});
     PlayerCard(1, {1, 5});
     PlayerCard(2, {1, 7});
-    G().enemy_hands = {{1, 3}};
+    state().enemy_hands = {{1, 3}};
     ToBattle();
     EXPECT_EQ(ge().battle_limit, 1);
     EXPECT_EQ(ge().player_unearned_wins, 2);
     EXPECT_EQ(ge().opponent_unearned_wins, 0);
     // The player picks the first card for the only battle.
-    ASSERT_TRUE(RunUntil([&] { return G().bSelectCard; }, 1.f));
+    ASSERT_TRUE(RunUntil([&] { return state().bSelectCard; }, 1.f));
     ASSERT_TRUE(fighter->SelectCardToPlay());
     EXPECT_TRUE(ge().Player_ActiveIndicator == nullptr || ge().Player_ActiveIndicator->activeSelf());
     ASSERT_TRUE(RunUntil([&] { return ge().bResulting; }, 10.f));
@@ -152,7 +152,7 @@ TEST_F(BattleTest, CardsWithoutOpponentWinUnearnedAndAllStandingCardsAttack) {
     EXPECT_EQ(ui().txt_Player_1_BattleStatus->text(), "3W");
 
     // All three stand and fly at the opponent's bar, right of it and slightly below.
-    const int hpOpp = G().HP_Opponent;
+    const int hpOpp = state().HP_Opponent;
     ASSERT_TRUE(RunUntil([&] { return ge().player_attack_remain > 0; }, 3.f));
     EXPECT_EQ(ge().player_attack_remain, 3);
     const Vec2 bar = ui().HP_Bar_Enemy->node().WorldPosition();  // before a hit shakes the HUD
@@ -165,8 +165,8 @@ TEST_F(BattleTest, CardsWithoutOpponentWinUnearnedAndAllStandingCardsAttack) {
         EXPECT_GE(c->AttackTarget.y - bar.y, -20.f - 1e-3f);
         EXPECT_LE(c->AttackTarget.y - bar.y, 1e-3f);
     }
-    ASSERT_TRUE(RunUntil([&] { return G().stage == 3; }, 10.f));
-    EXPECT_EQ(G().HP_Opponent, std::max(0, hpOpp - (9 + 5 + 7)));
+    ASSERT_TRUE(RunUntil([&] { return state().stage == 3; }, 10.f));
+    EXPECT_EQ(state().HP_Opponent, std::max(0, hpOpp - (9 + 5 + 7)));
     // Every card is home again.
     for (int i = 0; i < 3; ++i) {
         Card* c = ge().hand_player[static_cast<std::size_t>(i)]->card.get();
@@ -178,18 +178,18 @@ TEST_F(BattleTest, CardsWithoutOpponentWinUnearnedAndAllStandingCardsAttack) {
 TEST_F(BattleTest, ThePlayerMayChangeTheChoiceUntilTheDecisionButNotPickAFoughtCard) {
     Card* first = PlayerCard(0, {1, 4});
     Card* second = PlayerCard(1, {2, 6});
-    G().enemy_hands = {{1, 3}, {1, 2}};
+    state().enemy_hands = {{1, 3}, {1, 2}};
     ToBattle();
-    ASSERT_TRUE(RunUntil([&] { return G().bSelectCard; }, 1.f));
+    ASSERT_TRUE(RunUntil([&] { return state().bSelectCard; }, 1.f));
     ASSERT_TRUE(first->SelectCardToPlay());
-    WeakRef<Card> firstCopy = G().player->card;
+    WeakRef<Card> firstCopy = state().player->card;
     ASSERT_TRUE(firstCopy);
     ASSERT_TRUE(second->SelectCardToPlay());
-    Card* copy = G().player->card.get();
+    Card* copy = state().player->card.get();
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, firstCopy.get());
     EXPECT_TRUE(firstCopy->Gone());
-    EXPECT_EQ(G().player->original.get(), second);
+    EXPECT_EQ(state().player->original.get(), second);
     EXPECT_EQ(copy->hand, second->hand);
     EXPECT_FALSE(copy->Front->activeSelf());  // shown back up
     EXPECT_TRUE(copy->Back->activeSelf());
@@ -209,38 +209,38 @@ TEST_F(BattleTest, ThePlayerMayChangeTheChoiceUntilTheDecisionButNotPickAFoughtC
 // either of them buys nothing, moves nothing and leaves the stage to run to its end.
 TEST_F(BattleTest, BattleCopiesTakeNoInput) {
     Card* mine = PlayerCard(0, {1, 9});
-    G().enemy_hands = {{1, 3}};
+    state().enemy_hands = {{1, 3}};
     ToBattle();
-    ASSERT_TRUE(RunUntil([&] { return G().bSelectCard; }, 1.f));
+    ASSERT_TRUE(RunUntil([&] { return state().bSelectCard; }, 1.f));
     Click(mine->node());  // the player picks the hand card
-    Card* myCopy = G().player->card.get();
+    Card* myCopy = state().player->card.get();
     ASSERT_NE(myCopy, nullptr);
-    ASSERT_EQ(G().player->original.get(), mine);
+    ASSERT_EQ(state().player->original.get(), mine);
 
-    const int gold = G().gold;
-    const int bought = ge().nTotalGetCards;
+    const int gold = state().gold;
+    const int bought = ge().cards_obtained;
     auto heldInPool = [&] {
         int n = 0;
-        for (const DrawCard& e : G().cardpool) n += e.activeCount;
+        for (const DrawCard& e : state().cardpool) n += e.activeCount;
         return n;
     };
     const int pool = heldInPool();
     auto unchanged = [&](const char* when) {
         SCOPED_TRACE(when);
-        EXPECT_EQ(G().gold, gold);
-        EXPECT_EQ(ge().nTotalGetCards, bought);
+        EXPECT_EQ(state().gold, gold);
+        EXPECT_EQ(ge().cards_obtained, bought);
         EXPECT_EQ(heldInPool(), pool);
-        EXPECT_EQ(ge().Draw_GetEmptySlot(), G().grid_draw[0].get()) << "nothing arrived on the bench";
+        EXPECT_EQ(ge().Draw_GetEmptySlot(), state().grid_draw[0].get()) << "nothing arrived on the bench";
         EXPECT_TRUE(ge().Cards_Panel->activeSelf());
     };
     Click(myCopy->node());
     unchanged("own copy clicked");
-    EXPECT_EQ(G().player->card.get(), myCopy);
+    EXPECT_EQ(state().player->card.get(), myCopy);
     EXPECT_FALSE(myCopy->Gone());
 
     // After the decision the opponent's copy stands too; neither reacts.
-    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(G().opponent->card); }, 6.f));
-    Card* theirCopy = G().opponent->card.get();
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(state().opponent->card); }, 6.f));
+    Card* theirCopy = state().opponent->card.get();
     for (Card* copy : {theirCopy, myCopy}) {
         ASSERT_FALSE(copy->Gone());
         const Vec2 at = copy->node().WorldPosition();
@@ -254,43 +254,43 @@ TEST_F(BattleTest, BattleCopiesTakeNoInput) {
         unchanged(copy == myCopy ? "own copy pressed and dragged" : "opponent's copy pressed and dragged");
         EXPECT_FALSE(copy->bDrag);
     }
-    ASSERT_TRUE(RunUntil([&] { return G().stage == 3; }, 12.f)) << "the stage ends";
+    ASSERT_TRUE(RunUntil([&] { return state().stage == 3; }, 12.f)) << "the stage ends";
 }
 
 TEST_F(BattleTest, DrawnStageMakesNoAttackAndKeepsStreaks) {
     // Whatever the pairing, each side wins one battle.
     PlayerCard(0, {2, 9});
     PlayerCard(1, {1, 2});
-    G().enemy_hands = {{2, 5}, {1, 3}};
-    G().winstreak = 2;
+    state().enemy_hands = {{2, 5}, {1, 3}};
+    state().winstreak = 2;
     ToBattle();
-    const int hp = G().HP, hpOpp = G().HP_Opponent;
+    const int hp = state().HP, hpOpp = state().HP_Opponent;
     ASSERT_TRUE(RunUntil([&] { return ge().bResulting; }, 20.f));
     EXPECT_EQ(ge().player_wins, 1);
     EXPECT_EQ(ge().opponent_wins, 1);
     // Reveal 0.6 s, then the next stage 1 s after the draw.
     Run(1.4f);
-    EXPECT_EQ(G().stage, 2);
+    EXPECT_EQ(state().stage, 2);
     Run(0.4f);
-    EXPECT_EQ(G().stage, 3);
-    EXPECT_EQ(G().HP, hp);
-    EXPECT_EQ(G().HP_Opponent, hpOpp);
-    EXPECT_EQ(G().winstreak, 2);
-    EXPECT_EQ(G().losestreak, 0);
+    EXPECT_EQ(state().stage, 3);
+    EXPECT_EQ(state().HP, hp);
+    EXPECT_EQ(state().HP_Opponent, hpOpp);
+    EXPECT_EQ(state().winstreak, 2);
+    EXPECT_EQ(state().losestreak, 0);
 }
 
 TEST_F(BattleTest, HitPointsStopAtZeroAndTheMatchIsLostAtTheNextTurn) {
     PlayerCard(0, {1, 3});
-    G().enemy_hands = {{1, 12}};
-    G().HP = 5;
+    state().enemy_hands = {{1, 12}};
+    state().HP = 5;
     ToBattle();
-    ASSERT_TRUE(RunUntil([&] { return !G().bGameStart; }, 20.f));
-    EXPECT_EQ(G().HP, 0);
+    ASSERT_TRUE(RunUntil([&] { return !state().bGameStart; }, 20.f));
+    EXPECT_EQ(state().HP, 0);
     EXPECT_FLOAT_EQ(ui().HP_Bar_Mine->fillAmount, 0.f);
     EXPECT_EQ(ui().txt_HP_Mine->text(), "0 / " + std::to_string(ge().HP_Max));
     ASSERT_TRUE(ge().outcome.has_value());
     EXPECT_FALSE(ge().outcome->won);
-    EXPECT_EQ(ge().outcome->hp, G().HP_Opponent);
+    EXPECT_EQ(ge().outcome->hp, state().HP_Opponent);
     EXPECT_EQ(ge().outcome->attack, 12);
     EXPECT_EQ(Global::pData->losses, 1);
     EXPECT_FALSE(Global::pData->bPlaying);
@@ -299,7 +299,7 @@ TEST_F(BattleTest, HitPointsStopAtZeroAndTheMatchIsLostAtTheNextTurn) {
 TEST_F(BattleTest, UnearnedScanEndsWhenTooFewCardsAreFaceUp) {
     Card* c = PlayerCard(0, {1, 9});
     ASSERT_TRUE(c->Front && c->Front->activeSelf());
-    G().Phase = 1;
+    state().Phase = 1;
     ge().player_unearned_wins = 3;  // more than the one face-up card
     ge().StartSequence(ge().CheckUnEarnedWin());
     Run(0.5f);
@@ -315,8 +315,8 @@ TEST_F(BattleTest, DamageTotalCountsStandingCardsUnlessReset) {
     const int results[] = {-1, 1, 0, 2};
     const int highs[] = {2, 3, 5, 7};
     for (int i = 0; i < 4; ++i) PlayerCard(i, {1, highs[i]})->match_result = results[i];
-    EXPECT_EQ(ge().CalcTotalDamage(G().hand_player, false), 5);
-    EXPECT_EQ(ge().CalcTotalDamage(G().hand_player, true), 17);
+    EXPECT_EQ(ge().CalcTotalDamage(state().hand_player, false), 5);
+    EXPECT_EQ(ge().CalcTotalDamage(state().hand_player, true), 17);
 }
 
 struct EndCase {
@@ -331,9 +331,9 @@ class EndGameTest : public BattleTest, public ::testing::WithParamInterface<EndC
 TEST_P(EndGameTest, ReportsOnceWithTheWinnersFigures) {
     const EndCase& k = GetParam();
     Global::bet_level = k.bet_level;
-    G().stage = k.stage;
-    G().player_card_score = 4;
-    G().opp_card_score = 9;
+    state().stage = k.stage;
+    state().player_card_score = 4;
+    state().opponent_card_score = 9;
     PlayerCard(0, {1, 6});
     Node* popup = ui().ExitPopup;
     if (popup) Global::OpenPopup(*popup);
@@ -342,8 +342,8 @@ TEST_P(EndGameTest, ReportsOnceWithTheWinnersFigures) {
     EXPECT_EQ(ge().outcome->exp, k.exp);
     EXPECT_EQ(ge().outcome->score, k.won ? 4 : 9);
     EXPECT_EQ(ge().outcome->attack, k.won ? 6 : 0);
-    EXPECT_EQ(ge().outcome->hp, k.won ? G().HP : G().HP_Opponent);
-    EXPECT_FALSE(G().bGameStart);
+    EXPECT_EQ(ge().outcome->hp, k.won ? state().HP : state().HP_Opponent);
+    EXPECT_FALSE(state().bGameStart);
     if (popup) {
         EXPECT_FALSE(popup->activeSelf());
     }
@@ -370,13 +370,13 @@ class ForfeitTest : public BattleTest, public ::testing::WithParamInterface<Forf
 // way reports nothing more when it finishes.
 TEST_P(ForfeitTest, EndsTheMatchAsALossOnce) {
     Card* mine = PlayerCard(0, {2, 9});
-    G().enemy_hands = {{1, 3}};
+    state().enemy_hands = {{1, 3}};
     switch (GetParam()) {
         case ForfeitMoment::Preparation: break;
         case ForfeitMoment::Dealing:
-            G().time = 0.f;
+            state().time = 0.f;
             Frames(1);
-            ASSERT_FALSE(ge().deckready);
+            ASSERT_FALSE(ge().opponent_ready);
             break;
         case ForfeitMoment::Battle: ToBattle(); break;
         case ForfeitMoment::Resolving:
@@ -391,10 +391,10 @@ TEST_P(ForfeitTest, EndsTheMatchAsALossOnce) {
             if (GetParam() == ForfeitMoment::StuckAttack) mine->node().SetActive(false);
             break;
     }
-    const int stage = G().stage;
+    const int stage = state().stage;
     ge().ExitGame();
-    EXPECT_EQ(G().HP, 0);
-    EXPECT_FALSE(G().bGameStart);
+    EXPECT_EQ(state().HP, 0);
+    EXPECT_FALSE(state().bGameStart);
     ASSERT_TRUE(ge().outcome.has_value());
     EXPECT_FALSE(ge().outcome->won);
     EXPECT_EQ(Global::pData->losses, 1);
@@ -405,7 +405,7 @@ TEST_P(ForfeitTest, EndsTheMatchAsALossOnce) {
     ge().ExitGame();
     mine->node().SetActive(true);
     Run(15.f);  // whatever was under way runs out
-    EXPECT_EQ(G().stage, stage) << "no next stage after the end";
+    EXPECT_EQ(state().stage, stage) << "no next stage after the end";
     EXPECT_EQ(Global::pData->losses, 1);
     EXPECT_EQ(Global::pData->matches, 1);
     EXPECT_FALSE(ge().outcome->won);

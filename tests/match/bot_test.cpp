@@ -24,12 +24,12 @@ using BotTest = MatchFixture;
 
 TEST_F(BotTest, PlaysFromTheFirstStageUntilASideHasNoHitPoints) {
     auto& bot = engine.sceneRoot().AddChild("Bot").AddComponent<BotPlayer>();
-    for (int i = 0; i < 60 * 60 * 60 && GameEngine::E && G().bGameStart; ++i) Frames(1);
+    for (int i = 0; i < 60 * 60 * 60 && GameEngine::E && state().bGameStart; ++i) Frames(1);
     ASSERT_NE(GameEngine::E, nullptr);
-    EXPECT_FALSE(G().bGameStart);
-    EXPECT_TRUE(G().HP == 0 || G().HP_Opponent == 0);
+    EXPECT_FALSE(state().bGameStart);
+    EXPECT_TRUE(state().HP == 0 || state().HP_Opponent == 0);
     EXPECT_GT(bot.actions, 10u);
-    EXPECT_GT(ge().nTotalGetCards, 0);  // it bought cards through clicks on the store
+    EXPECT_GT(ge().cards_obtained, 0);  // it bought cards through clicks on the store
     ASSERT_TRUE(ge().outcome.has_value());
     EXPECT_EQ(Global::pData->matches, 1);
 }

@@ -13,8 +13,8 @@ protected:
     Vec2 MergeArea(Vec2 offset) { return engine.Find("MergeCollider")->WorldPosition() + offset; }
     // The one card on the merge grid after a combination.
     Card* Combined() {
-        G().DropGoneCards();
-        return G().grid_merge.size() == 1 ? G().grid_merge[0].get() : nullptr;
+        state().DropGoneCards();
+        return state().grid_merge.size() == 1 ? state().grid_merge[0].get() : nullptr;
     }
     bool PressCombine() {
         ui().ShopClose();
@@ -28,11 +28,11 @@ TEST_F(CombineTest, APairBecomesOneCombinedCardKeepingItsMaterial) {
     a->PlaceCardMerge(MergeArea({-60.f, 20.f}));
     b->PlaceCardMerge(MergeArea({60.f, -20.f}));
     const Vec2 mid = (a->node().WorldPosition() + b->node().WorldPosition()) * 0.5f;
-    const int cards = ge().nTotalGetCards;
-    G().gold = 5;
+    const int cards = ge().cards_obtained;
+    state().gold = 5;
     ASSERT_TRUE(PressCombine());
 
-    EXPECT_EQ(G().gold, 3);
+    EXPECT_EQ(state().gold, 3);
     Card* c = Combined();
     ASSERT_NE(c, nullptr);
     EXPECT_NE(c, a);
@@ -51,20 +51,20 @@ TEST_F(CombineTest, APairBecomesOneCombinedCardKeepingItsMaterial) {
     EXPECT_FLOAT_EQ(c->node().localScale.x, c->Hand_Scale);
     EXPECT_FALSE(c->price_text->node().activeSelf());
     EXPECT_EQ(c->tier->spriteName(), "2");
-    EXPECT_EQ(ge().nTotalGetCards, cards + 1);
+    EXPECT_EQ(ge().cards_obtained, cards + 1);
     // Kept as material: the two sevens stay held.
     EXPECT_EQ(Entry(1, 7).activeCount, 1);
     EXPECT_EQ(Entry(3, 7).activeCount, 1);
 
-    EXPECT_FALSE(G().merged->card);
-    EXPECT_EQ(G().merge_price, 0);
+    EXPECT_FALSE(state().merged->card);
+    EXPECT_EQ(state().merge_price, 0);
     EXPECT_FALSE(ge().MergeCard->node().activeSelf());
     EXPECT_FALSE(ui().Combine_Button->activeSelf());
     EXPECT_TRUE(ui().DisableCombine_Button->activeSelf());
     EXPECT_EQ(ui().txt_CombineCard_Name->text(), "");
     EXPECT_EQ(ui().txt_MergePrice->text(), "0");
     EXPECT_EQ(Global::pData->nHighestCardTier, 2);
-    EXPECT_TRUE(G().remove_candidates.empty());
+    EXPECT_TRUE(state().remove_candidates.empty());
 
     // The combine effect shows for a moment, also when the store opens meanwhile.
     EXPECT_TRUE(c->Combine_Effect->activeSelf());
@@ -76,7 +76,7 @@ TEST_F(CombineTest, APairBecomesOneCombinedCardKeepingItsMaterial) {
 
     // Selling the combined pair gives both sevens back to the pool.
     c->SellCard();
-    EXPECT_EQ(G().gold, 7);
+    EXPECT_EQ(state().gold, 7);
     EXPECT_EQ(Entry(1, 7).activeCount, 0);
     EXPECT_EQ(Entry(3, 7).activeCount, 0);
 }
@@ -87,37 +87,37 @@ TEST_F(CombineTest, CardsThatReturnToThePoolAreLoweredAndLogged) {
     Card* b = Buy(5, 1);
     a->PlaceCardMerge(MergeArea({-60.f, 0.f}));
     b->PlaceCardMerge(MergeArea({60.f, 0.f}));
-    G().gold = 20;
+    state().gold = 20;
     ASSERT_TRUE(PressCombine());
     Card* fives = Combined();
     ASSERT_NE(fives, nullptr);
     Card* c = Buy(5, 2);
     c->PlaceCardMerge(MergeArea({0.f, -40.f}));
-    ASSERT_EQ(G().merge_price, 4) << "a triple";
+    ASSERT_EQ(state().merge_price, 4) << "a triple";
     ASSERT_TRUE(PressCombine());
     Card* triple = Combined();
     ASSERT_NE(triple, nullptr);
     EXPECT_EQ(triple->hand, (hd::Hand{4, 5}));
     EXPECT_EQ(triple->hand_material.size(), 3u);
-    EXPECT_EQ(G().gold, 20 - 2 - 4);
+    EXPECT_EQ(state().gold, 20 - 2 - 4);
 }
 
 TEST_F(CombineTest, NothingToCombineOrTooLittleGoldChangesNothing) {
     // The button is hidden then; its handler still refuses if it runs.
-    G().gold = 50;
-    G().merge_price = 3;
+    state().gold = 50;
+    state().merge_price = 3;
     engine.Find("btn_Combine")->GetComponent<Buttons>()->OnClick();
-    EXPECT_EQ(G().gold, 50);
-    EXPECT_TRUE(G().grid_merge.empty());
+    EXPECT_EQ(state().gold, 50);
+    EXPECT_TRUE(state().grid_merge.empty());
 
     Card* a = Buy(9, 1);
     Card* b = Buy(9, 2);
     a->PlaceCardMerge(MergeArea({-60.f, 0.f}));
     b->PlaceCardMerge(MergeArea({60.f, 0.f}));
-    G().gold = 1;
+    state().gold = 1;
     ASSERT_TRUE(PressCombine());
-    EXPECT_EQ(G().gold, 1);
-    EXPECT_EQ(G().grid_merge.size(), 2u);
+    EXPECT_EQ(state().gold, 1);
+    EXPECT_EQ(state().grid_merge.size(), 2u);
     EXPECT_TRUE(ToastShows(Global::Text(67)));
     EXPECT_TRUE(ge().MergeCard->node().activeSelf());
 }
@@ -153,7 +153,7 @@ TEST_P(JokerButtonTest, BuysAJokerOrSaysWhyNot) {
     EXPECT_EQ(Global::pData->Gems(), k.gems - 6);
     EXPECT_EQ(ge().txt_gem->text(), std::to_string(k.gems - 6));
     EXPECT_EQ(ge().joker_limit, k.limit - 1);
-    Card* joker = G().grid_draw[0]->card.get();
+    Card* joker = state().grid_draw[0]->card.get();
     ASSERT_NE(joker, nullptr);
     EXPECT_EQ(joker->number, 15);
     EXPECT_EQ(joker->hand, (hd::Hand{1, 15}));
@@ -162,7 +162,7 @@ TEST_P(JokerButtonTest, BuysAJokerOrSaysWhyNot) {
     EXPECT_EQ(joker->tier->spriteName(), "Joker");
     EXPECT_FALSE(joker->number_text[0]->node().activeSelf());
     EXPECT_FALSE(joker->number_text[1]->node().activeSelf());
-    EXPECT_EQ(G().cardpool.back().activeCount, 0) << "the joker button leaves the pool alone";
+    EXPECT_EQ(state().cardpool.back().activeCount, 0) << "the joker button leaves the pool alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JokerButtonTest,

@@ -20,8 +20,8 @@ struct StreakCase {
 class StreakTest : public EconomyTest, public ::testing::WithParamInterface<StreakCase> {};
 
 TEST_P(StreakTest, BonusAndPreviewFollowTheirTables) {
-    G().winstreak = GetParam().win;
-    G().losestreak = GetParam().lose;
+    state().winstreak = GetParam().win;
+    state().losestreak = GetParam().lose;
     EXPECT_EQ(ge().StreakBonus(), GetParam().bonus);
     ge().SetIncomeGoldText();
     EXPECT_EQ(ui().txt_streakgold->text(), std::to_string(GetParam().preview));
@@ -34,86 +34,86 @@ INSTANTIATE_TEST_SUITE_P(Streaks, StreakTest,
                                            StreakCase{5, 0, 3, 3}, StreakCase{6, 0, 3, 3}));
 
 TEST_F(EconomyTest, GainingGoldCountsTowardTheTotalAndShowsTheIncome) {
-    G().merge_price = 9;
+    state().merge_price = 9;
     ge().GainGold(7);
-    EXPECT_EQ(G().gold, 12);
-    EXPECT_EQ(G().total_earned, 12);
+    EXPECT_EQ(state().gold, 12);
+    EXPECT_EQ(state().total_earned, 12);
     EXPECT_EQ(ui().txt_gold->text(), "12");
     EXPECT_EQ(ui().txt_TurnGetGold->text(), "+7");
     EXPECT_TRUE(ui().TurnGetGold->activeSelf());
     EXPECT_EQ(ui().txt_MergePrice->color, (Color{1.f, 1.f, 0.5f, 1.f}));
 
     // A sale adds gold but not to the total earned; the merge price turns red when unaffordable.
-    G().gold = 0;
+    state().gold = 0;
     ge().Sell(3);
-    EXPECT_EQ(G().gold, 3);
-    EXPECT_EQ(G().total_earned, 12);
+    EXPECT_EQ(state().gold, 3);
+    EXPECT_EQ(state().total_earned, 12);
     EXPECT_EQ(ui().txt_gold->text(), "3");
     EXPECT_EQ(ui().txt_MergePrice->color, (Color{1.f, 0.f, 0.f, 1.f}));
 }
 
 TEST_F(EconomyTest, IncomePreviewShowsInterestAndBase) {
-    G().gold = 57;
-    G().basegold = 7;
+    state().gold = 57;
+    state().base_income = 7;
     ge().SetIncomeGoldText();
     EXPECT_EQ(ui().txt_Interestgold->text(), "5");
     EXPECT_EQ(ui().txt_basegold->text(), "7");
 }
 
 TEST_F(EconomyTest, PaymentNeedsTheWholePrice) {
-    ASSERT_EQ(G().gold, 5);
+    ASSERT_EQ(state().gold, 5);
     EXPECT_FALSE(ge().Purchase(6));
-    EXPECT_EQ(G().gold, 5);
+    EXPECT_EQ(state().gold, 5);
     EXPECT_TRUE(ToastShows(Global::Text(67)));
     EXPECT_TRUE(ge().Purchase(5));
-    EXPECT_EQ(G().gold, 0);
+    EXPECT_EQ(state().gold, 0);
     EXPECT_EQ(ui().txt_gold->text(), "0");
 }
 
 TEST_F(EconomyTest, BuyingExperienceRaisesTheLevelAndOpensAHandSlot) {
     ASSERT_TRUE(PressButton("Close"));
     ASSERT_TRUE(PressButton("GainExp"));
-    EXPECT_EQ(G().gold, 0);
-    EXPECT_EQ(G().level, 3);
+    EXPECT_EQ(state().gold, 0);
+    EXPECT_EQ(state().level, 3);
     EXPECT_EQ(ui().txt_level->text(), "Lv.2");
     EXPECT_EQ(ui().txt_exp->text(), "2 / 4");
     EXPECT_FLOAT_EQ(ui().EXP_Guage->fillAmount, 0.5f);
-    EXPECT_TRUE(G().hand_player[2]->active);
+    EXPECT_TRUE(state().hand_player[2]->active);
     EXPECT_TRUE(ge().Slot_Levelup[2]->activeSelf());
-    EXPECT_FALSE(G().hand_player[3]->active);
+    EXPECT_FALSE(state().hand_player[3]->active);
 }
 
 TEST_F(EconomyTest, TheTopLevelTakesNoMoreExperience) {
     // Level 6 with 61 of the 62 points that complete it.
     ge().GainExp(61);
-    ASSERT_EQ(G().level, 6);
+    ASSERT_EQ(state().level, 6);
     EXPECT_EQ(ui().txt_exp->text(), "31 / 32");
     ge().GainExp(1);
-    EXPECT_EQ(G().level, 7);
+    EXPECT_EQ(state().level, 7);
     EXPECT_EQ(ui().txt_level->text(), "Lv.6");
     EXPECT_EQ(ui().txt_exp->text(), "MAX");
     EXPECT_FLOAT_EQ(ui().EXP_Guage->fillAmount, 1.f);
-    EXPECT_TRUE(G().hand_player[6]->active);
-    const int exp = G().exp;
+    EXPECT_TRUE(state().hand_player[6]->active);
+    const int exp = state().exp;
     ge().GainExp(10);
-    EXPECT_EQ(G().exp, exp);
+    EXPECT_EQ(state().exp, exp);
 
     // The button refuses at the top level without charging.
-    G().gold = 20;
+    state().gold = 20;
     ASSERT_TRUE(PressButton("Close"));
     ASSERT_TRUE(PressButton("GainExp"));
-    EXPECT_EQ(G().gold, 20);
+    EXPECT_EQ(state().gold, 20);
 }
 
 TEST_F(EconomyTest, SellModeShowsThePricesOfSellableCards) {
     Card* drawn = Buy(7, 1);
     Card* hand = Buy(8, 2);
-    hand->PlaceCardHand(*G().hand_player[0].get());
+    hand->PlaceCardHand(*state().hand_player[0].get());
     Card* joker = Buy(9, 3);
     joker->number = 15;
 
     ge().SetSellText(true);
-    EXPECT_TRUE(G().bSell);
+    EXPECT_TRUE(state().bSell);
     EXPECT_TRUE(ui().SellToggle->activeSelf());
     EXPECT_TRUE(drawn->sellprice->activeSelf());
     EXPECT_TRUE(hand->sellprice->activeSelf());
@@ -126,7 +126,7 @@ TEST_F(EconomyTest, SellModeShowsThePricesOfSellableCards) {
     EXPECT_FALSE(hand->sellprice->activeSelf());
 
     // In the battle phase only the draw-slot cards can be sold, so only they show a price.
-    G().Phase = 1;
+    state().Phase = 1;
     ge().SetSellText(true);
     EXPECT_TRUE(drawn->sellprice->activeSelf());
     EXPECT_FALSE(hand->sellprice->activeSelf());

@@ -27,7 +27,7 @@ protected:
 
 TEST_P(HitPointsTest, FollowTheProfile) {
     EXPECT_EQ(ge().HP_Max, GetParam().expectPlayer);
-    EXPECT_EQ(G().HP, GetParam().expectPlayer);
+    EXPECT_EQ(state().HP, GetParam().expectPlayer);
     EXPECT_EQ(ge().HP_Opponent_Max, GetParam().expectOpponent);
     EXPECT_EQ(ui().txt_HP_Mine->text(), std::to_string(GetParam().expectPlayer) + " / " +
                                             std::to_string(GetParam().expectPlayer));
@@ -43,8 +43,8 @@ protected:
 };
 
 TEST_F(TutorialStartTest, FirstMatchAgainstTheTutorialBot) {
-    EXPECT_EQ(G().HP, 50);
-    EXPECT_EQ(G().HP_Opponent, 10);
+    EXPECT_EQ(state().HP, 50);
+    EXPECT_EQ(state().HP_Opponent, 10);
     EXPECT_EQ(ge().enemyName, "Tutorial Bot");
     EXPECT_EQ(ge().txt_playername->text(), "Player");
 }
@@ -52,14 +52,14 @@ TEST_F(TutorialStartTest, FirstMatchAgainstTheTutorialBot) {
 using FlowTest = MatchFixture;
 
 TEST_F(FlowTest, SceneStartOpensTheFirstPreparationPhase) {
-    EXPECT_TRUE(G().bGameStart);
-    EXPECT_EQ(G().Phase, 0);
+    EXPECT_TRUE(state().bGameStart);
+    EXPECT_EQ(state().Phase, 0);
     EXPECT_EQ(Global::mode, Global::Mode::Game);
     EXPECT_TRUE(Global::pData->bPlaying);
     EXPECT_EQ(Global::pData->nPlaying_gold, 5);
-    EXPECT_TRUE(G().hand_player[0]->active);
-    EXPECT_TRUE(G().hand_player[1]->active);
-    EXPECT_FALSE(G().hand_player[2]->active);
+    EXPECT_TRUE(state().hand_player[0]->active);
+    EXPECT_TRUE(state().hand_player[1]->active);
+    EXPECT_FALSE(state().hand_player[2]->active);
     EXPECT_EQ(ui().txt_stage->text(), "Stage 1");
     EXPECT_EQ(ui().txt_level->text(), "Lv.1");
     EXPECT_EQ(ui().txt_exp->text(), "0 / 2");
@@ -69,13 +69,13 @@ TEST_F(FlowTest, SceneStartOpensTheFirstPreparationPhase) {
 
 TEST_F(FlowTest, SkipEndsThePreparationOnTheNextFrame) {
     Run(18.f);  // 12 s left
-    ASSERT_GT(G().time, 11.f);
+    ASSERT_GT(state().time, 11.f);
     ASSERT_TRUE(PressButton("Skip"));
-    EXPECT_LE(G().time, 0.f);
+    EXPECT_LE(state().time, 0.f);
     Frames(1);
-    EXPECT_FALSE(ge().LimitTimer);
+    EXPECT_FALSE(ge().time_warning);
     // The opponent's hand is being dealt, or the battle phase has begun.
-    EXPECT_TRUE(!ge().deckready || G().Phase == 1);
+    EXPECT_TRUE(!ge().opponent_ready || state().Phase == 1);
 }
 
 TEST_F(FlowTest, LastSecondsTickOncePerSecond) {
@@ -91,29 +91,29 @@ TEST_F(FlowTest, LastSecondsTickOncePerSecond) {
 TEST_F(FlowTest, StagesFollowUntilTheMatchEnds) {
     // Switch on automatic battle whenever it is offered and skip every preparation.
     int stageSeen = 1;
-    for (int i = 0; i < 60 * 60 * 20 && G().bGameStart; ++i) {
-        if (G().Phase == 0 && G().time > 0.f && ge().deckready) PressButton("Skip");
+    for (int i = 0; i < 60 * 60 * 20 && state().bGameStart; ++i) {
+        if (state().Phase == 0 && state().time > 0.f && ge().opponent_ready) PressButton("Skip");
         if (ui().ToggleAuto->activeInHierarchy()) PressButton("StartAuto");
         Frames(1);
         if (GameEngine::E == nullptr) break;
-        if (G().stage > stageSeen) {
-            stageSeen = G().stage;
+        if (state().stage > stageSeen) {
+            stageSeen = state().stage;
             EXPECT_EQ(ui().txt_stage->text(), "Stage " + std::to_string(stageSeen));
-            EXPECT_EQ(G().Phase, 0);
+            EXPECT_EQ(state().Phase, 0);
         }
     }
     ASSERT_NE(GameEngine::E, nullptr);
-    EXPECT_FALSE(G().bGameStart);
+    EXPECT_FALSE(state().bGameStart);
     EXPECT_GE(stageSeen, 2);
     ASSERT_TRUE(ge().outcome.has_value());
-    EXPECT_EQ(ge().outcome->won, G().HP > 0);
-    EXPECT_TRUE(G().HP == 0 || G().HP_Opponent == 0);
+    EXPECT_EQ(ge().outcome->won, state().HP > 0);
+    EXPECT_TRUE(state().HP == 0 || state().HP_Opponent == 0);
 }
 
 TEST_F(FlowTest, ForfeitLosesOnce) {
     ge().ExitGame();
-    EXPECT_EQ(G().HP, 0);
-    EXPECT_FALSE(G().bGameStart);
+    EXPECT_EQ(state().HP, 0);
+    EXPECT_FALSE(state().bGameStart);
     ASSERT_TRUE(ge().outcome.has_value());
     EXPECT_FALSE(ge().outcome->won);
     int losses = Global::pData->losses;
@@ -129,7 +129,7 @@ TEST_F(FlowTest, BackKeyOpensTheExitPopupAndConfirmingForfeits) {
     ASSERT_TRUE(ui().ExitPopup->activeSelf());
     ASSERT_TRUE(PressButton("btn_ExitOK"));
     EXPECT_FALSE(ui().ExitPopup->activeSelf());
-    EXPECT_FALSE(G().bGameStart);
+    EXPECT_FALSE(state().bGameStart);
 }
 
 TEST_F(FlowTest, RestartNeedsTwoClicks) {
@@ -141,7 +141,7 @@ TEST_F(FlowTest, RestartNeedsTwoClicks) {
     Frames(1);  // the scene reloads at the end of the frame
     EXPECT_EQ(engine.Find("Restart"), nullptr);
     Frames(1);
-    EXPECT_EQ(G().stage, 1);
+    EXPECT_EQ(state().stage, 1);
 }
 
 class EnemyNameTest : public MatchFixture {};

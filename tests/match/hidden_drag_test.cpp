@@ -14,7 +14,7 @@ TEST_F(HiddenDragTest, AGridCardCoveredByTheStoreWhileHeldLetsGo) {
     Card* c = Buy(7, 1);
     ASSERT_TRUE(PressButton("Close"));
     Drag(c->node().WorldPosition(), engine.Find("MergeCollider")->WorldPosition());
-    ASSERT_TRUE(G().OnMergeGrid(*c));
+    ASSERT_TRUE(state().OnMergeGrid(*c));
     const Vec2 spot = c->node().WorldPosition();
 
     engine.input().PointerDown(spot);
@@ -34,7 +34,7 @@ TEST_F(HiddenDragTest, AGridCardCoveredByTheStoreWhileHeldLetsGo) {
     EXPECT_FALSE(c->bDrag);
     EXPECT_FALSE(ge().MovingCard);
     EXPECT_FALSE(ui().txt_SellPrice->node().activeSelf());
-    EXPECT_TRUE(G().OnMergeGrid(*c));
+    EXPECT_TRUE(state().OnMergeGrid(*c));
     EXPECT_TRUE(c->node().activeInHierarchy());
     EXPECT_EQ(c->node().WorldPosition(), spot);
 }

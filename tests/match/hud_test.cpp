@@ -51,7 +51,7 @@ TEST_F(HudTest, EachDropAreaShowsItsOwnHint) {
     EXPECT_FALSE(Has(grid, handHint));
     // The hand hint stands over the player's hand row, below the stage strip.
     const Vec2 hint = ge().txt_PlaceCards->node().WorldPosition();
-    const float handY = G().hand_player[0]->node().WorldPosition().y;
+    const float handY = state().hand_player[0]->node().WorldPosition().y;
     EXPECT_GT(hint.y, handY);
     EXPECT_LT(hint.y, ui().txt_Situation->node().WorldPosition().y);
 }
@@ -68,8 +68,8 @@ TEST_F(UnnamedPlayerTest, BannerAndResultNameThePlayer) {
     const std::string won = Global::Text_Append(Global::Text(32), {std::string("Player")});
     EXPECT_EQ(ge().txt_playername->text(), "Player");
     // Stage 1 deals the opponent nothing: the player's hand card wins the stage unearned.
-    Buy(9, 2)->PlaceCardHand(*G().hand_player[0].get());
-    G().time = 0.01f;
+    Buy(9, 2)->PlaceCardHand(*state().hand_player[0].get());
+    state().time = 0.01f;
     ASSERT_TRUE(RunUntil([&] { return ui().txt_Notice->text() == won; }, 8.f)) << ui().txt_Notice->text();
 
     ge().EndGame(true);

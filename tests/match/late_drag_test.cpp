@@ -17,14 +17,14 @@ class LateDragTest : public MatchFixture, public ::testing::WithParamInterface<L
 
 TEST_P(LateDragTest, LettingGoInBattleEndsTheDrag) {
     Card* c = Buy(9, 2);
-    Slot& hand0 = *G().hand_player[0].get();
+    Slot& hand0 = *state().hand_player[0].get();
     if (GetParam().fromHand) c->PlaceCardHand(hand0);
     // From stage 2 on the opponent's hand is dealt one card at a time.
-    G().stage = 2;
-    G().time = 0.01f;
+    state().stage = 2;
+    state().time = 0.01f;
     Frames(1);
-    ASSERT_EQ(G().Phase, 0);
-    ASSERT_FALSE(ge().deckready) << "the opponent's hand is being dealt";
+    ASSERT_EQ(state().Phase, 0);
+    ASSERT_FALSE(ge().opponent_ready) << "the opponent's hand is being dealt";
 
     const Vec2 from = c->node().WorldPosition();
     engine.input().PointerDown(from);
@@ -32,8 +32,8 @@ TEST_P(LateDragTest, LettingGoInBattleEndsTheDrag) {
     engine.input().PointerMove(from + Vec2{150.f, 80.f});
     Frames(1);
     ASSERT_TRUE(c->bDrag);
-    for (int i = 0; i < 120 && !(G().Phase == 1 && ge().deckready); ++i) Frames(1);
-    ASSERT_EQ(G().Phase, 1);
+    for (int i = 0; i < 120 && !(state().Phase == 1 && ge().opponent_ready); ++i) Frames(1);
+    ASSERT_EQ(state().Phase, 1);
     ASSERT_EQ(hand0.card.get(), c) << "the battle set-up files the held card";
 
     engine.input().PointerUp(from + Vec2{150.f, 80.f});

@@ -12,12 +12,12 @@ class LoweredGridTest : public MatchFixture {};
 
 TEST_F(LoweredGridTest, TheTradedCardTakesTheGridCardsSpot) {
     Card* inHand = Buy(9, 2);
-    Slot& hand0 = *G().hand_player[0].get();
+    Slot& hand0 = *state().hand_player[0].get();
     inHand->PlaceCardHand(hand0);
     Card* onGrid = Buy(7, 1);
     ASSERT_TRUE(PressButton("Close"));
     Drag(onGrid->node().WorldPosition(), engine.Find("MergeCollider")->WorldPosition());
-    ASSERT_TRUE(G().OnMergeGrid(*onGrid));
+    ASSERT_TRUE(state().OnMergeGrid(*onGrid));
     const Vec2 spot = onGrid->node().WorldPosition();
 
     ASSERT_TRUE(PressButton("CombineArrow"));
@@ -25,7 +25,7 @@ TEST_F(LoweredGridTest, TheTradedCardTakesTheGridCardsSpot) {
     ASSERT_TRUE(ui().bUnderPanel_Down);
     Drag(spot, hand0.node().WorldPosition());
     ASSERT_EQ(hand0.card.get(), onGrid);
-    ASSERT_TRUE(G().OnMergeGrid(*inHand));
+    ASSERT_TRUE(state().OnMergeGrid(*inHand));
     EXPECT_EQ(inHand->node().WorldPosition(), spot);
 
     // Back up, the card lies on the grid among the others.

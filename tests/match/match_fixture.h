@@ -58,7 +58,7 @@ protected:
     void TearDown() override { Global::Reset(); }
 
     GameEngine& ge() { return *GameEngine::E; }
-    EngineGlobal& G() { return *GameEngine::E->G; }
+    MatchState& state() { return *GameEngine::E->state; }
     UIManager& ui() { return *UIManager::ui; }
 
     void Frames(int n, float dt = kDt) {
@@ -103,16 +103,16 @@ protected:
         Card* store = ge().PurchaseCards[0]->GetComponentInChildren<Card>();
         store->number = number;
         store->suit = suit;
-        store->price = store->value = G().cardValueTable[static_cast<std::size_t>(number - 2)];
+        store->price = store->value = state().cardValueTable[static_cast<std::size_t>(number - 2)];
         Slot* slot = ge().Draw_GetEmptySlot();
         store->CreateCard(*slot);
         return slot->card.get();
     }
     // The card-pool entry of a card number and suit.
     DrawCard& Entry(int suit, int number) {
-        for (DrawCard& e : G().cardpool)
+        for (DrawCard& e : state().cardpool)
             if (e.suit == suit && e.number == number - 2) return e;
-        return G().cardpool.front();
+        return state().cardpool.front();
     }
     // A notice with this text is showing.
     bool ToastShows(const std::string& text) {

@@ -12,10 +12,10 @@ class PlacementTest : public MatchFixture {
 protected:
     Vec2 At(const Card& c) { return c.node().WorldPosition(); }
     Vec2 At(Slot& s) { return s.node().WorldPosition(); }
-    Slot& Draw(std::size_t i) { return *G().grid_draw[i].get(); }
-    Slot& Hand(std::size_t i) { return *G().hand_player[i].get(); }
+    Slot& Draw(std::size_t i) { return *state().grid_draw[i].get(); }
+    Slot& Hand(std::size_t i) { return *state().hand_player[i].get(); }
     Vec2 MergeArea(Vec2 offset = {}) { return engine.Find("MergeCollider")->WorldPosition() + offset; }
-    bool OnGrid(const Card& c) { return G().OnMergeGrid(c); }
+    bool OnGrid(const Card& c) { return state().OnMergeGrid(c); }
     std::vector<Node*> HitsAt(Vec2 p) {
         std::vector<Node*> roots, hits;
         engine.RootsForInput(roots);
@@ -35,7 +35,7 @@ TEST_F(PlacementTest, DragFromTheBenchIntoAHandSlot) {
     EXPECT_EQ(c->node().WorldPosition(), At(Hand(0)));
     EXPECT_FALSE(c->bDrag);
     EXPECT_FALSE(ge().MovingCard);
-    EXPECT_EQ(ui().txt_MyDamage->text(), std::to_string(ge().CalcTotalDamage(G().hand_player, false)));
+    EXPECT_EQ(ui().txt_MyDamage->text(), std::to_string(ge().CalcTotalDamage(state().hand_player, false)));
     EXPECT_EQ(ui().txt_MyDamage->text(), "9");
 
     // Back onto the bench, into another draw slot.
@@ -52,7 +52,7 @@ TEST_F(PlacementTest, RefusedDropsPutTheCardBack) {
     // Nowhere: a point with nothing to drop on.
     const Vec2 nowhere{340.f, 620.f};
     ASSERT_TRUE(HitsAt(nowhere).empty());
-    for (Vec2 target : {At(Hand(3)) /* closed */, At(*G().hand_enemy[0].get()), nowhere, home}) {
+    for (Vec2 target : {At(Hand(3)) /* closed */, At(*state().hand_enemy[0].get()), nowhere, home}) {
         Drag(home, target);
         EXPECT_EQ(At(*c), home);
         EXPECT_EQ(Draw(0).card.get(), c);
@@ -108,12 +108,12 @@ TEST_F(PlacementTest, MergeGridEvaluatesAndShowsThePreview) {
     EXPECT_FALSE(ge().MergeCard->node().activeSelf());
 
     Drag(At(*b), MergeArea({60.f, 0.f}));
-    ASSERT_EQ(G().grid_merge.size(), 2u);
-    EXPECT_EQ(G().merged->card.get(), ge().MergeCard);
+    ASSERT_EQ(state().grid_merge.size(), 2u);
+    EXPECT_EQ(state().merged->card.get(), ge().MergeCard);
     EXPECT_TRUE(ge().MergeCard->node().activeSelf());
     EXPECT_EQ(ge().MergeCard->hand, (hd::Hand{2, 7}));
     EXPECT_EQ(ge().MergeCard->value, 4);
-    EXPECT_EQ(G().merge_price, 2);
+    EXPECT_EQ(state().merge_price, 2);
     EXPECT_EQ(ui().txt_MergePrice->text(), "2");
     EXPECT_TRUE(ui().Combine_Button->activeSelf());
     EXPECT_FALSE(ui().DisableCombine_Button->activeSelf());
@@ -125,14 +125,14 @@ TEST_F(PlacementTest, MergeGridEvaluatesAndShowsThePreview) {
     Drag(At(*b), MergeArea({240.f, 110.f}));
     EXPECT_FLOAT_EQ(At(*b).x, std::min(MergeArea({240.f, 0.f}).x, lr.x));
     EXPECT_FLOAT_EQ(At(*b).y, std::min(MergeArea({0.f, 110.f}).y, ul.y));
-    EXPECT_EQ(G().grid_merge.size(), 2u) << "a move within the grid does not add again";
+    EXPECT_EQ(state().grid_merge.size(), 2u) << "a move within the grid does not add again";
 }
 
 TEST_F(PlacementTest, AFullMergeGridRefusesMoreAndMovesWithin) {
     std::vector<Card*> cards;
     for (int i = 0; i < 6; ++i) cards.push_back(Buy(2 + i, i % 4));
     for (int i = 0; i < 5; ++i) cards[static_cast<std::size_t>(i)]->PlaceCardMerge(MergeArea({-150.f + 60.f * i, 0.f}));
-    ASSERT_EQ(G().grid_merge.size(), 5u);
+    ASSERT_EQ(state().grid_merge.size(), 5u);
 
     Card* sixth = cards[5];
     const Vec2 home = At(*sixth);
@@ -152,7 +152,7 @@ TEST_F(PlacementTest, DroppingAGridCardOnAnOccupiedSlotSwapsTheSlotCardOntoTheGr
     Card* c = Buy(9, 0);
     a->PlaceCardMerge(MergeArea({-60.f, 0.f}));
     b->PlaceCardMerge(MergeArea({60.f, 0.f}));
-    ASSERT_EQ(G().merge_price, 2);
+    ASSERT_EQ(state().merge_price, 2);
     const Vec2 picked = At(*b);
 
     Drag(picked, At(Draw(2)));
@@ -185,9 +185,9 @@ TEST_F(PlacementTest, SwappingTwoSlotCardsExchangesPlacesAndScales) {
 TEST_F(PlacementTest, ADropOnTheSellAreaSellsTheCard) {
     Card* c = Buy(10, 2);  // worth 3
     WeakRef<Card> ref = c;
-    G().gold = 0;
+    state().gold = 0;
     Drag(At(*c), ui().SellArea->WorldPosition());
-    EXPECT_EQ(G().gold, 3);
+    EXPECT_EQ(state().gold, 3);
     EXPECT_EQ(Entry(2, 10).activeCount, 0);
     EXPECT_FALSE(Draw(0).card);
     EXPECT_FALSE(ref) << "destroyed at the end of the frame";
@@ -226,9 +226,9 @@ TEST_F(PlacementTest, SellingAGridCardByClickUpdatesThePreviewAtOnce) {
     b->PlaceCardMerge(MergeArea({60.f, 0.f}));
     ASSERT_TRUE(ge().MergeCard->node().activeSelf());
     ASSERT_TRUE(PressButton("Sell"));
-    ASSERT_TRUE(G().bSell);
+    ASSERT_TRUE(state().bSell);
     ClickAt(At(*a));
-    EXPECT_EQ(G().grid_merge.size(), 1u);
+    EXPECT_EQ(state().grid_merge.size(), 1u);
     EXPECT_FALSE(ge().MergeCard->node().activeSelf());
     EXPECT_FALSE(ui().Combine_Button->activeSelf());
     EXPECT_TRUE(ui().DisableCombine_Button->activeSelf());
@@ -238,7 +238,7 @@ TEST_F(PlacementTest, TheBattlePhaseKeepsHandCardsWhereTheyAre) {
     Card* h = Buy(9, 1);
     h->PlaceCardHand(Hand(0));
     Card* d = Buy(4, 1);
-    G().Phase = 1;
+    state().Phase = 1;
 
     Drag(At(*h), At(Draw(5)));
     EXPECT_EQ(Hand(0).card.get(), h);
@@ -251,13 +251,13 @@ TEST_F(PlacementTest, TheBattlePhaseKeepsHandCardsWhereTheyAre) {
     EXPECT_FALSE(Hand(1).card);
 
     // In sell mode only bench cards sell by click.
-    G().bSell = true;
-    const int gold = G().gold;
+    state().bSell = true;
+    const int gold = state().gold;
     ClickAt(At(*h));
     EXPECT_EQ(Hand(0).card.get(), h);
-    EXPECT_EQ(G().gold, gold);
+    EXPECT_EQ(state().gold, gold);
     ClickAt(At(*d));
-    EXPECT_EQ(G().gold, gold + 1);
+    EXPECT_EQ(state().gold, gold + 1);
     EXPECT_FALSE(Draw(1).card);
 }
 
@@ -296,7 +296,7 @@ protected:
         EXPECT_EQ(joker.placement, 0);
         EXPECT_EQ(At(joker), At(slot));
         EXPECT_FALSE(OnGrid(joker));
-        for (const auto& h : G().hand_player) EXPECT_NE(h->card.get(), &joker);
+        for (const auto& h : state().hand_player) EXPECT_NE(h->card.get(), &joker);
     }
 };
 
@@ -308,9 +308,9 @@ TEST_F(JokerPlacementTest, ADoubleClickOrTheBattleSetUpLeavesItOnTheBench) {
     ExpectOnTheBench(*joker, Draw(0));
     EXPECT_FALSE(Hand(0).card);
 
-    G().time = 0.01f;
+    state().time = 0.01f;
     Run(0.5f);  // stage 1: nothing to deal, the set-up fills the hand slots from the leftovers
-    ASSERT_EQ(G().Phase, 1);
+    ASSERT_EQ(state().Phase, 1);
     ExpectOnTheBench(*joker, Draw(0));
 }
 
@@ -349,16 +349,16 @@ INSTANTIATE_TEST_SUITE_P(From, JokerSlotDropTest,
 TEST_F(JokerPlacementTest, SellingItFreesTheBenchSlot) {
     Card* joker = BuyJoker();
     WeakRef<Card> sold = joker;
-    const int jokerEntry = G().cardpool.back().activeCount;
-    const int gold = G().gold;
+    const int jokerEntry = state().cardpool.back().activeCount;
+    const int gold = state().gold;
     ASSERT_TRUE(PressButton("Sell"));
-    ASSERT_TRUE(G().bSell);
+    ASSERT_TRUE(state().bSell);
     EXPECT_TRUE(joker->sellprice->activeSelf());
     ClickAt(At(*joker));
     EXPECT_FALSE(Draw(0).card);
     EXPECT_TRUE(!sold || sold->Gone());
-    EXPECT_EQ(G().gold, gold);  // worth nothing
-    EXPECT_EQ(G().cardpool.back().activeCount, jokerEntry) << "the store still offers the joker once per match";
+    EXPECT_EQ(state().gold, gold);  // worth nothing
+    EXPECT_EQ(state().cardpool.back().activeCount, jokerEntry) << "the store still offers the joker once per match";
 }
 
 }  // namespace

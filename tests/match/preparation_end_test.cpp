@@ -18,8 +18,8 @@ class PreparationEndTest : public MatchFixture {
 protected:
     Vec2 At(const Card& c) { return c.node().WorldPosition(); }
     Vec2 At(Slot& s) { return s.node().WorldPosition(); }
-    Slot& Draw(std::size_t i) { return *G().grid_draw[i].get(); }
-    Slot& Hand(std::size_t i) { return *G().hand_player[i].get(); }
+    Slot& Draw(std::size_t i) { return *state().grid_draw[i].get(); }
+    Slot& Hand(std::size_t i) { return *state().hand_player[i].get(); }
     Vec2 MergeArea(Vec2 offset = {}) { return engine.Find("MergeCollider")->WorldPosition() + offset; }
 
     bool RunUntil(const std::function<bool()>& done, float seconds) {
@@ -35,8 +35,8 @@ protected:
     }
     // Lets the clock run out and waits for the battle phase.
     void EndPreparation() {
-        G().time = 0.01f;
-        ASSERT_TRUE(RunUntil([&] { return G().Phase == 1 && ge().deckready; }, 2.f));
+        state().time = 0.01f;
+        ASSERT_TRUE(RunUntil([&] { return state().Phase == 1 && ge().opponent_ready; }, 2.f));
     }
     // A card filed in a slot stands where the slot is.
     void ExpectDrawnWhereFiled(const Card& c) {
@@ -62,15 +62,15 @@ TEST_P(StoreOverGridTest, GridCardsComeBackIntoViewAndTheStageEnds) {
     Card* c = Buy(9, 2);
     ASSERT_TRUE(PressButton("Close"));
     Drag(At(*c), MergeArea());
-    ASSERT_TRUE(G().OnMergeGrid(*c));
+    ASSERT_TRUE(state().OnMergeGrid(*c));
     ASSERT_TRUE(PressButton(GetParam().opener));
     ASSERT_FALSE(c->node().activeSelf()) << "the open store hides the merge grid";
 
     EndPreparation();
-    EXPECT_FALSE(G().OnMergeGrid(*c));
+    EXPECT_FALSE(state().OnMergeGrid(*c));
     EXPECT_EQ(c->placement, GetParam().handFull ? 0 : 2);
     ExpectDrawnWhereFiled(*c);
-    EXPECT_TRUE(RunUntil([&] { return G().stage == 2; }, 15.f)) << "every hand card attacks and comes back";
+    EXPECT_TRUE(RunUntil([&] { return state().stage == 2; }, 15.f)) << "every hand card attacks and comes back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Openers, StoreOverGridTest,
@@ -95,13 +95,13 @@ TEST_P(GridClearedTest, ThePreviewGoesWithTheGrid) {
     ASSERT_TRUE(ui().Combine_Button->activeSelf());
 
     EndPreparation();
-    EXPECT_TRUE(G().grid_merge.empty());
-    EXPECT_TRUE(G().remove_candidates.empty());
+    EXPECT_TRUE(state().grid_merge.empty());
+    EXPECT_TRUE(state().remove_candidates.empty());
     EXPECT_FALSE(ge().MergeCard->node().activeSelf());
     EXPECT_FALSE(ui().Combine_Button->activeSelf());
     EXPECT_TRUE(ui().DisableCombine_Button->activeSelf());
     EXPECT_EQ(ui().txt_CombineCard_Name->text(), "");
-    EXPECT_EQ(G().merge_price, 0);
+    EXPECT_EQ(state().merge_price, 0);
     EXPECT_EQ(ui().txt_MergePrice->text(), "0");
 }
 
@@ -119,7 +119,7 @@ TEST_P(DragAtTheEndTest, TheHeldCardIsDrawnWhereItIsFiled) {
     if (fromGrid) {
         ASSERT_TRUE(PressButton("Close"));
         Drag(At(*c), MergeArea());
-        ASSERT_TRUE(G().OnMergeGrid(*c));
+        ASSERT_TRUE(state().OnMergeGrid(*c));
     }
     const Vec2 from = At(*c);
     engine.input().PointerDown(from);
@@ -155,13 +155,13 @@ TEST_F(PreparationEndTest, AHandCardHeldIntoTheBattleIsLetGoAtTheSetUp) {
     auto deck = std::make_shared<CollectiveDeck>();
     deck->Stage.resize(40);  // statistics of zeros: the opponent plays what the test sets
     Global::cDeck = deck;
-    G().stage = 2;
-    G().enemy_hands = {{1, 14}};
+    state().stage = 2;
+    state().enemy_hands = {{1, 14}};
     Card* c = Buy(2, 0);
     c->PlaceCardHand(Hand(0));
-    G().time = 0.01f;
+    state().time = 0.01f;
     Frames(1);
-    ASSERT_FALSE(ge().deckready) << "the opponent's hand is being dealt";
+    ASSERT_FALSE(ge().opponent_ready) << "the opponent's hand is being dealt";
     const Vec2 from = At(*c);
     engine.input().PointerDown(from);
     Frames(1);
@@ -169,7 +169,7 @@ TEST_F(PreparationEndTest, AHandCardHeldIntoTheBattleIsLetGoAtTheSetUp) {
     Frames(1);
     ASSERT_TRUE(c->bDrag);
 
-    ASSERT_TRUE(RunUntil([&] { return G().Phase == 1 && ge().deckready; }, 2.f));
+    ASSERT_TRUE(RunUntil([&] { return state().Phase == 1 && ge().opponent_ready; }, 2.f));
     EXPECT_FALSE(c->bDrag);
     EXPECT_FALSE(ge().MovingCard);
     EXPECT_FALSE(ui().txt_SellPrice->node().activeSelf());
@@ -179,7 +179,7 @@ TEST_F(PreparationEndTest, AHandCardHeldIntoTheBattleIsLetGoAtTheSetUp) {
     engine.input().PointerUp(from + Vec2{150.f, 80.f});
     Frames(1);
 
-    ASSERT_TRUE(RunUntil([&] { return G().stage == 3; }, 12.f));
+    ASSERT_TRUE(RunUntil([&] { return state().stage == 3; }, 12.f));
     EXPECT_FALSE(c->bDrag);
     ExpectDrawnWhereFiled(*c);
     engine.input().PointerMove(from + Vec2{-100.f, 40.f});

@@ -13,7 +13,7 @@ class ShakenDropTest : public MatchFixture, public ::testing::WithParamInterface
 TEST_P(ShakenDropTest, TheCardStandsOnItsSlotAfterTheShake) {
     const bool inHand = GetParam();
     Card* c = Buy(9, 2);
-    if (inHand) c->PlaceCardHand(*G().hand_player[0].get());
+    if (inHand) c->PlaceCardHand(*state().hand_player[0].get());
     Slot& home = *c->Parent_Slot.get();
     ASSERT_TRUE(PressButton("Close"));
 

@@ -23,15 +23,15 @@ protected:
             EXPECT_TRUE(seen.insert({c->suit, c->number}).second) << "offered twice";
             out.push_back(c);
         }
-        EXPECT_EQ(out.size(), G().storepool.size());
+        EXPECT_EQ(out.size(), state().storepool.size());
         return out;
     }
 
     DrawCard& Entry(int suit, int number) {
-        for (DrawCard& e : G().cardpool)
+        for (DrawCard& e : state().cardpool)
             if (e.suit == suit && e.number == number - 2) return e;
         ADD_FAILURE() << "no entry";
-        return G().cardpool.front();
+        return state().cardpool.front();
     }
 
 };
@@ -45,8 +45,8 @@ struct RangeCase {
 class StoreRangeTest : public StoreTest, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(StoreRangeTest, OffersOnlyTheCardsOfTheDrawLevel) {
-    G().stage = GetParam().stage;
-    G().level = GetParam().level;
+    state().stage = GetParam().stage;
+    state().level = GetParam().level;
     int highest = 0;
     for (int round = 0; round < 60; ++round) {
         ge().GenerateStore();
@@ -57,7 +57,7 @@ TEST_P(StoreRangeTest, OffersOnlyTheCardsOfTheDrawLevel) {
             EXPECT_LE(c->number, GetParam().maxNumber);
             highest = std::max(highest, c->number);
             if (c->number != 15) {
-                EXPECT_EQ(c->price, G().cardValueTable[static_cast<std::size_t>(c->number - 2)]);
+                EXPECT_EQ(c->price, state().cardValueTable[static_cast<std::size_t>(c->number - 2)]);
                 EXPECT_TRUE(c->price_text->node().activeSelf());
                 EXPECT_FALSE(c->price_ad->activeSelf());
             }
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, StoreRangeTest,
 TEST_F(StoreTest, HeldCardsAreNotOfferedUntilTheyGoBack) {
     // Stage 1 offers 12 entries; the player holds ten of them.
     int held = 0;
-    for (DrawCard& e : G().cardpool)
+    for (DrawCard& e : state().cardpool)
         if (e.number < 3 && held < 10) {
             e.activeCount = 1;
             ++held;
@@ -83,20 +83,20 @@ TEST_F(StoreTest, HeldCardsAreNotOfferedUntilTheyGoBack) {
     auto offers = Offers();
     ASSERT_EQ(offers.size(), 2u);
     for (Card* c : offers) EXPECT_EQ(Entry(c->suit, c->number).activeCount, 0);
-    EXPECT_EQ(G().storepool.size(), 2u);
+    EXPECT_EQ(state().storepool.size(), 2u);
 
     // One card goes back: the next drawing may offer it again.
-    G().cardpool[0].activeCount = 0;
+    state().cardpool[0].activeCount = 0;
     ge().GenerateStore();
     EXPECT_EQ(Offers().size(), 3u);
 }
 
 TEST_F(StoreTest, RefreshingReturnsUnboughtOffersToTheCandidates) {
     ge().GenerateStore();
-    std::vector<DrawCard*> before = G().storepool;
+    std::vector<DrawCard*> before = state().storepool;
     ge().GenerateStore();
     for (DrawCard* e : before) {
-        bool again = std::find(G().storepool.begin(), G().storepool.end(), e) != G().storepool.end();
+        bool again = std::find(state().storepool.begin(), state().storepool.end(), e) != state().storepool.end();
         EXPECT_EQ(e->bStore, again);
     }
 }
@@ -104,10 +104,10 @@ TEST_F(StoreTest, RefreshingReturnsUnboughtOffersToTheCandidates) {
 TEST_F(StoreTest, BuyingPutsANewCardInTheFirstEmptyDrawSlot) {
     Card* offer = StoreCard(0);
     const int number = offer->number, suit = offer->suit, price = offer->price;
-    G().gold = 5;
+    state().gold = 5;
     Click(*ge().PurchaseCards[0]);
 
-    Card* bought = G().grid_draw[0]->card.get();
+    Card* bought = state().grid_draw[0]->card.get();
     ASSERT_NE(bought, nullptr);
     EXPECT_NE(bought, offer);
     EXPECT_EQ(bought->number, number);
@@ -115,20 +115,20 @@ TEST_F(StoreTest, BuyingPutsANewCardInTheFirstEmptyDrawSlot) {
     EXPECT_EQ(bought->value, price);
     EXPECT_TRUE(bought->purchased);
     EXPECT_EQ(bought->placement, 0);
-    EXPECT_EQ(bought->Parent_Slot.get(), G().grid_draw[0].get());
+    EXPECT_EQ(bought->Parent_Slot.get(), state().grid_draw[0].get());
     EXPECT_EQ(bought->node().parent(), ge().Cards_Panel);
     EXPECT_FLOAT_EQ(bought->node().localScale.x, bought->Hand_Scale);
     EXPECT_FALSE(bought->price_text->node().activeSelf());
-    EXPECT_EQ(G().gold, 5 - price);
+    EXPECT_EQ(state().gold, 5 - price);
     EXPECT_EQ(ui().txt_gold->text(), std::to_string(5 - price));
     EXPECT_EQ(Entry(suit, number).activeCount, 1);
-    EXPECT_EQ(ge().nTotalGetCards, 1);
+    EXPECT_EQ(ge().cards_obtained, 1);
     EXPECT_FALSE(ge().PurchaseCards[0]->activeSelf());
     EXPECT_TRUE(Entry(suit, number).bStore) << "stays on show until the next drawing";
 
     // Bought cards stand above older ones.
     Click(*ge().PurchaseCards[1]);
-    Card* second = G().grid_draw[1]->card.get();
+    Card* second = state().grid_draw[1]->card.get();
     ASSERT_NE(second, nullptr);
     EXPECT_GT(second->background->depth, bought->background->depth);
 }
@@ -136,27 +136,27 @@ TEST_F(StoreTest, BuyingPutsANewCardInTheFirstEmptyDrawSlot) {
 TEST_F(StoreTest, RefusedPurchasesChangeNothing) {
     Card* offer = StoreCard(0);
     offer->price = offer->value = 4;
-    G().gold = 3;
+    state().gold = 3;
     Click(*ge().PurchaseCards[0]);
-    EXPECT_EQ(G().gold, 3);
-    EXPECT_FALSE(G().grid_draw[0]->card);
+    EXPECT_EQ(state().gold, 3);
+    EXPECT_FALSE(state().grid_draw[0]->card);
     EXPECT_TRUE(ge().PurchaseCards[0]->activeSelf());
     EXPECT_TRUE(ToastShows(Global::Text(67)));
 
     // With every draw slot taken, a click neither buys nor charges nor says anything.
-    for (const auto& s : G().grid_draw) s->card = ge().MergeCard;
+    for (const auto& s : state().grid_draw) s->card = ge().MergeCard;
     Global::ToastAlarm_Pool.clear();
-    G().gold = 10;
+    state().gold = 10;
     Click(*ge().PurchaseCards[1]);
-    EXPECT_EQ(G().gold, 10);
+    EXPECT_EQ(state().gold, 10);
     EXPECT_TRUE(ge().PurchaseCards[1]->activeSelf());
     EXPECT_TRUE(Global::ToastAlarm_Pool.empty());
-    for (const auto& s : G().grid_draw) s->card = nullptr;
+    for (const auto& s : state().grid_draw) s->card = nullptr;
 }
 
 TEST_F(StoreTest, JokerOfferIsFreeAndComesOncePerMatch) {
-    G().stage = 3;
-    G().level = 3;
+    state().stage = 3;
+    state().level = 3;
     // Candidate index 5 is among the first ten: the first position offers the joker.
     engine.random().PushInt(5);
     ge().GenerateStore();
@@ -167,14 +167,14 @@ TEST_F(StoreTest, JokerOfferIsFreeAndComesOncePerMatch) {
     EXPECT_TRUE(offer->price_ad->activeSelf());
     EXPECT_EQ(offer->txt_showad->text(), Global::Text(79));
 
-    G().gold = 0;
+    state().gold = 0;
     Click(*ge().PurchaseCards[0]);
-    Card* joker = G().grid_draw[0]->card.get();
+    Card* joker = state().grid_draw[0]->card.get();
     ASSERT_NE(joker, nullptr);
     EXPECT_EQ(joker->number, 15);
-    EXPECT_EQ(G().gold, 0);
-    EXPECT_TRUE(ge().bReserveADforJoker);
-    EXPECT_EQ(G().cardpool.back().activeCount, 1);
+    EXPECT_EQ(state().gold, 0);
+    EXPECT_TRUE(ge().joker_bought);
+    EXPECT_EQ(state().cardpool.back().activeCount, 1);
     EXPECT_TRUE(ToastShows(Global::Text(80)));
 
     for (int round = 0; round < 40; ++round) {
@@ -184,16 +184,16 @@ TEST_F(StoreTest, JokerOfferIsFreeAndComesOncePerMatch) {
 }
 
 TEST_F(StoreTest, EmptySlotSearchesFollowBoardOrder) {
-    EXPECT_EQ(ge().Draw_GetEmptySlot(), G().grid_draw[0].get());
-    G().grid_draw[0]->card = ge().MergeCard;
-    EXPECT_EQ(ge().Draw_GetEmptySlot(), G().grid_draw[1].get());
-    G().grid_draw[0]->card = nullptr;
+    EXPECT_EQ(ge().Draw_GetEmptySlot(), state().grid_draw[0].get());
+    state().grid_draw[0]->card = ge().MergeCard;
+    EXPECT_EQ(ge().Draw_GetEmptySlot(), state().grid_draw[1].get());
+    state().grid_draw[0]->card = nullptr;
     // The hand search ignores whether the slot is open.
-    G().hand_player[0]->card = ge().MergeCard;
-    G().hand_player[1]->card = ge().MergeCard;
-    EXPECT_EQ(ge().Hand_GetEmptySlot(), G().hand_player[2].get());
-    EXPECT_FALSE(G().hand_player[2]->active);
-    G().hand_player[0]->card = G().hand_player[1]->card = nullptr;
+    state().hand_player[0]->card = ge().MergeCard;
+    state().hand_player[1]->card = ge().MergeCard;
+    EXPECT_EQ(ge().Hand_GetEmptySlot(), state().hand_player[2].get());
+    EXPECT_FALSE(state().hand_player[2]->active);
+    state().hand_player[0]->card = state().hand_player[1]->card = nullptr;
 }
 
 }  // namespace

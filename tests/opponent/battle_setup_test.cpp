@@ -50,16 +50,16 @@ TEST_F(BattleSetupTest, EmptyHandSlotsTakeTheBestLeftoversAndTheCountersFollow) 
     opp->playercard = false;
 
     ge().SetBattleParameters();
-    EXPECT_EQ(G().Phase, 1);
+    EXPECT_EQ(state().Phase, 1);
     EXPECT_EQ(Mine(0).card.get(), pair);  // the Pair first
     EXPECT_EQ(Mine(1).card.get(), kept);
     EXPECT_EQ(Mine(2).card.get(), nine);  // the joker is no leftover
     EXPECT_EQ(Draw(1).card.get(), joker);
-    EXPECT_TRUE(G().OnMergeGrid(*grid));
-    EXPECT_EQ(G().player_hands, (std::vector<Hand>{{2, 8}, {1, 5}, {1, 9}}));
+    EXPECT_TRUE(state().OnMergeGrid(*grid));
+    EXPECT_EQ(state().player_hands, (std::vector<Hand>{{2, 8}, {1, 5}, {1, 9}}));
     EXPECT_EQ(kept->match_result, -1);
-    ASSERT_EQ(ge().AI_deck.size(), 1u);
-    EXPECT_EQ(ge().AI_deck[0].get(), opp);
+    ASSERT_EQ(ge().opponent_deck.size(), 1u);
+    EXPECT_EQ(ge().opponent_deck[0].get(), opp);
     EXPECT_EQ(ge().battle_limit, 1);
     EXPECT_EQ(ge().player_unearned_wins, 2);
     EXPECT_EQ(ge().opponent_unearned_wins, 0);
@@ -68,7 +68,7 @@ TEST_F(BattleSetupTest, EmptyHandSlotsTakeTheBestLeftoversAndTheCountersFollow) 
 
     // The line-up goes to the statistics strongest first.
     ge().SaveDeck();
-    EXPECT_EQ(G().player_hands, (std::vector<Hand>{{2, 8}, {1, 9}, {1, 5}}));
+    EXPECT_EQ(state().player_hands, (std::vector<Hand>{{2, 8}, {1, 9}, {1, 5}}));
     EXPECT_EQ(ge().save_deck_calls, 1);
 }
 
@@ -78,14 +78,14 @@ TEST_F(BattleSetupTest, MergeGridGoesBackToTheBenchStrongestFirstAndTheRestIsSol
     Card* strong = OnGrid({2, 4});
     Card* middle = OnGrid({1, 6});
     WeakRef<Card> weakRef = weak, middleRef = middle;
-    const int gold = G().gold;
+    const int gold = state().gold;
     ge().SellUnusedCards();
-    EXPECT_TRUE(G().grid_merge.empty());
+    EXPECT_TRUE(state().grid_merge.empty());
     EXPECT_EQ(Draw(0).card.get(), strong);
     EXPECT_EQ(strong->placement, 0);
     EXPECT_EQ(strong->Parent_Slot.get(), &Draw(0));
     EXPECT_EQ(strong->node().WorldPosition(), Draw(0).node().WorldPosition());
-    EXPECT_EQ(G().gold, gold + 4);  // two cards sold for 2 each
+    EXPECT_EQ(state().gold, gold + 4);  // two cards sold for 2 each
     Frames(1);
     EXPECT_FALSE(weakRef);
     EXPECT_FALSE(middleRef);
@@ -97,11 +97,11 @@ TEST_F(BattleSetupTest, ClearEnemyHandEmptiesTheOpponentRowAndWhitensMyCards) {
     Card* mine = InSlot(Mine(0), {1, 7}, 2);
     ASSERT_NE(mine->background, nullptr);
     mine->background->color = Color{1.f, 0.f, 0.f, 0.5f};
-    G().enemy_hands = {{2, 5}};
+    state().enemy_hands = {{2, 5}};
     ge().ClearEnemyHand();
     EXPECT_FALSE(ge().hand_enemy[3]->card);
     EXPECT_EQ(mine->background->color, (Color{1.f, 1.f, 1.f, 1.f}));
-    EXPECT_EQ(G().enemy_hands.size(), 1u);  // the line-up itself stays
+    EXPECT_EQ(state().enemy_hands.size(), 1u);  // the line-up itself stays
     Frames(1);
     EXPECT_FALSE(oppRef);
 }

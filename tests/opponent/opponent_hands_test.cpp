@@ -27,15 +27,15 @@ protected:
 
     // Runs the turn's generation and waits for the dealing to finish.
     void Prepare() {
-        ge().deckready = false;
+        ge().opponent_ready = false;
         ge().PreparePlayerHands();
-        for (int i = 0; i < 120 && !ge().deckready; ++i) Frames(1);
-        ASSERT_TRUE(ge().deckready);
+        for (int i = 0; i < 120 && !ge().opponent_ready; ++i) Frames(1);
+        ASSERT_TRUE(ge().opponent_ready);
     }
 
     std::vector<Hand> Dealt() {
         std::vector<Hand> out;
-        for (const auto& ref : G().hand_enemy)
+        for (const auto& ref : state().hand_enemy)
             if (Card* c = ref->card.get()) {
                 EXPECT_FALSE(c->playercard);
                 EXPECT_EQ(c->Parent_Slot.get(), ref.get());
@@ -56,17 +56,17 @@ class TableHandTest : public OpponentTest, public ::testing::WithParamInterface<
 
 TEST_P(TableHandTest, RankOverEveryDrawOfTheTable) {
     const LevelCase& k = GetParam();
-    G().stage = k.stage;
+    state().stage = k.stage;
     std::map<int, int> seen;
     for (int c = 0; c < 100; ++c) {
-        G().enemy_hands.clear();
+        state().enemy_hands.clear();
         rnd().PushInt(0);  // a: a combination
         rnd().PushInt(c);
         rnd().PushInt(2);  // high
         SequenceHandle h = ge().StartSequence(ge().CreateRandomHands(true));
-        ASSERT_EQ(G().enemy_hands.size(), 1u);
-        seen[G().enemy_hands[0][0]] += 1;
-        EXPECT_EQ(G().enemy_hands[0][1], 2);
+        ASSERT_EQ(state().enemy_hands.size(), 1u);
+        seen[state().enemy_hands[0][0]] += 1;
+        EXPECT_EQ(state().enemy_hands[0][1], 2);
         ge().StopSequence(h);
         ge().ClearEnemyHand();
         ASSERT_TRUE(rnd().ScriptEmpty());
@@ -84,20 +84,20 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{30, {{2, 1}, {4, 10}, {5, 20}, {6, 30}, {7, 20}, {8, 10}, {9, 7}, {10, 2}}}));
 
 TEST_F(OpponentTest, TableHandIsSingleWhenTheRollMissesAndReplacesOnlyAWeakerHand) {
-    G().stage = 2;  // level 2: singles 2 to 4, 30 % combinations
-    G().enemy_hands = {{2, 3}, {1, 2}};
+    state().stage = 2;  // level 2: singles 2 to 4, 30 % combinations
+    state().enemy_hands = {{2, 3}, {1, 2}};
     rnd().PushInt(30);  // 15 * 2 > 30 fails: a single card
     rnd().PushInt(2);   // number 4
     SequenceHandle h = ge().StartSequence(ge().CreateRandomHands(true));
-    EXPECT_EQ(G().enemy_hands, (std::vector<Hand>{{1, 4}, {2, 3}}));
+    EXPECT_EQ(state().enemy_hands, (std::vector<Hand>{{1, 4}, {2, 3}}));
     ge().StopSequence(h);
     ge().ClearEnemyHand();
 
-    G().enemy_hands = {{2, 3}, {1, 4}};
+    state().enemy_hands = {{2, 3}, {1, 4}};
     rnd().PushInt(30);
     rnd().PushInt(0);  // number 2: weaker than every hand, nothing changes
     h = ge().StartSequence(ge().CreateRandomHands(true));
-    EXPECT_EQ(G().enemy_hands, (std::vector<Hand>{{1, 4}, {2, 3}}));
+    EXPECT_EQ(state().enemy_hands, (std::vector<Hand>{{1, 4}, {2, 3}}));
     ge().StopSequence(h);
 }
 
@@ -140,8 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OpponentTest, StatisticsUpgradeTheLineUpAndPendingHandsTakeDistinctPlaces) {
     Global::cDeck = Deck(3, 4.4f, 0.f);
-    G().stage = 2;
-    G().enemy_hands = {{2, 5}, {1, 3}};
+    state().stage = 2;
+    state().enemy_hands = {{2, 5}, {1, 3}};
     // Rank 1: base 3, x = 9 gives offset 2 and target 3.4 for both positions; 2 Pair is
     // nearest and below it, so both wait for a weaker hand to replace.
     rnd().PushFloat(9.f);
@@ -150,7 +150,7 @@ TEST_F(OpponentTest, StatisticsUpgradeTheLineUpAndPendingHandsTakeDistinctPlaces
     rnd().PushInt(4);  // new high of position 1
     for (int i = 0; i < 5; ++i) rnd().PushFloat(0.5f);  // new positions: rate 0 never hits
     Prepare();
-    EXPECT_EQ(G().enemy_hands, (std::vector<Hand>{{3, 7}, {3, 4}}));
+    EXPECT_EQ(state().enemy_hands, (std::vector<Hand>{{3, 7}, {3, 4}}));
     EXPECT_EQ(Dealt(), (std::vector<Hand>{{3, 7}, {3, 4}}));
     EXPECT_TRUE(engine.log().Contains("UPGRADE : 2,5"));
     EXPECT_TRUE(engine.log().Contains("UPGRADE : 1,3"));
@@ -160,14 +160,14 @@ TEST_F(OpponentTest, StatisticsUpgradeTheLineUpAndPendingHandsTakeDistinctPlaces
 TEST_F(OpponentTest, NewPositionsFollowTheRateAndHighRanksNeverUpgradeExistingHands) {
     Global::pData->rank = 30;  // base 0: no logarithm
     Global::cDeck = Deck(3, 9.f, 0.6f);
-    G().stage = 2;
-    G().enemy_hands = {{1, 3}};
+    state().stage = 2;
+    state().enemy_hands = {{1, 3}};
     rnd().PushFloat(5.f);   // x of position 0, of no use
     rnd().PushFloat(0.59f); // position 1 hits
     rnd().PushInt(6);       // its high
     for (int i = 0; i < 5; ++i) rnd().PushFloat(0.6f);  // the rest miss
     Prepare();
-    EXPECT_EQ(G().enemy_hands, (std::vector<Hand>{{1, 3}, {9, 6}}));
+    EXPECT_EQ(state().enemy_hands, (std::vector<Hand>{{1, 3}, {9, 6}}));
     EXPECT_TRUE(engine.log().Contains("Card Rate - 0.6, Roll Rate - 0.59"));
 }
 
@@ -187,13 +187,13 @@ TEST_F(OpponentTest, WithoutStatisticsTheOpeningHandsWaitAndTheTablesGrowThem) {
     Global::cDeck.reset();
     rnd().PushInt(7);  // "1-2_2-3"
     Prepare();
-    EXPECT_EQ(G().enemy_hands, (std::vector<Hand>{{1, 2}, {2, 3}}));
+    EXPECT_EQ(state().enemy_hands, (std::vector<Hand>{{1, 2}, {2, 3}}));
     EXPECT_TRUE(Dealt().empty());
     EXPECT_EQ(ge().opponent_unearned_wins, 0);
 
     ge().ClearEnemyHand();
-    G().stage = 2;
-    G().Phase = 0;
+    state().stage = 2;
+    state().Phase = 0;
     rnd().PushInt(99);  // no combination
     rnd().PushInt(2);   // number 4 replaces the single 2
     Prepare();
@@ -206,7 +206,7 @@ TEST_F(OpponentTest, TutorialOpponentIsScriptedByStage) {
     const std::vector<std::vector<Hand>> expect{
         {{1, 2}, {1, 2}}, {{2, 2}, {1, 4}}, {{2, 2}, {2, 4}, {1, 6}}, {{2, 2}, {2, 4}, {1, 6}}};
     for (int stage = 1; stage <= 4; ++stage) {
-        G().stage = stage;
+        state().stage = stage;
         if (stage == 2) Global::pData->bCompleteTutorial = true;  // the script holds for the match
         ge().ClearEnemyHand();
         Prepare();

@@ -13,7 +13,7 @@
 #include "cards/card.h"
 #include "cards/hand_rank.h"
 #include "fuzz_support.h"
-#include "match/engine_global.h"
+#include "match/match_state.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
 #include "rules/hand_evaluation.h"
@@ -41,7 +41,7 @@ constexpr int kDeckStride = 1;
 rules::CardValue ValueOf(const Card& c) { return {c.number, c.suit, c.hand, c.isHand}; }
 
 // Grid positions of a record's remove_candidates.
-std::vector<int> UsedPositions(const EngineGlobal& G, const std::vector<Card*>& grid) {
+std::vector<int> UsedPositions(const MatchState& G, const std::vector<Card*>& grid) {
     std::vector<int> out;
     for (const auto& r : G.remove_candidates) {
         int at = -1;
@@ -53,7 +53,7 @@ std::vector<int> UsedPositions(const EngineGlobal& G, const std::vector<Card*>& 
 }
 
 TEST(HandEvaluationTest, EveryFiveCardHandMatchesTheReference) {
-    EngineGlobal G;
+    MatchState G;
     ReferenceState state;
     Card deck[52];
     for (int i = 0; i < 52; ++i) {
@@ -87,7 +87,7 @@ TEST(HandEvaluationTest, EveryFiveCardHandMatchesTheReference) {
                                   got.usedCount == static_cast<int>(wantUsed.size());
                         for (int i = 0; ok && i < got.usedCount; ++i)
                             ok = got.used[static_cast<std::size_t>(i)] == wantUsed[static_cast<std::size_t>(i)] &&
-                                 got.kept(i) == !grid[got.used[static_cast<std::size_t>(i)]]->bReturn2Pool;
+                                 got.kept(i) == !grid[got.used[static_cast<std::size_t>(i)]]->returns_to_pool;
                         if (!ok && ++mismatches <= 5)
                             ADD_FAILURE() << "cards " << a << " " << b << " " << c << " " << d << " " << e
                                           << ": got {" << got.hand[0] << ", " << got.hand[1] << "}, want {"
@@ -101,7 +101,7 @@ TEST(HandEvaluationTest, EveryFiveCardHandMatchesTheReference) {
 // One match record with its label and log, evaluated either by the reference or by
 // HandRank::GetHandRank, over its own copies of the cards.
 struct Record {
-    EngineGlobal G;
+    MatchState G;
     Label name;
     Log log;
     std::vector<Card> cards;
@@ -122,7 +122,7 @@ struct Record {
     }
     std::vector<bool> Flags() const {
         std::vector<bool> out;
-        for (const Card& c : cards) out.push_back(c.bReturn2Pool);
+        for (const Card& c : cards) out.push_back(c.returns_to_pool);
         return out;
     }
 };
@@ -202,7 +202,7 @@ TEST(HandEvaluationTest, RandomMixedGridsInSequenceMatchTheReference) {
             bool keptOk = true;
             if (!pure.refused())
                 for (int i = 0; i < pure.usedCount; ++i)
-                    keptOk = keptOk && pure.kept(i) == !reference.cards[static_cast<std::size_t>(pureUsed[static_cast<std::size_t>(i)])].bReturn2Pool;
+                    keptOk = keptOk && pure.kept(i) == !reference.cards[static_cast<std::size_t>(pureUsed[static_cast<std::size_t>(i)])].returns_to_pool;
             if ((!ok || !keptOk) && ++mismatches <= 5) {
                 std::ostringstream grid;
                 for (int i : pool) {

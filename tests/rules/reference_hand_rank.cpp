@@ -12,7 +12,7 @@
 #include <string>
 
 #include "cards/card_count.h"
-#include "match/engine_global.h"
+#include "match/match_state.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
 
@@ -65,7 +65,7 @@ struct Groups {
 };
 
 // The cards the found hand uses, built up by the steps of one evaluation and written to
-// EngineGlobal::remove_candidates at its end.
+// MatchState::remove_candidates at its end.
 struct Candidates {
     std::array<Card*, kEvalCapacity + 2> items;
     int size = 0;
@@ -107,7 +107,7 @@ Card* FirstLoose(const CardList& loose, int n) {
 
 }  // namespace
 
-Hand ReferenceGetHandRank(EngineGlobal& G_, ReferenceState& state, Label* label, Log* log) {
+Hand ReferenceGetHandRank(MatchState& G_, ReferenceState& state, Label* label, Log* log) {
     int& hand_rank = state.hand_rank;
     int& hand_high = state.hand_high;
     auto Result = [&](int rank, int high) {
@@ -468,7 +468,7 @@ Hand ReferenceGetHandRank(EngineGlobal& G_, ReferenceState& state, Label* label,
 
     // ---- 7. marking ------------------------------------------------------------------------------
     // Only the cards that carry the result's high stay inside the new card as material.
-    for (Card* c : rc.span()) c->bReturn2Pool = c->hand[1] != hand_high;
+    for (Card* c : rc.span()) c->returns_to_pool = c->hand[1] != hand_high;
     // Rewritten only when it changed: a kept list keeps its references.
     auto& stored = G_.remove_candidates;
     const bool same = stored.size() == static_cast<std::size_t>(rc.size) &&

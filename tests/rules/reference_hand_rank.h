@@ -1,6 +1,6 @@
 // The merge-grid evaluation as it was written before rules::EvaluateHand, for the
 // exactness tests: it reads and writes the match record exactly as HandRank::GetHandRank
-// did (remove_candidates, the cards' bReturn2Pool, the label, the log lines).
+// did (remove_candidates, the cards' returns_to_pool, the label, the log lines).
 #pragma once
 
 #include <string_view>
@@ -9,7 +9,7 @@
 
 namespace hd {
 
-class EngineGlobal;
+class MatchState;
 class Label;
 class Log;
 
@@ -22,7 +22,7 @@ struct ReferenceState {
     std::string_view shown;
 };
 
-Hand ReferenceGetHandRank(EngineGlobal& G, ReferenceState& state, Label* label, Log* log);
+Hand ReferenceGetHandRank(MatchState& G, ReferenceState& state, Label* label, Log* log);
 
 }  // namespace testing_reference
 }  // namespace hd

@@ -1,4 +1,4 @@
-#include "match/engine_global.h"
+#include "match/match_state.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ constexpr int kJokerPoolNumber = 13;
 constexpr std::size_t kGridReserve = 8;
 }  // namespace
 
-EngineGlobal::EngineGlobal() {
+MatchState::MatchState() {
     cardpool.reserve(kSuits * kNumbersPerSuit + 1);
     for (int suit = 0; suit < kSuits; ++suit)
         for (int n = 0; n < kNumbersPerSuit; ++n) cardpool.emplace_back(suit, n);
@@ -26,17 +26,17 @@ EngineGlobal::EngineGlobal() {
     if (Global::engine) handRank.log = &Global::engine->log();
 }
 
-bool EngineGlobal::OnMergeGrid(const Card& c) const {
+bool MatchState::OnMergeGrid(const Card& c) const {
     return std::any_of(grid_merge.begin(), grid_merge.end(),
                        [&](const WeakRef<Card>& r) { return r.get() == &c; });
 }
 
-void EngineGlobal::LeaveMergeGrid(Card& c) {
+void MatchState::LeaveMergeGrid(Card& c) {
     std::erase_if(grid_merge, [&](const WeakRef<Card>& r) { return r.get() == &c; });
     std::erase_if(remove_candidates, [&](const WeakRef<Card>& r) { return r.get() == &c; });
 }
 
-void EngineGlobal::DropGoneCards() {
+void MatchState::DropGoneCards() {
     std::erase_if(grid_merge, [](const WeakRef<Card>& r) {
         const Card* c = r.get();
         return !c || c->Gone();

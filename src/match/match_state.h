@@ -16,28 +16,28 @@ namespace hd {
 
 class Slot;
 
-class EngineGlobal {
+class MatchState {
 public:
     // Builds the tables, the initial state and the card pool. The evaluator writes to
     // the running engine's log when there is one.
-    EngineGlobal();
+    MatchState();
     // The evaluator and storepool point into this object: it stays where it was made.
-    EngineGlobal(const EngineGlobal&) = delete;
-    EngineGlobal& operator=(const EngineGlobal&) = delete;
+    MatchState(const MatchState&) = delete;
+    MatchState& operator=(const MatchState&) = delete;
 
     // ---- tables (fixed) --------------------------------------------------------------------
     // The opponent's possible line-ups at stage 1: two hands "R-H" joined by "_".
-    const std::array<std::string_view, 15> firstdraw_table{
+    const std::array<std::string_view, 15> opponent_first_lineups{
         "1-2_1-2", "1-2_1-3", "1-2_1-4", "1-3_1-3", "1-3_1-4", "1-4_1-4", "1-2_2-2", "1-2_2-3",
         "1-2_2-4", "1-3_2-2", "1-3_2-3", "1-3_2-4", "1-4_2-2", "1-4_2-3", "1-4_2-4"};
     // Store draw bound by draw level: a pool entry is offered only below this pool number.
-    const std::array<int, 7> drawTable{3, 6, 14, 14, 14, 14, 14};
+    const std::array<int, 7> store_number_bound{3, 6, 14, 14, 14, 14, 14};
     // The opponent's number bound by opponent level - 1 (13 keeps the joker out).
-    const std::array<int, 7> AI_drawTable{3, 6, 13, 13, 13, 13, 13};
+    const std::array<int, 7> opponent_number_bound{3, 6, 13, 13, 13, 13, 13};
     // Value of a card by pool number: store price, and part of a combined card's value.
     const std::array<int, 14> cardValueTable{1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 6};
     // Percent chances of the opponent's combined ranks 2..10, one row per opponent level.
-    const std::array<std::array<float, 9>, 7> AI_table{{
+    const std::array<std::array<float, 9>, 7> opponent_rank_chances{{
         {100, 0, 0, 0, 0, 0, 0, 0, 0},
         {50, 50, 0, 0, 0, 0, 0, 0, 0},
         {30, 50, 20, 0, 0, 0, 0, 0, 0},
@@ -47,11 +47,11 @@ public:
         {0, 0, 10, 20, 30, 20, 10, 7, 3},
     }};
     // The opponent's level at stage s, read at min(s - 1, 16).
-    const std::array<int, 17> AI_level{2, 2, 3, 3, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 6, 7};
+    const std::array<int, 17> opponent_level_by_stage{2, 2, 3, 3, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 6, 7};
     // Experience the match level `level` takes, read at level - 1.
     const std::array<int, 6> levelTable{1, 2, 4, 8, 16, 32};
     // Percent per stage that the opponent's new hand is a combined one.
-    const float AI_handrate = 15.0f;
+    const float opponent_combined_percent = 15.0f;
 
     // ---- state ----------------------------------------------------------------------------------
     // 53 entries: suits 0..3 with pool numbers 0..12 each, then the joker (13, suit 0).
@@ -79,7 +79,7 @@ public:
     float time = 30.0f;
     float merge_time = 30.0f;
     int player_card_score = 1;
-    int opp_card_score = 1;
+    int opponent_card_score = 1;
     int merge_price = 0;
     bool bGameStart = false;
     bool bBattleStart = false;
@@ -88,7 +88,7 @@ public:
     bool bSell = false;
     int winstreak = 0;
     int losestreak = 0;
-    int basegold = 5;
+    int base_income = 5;
     std::vector<Hand> player_hands;
     std::vector<Hand> enemy_hands;
     int total_earned = 5;

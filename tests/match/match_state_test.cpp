@@ -8,7 +8,7 @@
 namespace hd {
 namespace {
 
-TEST(EngineGlobalTest, PoolHoldsEveryCardOnceAndOneJoker) {
+TEST(MatchStateTest, PoolHoldsEveryCardOnceAndOneJoker) {
     MatchState state;
     ASSERT_EQ(state.cardpool.size(), 53u);
     for (int suit = 0; suit < 4; ++suit)
@@ -26,7 +26,7 @@ TEST(EngineGlobalTest, PoolHoldsEveryCardOnceAndOneJoker) {
     EXPECT_TRUE(state.storepool.empty());
 }
 
-TEST(EngineGlobalTest, DrawTableBoundsByDrawLevel) {
+TEST(MatchStateTest, DrawTableBoundsByDrawLevel) {
     MatchState state;
     auto admitted = [&](int drawLevel) {
         int n = 0;
@@ -39,7 +39,7 @@ TEST(EngineGlobalTest, DrawTableBoundsByDrawLevel) {
     for (int bound : state.opponent_number_bound) EXPECT_LE(bound, 13);  // the opponent never gets the joker
 }
 
-TEST(EngineGlobalTest, Tables) {
+TEST(MatchStateTest, Tables) {
     MatchState state;
     EXPECT_EQ(state.opponent_first_lineups[0], "1-2_1-2");
     EXPECT_EQ(state.opponent_first_lineups[7], "1-2_2-3");
@@ -52,7 +52,7 @@ TEST(EngineGlobalTest, Tables) {
     EXPECT_FLOAT_EQ(state.opponent_combined_percent, 15.f);
 }
 
-TEST(EngineGlobalTest, InitialState) {
+TEST(MatchStateTest, InitialState) {
     MatchState state;
     EXPECT_EQ(state.level, 2);
     EXPECT_EQ(state.exp, 0);

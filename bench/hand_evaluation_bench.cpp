@@ -13,7 +13,7 @@
 
 #include "mixed_grids.h"
 #include "allocation_count.h"
-#include "cards/card_notation.h"
+#include "rules/card_notation.h"
 #include "rules/hand_evaluation.h"
 
 namespace hd {

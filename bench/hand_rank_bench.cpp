@@ -15,8 +15,8 @@
 
 #include "mixed_grids.h"
 #include "allocation_count.h"
-#include "cards/card.h"
-#include "cards/card_notation.h"
+#include "match/card.h"
+#include "match/card_text.h"
 #include "match/match_state.h"
 #include "platform/log.h"
 #include "platform/widgets.h"

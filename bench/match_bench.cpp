@@ -7,13 +7,13 @@
 #include <sstream>
 
 #include "app/global.h"
-#include "frontend/software_target.h"
 #include "app/notice.h"
 #include "app/simulate_command.h"
 #include "app/title_scene.h"
-#include "match/bot_player.h"
+#include "frontend/software_target.h"
 #include "match/game_engine.h"
-#include "match/game_scene.h"
+#include "match_ui/bot_player.h"
+#include "match_ui/game_scene.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"
 #include "profile/sound_manager.h"

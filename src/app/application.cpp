@@ -4,14 +4,14 @@
 #include <cstdlib>
 
 #include "app/global.h"
+#include "app/match_start.h"
 #include "app/notice.h"
 #include "app/profile_in_use_scene.h"
 #include "app/store_watch.h"
 #include "app/text_reader.h"
-#include "app/match_start.h"
 #include "app/title_scene.h"
-#include "match/bot_player.h"
-#include "match/game_scene.h"
+#include "match_ui/bot_player.h"
+#include "match_ui/game_scene.h"
 #include "profile/player_data.h"
 #include "profile/sound_manager.h"
 

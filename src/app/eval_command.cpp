@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "cards/card_notation.h"
+#include "rules/card_notation.h"
 #include "rules/hand_evaluation.h"
 
 namespace hd {

@@ -3,7 +3,7 @@
 //   handduel eval CARD...      one grid, cards in grid order
 //   handduel eval --batch      one grid per line of `in`, one answer line each
 //
-// Cards are written as in cards/card_notation.h. Every grid is evaluated on its own, as
+// Cards are written as in rules/card_notation.h. Every grid is evaluated on its own, as
 // on a fresh match record (rules::EvaluateHand with no previous used list). An answer is one JSON object on one line:
 //   {"rank":R,"high":H,"name":"FullHouse","used":[...],"keep":[...]}
 // `used`: grid positions (from 0) of the cards the hand uses, in that order; `keep`:

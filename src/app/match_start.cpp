@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/global.h"
-#include "match/game_scene.h"
+#include "match_ui/game_scene.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"
 

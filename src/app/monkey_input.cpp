@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "cards/card.h"
-#include "match/bot_player.h"
+#include "match/card.h"
 #include "match/game_engine.h"
 #include "match/slot.h"
+#include "match_ui/bot_player.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 

@@ -9,11 +9,11 @@
 #include <fmt/format.h>
 
 #include "app/global.h"
-#include "cards/card.h"
+#include "match/card.h"
 #include "match/game_engine.h"
-#include "match/game_scene.h"
 #include "match/slot.h"
 #include "match/ui_manager.h"
+#include "match_ui/game_scene.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/ui_builders.h"
+#include "match_ui/ui_builders.h"
 
 namespace hd {
 

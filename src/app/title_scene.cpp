@@ -4,7 +4,7 @@
 
 #include "app/global.h"
 #include "app/match_start.h"
-#include "app/ui_builders.h"
+#include "match_ui/ui_builders.h"
 #include "platform/tween.h"
 #include "profile/sound_manager.h"
 

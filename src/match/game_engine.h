@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "cards/card.h"
-#include "cards/hand.h"
-#include "match/match_state.h"
+#include "match/card.h"
 #include "match/match_outcome.h"
+#include "match/match_state.h"
 #include "match/slot.h"
 #include "platform/audio.h"
 #include "platform/node.h"
 #include "platform/resources.h"
 #include "platform/sequence.h"
 #include "platform/widgets.h"
+#include "rules/hand_encoding.h"
 
 namespace hd {
 

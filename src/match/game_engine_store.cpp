@@ -1,5 +1,4 @@
 // The store row and the searches for a free draw or hand slot.
-#include "cards/card_template.h"
 #include "match/game_engine.h"
 #include "platform/engine.h"
 

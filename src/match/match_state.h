@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "cards/card.h"
-#include "cards/hand.h"
-#include "cards/hand_rank.h"
+#include "match/card.h"
 #include "match/draw_card.h"
+#include "match/hand_rank.h"
 #include "platform/node.h"
+#include "rules/hand_encoding.h"
 
 namespace hd {
 

@@ -93,19 +93,4 @@ public:
     void ShowExperience(int level, int exp, int levelThreshold, int need);
 };
 
-// The in-game button dispatcher: a click acts by the clicked object's name.
-class Buttons : public Behaviour {
-public:
-    Buttons() {
-        SetWantsUpdate(false);
-        SetWantsStart(false);
-    }
-    bool restart = false;
-    void OnClick() override;
-
-private:
-    void BuyJoker();
-    void Combine();
-};
-
 }  // namespace hd

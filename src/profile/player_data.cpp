@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/global.h"
-#include "cards/hand.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
+#include "rules/hand_encoding.h"
 
 namespace hd {
 

@@ -14,10 +14,10 @@
 #include "app/match_start.h"
 #include "app/profile_in_use_scene.h"
 #include "app/title_scene.h"
+#include "match_ui/game_scene.h"
 #include "platform/data_dir_lock.h"
-#include "platform/widgets.h"
-#include "match/game_scene.h"
 #include "platform/settings_store.h"
+#include "platform/widgets.h"
 #include "profile/player_data.h"
 #include "profile/sound_manager.h"
 

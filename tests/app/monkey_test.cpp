@@ -16,7 +16,7 @@
 #include "app/monkey.h"
 #include "app/monkey_invariants.h"
 #include "match/game_engine.h"
-#include "match/game_scene.h"
+#include "match_ui/game_scene.h"
 #include "profile/sound_manager.h"
 
 namespace hd {

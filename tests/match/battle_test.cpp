@@ -8,7 +8,7 @@
 
 #include "match_fixture.h"
 #include "opponent/collective_deck.h"
-#include "profile/camera_shake.h"
+#include "platform/camera_shake.h"
 
 namespace hd {
 namespace {

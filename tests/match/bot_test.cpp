@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "app/simulate_command.h"
-#include "match/bot_player.h"
 #include "match/match_fixture.h"
+#include "match_ui/bot_player.h"
 #include "platform/settings_store.h"
 
 namespace hd {

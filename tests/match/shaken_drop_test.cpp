@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "match_fixture.h"
-#include "profile/camera_shake.h"
+#include "platform/camera_shake.h"
 
 namespace hd {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cards/card.h"
-#include "cards/hand_rank.h"
+#include "match/card.h"
+#include "match/hand_rank.h"
 #include "fuzz_support.h"
 #include "match/match_state.h"
 #include "platform/log.h"

@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "cards/card_count.h"
+#include "match/card_count.h"
 #include "match/match_state.h"
 #include "platform/log.h"
 #include "platform/widgets.h"

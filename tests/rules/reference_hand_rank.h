@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "cards/hand.h"
+#include "rules/hand_encoding.h"
 
 namespace hd {
 

@@ -5,7 +5,7 @@
 #include <cassert>
 #include <span>
 
-#include "cards/card.h"
+#include "match/card.h"
 
 namespace hd {
 

@@ -10,11 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "cards/hand.h"
+#include "rules/hand_encoding.h"
 
 namespace hd {
-
-class Card;
 
 struct WrittenCard {
     bool combined = false;
@@ -25,8 +23,5 @@ struct WrittenCard {
 
 // nullopt with a message in `error` when `token` is not a card.
 std::optional<WrittenCard> ParseCardText(std::string_view token, std::string* error);
-
-// Makes `card` the card `written` describes (number, suit, hand and isHand).
-void ApplyCardText(Card& card, const WrittenCard& written);
 
 }  // namespace hd

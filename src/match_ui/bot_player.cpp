@@ -1,8 +1,8 @@
-#include "match/bot_player.h"
+#include "match_ui/bot_player.h"
 
 #include <algorithm>
 
-#include "cards/card.h"
+#include "match/card.h"
 #include "match/game_engine.h"
 #include "match/slot.h"
 #include "match/ui_manager.h"

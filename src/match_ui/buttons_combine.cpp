@@ -4,12 +4,13 @@
 
 #include "app/global.h"
 #include "match/game_engine.h"
+#include "match/price_colour.h"
 #include "match/ui_manager.h"
+#include "match_ui/buttons.h"
 #include "platform/engine.h"
 #include "platform/tween.h"
 #include "profile/player_data.h"
 #include "profile/sound_manager.h"
-#include "match/price_colour.h"
 
 namespace hd {
 

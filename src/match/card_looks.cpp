@@ -4,14 +4,14 @@
 #include <array>
 #include <string>
 
-#include "cards/card.h"
+#include "match/card.h"
 #include "match/floating_label.h"
 #include "match/game_engine.h"
+#include "match/price_colour.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "profile/sound_manager.h"
-#include "match/price_colour.h"
 
 namespace hd {
 

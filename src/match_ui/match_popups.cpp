@@ -1,9 +1,9 @@
-#include "match/match_popups.h"
+#include "match_ui/match_popups.h"
 
 #include "app/global.h"
-#include "app/ui_builders.h"
 #include "match/game_engine.h"
 #include "match/ui_manager.h"
+#include "match_ui/ui_builders.h"
 #include "platform/engine.h"
 #include "platform/markup.h"
 #include "platform/widgets.h"

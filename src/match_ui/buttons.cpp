@@ -4,8 +4,9 @@
 
 #include "app/global.h"
 #include "match/game_engine.h"
-#include "match/game_scene.h"
 #include "match/ui_manager.h"
+#include "match_ui/buttons.h"
+#include "match_ui/game_scene.h"
 #include "platform/engine.h"
 #include "profile/sound_manager.h"
 

@@ -1,4 +1,4 @@
-#include "profile/camera_shake.h"
+#include "platform/camera_shake.h"
 
 #include "platform/engine.h"
 

@@ -1,10 +1,10 @@
-#include "cards/card_template.h"
+#include "match_ui/card_template.h"
 
 #include <cmath>
 #include <numbers>
 #include <string>
 
-#include "cards/card.h"
+#include "match/card.h"
 #include "platform/animator.h"
 #include "platform/node.h"
 #include "platform/widgets.h"

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "app/global.h"
-#include "cards/card.h"
+#include "match/card.h"
 #include "match/game_engine.h"
+#include "match/price_colour.h"
 #include "match/slot.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "profile/sound_manager.h"
-#include "match/price_colour.h"
 
 namespace hd {
 

@@ -3,11 +3,10 @@
 // "Battle", the front face with all its parts and the back face.
 #pragma once
 
+#include "match/card.h"
 #include "platform/resources.h"
 
 namespace hd {
-
-inline constexpr const char* kCardTemplate = "Prefabs/Card";
 
 // Card size in canvas pixels at scale 1.
 inline constexpr float kCardWidth = 150.f;

@@ -1,4 +1,4 @@
-#include "cards/hand_rank.h"
+#include "match/hand_rank.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cards/card_count.h"
+#include "match/card_count.h"
 #include "match/match_state.h"
 #include "platform/log.h"
 #include "platform/widgets.h"

@@ -1,8 +1,6 @@
-#include "cards/card_notation.h"
+#include "rules/card_notation.h"
 
 #include <charconv>
-
-#include "cards/card.h"
 
 namespace hd {
 
@@ -75,13 +73,6 @@ std::optional<WrittenCard> ParseCardText(std::string_view token, std::string* er
     s.suit = *suit;
     s.hand = {hands::kSingle, *number};
     return s;
-}
-
-void ApplyCardText(Card& card, const WrittenCard& written) {
-    card.number = written.number;
-    card.suit = written.suit;
-    card.hand = written.hand;
-    card.isHand = written.combined;
 }
 
 }  // namespace hd

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cards/card.h"
-#include "cards/card_notation.h"
-#include "cards/hand_rank.h"
+#include "match/card.h"
+#include "match/card_text.h"
+#include "match/hand_rank.h"
 #include "match/match_state.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -19,7 +19,7 @@ namespace hd {
 namespace {
 
 // A match record with the hand-name label and a log, and cards made from their written
-// form (cards/card_notation.h), all on the merge grid in the order written.
+// form (rules/card_notation.h), all on the merge grid in the order written.
 struct Grid {
     MatchState state;
     Label name;

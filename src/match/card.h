@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "cards/hand.h"
 #include "platform/math.h"
 #include "platform/node.h"
+#include "rules/hand_encoding.h"
 
 namespace hd {
 
@@ -19,6 +19,9 @@ class Animator;
 class Label;
 class Slot;
 class Sprite;
+
+// The card template's name; the match UI registers it (match_ui/card_template.h).
+inline constexpr const char* kCardTemplate = "Prefabs/Card";
 
 class Card : public Behaviour {
 public:

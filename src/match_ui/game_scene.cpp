@@ -1,23 +1,24 @@
-#include "match/game_scene.h"
+#include "match_ui/game_scene.h"
 
 #include <algorithm>
 #include <string>
 
 #include "app/global.h"
-#include "app/ui_builders.h"
-#include "cards/card.h"
-#include "cards/card_template.h"
+#include "match/card.h"
 #include "match/floating_label.h"
 #include "match/game_engine.h"
-#include "match/match_popups.h"
-#include "match/notice_banner.h"
 #include "match/slot.h"
 #include "match/ui_manager.h"
+#include "match_ui/buttons.h"
+#include "match_ui/card_template.h"
+#include "match_ui/match_popups.h"
+#include "match_ui/notice_banner.h"
+#include "match_ui/ui_builders.h"
+#include "platform/camera_shake.h"
 #include "platform/tween.h"
+#include "platform/tween_controller.h"
 #include "platform/widgets.h"
-#include "profile/camera_shake.h"
 #include "profile/sound_manager.h"
-#include "profile/tween_controller.h"
 
 namespace hd {
 

@@ -15,8 +15,8 @@
 
 #include <string_view>
 
-#include "cards/hand.h"
 #include "platform/node.h"
+#include "rules/hand_encoding.h"
 
 namespace hd {
 

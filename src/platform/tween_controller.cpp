@@ -1,4 +1,4 @@
-#include "profile/tween_controller.h"
+#include "platform/tween_controller.h"
 
 namespace hd {
 

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "cards/card.h"
+#include "match/card.h"
 #include "match/game_engine.h"
+#include "match/price_colour.h"
 #include "match/slot.h"
 #include "match/ui_manager.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/widgets.h"
 #include "profile/sound_manager.h"
-#include "match/price_colour.h"
 
 namespace hd {
 

@@ -2,9 +2,9 @@
 // animations and the pooled sale and damage labels.
 #include <gtest/gtest.h>
 
-#include "cards/card_template.h"
 #include "match/floating_label.h"
 #include "match/match_fixture.h"
+#include "match_ui/card_template.h"
 #include "platform/animator.h"
 
 namespace hd {

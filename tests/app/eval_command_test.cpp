@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/eval_command.h"
-#include "cards/card_notation.h"
+#include "rules/card_notation.h"
 
 namespace hd {
 namespace {

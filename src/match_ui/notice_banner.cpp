@@ -1,4 +1,4 @@
-#include "match/notice_banner.h"
+#include "match_ui/notice_banner.h"
 
 #include "app/notice.h"
 #include "platform/engine.h"

@@ -1,4 +1,4 @@
-#include "app/ui_builders.h"
+#include "match_ui/ui_builders.h"
 
 #include "profile/sound_manager.h"
 

@@ -2,13 +2,13 @@
 // and the flight of an attacking card to the struck side's hit-point bar and back.
 #include <algorithm>
 
-#include "cards/card.h"
+#include "match/card.h"
 #include "match/game_engine.h"
 #include "match/slot.h"
 #include "match/ui_manager.h"
+#include "platform/camera_shake.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
-#include "profile/camera_shake.h"
 #include "profile/sound_manager.h"
 
 namespace hd {

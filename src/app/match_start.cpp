@@ -1,19 +1,20 @@
 #include "app/match_start.h"
 
-#include <algorithm>
-
 #include "app/global.h"
 #include "match_ui/game_scene.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"
+#include "rules/lobby.h"
 
 namespace hd {
 
 void StartMatch(Engine& engine, int channel) {
-    int mmr = Global::pData ? Global::pData->mmr : 0;
-    int placement = Global::pData ? Global::pData->placement : 0;
-    Global::enemy_mmr = engine.random().Range(std::max(mmr - 100, 0), mmr + 100);
-    Global::enemy_rank = placement <= 4 ? 1 : Global::enemy_mmr / 80 + 1;
+    const int mmr = Global::pData ? Global::pData->mmr : 0;
+    const int placement = Global::pData ? Global::pData->placement : 0;
+    const rules::Opponent opponent =
+        rules::DrawOpponent(mmr, placement, [&](int low, int high) { return engine.random().Range(low, high); });
+    Global::enemy_mmr = opponent.mmr;
+    Global::enemy_rank = opponent.rank;
     Global::bet_level = channel;
     engine.LoadScene(kGameScene);
 }

@@ -5,9 +5,8 @@ namespace hd {
 
 class Engine;
 
-// Draws the opponent's rating near the player's (uniform in [max(mmr - 100, 0),
-// mmr + 100)), sets its rank (1 during the placement matches), the channel, and loads
-// the game scene at the end of the frame.
+// Draws the opponent (rules::DrawOpponent: a rating near the player's, its rank), sets
+// the channel, and loads the game scene at the end of the frame.
 void StartMatch(Engine& engine, int channel);
 
 }  // namespace hd

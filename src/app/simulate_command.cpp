@@ -28,6 +28,7 @@
 #include "platform/settings_store.h"
 #include "profile/player_data.h"
 #include "profile/sound_manager.h"
+#include "rules/lobby.h"
 
 namespace hd {
 
@@ -86,8 +87,10 @@ MatchReport PlayMatch(const SimulateOptions& o, SettingsStore& store, int index)
     // Matchmaking as for the first match: an opponent rated near the player.
     PlayerData& p = *Global::pData;
     Global::bet_level = o.channel;
-    Global::enemy_mmr = engine.random().Range(std::max(p.mmr - 100, 0), p.mmr + 100);
-    Global::enemy_rank = p.placement <= 4 ? 1 : Global::enemy_mmr / 80 + 1;
+    const rules::Opponent opponent =
+        rules::DrawOpponent(p.mmr, p.placement, [&](int low, int high) { return engine.random().Range(low, high); });
+    Global::enemy_mmr = opponent.mmr;
+    Global::enemy_rank = opponent.rank;
 
     engine.LoadSceneNow(kGameScene);
     engine.sceneRoot().AddChild("Bot").AddComponent<BotPlayer>();

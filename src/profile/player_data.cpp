@@ -108,29 +108,6 @@ std::int64_t TruncGold(float v) {
     return static_cast<std::int64_t>(std::trunc(std::clamp(v, -bound, bound)));
 }
 
-// Length of the valid UTF-8 sequence at `s[i]`, 0 when it is not one (overlong forms,
-// surrogates and code points above U+10FFFF included).
-std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = b(i);
-    if (c < 0x80) return 1;
-    std::size_t n = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) n = 2;
-    else if (c == 0xE0) n = 3, lo = 0xA0;
-    else if (c == 0xED) n = 3, hi = 0x9F;
-    else if (c >= 0xE1 && c <= 0xEF) n = 3;
-    else if (c == 0xF0) n = 4, lo = 0x90;
-    else if (c >= 0xF1 && c <= 0xF3) n = 4;
-    else if (c == 0xF4) n = 4, hi = 0x8F;
-    else return 0;
-    if (i + n > s.size()) return 0;
-    if (b(i + 1) < lo || b(i + 1) > hi) return 0;
-    for (std::size_t k = 2; k < n; ++k)
-        if (b(i + k) < 0x80 || b(i + k) > 0xBF) return 0;
-    return n;
-}
-
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -190,7 +167,7 @@ std::string RepairText(std::string_view s, bool& changed) {
             ++i;
             continue;
         }
-        const std::size_t n = Utf8SequenceLength(s, i);
+        const std::size_t n = rules::Utf8SequenceLength(s, i);
         if (n == 0) {
             out.append(kReplacement);
             changed = true;
@@ -318,7 +295,7 @@ void PlayerData::RecordMatch(int enemy_rank, bool result) {
     d = d * 0.1725f;
     d = (result ? 77.f : -77.f) + d;
     mmr = ToInt(std::clamp<std::int64_t>(static_cast<std::int64_t>(mmr) + TruncGold(d), -kMaxRating, kMaxRating));
-    rank = std::max(1, mmr / 80 + 1);
+    rank = rules::RankOfRating(mmr);
     if (rank > max_rank) max_rank = rank;
 }
 
@@ -386,7 +363,7 @@ std::int64_t PlayerData::CheckLevelUp() {
     while (exp >= NeedEXP()) {
         exp -= NeedEXP();
         level += 1;
-        const std::int64_t reward = level * 10 + 10;
+        const std::int64_t reward = rules::LevelUpReward(level);
         Gain_Elo(reward);
         sum += reward;
         if (level > kMaxLevel - 1) {

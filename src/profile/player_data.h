@@ -18,6 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/lobby.h"
+#include "rules/player_name.h"
+#include "rules/result_figures.h"
+
 namespace hd {
 
 struct DecodedProfile;
@@ -59,8 +63,8 @@ public:
 
     // ---- constants -----------------------------------------------------------------------------
     static constexpr const char* kStoreKey = "player";
-    static constexpr int kMaxLevel = 15;
-    static constexpr int kPlacementMatches = 5;
+    static constexpr int kMaxLevel = rules::kMaxAccountLevel;
+    static constexpr int kPlacementMatches = rules::kPlacementMatches;
     static constexpr std::int64_t kTicksPerSecond = 10'000'000;
     // Bounds of the stored numbers: far beyond any real profile, small enough that no
     // arithmetic on them overflows.
@@ -73,7 +77,7 @@ public:
     static constexpr int kMaxHpLevel = kMaxLevel;
     static constexpr std::int64_t kMaxPlayTicks = 100LL * 366 * 24 * 3600 * kTicksPerSecond;
     static constexpr std::int64_t kFreeGemWaitTicks = 18'000'000'000;  // 30 minutes
-    static constexpr std::size_t kMaxNameLength = 32;                  // characters (code points)
+    static constexpr std::size_t kMaxNameLength = rules::kMaxPlayerNameLength;  // characters (code points)
 
     // ---- currencies (each saves) -----------------------------------------------------------------
     std::int64_t Gold() const { return playtime == INT64_MIN ? INT64_MAX : -playtime; }

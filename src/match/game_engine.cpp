@@ -169,7 +169,7 @@ void GameEngine::Update(float dt) {
             // The held card goes back first: the battle set-up may run within this call
             // (nothing to deal) and file it into a hand slot.
             PutBackHeldCard();
-            PreparePlayerHands();
+            if (opponent) opponent->PreparePlayerHands();
             SoundManager::PlaySound(SoundManager::audio, 18);
             if (ui) ui->RestartNotice(Global::Text(31));
         }
@@ -314,7 +314,7 @@ void GameEngine::NextTurn() {
     state->time = state->merge_time;
     state->Phase = 0;
     // 11. board and store
-    ClearEnemyHand();
+    if (opponent) opponent->ClearEnemyHand();
     GenerateStore();
     if (ui) ui->ShopOpen();
     // 12, 13.

@@ -7,7 +7,7 @@
 //   game_engine_economy.cpp  gold, experience, income, sell mode
 //   game_engine_merge.cpp    preview of the combination (CreateHandCard)
 //   game_engine_battle.cpp   battles, stage result, attacks, end of the match
-//   opponent/*.cpp           opponent generation and dealing
+// The opponent (opponent/opponent.h) is an object of its own that this controller owns.
 #pragma once
 
 #include <array>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "match/card.h"
+#include "match/match_opponent.h"
 #include "match/match_outcome.h"
 #include "match/match_state.h"
 #include "match/slot.h"
@@ -30,15 +31,6 @@
 namespace hd {
 
 class Tutorials;
-
-// A candidate hand of the opponent: `hand` replaces the hand it grew from when
-// bUpgrade is true, otherwise it is placed over a weaker hand of the line-up.
-struct UpgradeHand {
-    UpgradeHand() = default;
-    explicit UpgradeHand(Hand h) : bUpgrade(true), hand(h) {}
-    bool bUpgrade = false;
-    Hand hand{0, 0};
-};
 
 class GameEngine : public Behaviour {
 public:
@@ -173,14 +165,8 @@ public:
     void EndGame(bool result);
 
     // ---- opponent --------------------------------------------------------------------------------------
-    void PreparePlayerHands();
-    Sequence CreateRandomHands(bool empty);
-    UpgradeHand GetUpgrade(int current_rank, int current_high, float target);
-    UpgradeHand GetClosestHand(int rank, int high, float target_rank, const std::vector<int>& candidates);
-    void SetBattleParameters();
-    void SellUnusedCards();
-    void ClearEnemyHand();
-    void SaveDeck();
+    // The opponent of this match (given by the scene builder); none: no line-up is dealt.
+    std::unique_ptr<MatchOpponent> opponent;
     int save_deck_calls = 0;  // how many line-ups were sent to the statistics
     // Set by EndGame: what the match reported to the profile.
     std::optional<MatchOutcome> outcome;

@@ -14,6 +14,7 @@
 #include "match_ui/match_popups.h"
 #include "match_ui/notice_banner.h"
 #include "match_ui/ui_builders.h"
+#include "opponent/opponent.h"
 #include "platform/camera_shake.h"
 #include "platform/tween.h"
 #include "platform/tween_controller.h"
@@ -378,6 +379,7 @@ void BuildGameScene(Engine& engine, Node& root) {
     Node& geNode = camera.AddChild("Controller");
     gePtr = &geNode.AddComponent<GameEngine>();
     GameEngine& ge = *gePtr;
+    ge.opponent = std::make_unique<Opponent>(ge);
     ge.audio = controller.GetComponent<AudioSource>();
 
     // ---- board ----------------------------------------------------------------------------

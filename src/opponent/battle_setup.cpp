@@ -6,6 +6,7 @@
 
 #include "match/game_engine.h"
 #include "match/ui_manager.h"
+#include "opponent/opponent.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
 
@@ -20,19 +21,19 @@ bool Stronger(const Card* a, const Card* b) {
 
 }  // namespace
 
-void GameEngine::SetBattleParameters() {
-    MatchState& g = *state;
+void Opponent::SetBattleParameters() {
+    MatchState& g = *match_.state;
     // A card picked up while the opponent was dealt is let go before it is filed: a battle
     // may hide a hand card before the player releases it, and a hidden card never hears
     // the release, so it would follow the pointer once shown again.
-    PutBackHeldCard();
+    match_.PutBackHeldCard();
     g.Phase = 1;
-    battle = 0;
+    match_.battle = 0;
 
     int B = 0;
     for (const auto& ref : g.hand_enemy)
         if (Slot* s = ref.get(); s && s->card) {
-            opponent_deck.emplace_back(s->card.get());
+            match_.opponent_deck.emplace_back(s->card.get());
             ++B;
         }
 
@@ -61,11 +62,11 @@ void GameEngine::SetBattleParameters() {
         }
     }
 
-    battle_limit = std::min(B, N);
-    player_unearned_wins = N - battle_limit;
-    opponent_unearned_wins = B - battle_limit;
+    match_.battle_limit = std::min(B, N);
+    match_.player_unearned_wins = N - match_.battle_limit;
+    match_.opponent_unearned_wins = B - match_.battle_limit;
 
-    if (!bToggleAuto)
+    if (!match_.bToggleAuto)
         if (UIManager* ui = UIManager::ui) {
             Show(ui->ToggleAuto, true);
             Show(ui->ToggleEndAuto, false);
@@ -73,8 +74,8 @@ void GameEngine::SetBattleParameters() {
         }
 }
 
-void GameEngine::SellUnusedCards() {
-    MatchState& g = *state;
+void Opponent::SellUnusedCards() {
+    MatchState& g = *match_.state;
     g.DropGoneCards();
     if (g.grid_merge.empty()) return;
     std::vector<Card*> cards;
@@ -104,8 +105,8 @@ void GameEngine::SellUnusedCards() {
     }
 }
 
-void GameEngine::ClearEnemyHand() {
-    MatchState& g = *state;
+void Opponent::ClearEnemyHand() {
+    MatchState& g = *match_.state;
     for (const auto& ref : g.hand_enemy) {
         Slot* s = ref.get();
         if (!s) continue;
@@ -117,13 +118,13 @@ void GameEngine::ClearEnemyHand() {
             if (Card* c = s->card.get(); c && c->background) c->background->color = Color{1.f, 1.f, 1.f, 1.f};
 }
 
-void GameEngine::SaveDeck() {
-    auto& hands = state->player_hands;
+void Opponent::SaveDeck() {
+    auto& hands = match_.state->player_hands;
     std::stable_sort(hands.begin(), hands.end(), [](const Hand& a, const Hand& b) {
         return a[0] > b[0] || (a[0] == b[0] && a[1] > b[1]);
     });
-    ++save_deck_calls;
-    engine().log().Write("line-up of stage " + std::to_string(state->stage) + " kept for the statistics (" +
+    ++match_.save_deck_calls;
+    engine().log().Write("line-up of stage " + std::to_string(match_.state->stage) + " kept for the statistics (" +
                          std::to_string(hands.size()) + " hands)");
 }
 

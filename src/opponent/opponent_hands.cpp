@@ -14,6 +14,7 @@
 #include "match/game_engine.h"
 #include "match/ui_manager.h"
 #include "opponent/collective_deck.h"
+#include "opponent/opponent.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"
 
@@ -45,18 +46,20 @@ Hand ParseHand(std::string_view s) {
 
 }  // namespace
 
-void GameEngine::PreparePlayerHands() {
-    MatchState& g = *state;
+Engine& Opponent::engine() const { return match_.engine(); }
+
+void Opponent::PreparePlayerHands() {
+    MatchState& g = *match_.state;
     Random& rnd = engine().random();
     Log& log = engine().log();
-    opponent_deck.clear();
+    match_.opponent_deck.clear();
 
     // The tutorial opponent plays a scripted line-up for the whole match.
     const bool tutorialDone = Global::pData && Global::pData->bCompleteTutorial;
-    if (!tutorialDone || bTutorialInProgress) {
+    if (!tutorialDone || match_.bTutorialInProgress) {
         auto& h = g.enemy_hands;
         if (g.stage == 1) {
-            bTutorialInProgress = true;
+            match_.bTutorialInProgress = true;
             h.push_back({1, 2});
             h.push_back({1, 2});
         } else if (g.stage == 2 || g.stage == 3) {
@@ -65,7 +68,7 @@ void GameEngine::PreparePlayerHands() {
             h[1] = g.stage == 2 ? Hand{1, 4} : Hand{2, 4};
             if (g.stage == 3) h.push_back({1, 6});
         }
-        StartSequence(CreateRandomHands(false));
+        match_.StartSequence(CreateRandomHands(false));
         return;
     }
 
@@ -79,7 +82,7 @@ void GameEngine::PreparePlayerHands() {
 
     const CollectiveDeck* deck = Global::cDeck.get();
     if (!deck || static_cast<int>(deck->Stage.size()) < g.stage) {
-        StartSequence(CreateRandomHands(true));
+        match_.StartSequence(CreateRandomHands(true));
         return;
     }
 
@@ -128,10 +131,10 @@ void GameEngine::PreparePlayerHands() {
             }
         }
     }
-    StartSequence(CreateRandomHands(false));
+    match_.StartSequence(CreateRandomHands(false));
 }
 
-UpgradeHand GameEngine::GetUpgrade(int current_rank, int current_high, float target) {
+UpgradeHand Opponent::GetUpgrade(int current_rank, int current_high, float target) {
     switch (current_rank) {
         case 0: return GetClosestHand(0, 0, target, {1, 2, 3, 4, 5, 6, 7, 8, 9});
         case 1: return GetClosestHand(1, current_high, target, {2, 3, 4, 5, 6, 7, 8, 9});
@@ -144,7 +147,7 @@ UpgradeHand GameEngine::GetUpgrade(int current_rank, int current_high, float tar
     }
 }
 
-UpgradeHand GameEngine::GetClosestHand(int rank, int high, float target_rank, const std::vector<int>& candidates) {
+UpgradeHand Opponent::GetClosestHand(int rank, int high, float target_rank, const std::vector<int>& candidates) {
     Random& rnd = engine().random();
     const int profileRank = ProfileRank();
     UpgradeHand u;
@@ -179,8 +182,8 @@ UpgradeHand GameEngine::GetClosestHand(int rank, int high, float target_rank, co
     return u;
 }
 
-Sequence GameEngine::CreateRandomHands(bool empty) {
-    MatchState& g = *state;
+Sequence Opponent::CreateRandomHands(bool empty) {
+    MatchState& g = *match_.state;
     Random& rnd = engine().random();
     bool deal = true;
     if (empty) {
@@ -216,11 +219,11 @@ Sequence GameEngine::CreateRandomHands(bool empty) {
         }
     }
 
-    if (deal && Cards_Panel) {
+    if (deal && match_.Cards_Panel) {
         const std::size_t n = std::min(g.enemy_hands.size(), g.hand_enemy.size());
         for (std::size_t i = 0; i < n; ++i) {
             Slot* slot = g.hand_enemy[i].get();
-            Card* c = slot ? NewCard(*Cards_Panel) : nullptr;
+            Card* c = slot ? match_.NewCard(*match_.Cards_Panel) : nullptr;
             if (!c) continue;
             const Hand h = g.enemy_hands[i];
             c->placement = 2;
@@ -241,9 +244,9 @@ Sequence GameEngine::CreateRandomHands(bool empty) {
     SetBattleParameters();
     SellUnusedCards();
     SaveDeck();
-    opponent_ready = true;
+    match_.opponent_ready = true;
     if (UIManager* ui = UIManager::ui; ui && ui->txt_EnemyDamage)
-        ui->txt_EnemyDamage->SetText(std::to_string(CalcTotalDamage(g.hand_enemy, true)));
+        ui->txt_EnemyDamage->SetText(std::to_string(match_.CalcTotalDamage(g.hand_enemy, true)));
 }
 
 }  // namespace hd

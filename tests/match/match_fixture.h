@@ -17,6 +17,7 @@
 #include "match_ui/buttons.h"
 #include "match_ui/game_scene.h"
 #include "match_ui/match_popups.h"
+#include "opponent/opponent.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "profile/player_data.h"
@@ -60,6 +61,8 @@ protected:
 
     GameEngine& ge() { return *GameEngine::E; }
     MatchState& state() { return *GameEngine::E->state; }
+    // The match's opponent as the scene builder made it.
+    Opponent& opponent() { return dynamic_cast<Opponent&>(*GameEngine::E->opponent); }
     UIManager& ui() { return *UIManager::ui; }
 
     void Frames(int n, float dt = kDt) {

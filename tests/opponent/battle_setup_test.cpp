@@ -49,7 +49,7 @@ TEST_F(BattleSetupTest, EmptyHandSlotsTakeTheBestLeftoversAndTheCountersFollow) 
     Card* opp = InSlot(*ge().hand_enemy[0], {1, 4}, 2);
     opp->playercard = false;
 
-    ge().SetBattleParameters();
+    opponent().SetBattleParameters();
     EXPECT_EQ(state().Phase, 1);
     EXPECT_EQ(Mine(0).card.get(), pair);  // the Pair first
     EXPECT_EQ(Mine(1).card.get(), kept);
@@ -67,7 +67,7 @@ TEST_F(BattleSetupTest, EmptyHandSlotsTakeTheBestLeftoversAndTheCountersFollow) 
     EXPECT_FALSE(ui().Button_Skip->activeSelf());
 
     // The line-up goes to the statistics strongest first.
-    ge().SaveDeck();
+    opponent().SaveDeck();
     EXPECT_EQ(state().player_hands, (std::vector<Hand>{{2, 8}, {1, 9}, {1, 5}}));
     EXPECT_EQ(ge().save_deck_calls, 1);
 }
@@ -79,7 +79,7 @@ TEST_F(BattleSetupTest, MergeGridGoesBackToTheBenchStrongestFirstAndTheRestIsSol
     Card* middle = OnGrid({1, 6});
     WeakRef<Card> weakRef = weak, middleRef = middle;
     const int gold = state().gold;
-    ge().SellUnusedCards();
+    opponent().SellUnusedCards();
     EXPECT_TRUE(state().grid_merge.empty());
     EXPECT_EQ(Draw(0).card.get(), strong);
     EXPECT_EQ(strong->placement, 0);
@@ -98,7 +98,7 @@ TEST_F(BattleSetupTest, ClearEnemyHandEmptiesTheOpponentRowAndWhitensMyCards) {
     ASSERT_NE(mine->background, nullptr);
     mine->background->color = Color{1.f, 0.f, 0.f, 0.5f};
     state().enemy_hands = {{2, 5}};
-    ge().ClearEnemyHand();
+    opponent().ClearEnemyHand();
     EXPECT_FALSE(ge().hand_enemy[3]->card);
     EXPECT_EQ(mine->background->color, (Color{1.f, 1.f, 1.f, 1.f}));
     EXPECT_EQ(state().enemy_hands.size(), 1u);  // the line-up itself stays

@@ -28,7 +28,7 @@ protected:
     // Runs the turn's generation and waits for the dealing to finish.
     void Prepare() {
         ge().opponent_ready = false;
-        ge().PreparePlayerHands();
+        opponent().PreparePlayerHands();
         for (int i = 0; i < 120 && !ge().opponent_ready; ++i) Frames(1);
         ASSERT_TRUE(ge().opponent_ready);
     }
@@ -63,12 +63,12 @@ TEST_P(TableHandTest, RankOverEveryDrawOfTheTable) {
         rnd().PushInt(0);  // a: a combination
         rnd().PushInt(c);
         rnd().PushInt(2);  // high
-        SequenceHandle h = ge().StartSequence(ge().CreateRandomHands(true));
+        SequenceHandle h = ge().StartSequence(opponent().CreateRandomHands(true));
         ASSERT_EQ(state().enemy_hands.size(), 1u);
         seen[state().enemy_hands[0][0]] += 1;
         EXPECT_EQ(state().enemy_hands[0][1], 2);
         ge().StopSequence(h);
-        ge().ClearEnemyHand();
+        opponent().ClearEnemyHand();
         ASSERT_TRUE(rnd().ScriptEmpty());
     }
     EXPECT_EQ(seen, k.ranks);
@@ -88,15 +88,15 @@ TEST_F(OpponentTest, TableHandIsSingleWhenTheRollMissesAndReplacesOnlyAWeakerHan
     state().enemy_hands = {{2, 3}, {1, 2}};
     rnd().PushInt(30);  // 15 * 2 > 30 fails: a single card
     rnd().PushInt(2);   // number 4
-    SequenceHandle h = ge().StartSequence(ge().CreateRandomHands(true));
+    SequenceHandle h = ge().StartSequence(opponent().CreateRandomHands(true));
     EXPECT_EQ(state().enemy_hands, (std::vector<Hand>{{1, 4}, {2, 3}}));
     ge().StopSequence(h);
-    ge().ClearEnemyHand();
+    opponent().ClearEnemyHand();
 
     state().enemy_hands = {{2, 3}, {1, 4}};
     rnd().PushInt(30);
     rnd().PushInt(0);  // number 2: weaker than every hand, nothing changes
-    h = ge().StartSequence(ge().CreateRandomHands(true));
+    h = ge().StartSequence(opponent().CreateRandomHands(true));
     EXPECT_EQ(state().enemy_hands, (std::vector<Hand>{{1, 4}, {2, 3}}));
     ge().StopSequence(h);
 }
@@ -118,7 +118,7 @@ TEST_P(ClosestTest, PicksTheNearestCandidate) {
     const ClosestCase& k = GetParam();
     Global::pData->rank = k.profileRank;
     for (int v : k.ints) rnd().PushInt(v);
-    UpgradeHand u = ge().GetUpgrade(k.rank, k.high, k.target);
+    UpgradeHand u = opponent().GetUpgrade(k.rank, k.high, k.target);
     EXPECT_EQ(u.bUpgrade, k.bUpgrade);
     EXPECT_EQ(u.hand, k.hand);
     EXPECT_TRUE(rnd().ScriptEmpty());
@@ -191,7 +191,7 @@ TEST_F(OpponentTest, WithoutStatisticsTheOpeningHandsWaitAndTheTablesGrowThem) {
     EXPECT_TRUE(Dealt().empty());
     EXPECT_EQ(ge().opponent_unearned_wins, 0);
 
-    ge().ClearEnemyHand();
+    opponent().ClearEnemyHand();
     state().stage = 2;
     state().Phase = 0;
     rnd().PushInt(99);  // no combination
@@ -208,7 +208,7 @@ TEST_F(OpponentTest, TutorialOpponentIsScriptedByStage) {
     for (int stage = 1; stage <= 4; ++stage) {
         state().stage = stage;
         if (stage == 2) Global::pData->bCompleteTutorial = true;  // the script holds for the match
-        ge().ClearEnemyHand();
+        opponent().ClearEnemyHand();
         Prepare();
         EXPECT_TRUE(ge().bTutorialInProgress);
         EXPECT_EQ(Dealt(), expect[static_cast<std::size_t>(stage - 1)]) << "stage " << stage;

@@ -16,14 +16,13 @@
 #include "match_ui/game_scene.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"
+#include "rules/card_numbers.h"
 
 namespace hd {
 
 namespace {
 
-constexpr int kJoker = 15;
 constexpr int kJokerPoolNumber = 13;
-enum Placement { kDraw = 0, kMerge = 1, kHand = 2 };
 
 InvariantFailure Fail(std::string invariant, std::string detail) { return {std::move(invariant), std::move(detail)}; }
 
@@ -31,7 +30,7 @@ std::string CardText(const Card& c) {
     if (c.isHand) return fmt::format("[{}-{}]", c.hand[0], c.hand[1]);
     static constexpr std::string_view kNumbers = "??23456789TJQKA";
     static constexpr std::string_view kSuits = "dhcs";
-    if (c.number == kJoker) return "joker";
+    if (c.number == kJokerNumber) return "joker";
     std::string s;
     s += c.number >= 2 && c.number <= 14 ? kNumbers[static_cast<std::size_t>(c.number)] : '?';
     s += c.suit >= 0 && c.suit <= 3 ? kSuits[static_cast<std::size_t>(c.suit)] : '?';
@@ -192,7 +191,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckProgress(GameEngine* ge) 
     if (stageSeconds_ > bound)
         return Fail("stage ends in time",
                     "stage " + std::to_string(state.stage) + " has run " + std::to_string(stageSeconds_) +
-                        " s of game time (bound " + std::to_string(bound) + " s): phase " + std::to_string(state.Phase) +
+                        " s of game time (bound " + std::to_string(bound) + " s): phase " + std::to_string(static_cast<int>(state.phase)) +
                         ", clock " + std::to_string(state.time) + ", opponent ready " + std::to_string(ge->opponent_ready) +
                         ", battle " + std::to_string(ge->battle) + " of " + std::to_string(ge->battle_limit) +
                         ", battle running " + std::to_string(state.bBattleStart) + ", resolving " +
@@ -242,7 +241,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
     for (Card* c : cards) {
         if (c == ge.MergeCard || IsStoreCard(ge, *c) || IsBattleCopy(state, *c)) continue;
         const std::string name = CardText(*c);
-        if (!c->playercard) {
+        if (c->side == Side::Opponent) {
             if (Shown(&c->node()) && !InOpponentSlot(state, *c))
                 return Fail("shown cards are reachable", "the opponent's " + name + " is shown outside its slots at " +
                                                              PosText(c->node().WorldPosition()));
@@ -264,12 +263,12 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
         if (h.places > 1)
             return Fail("cards held once", "the player's " + name + " is kept in " + std::to_string(h.places) +
                                                " places, first " + HoldingText(h));
-        const int expected = h.slot ? (h.slot->type == Slot::Type::Hand ? kHand : kDraw) : kMerge;
+        const Placement expected = h.slot ? (h.slot->type == Slot::Type::Hand ? Placement::HandSlot : Placement::DrawSlot) : Placement::MergeGrid;
         if (c->placement != expected || (h.slot && c->Parent_Slot.get() != h.slot) || (!h.slot && c->Parent_Slot))
             return Fail("cards held once", "the player's " + name + " in " + HoldingText(h) +
                                                " believes it is elsewhere (placement " +
-                                               std::to_string(c->placement) + ")");
-        if (c->number == kJoker && expected != kDraw)
+                                               std::to_string(static_cast<int>(c->placement)) + ")");
+        if (c->number == kJokerNumber && expected != Placement::DrawSlot)
             return Fail("jokers stay on the bench", "a joker stands in " + HoldingText(h));
         if (c->bDrag && !pointerHeld)
             return Fail("drags end", "the player's " + name + " in " + HoldingText(h) +
@@ -280,12 +279,12 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
         const bool shown = Shown(&c->node());
         if (state.bGameStart) {
             bool mayHide = false;
-            if (expected == kMerge) mayHide = storeOpen;
-            if (expected == kHand) mayHide = state.Phase == 1 && (c->match_result == 0 || c->match_result == 2);
+            if (expected == Placement::MergeGrid) mayHide = storeOpen;
+            if (expected == Placement::HandSlot) mayHide = state.phase == MatchPhase::Battle && (c->battle_result == BattleResult::Lost || c->battle_result == BattleResult::Drawn);
             if (!shown && !mayHide)
                 return Fail("held cards are shown", "the player's " + name + " in " + HoldingText(h) +
-                                                        " is hidden (phase " + std::to_string(state.Phase) +
-                                                        ", battle result " + std::to_string(c->match_result) + ")");
+                                                        " is hidden (phase " + std::to_string(static_cast<int>(state.phase)) +
+                                                        ", battle result " + std::to_string(static_cast<int>(c->battle_result)) + ")");
         }
         if (!shown) continue;
 

@@ -12,6 +12,7 @@
 #include "platform/math.h"
 #include "platform/node.h"
 #include "rules/hand_encoding.h"
+#include "rules/battle.h"
 
 namespace hd {
 
@@ -22,11 +23,13 @@ class Sprite;
 
 // The card template's name; the match UI registers it (match_ui/card_template.h).
 inline constexpr const char* kCardTemplate = "Prefabs/Card";
+// Where a card of the player stands.
+enum class Placement { DrawSlot = 0, MergeGrid = 1, HandSlot = 2 };
 
 class Card : public Behaviour {
 public:
     // ---- identity -----------------------------------------------------------------------
-    int number = 0;  // 2 to 14 (11 jack … 14 ace), 15 the joker
+    int number = 0;  // 2 to 14 (11 jack … 14 ace), kJokerNumber the joker
     int suit = 0;    // 0 Dia, 1 Heart, 2 Clover, 3 Spade; a joker has suit 0
     Hand hand{0, 0};  // {1, number} for a single card, the combined hand otherwise
     bool isHand = false;  // a combined card
@@ -38,10 +41,10 @@ public:
     int price = 0;  // store price
 
     // ---- place and battle -------------------------------------------------------------------
-    bool playercard = true;
-    int placement = 0;  // 0 draw slot, 1 merge grid, 2 hand slot
+    Side side = Side::Player;
+    Placement placement = Placement::DrawSlot;
     WeakRef<Slot> Parent_Slot;  // none on the merge grid
-    int match_result = -1;      // -1 has not fought this stage, 1 won, 0 lost, 2 drawn
+    BattleResult battle_result = BattleResult::NotFought;  // in the current stage
     // Set by the evaluation: this used card goes back to the card pool when combined.
     bool returns_to_pool = false;
 
@@ -101,7 +104,7 @@ public:
     void SellCard();
 
     // ---- battle ----------------------------------------------------------------------------------------
-    void MatchResult(int result);
+    void MatchResult(BattleResult result);
     bool SelectCardToPlay();
     // Makes this new card the face-down picture of `original` that stands in a battle slot.
     // A copy takes no input at all: it has no collider, so presses reach what lies below.
@@ -114,7 +117,7 @@ public:
     void CreateCard(Slot& candidate);
 
     // ---- looks --------------------------------------------------------------------------------------------
-    void SetCard(int number_, int suit_, std::optional<Hand> hand_, bool player);
+    void SetCard(int number_, int suit_, std::optional<Hand> hand_, Side side_);
     void SetCard();
     void SetCardLayer();
     void StartAnimation(const std::string& trigger);

@@ -13,25 +13,24 @@
 #include "platform/input.h"
 #include "platform/widgets.h"
 #include "profile/sound_manager.h"
+#include "rules/card_numbers.h"
 
 namespace hd {
 
 namespace {
 
-constexpr int kJoker = 15;
 constexpr int kMergeGridCapacity = 5;
 constexpr float kDoubleClickSeconds = 0.5f;
 
 // Until an editor turns a joker into a chosen card, a joker has no number to fight or
 // combine with: it stays on the bench (never in a hand slot or on the merge grid), and it
 // can be sold so that it does not hold a bench slot for the whole match.
-bool StaysOnBench(const Card& c) { return c.number == kJoker; }
+bool StaysOnBench(const Card& c) { return c.number == kJokerNumber; }
 
-enum Placement { kDraw = 0, kMerge = 1, kHand = 2 };
 
 
 // Moves `c` into `slot` with the given scale and placement.
-void StandIn(Card& c, Slot& slot, float scale, int placement) {
+void StandIn(Card& c, Slot& slot, float scale, Placement placement) {
     c.Parent_Slot = &slot;
     slot.card = &c;
     if (GameEngine* ge = GameEngine::E; ge && ge->Cards_Panel) c.node().SetParent(*ge->Cards_Panel);
@@ -70,40 +69,40 @@ void Card::Update(float dt) {
         if (fDoubleClick <= 0.f) nDoubleClick = 0;
     }
     if (bDrag) node().SetWorldPosition(engine().input().PointerPosition());
-    if (placement == kHand && bAttacking) UpdateAttack(dt);
+    if (placement == Placement::HandSlot && bAttacking) UpdateAttack(dt);
 }
 
 void Card::OnClick() {
     GameEngine* ge = GameEngine::E;
     if (!ge || !ge->state) return;
     MatchState& state = *ge->state;
-    if (!playercard || !state.bGameStart) return;
+    if (side != Side::Player || !state.bGameStart) return;
     if (!purchased) {
         if (!isHand) PurchaseCard();  // a store card; the preview card ignores clicks
         return;
     }
     if (bDrag) return;
-    if (state.Phase == 0) {
+    if (state.phase == MatchPhase::Preparation) {
         if (state.bSell) {
             SellCard();
         } else {
             SoundManager::PlaySound(SoundManager::audio, 14);
-            if ((placement == kDraw || placement == kMerge) && !StaysOnBench(*this)) {
+            if ((placement == Placement::DrawSlot || placement == Placement::MergeGrid) && !StaysOnBench(*this)) {
                 fDoubleClick = kDoubleClickSeconds;
                 nDoubleClick += 1;
                 if (Slot* slot = ge->Hand_GetEmptySlot(); slot && nDoubleClick > 1) {
                     nDoubleClick = 0;
                     PlaceCardHand(*slot);
                 }
-            } else if (placement == kHand) {
+            } else if (placement == Placement::HandSlot) {
                 if (Slot* slot = ge->Draw_GetEmptySlot()) PlaceCardDraw(*slot);
             }
         }
         ShowDamageTotal(*ge, false);
-    } else if (state.Phase == 1) {
+    } else if (state.phase == MatchPhase::Battle) {
         if (state.bSell) {
-            if (placement == kDraw) SellCard();
-        } else if (state.bSelectCard && placement == kHand) {
+            if (placement == Placement::DrawSlot) SellCard();
+        } else if (state.bSelectCard && placement == Placement::HandSlot) {
             SoundManager::PlaySound(SoundManager::audio, 10);
             SelectCardToPlay();
         }
@@ -114,12 +113,12 @@ void Card::OnPress(bool isDown) {
     GameEngine* ge = GameEngine::E;
     if (!purchased || !ge || !ge->state) return;
     MatchState& state = *ge->state;
-    if (number == kJoker) {
+    if (number == kJokerNumber) {
         if (isDown && !state.bSell) engine().log().Write("joker editor not available");
         return;
     }
     // Hand cards are not moved in battle.
-    const bool heldInBattle = placement == kHand && state.Phase == 1;
+    const bool heldInBattle = placement == Placement::HandSlot && state.phase == MatchPhase::Battle;
     UIManager* ui = UIManager::ui;
     if (isDown) {
         if (bDrag || heldInBattle) return;
@@ -188,7 +187,7 @@ void Card::PlaceCard() {
             if (slot->card.get() == this) {
                 BackToStart(*this);
             } else if (slot->type == Slot::Type::Hand) {
-                if (ge->state->Phase != 0)
+                if (ge->state->phase != MatchPhase::Preparation)
                     BackToStart(*this);
                 else
                     PlaceCardHand(*slot);
@@ -217,8 +216,8 @@ void Card::PlaceCardHand(Slot& slot) {
     if (!ge || !ge->state || StaysOnBench(*this)) return;
     if (!slot.card && slot.active && !slot.isEnemy) {
         LeaveSlot(*this);
-        if (placement == kMerge) RemoveFromMergeGrid();
-        StandIn(*this, slot, Battle_Scale, kHand);
+        if (placement == Placement::MergeGrid) RemoveFromMergeGrid();
+        StandIn(*this, slot, Battle_Scale, Placement::HandSlot);
         StartAnimation("Place");
     } else if (slot.card && slot.active && !slot.isEnemy) {
         SwapCard(slot);
@@ -234,8 +233,8 @@ void Card::PlaceCardDraw(Slot& slot) {
         return;
     }
     LeaveSlot(*this);
-    if (placement == kMerge) RemoveFromMergeGrid();
-    StandIn(*this, slot, Hand_Scale, kDraw);
+    if (placement == Placement::MergeGrid) RemoveFromMergeGrid();
+    StandIn(*this, slot, Hand_Scale, Placement::DrawSlot);
     StartAnimation("Place");
 }
 
@@ -249,7 +248,7 @@ void Card::PlaceCardMerge(Vec2 pos) {
         BackToStart(*this);
         return;
     }
-    const bool fromSlot = placement == kDraw || placement == kHand;
+    const bool fromSlot = placement == Placement::DrawSlot || placement == Placement::HandSlot;
     if (fromSlot) LeaveSlot(*this);
     UIManager* ui = UIManager::ui;
     if (ui && ui->CombineBound[0] && ui->CombineBound[1]) {
@@ -269,21 +268,21 @@ void Card::SwapCard(Slot& slot) {
     Card* other = slot.card.get();
     if (!other || other == this) return;
     Slot* oldSlot = Parent_Slot.get();
-    const int oldPlacement = placement;
+    const Placement oldPlacement = placement;
     // The other card would take this card's place in a hand slot or on the grid.
-    if (StaysOnBench(*other) && oldPlacement != kDraw) {
+    if (StaysOnBench(*other) && oldPlacement != Placement::DrawSlot) {
         BackToStart(*this);
         return;
     }
 
-    if (other->placement == kHand)
-        StandIn(*this, slot, Battle_Scale, kHand);
+    if (other->placement == Placement::HandSlot)
+        StandIn(*this, slot, Battle_Scale, Placement::HandSlot);
     else
-        StandIn(*this, slot, Hand_Scale, kDraw);
+        StandIn(*this, slot, Hand_Scale, Placement::DrawSlot);
 
-    if (oldPlacement == kDraw || oldPlacement == kHand) {
+    if (oldPlacement == Placement::DrawSlot || oldPlacement == Placement::HandSlot) {
         if (oldSlot)
-            StandIn(*other, *oldSlot, oldPlacement == kHand ? other->Battle_Scale : other->Hand_Scale, oldPlacement);
+            StandIn(*other, *oldSlot, oldPlacement == Placement::HandSlot ? other->Battle_Scale : other->Hand_Scale, oldPlacement);
     } else {
         RemoveFromMergeGrid();
         other->Parent_Slot = nullptr;
@@ -301,7 +300,7 @@ void Card::SwapCard(Slot& slot) {
 void Card::AddtoMergeGrid() {
     GameEngine* ge = GameEngine::E;
     if (!ge || !ge->state) return;
-    placement = kMerge;
+    placement = Placement::MergeGrid;
     ge->state->grid_merge.emplace_back(this);
     ge->CreateHandCard(ge->state->handRank.GetHandRank());
 }
@@ -319,7 +318,7 @@ void Card::RemoveFromMergeGrid() {
 void Card::ActivateHand(Vec2 pos) {
     node().SetWorldPosition(pos);
     purchased = true;
-    placement = kMerge;
+    placement = Placement::MergeGrid;
     if (GameEngine* ge = GameEngine::E; ge && ge->state) ge->state->grid_merge.emplace_back(this);
 }
 
@@ -345,10 +344,10 @@ void Card::SellCard() {
     // A joker's pool entry stays raised: the store offers the joker once per match.
     if (isHand)
         for (const auto& m : hand_material) giveBack(m[0], m[1]);
-    else if (number != kJoker)
+    else if (number != kJokerNumber)
         giveBack(suit, number);
 
-    if (placement == kMerge)
+    if (placement == Placement::MergeGrid)
         RemoveFromMergeGrid();
     else
         LeaveSlot(*this);

@@ -28,16 +28,16 @@ void Strike(Card& card, GameEngine& ge) {
     UIManager* ui = UIManager::ui;
     if (ui && ui->CameraEffect) ui->CameraEffect->ShakeCamera(damage);
     MatchState& state = *ge.state;
-    if (card.playercard) {
+    if (card.side == Side::Player) {
         state.HP_Opponent = std::max(0, state.HP_Opponent - damage);
-        if (ui) ui->ShowHitPoints(state.HP_Opponent, ge.HP_Opponent_Max, false);
+        if (ui) ui->ShowHitPoints(state.HP_Opponent, ge.HP_Opponent_Max, Side::Opponent);
     } else {
         if (ui && ui->DamagePanel) {
             ui->DamagePanel->SetActive(false);
             ui->DamagePanel->SetActive(true);
         }
         state.HP = std::max(0, state.HP - damage);
-        if (ui) ui->ShowHitPoints(state.HP, ge.HP_Max, true);
+        if (ui) ui->ShowHitPoints(state.HP, ge.HP_Max, Side::Player);
     }
 }
 
@@ -54,13 +54,13 @@ bool StepToward(Node& n, Vec2 to, float step) {
 
 }  // namespace
 
-void Card::MatchResult(int result) {
-    match_result = result;
-    if (result != 1) node().SetActive(false);
+void Card::MatchResult(BattleResult result) {
+    battle_result = result;
+    if (result != BattleResult::Won) node().SetActive(false);
 }
 
 bool Card::SelectCardToPlay() {
-    if (match_result != -1) return false;
+    if (battle_result != BattleResult::NotFought) return false;
     GameEngine* ge = GameEngine::E;
     Slot* battle = ge && ge->state ? ge->state->player.get() : nullptr;
     if (!battle || !ge->Cards_Panel) return false;
@@ -107,7 +107,7 @@ void Card::UpdateAttack(float dt) {
     // Back home (a card without a slot ends its attack where it is).
     speed = 0.f;
     bAttacking = false;
-    int& remain = playercard ? ge->player_attack_remain : ge->enemy_attack_remain;
+    int& remain = side == Side::Player ? ge->player_attack_remain : ge->enemy_attack_remain;
     remain -= 1;
     if (remain < 1) ge->NextTurn();
 }

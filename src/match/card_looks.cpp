@@ -12,12 +12,12 @@
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "profile/sound_manager.h"
+#include "rules/card_numbers.h"
 
 namespace hd {
 
 namespace {
 
-constexpr int kJoker = 15;
 constexpr int kStraightFlushRank = 9;
 constexpr float kCycleStepSeconds = 0.5f;
 constexpr float kCycleBlend = 0.05f;
@@ -136,10 +136,10 @@ Node* FloatingLabel(std::vector<WeakRef<Node>>& pool, const Template& tpl, Node*
 
 }  // namespace
 
-void Card::SetCard(int number_, int suit_, std::optional<Hand> hand_, bool player) {
+void Card::SetCard(int number_, int suit_, std::optional<Hand> hand_, Side side_) {
     suit = suit_;
     number = number_;
-    playercard = player;
+    side = side_;
     if (hand_) hand = *hand_;
     SetCard();
 }
@@ -151,7 +151,7 @@ void Card::SetCard() {
         return;
     }
     if (tier_back) tier_back->SetActive(false);
-    if (number == kJoker) {
+    if (number == kJokerNumber) {
         ShowMark(tier, "Joker");
         for (Sprite* s : number_text)
             if (s) s->node().SetActive(false);
@@ -263,7 +263,7 @@ void Card::CopyIdentity(const Card& from) {
     hand_material = from.hand_material;
     value = from.value;
     price = from.price;
-    playercard = from.playercard;
+    side = from.side;
 }
 
 }  // namespace hd

@@ -11,12 +11,12 @@
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "profile/sound_manager.h"
+#include "rules/card_numbers.h"
 
 namespace hd {
 
 namespace {
 
-constexpr int kJoker = 15;
 constexpr int kJokerPoolNumber = 13;
 // While the joker can be offered it replaces any of the first ten drawn candidates.
 constexpr int kJokerIndexBound = 9;
@@ -24,7 +24,7 @@ constexpr int kJokerIndexBound = 9;
 
 
 DrawCard* PoolEntry(MatchState& state, int suit, int number) {
-    const int poolNumber = number == kJoker ? kJokerPoolNumber : number - 2;
+    const int poolNumber = number == kJokerNumber ? kJokerPoolNumber : number - 2;
     for (DrawCard& e : state.cardpool)
         if (e.suit == suit && e.number == poolNumber) return &e;
     return nullptr;
@@ -38,7 +38,7 @@ void StandInDrawSlot(Card& card, Slot& slot, GameEngine& ge) {
     card.node().SetWorldPosition(slot.node().WorldPosition());
     card.node().localScale = {card.Hand_Scale, card.Hand_Scale};
     card.purchased = true;
-    card.placement = 0;
+    card.placement = Placement::DrawSlot;
     if (card.price_text) card.price_text->node().SetActive(false);
 }
 
@@ -69,7 +69,7 @@ bool Card::RandomGenerate(int level) {
         state.storepool.push_back(joker);
         price = 0;
         suit = 0;
-        number = kJoker;
+        number = kJokerNumber;
         Show(price_text ? &price_text->node() : nullptr, false);
         Show(price_ad, true);
         if (txt_showad) txt_showad->SetText(Global::Text(79));
@@ -93,10 +93,10 @@ void Card::PurchaseCard() {
     if (!ge || !ge->state) return;
     Slot* slot = ge->Draw_GetEmptySlot();
     if (!slot) return;
-    if (number != kJoker && !ge->Purchase(price)) return;
+    if (number != kJokerNumber && !ge->Purchase(price)) return;
     CreateCard(*slot);
     SoundManager::PlaySound(SoundManager::audio, 11);
-    if (number == kJoker) {
+    if (number == kJokerNumber) {
         ge->joker_bought = true;
         Global::ToastAlram(Global::ToastAlarm_Pool, Global::Text(80));
     }
@@ -134,7 +134,7 @@ void Card::CreateCard(Slot& candidate) {
 void Card::SetJoker(Slot& slot) {
     GameEngine* ge = GameEngine::E;
     if (!ge) return;
-    number = kJoker;
+    number = kJokerNumber;
     StandInDrawSlot(*this, slot, *ge);
     SetCardLayer();
     SetCard();

@@ -80,7 +80,7 @@ void GameEngine::Start() {
     if (UIManager::ui) UIManager::ui->ShopOpen();
     // 12. the first preparation phase
     state->bGameStart = true;
-    state->Phase = 0;
+    state->phase = MatchPhase::Preparation;
     // 13. the in-progress record
     if (p) {
         p->nPlaying_gold = 5;
@@ -155,7 +155,7 @@ void GameEngine::Update(float dt) {
     // 2. play time in ticks, single precision, truncated
     if (p) p->total_gold += static_cast<std::int64_t>(dt * 10000000.f);
 
-    if (state->Phase == 0) {
+    if (state->phase == MatchPhase::Preparation) {
         if (ui) {
             SetText(ui->txt_Player_1_BattleStatus, "");
             SetText(ui->txt_Player_2_BattleStatus, "");
@@ -173,7 +173,7 @@ void GameEngine::Update(float dt) {
             SoundManager::PlaySound(SoundManager::audio, 18);
             if (ui) ui->RestartNotice(Global::Text(31));
         }
-    } else if (state->Phase == 1 && opponent_ready) {
+    } else if (state->phase == MatchPhase::Battle && opponent_ready) {
         if (ui) SetText(ui->txt_Situation, Global::Text(bToggleAuto ? 63 : 22));
         if (state->bBattleStart) {
             state->time -= dt;
@@ -229,7 +229,7 @@ void GameEngine::ClearBattle() {
         Show(ui->txt_CardNumPlayer ? &ui->txt_CardNumPlayer->node() : nullptr, false);
         Show(ui->txt_CardNumEnemy ? &ui->txt_CardNumEnemy->node() : nullptr, false);
     }
-    SetWinner(3);
+    ShowBattleWins();
     battle += 1;
 }
 
@@ -312,7 +312,7 @@ void GameEngine::NextTurn() {
     // 9, 10. experience and the clock
     GainExp(1);
     state->time = state->merge_time;
-    state->Phase = 0;
+    state->phase = MatchPhase::Preparation;
     // 11. board and store
     if (opponent) opponent->ClearEnemyHand();
     GenerateStore();

@@ -27,6 +27,7 @@
 #include "platform/sequence.h"
 #include "platform/widgets.h"
 #include "rules/hand_encoding.h"
+#include "rules/battle.h"
 
 namespace hd {
 
@@ -157,12 +158,14 @@ public:
     // ---- battle ---------------------------------------------------------------------------------------
     void DecideHandWinner();
     Sequence MatchResult();
-    void SetWinner(int result);
+    // Counts a decided battle (from the player's side) and shows both sides' wins.
+    void SetWinner(BattleResult result);
+    void ShowBattleWins();
     Sequence CheckUnEarnedWin();
     Sequence StageResult();
-    Sequence Attack(std::vector<Slot*> cards, bool winner);
+    Sequence Attack(std::vector<Slot*> cards, Side attacker);
     int CalcTotalDamage(const std::vector<WeakRef<Slot>>& list, bool bReset) const;
-    void EndGame(bool result);
+    void EndGame(bool won);
 
     // ---- opponent --------------------------------------------------------------------------------------
     // The opponent of this match (given by the scene builder); none: no line-up is dealt.

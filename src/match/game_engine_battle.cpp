@@ -20,7 +20,7 @@ namespace {
 int BattleValue(const Card& c) { return c.hand[0] * 100 + c.hand[1]; }
 
 // A card stands after the battles when it won or did not fight.
-bool Stands(const Card& c) { return c.match_result == 1 || c.match_result == -1; }
+bool Stands(const Card& c) { return c.battle_result == BattleResult::Won || c.battle_result == BattleResult::NotFought; }
 
 
 void ShowLabel(Label* l, bool show) {
@@ -89,7 +89,7 @@ void GameEngine::DecideHandWinner() {
         // starts when such a card exists.
         auto eligible = [](const WeakRef<Slot>& ref) {
             Card* c = CardOf(ref);
-            return c && !c->Gone() && c->match_result == -1;
+            return c && !c->Gone() && c->battle_result == BattleResult::NotFought;
         };
         if (std::none_of(g.hand_player.begin(), g.hand_player.end(), eligible)) {
             engine().log().Write("battle without a player card");
@@ -170,11 +170,11 @@ Sequence GameEngine::MatchResult() {
     const Vec2 theirHandPos = t->node().WorldPosition();
     const int P = BattleValue(*m);
     const int O = BattleValue(*t);
-    int result = 2;
+    BattleResult result = BattleResult::Drawn;
     if (P > O) {
-        result = 1;
-        m->MatchResult(1);
-        t->MatchResult(0);
+        result = BattleResult::Won;
+        m->MatchResult(BattleResult::Won);
+        t->MatchResult(BattleResult::Lost);
         m->node().SetActive(true);
         m->StartAnimation("Flip");
         SoundManager::PlaySound(SoundManager::audio, 12);
@@ -182,9 +182,9 @@ Sequence GameEngine::MatchResult() {
         PlaceAndRestart(DestroyEffect_Enemy_Hand, theirHandPos);
         if (Card* c = oppCopy.get()) c->node().SetActive(false);
     } else if (P < O) {
-        result = 0;
-        m->MatchResult(0);
-        t->MatchResult(1);
+        result = BattleResult::Lost;
+        m->MatchResult(BattleResult::Lost);
+        t->MatchResult(BattleResult::Won);
         t->node().SetActive(true);
         t->StartAnimation("Flip");
         SoundManager::PlaySound(SoundManager::audio, 12);
@@ -193,8 +193,8 @@ Sequence GameEngine::MatchResult() {
         if (Card* c = myCopy.get()) c->node().SetActive(false);
         dimHome();
     } else {
-        m->MatchResult(2);
-        t->MatchResult(2);
+        m->MatchResult(BattleResult::Drawn);
+        t->MatchResult(BattleResult::Drawn);
         SoundManager::PlaySound(SoundManager::audio, 12);
         PlaceAndRestart(DestroyEffect_Enemy, oppSlot->node().WorldPosition());
         PlaceAndRestart(DestroyEffect_Enemy_Hand, theirHandPos);
@@ -209,9 +209,13 @@ Sequence GameEngine::MatchResult() {
     SetWinner(result);
 }
 
-void GameEngine::SetWinner(int result) {
-    if (result == 1) player_wins += 1;
-    if (result == 0) opponent_wins += 1;
+void GameEngine::SetWinner(BattleResult result) {
+    if (result == BattleResult::Won) player_wins += 1;
+    if (result == BattleResult::Lost) opponent_wins += 1;
+    ShowBattleWins();
+}
+
+void GameEngine::ShowBattleWins() {
     if (UIManager* ui = UIManager::ui) {
         SetText(ui->txt_Player_1_BattleStatus, std::to_string(player_wins) + "W");
         SetText(ui->txt_Player_2_BattleStatus, std::to_string(opponent_wins) + "W");
@@ -300,7 +304,7 @@ Sequence GameEngine::StageResult() {
         state->losestreak = 0;
         lights(white, red);
         if (ui) ui->RestartNotice(Global::Text_Append(Global::Text(32), {EscapeMarkup(PlayerName())}));
-        StartSequence(Attack(toSlots(state->hand_player), false));
+        StartSequence(Attack(toSlots(state->hand_player), Side::Player));
     } else if (player_wins == opponent_wins) {
         SoundManager::PlaySound(SoundManager::audio, 7);
         if (ui) ui->RestartNotice(Global::Text(33));
@@ -312,23 +316,24 @@ Sequence GameEngine::StageResult() {
         state->losestreak += 1;
         lights(red, white);
         if (ui) ui->RestartNotice(Global::Text_Append(Global::Text(32), {EscapeMarkup(enemyName)}));
-        StartSequence(Attack(toSlots(state->hand_enemy), true));
+        StartSequence(Attack(toSlots(state->hand_enemy), Side::Opponent));
     }
 }
 
-Sequence GameEngine::Attack(std::vector<Slot*> cards, bool winner) {
+Sequence GameEngine::Attack(std::vector<Slot*> cards, Side attacker) {
     // Slots are held by weak references across the waits.
     const std::vector<WeakRef<Slot>> slots(cards.begin(), cards.end());
     cards.clear();
     co_await Seconds{1.f};
     player_attack_remain = enemy_attack_remain = 0;
-    int& remain = winner ? enemy_attack_remain : player_attack_remain;
+    const bool byOpponent = attacker == Side::Opponent;
+    int& remain = byOpponent ? enemy_attack_remain : player_attack_remain;
     // The bars are struck beside their position: the player's cards hit right of the
     // opponent's bar, the opponent's cards left of the player's. The offsets are world
     // units of 100 canvas pixels.
     constexpr float kWorldUnit = 100.f;
     UIManager* ui = UIManager::ui;
-    Sprite* bar = ui ? (winner ? ui->HP_Bar_Mine : ui->HP_Bar_Enemy) : nullptr;
+    Sprite* bar = ui ? (byOpponent ? ui->HP_Bar_Mine : ui->HP_Bar_Enemy) : nullptr;
     const Vec2 barPos = bar ? bar->node().WorldPosition() : Vec2{};
     for (const auto& ref : slots)
         if (Card* c = CardOf(ref); c && !c->Gone() && Stands(*c)) remain += 1;
@@ -341,7 +346,7 @@ Sequence GameEngine::Attack(std::vector<Slot*> cards, bool winner) {
     Random& rnd = engine().random();
     for (const auto& ref : slots) {
         if (Card* c = CardOf(ref); c && !c->Gone() && Stands(*c)) {
-            float r1 = winner ? rnd.Range(-2.0f, -1.2f) : rnd.Range(1.2f, 2.0f);
+            float r1 = byOpponent ? rnd.Range(-2.0f, -1.2f) : rnd.Range(1.2f, 2.0f);
             float r2 = rnd.Range(-0.2f, 0.f);
             c->AttackTarget = barPos + Vec2{r1, r2} * kWorldUnit;
             c->bAttacking = true;
@@ -360,7 +365,7 @@ int GameEngine::CalcTotalDamage(const std::vector<WeakRef<Slot>>& list, bool bRe
 
 // ---- end of the match ---------------------------------------------------------------------------------
 
-void GameEngine::EndGame(bool result) {
+void GameEngine::EndGame(bool won) {
     // A match reports its result once: a second call would pay or charge it again.
     if (outcome) return;
     const auto open = Global::Popup_list;
@@ -370,10 +375,10 @@ void GameEngine::EndGame(bool result) {
     state->bGameStart = false;
 
     MatchOutcome o;
-    o.won = result;
+    o.won = won;
     o.stage = state->stage;
-    o.exp = MatchExperience(state->stage, Global::bet_level, result);
-    if (result) {
+    o.exp = MatchExperience(state->stage, Global::bet_level, won);
+    if (won) {
         o.score = state->player_card_score;
         o.attack = CalcTotalDamage(state->hand_player, false);
         o.hp = state->HP;

@@ -112,7 +112,7 @@ void GameEngine::GainExp(int exp) {
 void GameEngine::SetSellText(bool visible) {
     state->bSell = visible;
     if (UIManager* ui = UIManager::ui; ui && ui->SellToggle) ui->SellToggle->SetActive(visible);
-    if (state->Phase == 0) {
+    if (state->phase == MatchPhase::Preparation) {
         ShowSellPrices(state->hand_player, state->bSell);
         for (const auto& ref : state->grid_merge) ShowSellPrice(ref.get(), state->bSell);
     }

@@ -16,6 +16,8 @@ namespace hd {
 
 class Slot;
 
+enum class MatchPhase { NotStarted = -1, Preparation = 0, Battle = 1 };
+
 class MatchState {
 public:
     // Builds the tables, the initial state and the card pool. The evaluator writes to
@@ -83,7 +85,7 @@ public:
     int merge_price = 0;
     bool bGameStart = false;
     bool bBattleStart = false;
-    int Phase = -1;  // -1 before the start, 0 preparation, 1 battle
+    MatchPhase phase = MatchPhase::NotStarted;
     bool bSelectCard = false;
     bool bSell = false;
     int winstreak = 0;

@@ -65,9 +65,9 @@ void UIManager::Update(float dt) {
     }
 }
 
-void UIManager::ShowHitPoints(int hp, int hpMax, bool player) {
-    Sprite* bar = player ? HP_Bar_Mine : HP_Bar_Enemy;
-    Label* label = player ? txt_HP_Mine : txt_HP_Enemy;
+void UIManager::ShowHitPoints(int hp, int hpMax, Side side) {
+    Sprite* bar = side == Side::Player ? HP_Bar_Mine : HP_Bar_Enemy;
+    Label* label = side == Side::Player ? txt_HP_Mine : txt_HP_Enemy;
     if (bar) bar->fillAmount = hpMax > 0 ? static_cast<float>(hp) / static_cast<float>(hpMax) : 0.f;
     if (label) label->SetText(std::to_string(hp) + " / " + std::to_string(hpMax));
 }
@@ -87,8 +87,8 @@ void UIManager::SetGameUI() {
     GameEngine* ge = GameEngine::E;
     if (!ge || !ge->state) return;
     MatchState& state = *ge->state;
-    ShowHitPoints(state.HP, ge->HP_Max, true);
-    ShowHitPoints(state.HP_Opponent, ge->HP_Opponent_Max, false);
+    ShowHitPoints(state.HP, ge->HP_Max, Side::Player);
+    ShowHitPoints(state.HP_Opponent, ge->HP_Opponent_Max, Side::Opponent);
     if (txt_stage) txt_stage->SetText(Global::Text_Append(Global::Text(62), {state.stage}));
     if (txt_timer) txt_timer->SetText(Global::Text_Append("{0}", {state.time}));
     if (txt_gold) txt_gold->SetText(std::to_string(state.gold));

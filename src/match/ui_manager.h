@@ -9,6 +9,7 @@
 #include "platform/node.h"
 #include "platform/tween.h"
 #include "platform/widgets.h"
+#include "rules/battle.h"
 
 namespace hd {
 
@@ -88,7 +89,7 @@ public:
     // Hides and shows again the notice banner (replays its animation) with `text`.
     void RestartNotice(const std::string& text);
     // Shows hit points "HP / Max" and the bar fill for each side.
-    void ShowHitPoints(int hp, int hpMax, bool player);
+    void ShowHitPoints(int hp, int hpMax, Side side);
     // Shows the experience label and gauge as GainExp displays them.
     void ShowExperience(int level, int exp, int levelThreshold, int need);
 };

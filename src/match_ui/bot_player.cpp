@@ -7,6 +7,7 @@
 #include "match/slot.h"
 #include "match/ui_manager.h"
 #include "platform/engine.h"
+#include "rules/card_numbers.h"
 
 namespace hd {
 
@@ -17,7 +18,7 @@ bool Shown(const Node* n) { return n && n->activeInHierarchy(); }
 // Battle strength of a card's hand: rank first, then high.
 int Strength(const Card& c) { return c.hand[0] * 100 + c.hand[1]; }
 
-bool Usable(const Card* c) { return c && !c->Gone() && c->number != 15; }
+bool Usable(const Card* c) { return c && !c->Gone() && c->number != kJokerNumber; }
 
 }  // namespace
 
@@ -29,7 +30,7 @@ void BotPlayer::Update(float) {
     }
     GameEngine* ge = GameEngine::E;
     if (!ge || !ge->state || !ge->state->bGameStart) return;
-    bool acted = ge->state->Phase == 0 ? Prepare(*ge) : Battle(*ge);
+    bool acted = ge->state->phase == MatchPhase::Preparation ? Prepare(*ge) : Battle(*ge);
     if (acted) {
         ++actions;
         cooldown_ = kActionInterval;
@@ -126,7 +127,7 @@ bool BotPlayer::BuyFromStore(GameEngine& ge) {
             if (!Shown(pos)) continue;
             Card* c = pos->GetComponentInChildren<Card>();
             // Keep the price of a pair's combination in hand.
-            if (!c || c->number == 15 || c->price + kCombineReserve > ge.state->gold) continue;
+            if (!c || c->number == kJokerNumber || c->price + kCombineReserve > ge.state->gold) continue;
             bool pairs = std::find(held.begin(), held.end(), c->number) != held.end();
             if (!pick || pairs) pick = c;
             if (pairs) break;

@@ -91,7 +91,7 @@ void Buttons::Combine() {
         card->node().localScale = {card->Hand_Scale, card->Hand_Scale};
         if (card->price_text) card->price_text->node().SetActive(false);
         card->CopyIdentity(*preview);
-        card->playercard = true;
+        card->side = Side::Player;
         card->SetCardLayer();
         card->SetCard();
         card->ActivateHand(pos);

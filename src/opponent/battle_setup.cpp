@@ -9,6 +9,7 @@
 #include "opponent/opponent.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
+#include "rules/card_numbers.h"
 
 namespace hd {
 
@@ -27,7 +28,7 @@ void Opponent::SetBattleParameters() {
     // may hide a hand card before the player releases it, and a hidden card never hears
     // the release, so it would follow the pointer once shown again.
     match_.PutBackHeldCard();
-    g.Phase = 1;
+    g.phase = MatchPhase::Battle;
     match_.battle = 0;
 
     int B = 0;
@@ -45,7 +46,7 @@ void Opponent::SetBattleParameters() {
         if (Card* c = ref.get()) spares.push_back(c);
     for (const auto& ref : g.grid_draw)
         if (Slot* s = ref.get())
-            if (Card* c = s->card.get(); c && !c->Gone() && c->number != 15) spares.push_back(c);
+            if (Card* c = s->card.get(); c && !c->Gone() && c->number != kJokerNumber) spares.push_back(c);
     std::stable_sort(spares.begin(), spares.end(), Stronger);
 
     g.player_hands.clear();
@@ -57,7 +58,7 @@ void Opponent::SetBattleParameters() {
         if (!slot->card && next < spares.size()) spares[next++]->PlaceCardHand(*slot);
         if (Card* c = slot->card.get()) {
             g.player_hands.push_back(c->hand);
-            c->match_result = -1;
+            c->battle_result = BattleResult::NotFought;
             ++N;
         }
     }
@@ -94,7 +95,7 @@ void Opponent::SellUnusedCards() {
         if (free) {
             free->card = c;
             c->Parent_Slot = free;
-            c->placement = 0;
+            c->placement = Placement::DrawSlot;
             // Leaving shows the card again (the open store hides the grid) and evaluates
             // what stays, so the preview, price and combine button go with the last card.
             c->RemoveFromMergeGrid();

@@ -226,13 +226,13 @@ Sequence Opponent::CreateRandomHands(bool empty) {
             Card* c = slot ? match_.NewCard(*match_.Cards_Panel) : nullptr;
             if (!c) continue;
             const Hand h = g.enemy_hands[i];
-            c->placement = 2;
+            c->placement = Placement::HandSlot;
             if (h[0] == 1)
-                c->SetCard(h[1], rnd.Range(0, 4), std::nullopt, false);
+                c->SetCard(h[1], rnd.Range(0, 4), std::nullopt, Side::Opponent);
             else
                 c->UpgradeCardtoHand(h, {});
             c->Parent_Slot = slot;
-            c->playercard = false;
+            c->side = Side::Opponent;
             c->node().SetWorldPosition(slot->node().WorldPosition());
             c->node().localScale = {c->Battle_Scale, c->Battle_Scale};
             slot->card = c;

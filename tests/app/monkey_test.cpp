@@ -78,7 +78,7 @@ TEST_F(MonkeyTest, EachBrokenRuleIsReportedByName) {
         // The match freezes: the battle phase waits for an opponent that never comes.
         {"stage ends in time",
          [](GameEngine& ge, Card&) {
-             ge.state->Phase = 1;
+             ge.state->phase = MatchPhase::Battle;
              ge.opponent_ready = false;
          },
          60 * 100},

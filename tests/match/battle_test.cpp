@@ -31,11 +31,11 @@ protected:
         slot.SetActive(true);
         Card* c = ge().NewCard(*ge().Cards_Panel);
         if (h[0] == 1)
-            c->SetCard(h[1], 3, std::nullopt, true);
+            c->SetCard(h[1], 3, std::nullopt, Side::Player);
         else
             c->UpgradeCardtoHand(h, {});
         c->purchased = true;
-        c->placement = 2;
+        c->placement = Placement::HandSlot;
         c->Parent_Slot = &slot;
         slot.card = c;
         c->node().SetWorldPosition(slot.node().WorldPosition());
@@ -46,7 +46,7 @@ protected:
     // Ends the preparation phase and runs until the opponent is dealt and battles begin.
     void ToBattle() {
         state().time = 0.f;
-        ASSERT_TRUE(RunUntil([&] { return state().Phase == 1 && ge().opponent_ready; }, 3.f));
+        ASSERT_TRUE(RunUntil([&] { return state().phase == MatchPhase::Battle && ge().opponent_ready; }, 3.f));
     }
 
     bool RunUntil(const std::function<bool()>& done, float seconds) {
@@ -62,10 +62,17 @@ protected:
 
 // ---- one exchange ---------------------------------------------------------------------------------
 
+// The result the other card of the same battle gets.
+BattleResult OtherSide(BattleResult r) {
+    if (r == BattleResult::Won) return BattleResult::Lost;
+    if (r == BattleResult::Lost) return BattleResult::Won;
+    return r;
+}
+
 struct ExchangeCase {
     Hand mine;
     Hand theirs;
-    int result;            // 1 won, 0 lost, 2 drawn
+    BattleResult result;   // of the player's card
     float displaySeconds;  // from the decision to the result
 };
 
@@ -94,40 +101,40 @@ TEST_P(ExchangeTest, DecidesShowsAndStrikes) {
         EXPECT_EQ(ui().txt_CardNumPlayer->text(),
                   "[FFFF00]" + std::to_string(k.mine[0]) + "[-][294785] - " + std::to_string(k.mine[1]) + "[-]");
     }
-    ASSERT_TRUE(RunUntil([&] { return mine->match_result != -1; }, 3.f));
+    ASSERT_TRUE(RunUntil([&] { return mine->battle_result != BattleResult::NotFought; }, 3.f));
     EXPECT_NEAR(engine.time() - decided, k.displaySeconds, 2.5 * kDt);
     EXPECT_FALSE(ui().txt_CardNumPlayer->node().activeSelf());
 
-    EXPECT_EQ(mine->match_result, k.result);
-    EXPECT_EQ(theirs->match_result, k.result == 2 ? 2 : 1 - k.result);
-    EXPECT_EQ(mine->node().activeSelf(), k.result == 1);
-    EXPECT_EQ(theirs->node().activeSelf(), k.result == 0);
-    EXPECT_EQ(ge().player_wins, k.result == 1 ? 1 : 0);
-    EXPECT_EQ(ge().opponent_wins, k.result == 0 ? 1 : 0);
+    EXPECT_EQ(mine->battle_result, k.result);
+    EXPECT_EQ(theirs->battle_result, OtherSide(k.result));
+    EXPECT_EQ(mine->node().activeSelf(), k.result == BattleResult::Won);
+    EXPECT_EQ(theirs->node().activeSelf(), k.result == BattleResult::Lost);
+    EXPECT_EQ(ge().player_wins, k.result == BattleResult::Won ? 1 : 0);
+    EXPECT_EQ(ge().opponent_wins, k.result == BattleResult::Lost ? 1 : 0);
     EXPECT_EQ(ui().txt_Player_1_BattleStatus->text(), std::to_string(ge().player_wins) + "W");
     auto* homeSprite = ge().hand_player[0]->node().GetComponent<Sprite>();
-    if (homeSprite && k.result != 1) {
+    if (homeSprite && k.result != BattleResult::Won) {
         EXPECT_FLOAT_EQ(homeSprite->alpha(), 0.3f);  // the slot of a beaten card dims
     }
 
     // The stage: the winner's card strikes for its high number, then the next stage.
     const int streak = state().winstreak;
     ASSERT_TRUE(RunUntil([&] { return state().stage == 3; }, 12.f));
-    EXPECT_EQ(state().HP_Opponent, k.result == 1 ? hpOpp - k.mine[1] : hpOpp);
-    EXPECT_EQ(state().HP, k.result == 0 ? hp - k.theirs[1] : hp);
-    EXPECT_EQ(state().winstreak, k.result == 1 ? streak + 1 : k.result == 0 ? 0 : streak);
+    EXPECT_EQ(state().HP_Opponent, k.result == BattleResult::Won ? hpOpp - k.mine[1] : hpOpp);
+    EXPECT_EQ(state().HP, k.result == BattleResult::Lost ? hp - k.theirs[1] : hp);
+    EXPECT_EQ(state().winstreak, k.result == BattleResult::Won ? streak + 1 : k.result == BattleResult::Lost ? 0 : streak);
     EXPECT_EQ(ui().txt_HP_Enemy->text(), std::to_string(state().HP_Opponent) + " / " + std::to_string(ge().HP_Opponent_Max));
     EXPECT_FLOAT_EQ(ui().HP_Bar_Mine->fillAmount, static_cast<float>(state().HP) / static_cast<float>(ge().HP_Max));
     EXPECT_FALSE(ge().bResulting);
 }
 
 INSTANTIATE_TEST_SUITE_P(Battle, ExchangeTest,
-                         ::testing::Values(ExchangeCase{{2, 9}, {1, 14}, 1, 1.3f},   // pair of 9s beats an ace
-                                           ExchangeCase{{1, 14}, {2, 9}, 0, 1.3f},
-                                           ExchangeCase{{3, 5}, {2, 13}, 1, 1.8f},   // ranks decide
-                                           ExchangeCase{{2, 9}, {2, 9}, 2, 2.3f},    // equal ranks: highs
-                                           ExchangeCase{{2, 11}, {2, 9}, 1, 2.3f},
-                                           ExchangeCase{{1, 5}, {1, 5}, 2, 1.3f}));
+                         ::testing::Values(ExchangeCase{{2, 9}, {1, 14}, BattleResult::Won, 1.3f},   // pair of 9s beats an ace
+                                           ExchangeCase{{1, 14}, {2, 9}, BattleResult::Lost, 1.3f},
+                                           ExchangeCase{{3, 5}, {2, 13}, BattleResult::Won, 1.8f},   // ranks decide
+                                           ExchangeCase{{2, 9}, {2, 9}, BattleResult::Drawn, 2.3f},    // equal ranks: highs
+                                           ExchangeCase{{2, 11}, {2, 9}, BattleResult::Won, 2.3f},
+                                           ExchangeCase{{1, 5}, {1, 5}, BattleResult::Drawn, 1.3f}));
 
 // ---- unearned wins, attacks ------------------------------------------------------------------------
 
@@ -199,10 +206,10 @@ TEST_F(BattleTest, ThePlayerMayChangeTheChoiceUntilTheDecisionButNotPickAFoughtC
         EXPECT_EQ(marker->WorldPosition(), ge().hand_player[1]->node().WorldPosition());
     }
     // Decided: the chosen card fought and cannot be chosen again.
-    ASSERT_TRUE(RunUntil([&] { return second->match_result != -1; }, 8.f));
-    EXPECT_EQ(second->match_result, 1);
+    ASSERT_TRUE(RunUntil([&] { return second->battle_result != BattleResult::NotFought; }, 8.f));
+    EXPECT_EQ(second->battle_result, BattleResult::Won);
     EXPECT_FALSE(second->SelectCardToPlay());
-    EXPECT_EQ(first->match_result, -1);
+    EXPECT_EQ(first->battle_result, BattleResult::NotFought);
 }
 
 // The copies standing in the battle slots are pictures of the fighting cards: a click on
@@ -299,7 +306,7 @@ TEST_F(BattleTest, HitPointsStopAtZeroAndTheMatchIsLostAtTheNextTurn) {
 TEST_F(BattleTest, UnearnedScanEndsWhenTooFewCardsAreFaceUp) {
     Card* c = PlayerCard(0, {1, 9});
     ASSERT_TRUE(c->Front && c->Front->activeSelf());
-    state().Phase = 1;
+    state().phase = MatchPhase::Battle;
     ge().player_unearned_wins = 3;  // more than the one face-up card
     ge().StartSequence(ge().CheckUnEarnedWin());
     Run(0.5f);
@@ -312,9 +319,10 @@ TEST_F(BattleTest, UnearnedScanEndsWhenTooFewCardsAreFaceUp) {
 // ---- damage totals, end of the match -------------------------------------------------------------------
 
 TEST_F(BattleTest, DamageTotalCountsStandingCardsUnlessReset) {
-    const int results[] = {-1, 1, 0, 2};
+    const BattleResult results[] = {BattleResult::NotFought, BattleResult::Won, BattleResult::Lost,
+                                    BattleResult::Drawn};
     const int highs[] = {2, 3, 5, 7};
-    for (int i = 0; i < 4; ++i) PlayerCard(i, {1, highs[i]})->match_result = results[i];
+    for (int i = 0; i < 4; ++i) PlayerCard(i, {1, highs[i]})->battle_result = results[i];
     EXPECT_EQ(ge().CalcTotalDamage(state().hand_player, false), 5);
     EXPECT_EQ(ge().CalcTotalDamage(state().hand_player, true), 17);
 }

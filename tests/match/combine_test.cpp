@@ -41,8 +41,8 @@ TEST_F(CombineTest, APairBecomesOneCombinedCardKeepingItsMaterial) {
     EXPECT_EQ(c->hand, (hd::Hand{2, 7}));
     EXPECT_EQ(c->value, 4);
     EXPECT_TRUE(c->purchased);
-    EXPECT_TRUE(c->playercard);
-    EXPECT_EQ(c->placement, 1);
+    EXPECT_EQ(c->side, Side::Player);
+    EXPECT_EQ(c->placement, Placement::MergeGrid);
     auto material = c->hand_material;
     std::sort(material.begin(), material.end());
     EXPECT_EQ(material, (std::vector<std::array<int, 2>>{{1, 7}, {3, 7}}));
@@ -158,7 +158,7 @@ TEST_P(JokerButtonTest, BuysAJokerOrSaysWhyNot) {
     EXPECT_EQ(joker->number, 15);
     EXPECT_EQ(joker->hand, (hd::Hand{1, 15}));
     EXPECT_TRUE(joker->purchased);
-    EXPECT_EQ(joker->placement, 0);
+    EXPECT_EQ(joker->placement, Placement::DrawSlot);
     EXPECT_EQ(joker->tier->spriteName(), "Joker");
     EXPECT_FALSE(joker->number_text[0]->node().activeSelf());
     EXPECT_FALSE(joker->number_text[1]->node().activeSelf());

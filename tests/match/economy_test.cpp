@@ -126,7 +126,7 @@ TEST_F(EconomyTest, SellModeShowsThePricesOfSellableCards) {
     EXPECT_FALSE(hand->sellprice->activeSelf());
 
     // In the battle phase only the draw-slot cards can be sold, so only they show a price.
-    state().Phase = 1;
+    state().phase = MatchPhase::Battle;
     ge().SetSellText(true);
     EXPECT_TRUE(drawn->sellprice->activeSelf());
     EXPECT_FALSE(hand->sellprice->activeSelf());

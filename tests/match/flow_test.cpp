@@ -53,7 +53,7 @@ using FlowTest = MatchFixture;
 
 TEST_F(FlowTest, SceneStartOpensTheFirstPreparationPhase) {
     EXPECT_TRUE(state().bGameStart);
-    EXPECT_EQ(state().Phase, 0);
+    EXPECT_EQ(state().phase, MatchPhase::Preparation);
     EXPECT_EQ(Global::mode, Global::Mode::Game);
     EXPECT_TRUE(Global::pData->bPlaying);
     EXPECT_EQ(Global::pData->nPlaying_gold, 5);
@@ -75,7 +75,7 @@ TEST_F(FlowTest, SkipEndsThePreparationOnTheNextFrame) {
     Frames(1);
     EXPECT_FALSE(ge().time_warning);
     // The opponent's hand is being dealt, or the battle phase has begun.
-    EXPECT_TRUE(!ge().opponent_ready || state().Phase == 1);
+    EXPECT_TRUE(!ge().opponent_ready || state().phase == MatchPhase::Battle);
 }
 
 TEST_F(FlowTest, LastSecondsTickOncePerSecond) {
@@ -92,14 +92,14 @@ TEST_F(FlowTest, StagesFollowUntilTheMatchEnds) {
     // Switch on automatic battle whenever it is offered and skip every preparation.
     int stageSeen = 1;
     for (int i = 0; i < 60 * 60 * 20 && state().bGameStart; ++i) {
-        if (state().Phase == 0 && state().time > 0.f && ge().opponent_ready) PressButton("Skip");
+        if (state().phase == MatchPhase::Preparation && state().time > 0.f && ge().opponent_ready) PressButton("Skip");
         if (ui().ToggleAuto->activeInHierarchy()) PressButton("StartAuto");
         Frames(1);
         if (GameEngine::E == nullptr) break;
         if (state().stage > stageSeen) {
             stageSeen = state().stage;
             EXPECT_EQ(ui().txt_stage->text(), "Stage " + std::to_string(stageSeen));
-            EXPECT_EQ(state().Phase, 0);
+            EXPECT_EQ(state().phase, MatchPhase::Preparation);
         }
     }
     ASSERT_NE(GameEngine::E, nullptr);

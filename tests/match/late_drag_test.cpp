@@ -23,7 +23,7 @@ TEST_P(LateDragTest, LettingGoInBattleEndsTheDrag) {
     state().stage = 2;
     state().time = 0.01f;
     Frames(1);
-    ASSERT_EQ(state().Phase, 0);
+    ASSERT_EQ(state().phase, MatchPhase::Preparation);
     ASSERT_FALSE(ge().opponent_ready) << "the opponent's hand is being dealt";
 
     const Vec2 from = c->node().WorldPosition();
@@ -32,8 +32,8 @@ TEST_P(LateDragTest, LettingGoInBattleEndsTheDrag) {
     engine.input().PointerMove(from + Vec2{150.f, 80.f});
     Frames(1);
     ASSERT_TRUE(c->bDrag);
-    for (int i = 0; i < 120 && !(state().Phase == 1 && ge().opponent_ready); ++i) Frames(1);
-    ASSERT_EQ(state().Phase, 1);
+    for (int i = 0; i < 120 && !(state().phase == MatchPhase::Battle && ge().opponent_ready); ++i) Frames(1);
+    ASSERT_EQ(state().phase, MatchPhase::Battle);
     ASSERT_EQ(hand0.card.get(), c) << "the battle set-up files the held card";
 
     engine.input().PointerUp(from + Vec2{150.f, 80.f});
@@ -42,7 +42,7 @@ TEST_P(LateDragTest, LettingGoInBattleEndsTheDrag) {
     EXPECT_FALSE(ge().MovingCard);
     EXPECT_FALSE(ui().txt_SellPrice->node().activeSelf());
     EXPECT_EQ(hand0.card.get(), c);
-    EXPECT_EQ(c->placement, 2);
+    EXPECT_EQ(c->placement, Placement::HandSlot);
     EXPECT_EQ(c->node().WorldPosition(), hand0.node().WorldPosition());
 }
 

@@ -65,7 +65,7 @@ TEST(MatchStateTest, InitialState) {
     EXPECT_EQ(state.opponent_card_score, 1);
     EXPECT_EQ(state.merge_price, 0);
     EXPECT_FALSE(state.bGameStart || state.bBattleStart || state.bSelectCard || state.bSell);
-    EXPECT_EQ(state.Phase, -1);
+    EXPECT_EQ(state.phase, MatchPhase::NotStarted);
     EXPECT_EQ(state.winstreak + state.losestreak, 0);
     EXPECT_EQ(state.base_income, 5);
     EXPECT_EQ(state.total_earned, 5);

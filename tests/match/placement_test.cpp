@@ -27,7 +27,7 @@ protected:
 TEST_F(PlacementTest, DragFromTheBenchIntoAHandSlot) {
     Card* c = Buy(9, 2);
     Drag(At(*c), At(Hand(0)));
-    EXPECT_EQ(c->placement, 2);
+    EXPECT_EQ(c->placement, Placement::HandSlot);
     EXPECT_EQ(Hand(0).card.get(), c);
     EXPECT_EQ(c->Parent_Slot.get(), &Hand(0));
     EXPECT_FALSE(Draw(0).card);
@@ -40,7 +40,7 @@ TEST_F(PlacementTest, DragFromTheBenchIntoAHandSlot) {
 
     // Back onto the bench, into another draw slot.
     Drag(At(*c), At(Draw(3)));
-    EXPECT_EQ(c->placement, 0);
+    EXPECT_EQ(c->placement, Placement::DrawSlot);
     EXPECT_EQ(Draw(3).card.get(), c);
     EXPECT_FALSE(Hand(0).card);
     EXPECT_FLOAT_EQ(c->node().localScale.x, c->Hand_Scale);
@@ -56,7 +56,7 @@ TEST_F(PlacementTest, RefusedDropsPutTheCardBack) {
         Drag(home, target);
         EXPECT_EQ(At(*c), home);
         EXPECT_EQ(Draw(0).card.get(), c);
-        EXPECT_EQ(c->placement, 0);
+        EXPECT_EQ(c->placement, Placement::DrawSlot);
         EXPECT_FALSE(c->bDrag);
     }
 }
@@ -66,19 +66,19 @@ TEST_F(PlacementTest, DoubleClickSendsABenchCardToTheFirstEmptyHandSlot) {
     ClickAt(At(*c));
     Run(0.6f);
     ClickAt(At(*c));
-    EXPECT_EQ(c->placement, 0) << "clicks 0.6 s apart are two single clicks";
+    EXPECT_EQ(c->placement, Placement::DrawSlot) << "clicks 0.6 s apart are two single clicks";
     Run(0.6f);
 
     ClickAt(At(*c));
     Run(0.4f);
     ClickAt(At(*c));
-    EXPECT_EQ(c->placement, 2);
+    EXPECT_EQ(c->placement, Placement::HandSlot);
     EXPECT_EQ(Hand(0).card.get(), c);
 
     // A single click on a hand card sends it back to the first empty draw slot.
     Buy(7, 1);  // takes draw slot 0, which c left
     ClickAt(At(*c));
-    EXPECT_EQ(c->placement, 0);
+    EXPECT_EQ(c->placement, Placement::DrawSlot);
     EXPECT_EQ(Draw(1).card.get(), c);
 }
 
@@ -92,7 +92,7 @@ TEST_F(PlacementTest, DoubleClickWithTheFirstEmptyHandSlotClosedLeavesTheCard) {
     ClickAt(home);
     Run(0.2f);
     ClickAt(home);
-    EXPECT_EQ(c->placement, 0);
+    EXPECT_EQ(c->placement, Placement::DrawSlot);
     EXPECT_EQ(At(*c), home);
     EXPECT_FALSE(Hand(2).card);
 }
@@ -102,7 +102,7 @@ TEST_F(PlacementTest, MergeGridEvaluatesAndShowsThePreview) {
     Card* b = Buy(7, 3);
     Drag(At(*a), MergeArea({-60.f, 0.f}));
     EXPECT_TRUE(OnGrid(*a));
-    EXPECT_EQ(a->placement, 1);
+    EXPECT_EQ(a->placement, Placement::MergeGrid);
     EXPECT_FALSE(a->Parent_Slot);
     EXPECT_FALSE(Draw(0).card);
     EXPECT_FALSE(ge().MergeCard->node().activeSelf());
@@ -138,7 +138,7 @@ TEST_F(PlacementTest, AFullMergeGridRefusesMoreAndMovesWithin) {
     const Vec2 home = At(*sixth);
     Drag(home, MergeArea({0.f, -40.f}));
     EXPECT_EQ(At(*sixth), home);
-    EXPECT_EQ(sixth->placement, 0);
+    EXPECT_EQ(sixth->placement, Placement::DrawSlot);
     EXPECT_FALSE(OnGrid(*sixth));
 
     const Vec2 before = At(*cards[0]);
@@ -157,10 +157,10 @@ TEST_F(PlacementTest, DroppingAGridCardOnAnOccupiedSlotSwapsTheSlotCardOntoTheGr
 
     Drag(picked, At(Draw(2)));
     EXPECT_EQ(Draw(2).card.get(), b);
-    EXPECT_EQ(b->placement, 0);
+    EXPECT_EQ(b->placement, Placement::DrawSlot);
     EXPECT_FALSE(OnGrid(*b));
     EXPECT_TRUE(OnGrid(*c));
-    EXPECT_EQ(c->placement, 1);
+    EXPECT_EQ(c->placement, Placement::MergeGrid);
     EXPECT_FALSE(c->Parent_Slot);
     EXPECT_EQ(At(*c), picked);
     // The grid now holds a 7 and a 9: no pair any more.
@@ -174,10 +174,10 @@ TEST_F(PlacementTest, SwappingTwoSlotCardsExchangesPlacesAndScales) {
     a->PlaceCardHand(Hand(0));
     Drag(At(*b), At(Hand(0)));
     EXPECT_EQ(Hand(0).card.get(), b);
-    EXPECT_EQ(b->placement, 2);
+    EXPECT_EQ(b->placement, Placement::HandSlot);
     EXPECT_FLOAT_EQ(b->node().localScale.x, b->Battle_Scale);
     EXPECT_EQ(Draw(1).card.get(), a);
-    EXPECT_EQ(a->placement, 0);
+    EXPECT_EQ(a->placement, Placement::DrawSlot);
     EXPECT_FLOAT_EQ(a->node().localScale.x, a->Hand_Scale);
     EXPECT_EQ(At(*a), At(Draw(1)));
 }
@@ -238,7 +238,7 @@ TEST_F(PlacementTest, TheBattlePhaseKeepsHandCardsWhereTheyAre) {
     Card* h = Buy(9, 1);
     h->PlaceCardHand(Hand(0));
     Card* d = Buy(4, 1);
-    state().Phase = 1;
+    state().phase = MatchPhase::Battle;
 
     Drag(At(*h), At(Draw(5)));
     EXPECT_EQ(Hand(0).card.get(), h);
@@ -293,7 +293,7 @@ protected:
     void ExpectOnTheBench(Card& joker, Slot& slot) {
         EXPECT_EQ(slot.card.get(), &joker);
         EXPECT_EQ(joker.Parent_Slot.get(), &slot);
-        EXPECT_EQ(joker.placement, 0);
+        EXPECT_EQ(joker.placement, Placement::DrawSlot);
         EXPECT_EQ(At(joker), At(slot));
         EXPECT_FALSE(OnGrid(joker));
         for (const auto& h : state().hand_player) EXPECT_NE(h->card.get(), &joker);
@@ -310,7 +310,7 @@ TEST_F(JokerPlacementTest, ADoubleClickOrTheBattleSetUpLeavesItOnTheBench) {
 
     state().time = 0.01f;
     Run(0.5f);  // stage 1: nothing to deal, the set-up fills the hand slots from the leftovers
-    ASSERT_EQ(state().Phase, 1);
+    ASSERT_EQ(state().phase, MatchPhase::Battle);
     ExpectOnTheBench(*joker, Draw(0));
 }
 
@@ -329,7 +329,7 @@ TEST_P(JokerSlotDropTest, ACardFromTheHandOrTheGridCannotSwapItOut) {
     if (from == "hand") c->PlaceCardHand(Hand(0));
     if (from == "grid") c->PlaceCardMerge(MergeArea());
     const Vec2 start = At(*c);
-    const int placement = c->placement;
+    const Placement placement = c->placement;
     Drag(start, At(Draw(0)));
     if (GetParam().swaps) {
         EXPECT_EQ(Draw(0).card.get(), c);

@@ -36,7 +36,7 @@ protected:
     // Lets the clock run out and waits for the battle phase.
     void EndPreparation() {
         state().time = 0.01f;
-        ASSERT_TRUE(RunUntil([&] { return state().Phase == 1 && ge().opponent_ready; }, 2.f));
+        ASSERT_TRUE(RunUntil([&] { return state().phase == MatchPhase::Battle && ge().opponent_ready; }, 2.f));
     }
     // A card filed in a slot stands where the slot is.
     void ExpectDrawnWhereFiled(const Card& c) {
@@ -68,7 +68,7 @@ TEST_P(StoreOverGridTest, GridCardsComeBackIntoViewAndTheStageEnds) {
 
     EndPreparation();
     EXPECT_FALSE(state().OnMergeGrid(*c));
-    EXPECT_EQ(c->placement, GetParam().handFull ? 0 : 2);
+    EXPECT_EQ(c->placement, GetParam().handFull ? Placement::DrawSlot : Placement::HandSlot);
     ExpectDrawnWhereFiled(*c);
     EXPECT_TRUE(RunUntil([&] { return state().stage == 2; }, 15.f)) << "every hand card attacks and comes back";
 }
@@ -133,7 +133,7 @@ TEST_P(DragAtTheEndTest, TheHeldCardIsDrawnWhereItIsFiled) {
     EXPECT_FALSE(c->bDrag);
     EXPECT_FALSE(ge().MovingCard);
     EXPECT_FALSE(ui().txt_SellPrice->node().activeSelf());
-    EXPECT_EQ(c->placement, 2);
+    EXPECT_EQ(c->placement, Placement::HandSlot);
     EXPECT_EQ(Hand(0).card.get(), c);
     ExpectDrawnWhereFiled(*c);
 
@@ -169,12 +169,12 @@ TEST_F(PreparationEndTest, AHandCardHeldIntoTheBattleIsLetGoAtTheSetUp) {
     Frames(1);
     ASSERT_TRUE(c->bDrag);
 
-    ASSERT_TRUE(RunUntil([&] { return state().Phase == 1 && ge().opponent_ready; }, 2.f));
+    ASSERT_TRUE(RunUntil([&] { return state().phase == MatchPhase::Battle && ge().opponent_ready; }, 2.f));
     EXPECT_FALSE(c->bDrag);
     EXPECT_FALSE(ge().MovingCard);
     EXPECT_FALSE(ui().txt_SellPrice->node().activeSelf());
     ExpectDrawnWhereFiled(*c);
-    ASSERT_TRUE(RunUntil([&] { return c->match_result == 0; }, 8.f)) << "the two of spades loses to the ace";
+    ASSERT_TRUE(RunUntil([&] { return c->battle_result == BattleResult::Lost; }, 8.f)) << "the two of spades loses to the ace";
     EXPECT_FALSE(c->node().activeSelf());
     engine.input().PointerUp(from + Vec2{150.f, 80.f});
     Frames(1);

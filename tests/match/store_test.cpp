@@ -114,7 +114,7 @@ TEST_F(StoreTest, BuyingPutsANewCardInTheFirstEmptyDrawSlot) {
     EXPECT_EQ(bought->suit, suit);
     EXPECT_EQ(bought->value, price);
     EXPECT_TRUE(bought->purchased);
-    EXPECT_EQ(bought->placement, 0);
+    EXPECT_EQ(bought->placement, Placement::DrawSlot);
     EXPECT_EQ(bought->Parent_Slot.get(), state().grid_draw[0].get());
     EXPECT_EQ(bought->node().parent(), ge().Cards_Panel);
     EXPECT_FLOAT_EQ(bought->node().localScale.x, bought->Hand_Scale);

@@ -32,7 +32,7 @@ TEST_F(CardLooksTest, TemplateIsAnUnownedCardTheSizeOfACard) {
     ASSERT_TRUE(c.node().collider.has_value());
     EXPECT_EQ(c.node().collider->size, (Vec2{kCardWidth, kCardHeight}));
     EXPECT_FALSE(c.purchased);
-    EXPECT_TRUE(c.playercard);
+    EXPECT_TRUE(c.side == Side::Player);
     EXPECT_TRUE(c.Front->activeSelf());
     EXPECT_FALSE(c.Back->activeSelf());
     EXPECT_FALSE(c.sellprice->activeSelf());
@@ -62,7 +62,7 @@ TEST_P(CardFaceTest, ShowsMarksAndColours) {
     if (k.hand[0] > 1)
         c.UpgradeCardtoHand(k.hand, {});
     else
-        c.SetCard(k.number, k.suit, std::nullopt, true);
+        c.SetCard(k.number, k.suit, std::nullopt, Side::Player);
     EXPECT_EQ(c.tier->spriteName(), k.mark);
     EXPECT_EQ(c.tier->size, NaturalSpriteSize(k.mark));
     EXPECT_EQ(c.tier_back->activeSelf(), k.hand[0] > 1);
@@ -107,7 +107,7 @@ TEST_F(CardLooksTest, StorePriceIsRedWhileUnaffordable) {
     Card& c = Make();
     c.price = c.value = 3;
     state().gold = 2;
-    c.SetCard(8, 2, std::nullopt, true);
+    c.SetCard(8, 2, std::nullopt, Side::Player);
     EXPECT_EQ(c.price_text->text(), "3");
     EXPECT_EQ(c.price_text->color, (Color{1.f, 0.f, 0.f, 1.f}));
     state().gold = 3;

@@ -12,14 +12,14 @@ protected:
     Card* Make(Hand h) {
         Card* c = ge().NewCard(*ge().Cards_Panel);
         if (h[0] == 1)
-            c->SetCard(h[1], 2, std::nullopt, true);
+            c->SetCard(h[1], 2, std::nullopt, Side::Player);
         else
             c->UpgradeCardtoHand(h, {});
         c->purchased = true;
         c->value = 2;
         return c;
     }
-    Card* InSlot(Slot& s, Hand h, int placement) {
+    Card* InSlot(Slot& s, Hand h, Placement placement) {
         Card* c = Make(h);
         c->placement = placement;
         c->Parent_Slot = &s;
@@ -38,26 +38,26 @@ protected:
 
 TEST_F(BattleSetupTest, EmptyHandSlotsTakeTheBestLeftoversAndTheCountersFollow) {
     Mine(2).SetActive(true);
-    Card* kept = InSlot(Mine(1), {1, 5}, 2);
-    kept->match_result = 0;  // from the last stage
+    Card* kept = InSlot(Mine(1), {1, 5}, Placement::HandSlot);
+    kept->battle_result = BattleResult::Lost;  // from the last stage
     Card* grid = OnGrid({1, 3});
-    Card* pair = InSlot(Draw(0), {2, 8}, 0);
-    Card* joker = InSlot(Draw(1), {1, 14}, 0);
+    Card* pair = InSlot(Draw(0), {2, 8}, Placement::DrawSlot);
+    Card* joker = InSlot(Draw(1), {1, 14}, Placement::DrawSlot);
     joker->number = 15;
     joker->hand = {1, 15};
-    Card* nine = InSlot(Draw(2), {1, 9}, 0);
-    Card* opp = InSlot(*ge().hand_enemy[0], {1, 4}, 2);
-    opp->playercard = false;
+    Card* nine = InSlot(Draw(2), {1, 9}, Placement::DrawSlot);
+    Card* opp = InSlot(*ge().hand_enemy[0], {1, 4}, Placement::HandSlot);
+    opp->side = Side::Opponent;
 
     opponent().SetBattleParameters();
-    EXPECT_EQ(state().Phase, 1);
+    EXPECT_EQ(state().phase, MatchPhase::Battle);
     EXPECT_EQ(Mine(0).card.get(), pair);  // the Pair first
     EXPECT_EQ(Mine(1).card.get(), kept);
     EXPECT_EQ(Mine(2).card.get(), nine);  // the joker is no leftover
     EXPECT_EQ(Draw(1).card.get(), joker);
     EXPECT_TRUE(state().OnMergeGrid(*grid));
     EXPECT_EQ(state().player_hands, (std::vector<Hand>{{2, 8}, {1, 5}, {1, 9}}));
-    EXPECT_EQ(kept->match_result, -1);
+    EXPECT_EQ(kept->battle_result, BattleResult::NotFought);
     ASSERT_EQ(ge().opponent_deck.size(), 1u);
     EXPECT_EQ(ge().opponent_deck[0].get(), opp);
     EXPECT_EQ(ge().battle_limit, 1);
@@ -73,7 +73,7 @@ TEST_F(BattleSetupTest, EmptyHandSlotsTakeTheBestLeftoversAndTheCountersFollow) 
 }
 
 TEST_F(BattleSetupTest, MergeGridGoesBackToTheBenchStrongestFirstAndTheRestIsSold) {
-    for (int i = 1; i < 8; ++i) InSlot(Draw(i), {1, 2}, 0);  // one free draw slot
+    for (int i = 1; i < 8; ++i) InSlot(Draw(i), {1, 2}, Placement::DrawSlot);  // one free draw slot
     Card* weak = OnGrid({1, 3});
     Card* strong = OnGrid({2, 4});
     Card* middle = OnGrid({1, 6});
@@ -82,7 +82,7 @@ TEST_F(BattleSetupTest, MergeGridGoesBackToTheBenchStrongestFirstAndTheRestIsSol
     opponent().SellUnusedCards();
     EXPECT_TRUE(state().grid_merge.empty());
     EXPECT_EQ(Draw(0).card.get(), strong);
-    EXPECT_EQ(strong->placement, 0);
+    EXPECT_EQ(strong->placement, Placement::DrawSlot);
     EXPECT_EQ(strong->Parent_Slot.get(), &Draw(0));
     EXPECT_EQ(strong->node().WorldPosition(), Draw(0).node().WorldPosition());
     EXPECT_EQ(state().gold, gold + 4);  // two cards sold for 2 each
@@ -92,9 +92,9 @@ TEST_F(BattleSetupTest, MergeGridGoesBackToTheBenchStrongestFirstAndTheRestIsSol
 }
 
 TEST_F(BattleSetupTest, ClearEnemyHandEmptiesTheOpponentRowAndWhitensMyCards) {
-    Card* opp = InSlot(*ge().hand_enemy[3], {2, 5}, 2);
+    Card* opp = InSlot(*ge().hand_enemy[3], {2, 5}, Placement::HandSlot);
     WeakRef<Card> oppRef = opp;
-    Card* mine = InSlot(Mine(0), {1, 7}, 2);
+    Card* mine = InSlot(Mine(0), {1, 7}, Placement::HandSlot);
     ASSERT_NE(mine->background, nullptr);
     mine->background->color = Color{1.f, 0.f, 0.f, 0.5f};
     state().enemy_hands = {{2, 5}};

@@ -37,7 +37,7 @@ protected:
         std::vector<Hand> out;
         for (const auto& ref : state().hand_enemy)
             if (Card* c = ref->card.get()) {
-                EXPECT_FALSE(c->playercard);
+                EXPECT_EQ(c->side, Side::Opponent);
                 EXPECT_EQ(c->Parent_Slot.get(), ref.get());
                 out.push_back(c->hand);
             }
@@ -193,7 +193,7 @@ TEST_F(OpponentTest, WithoutStatisticsTheOpeningHandsWaitAndTheTablesGrowThem) {
 
     opponent().ClearEnemyHand();
     state().stage = 2;
-    state().Phase = 0;
+    state().phase = MatchPhase::Preparation;
     rnd().PushInt(99);  // no combination
     rnd().PushInt(2);   // number 4 replaces the single 2
     Prepare();

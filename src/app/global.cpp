@@ -8,6 +8,11 @@
 
 namespace hd {
 
+namespace {
+// Notices kept for reuse; with all of them showing, the oldest is taken again.
+constexpr std::size_t kPooledNotices = 30;
+}  // namespace
+
 std::unique_ptr<PlayerData> Global::pData;
 std::string Global::player_dataref;
 std::string Global::opponent_dataref;
@@ -92,7 +97,7 @@ void Global::ToastAlram(std::vector<WeakRef<Node>>& list, const std::string& str
     }
     Node* camera = engine->Find("Camera");
     Node& parent = camera ? *camera : engine->sceneRoot();
-    Node* obj = ObjectPool::UI_Pool(list, Alarm, parent);
+    Node* obj = ObjectPool::UI_Pool(list, Alarm, parent, kPooledNotices);
     obj->localScale = {1.f, 1.f};
     if (auto* label = obj->GetComponentInChildren<Label>()) label->SetText(str);
     for (auto& ref : list)

@@ -22,7 +22,7 @@ FontCache::~FontCache() {
 }
 
 FontFace FontCache::FaceFor(std::string_view resource) {
-    if (resource == "Fonts/Font_En") return FontFace::Latin;
+    if (resource.empty() || resource == "Fonts/Font_En") return FontFace::Latin;
     if (resource == "Fonts/Fonts") return FontFace::Korean;
     if (std::find(unknownLogged_.begin(), unknownLogged_.end(), resource) == unknownLogged_.end()) {
         unknownLogged_.emplace_back(resource);

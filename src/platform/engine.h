@@ -92,8 +92,9 @@ public:
     void SetAudioDevice(AudioDevice* device);  // not owned; null: silent
     SettingsStore* settings() const { return settings_; }
     void SetSettings(SettingsStore* s) { settings_ = s; }  // not owned
-    // Font used by labels that name none ("Fonts/Font_En" or "Fonts/Fonts").
-    std::string defaultFont = "Fonts/Font_En";
+    // Font resource of labels that name none, chosen by the game; empty: the front-end's
+    // Latin face.
+    std::string defaultFont;
 
     // Called when the application gains (true) or loses (false) focus.
     std::function<void(bool)> onFocus;

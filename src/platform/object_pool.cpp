@@ -4,13 +4,13 @@
 
 namespace hd {
 
-Node* ObjectPool::UI_Pool(std::vector<WeakRef<Node>>& list, const Template& obj, Node& parent) {
+Node* ObjectPool::UI_Pool(std::vector<WeakRef<Node>>& list, const Template& obj, Node& parent, std::size_t limit) {
     list.erase(std::remove_if(list.begin(), list.end(),
                               [](const WeakRef<Node>& r) { return !r || r->pendingDestroy(); }),
                list.end());
     for (auto& ref : list)
         if (!ref->activeSelf()) return ref.get();
-    if (list.size() >= kMaxPooled) {
+    if (!list.empty() && list.size() >= limit) {
         Node* first = list.front().get();
         first->SetActive(false);
         return first;

@@ -1,4 +1,4 @@
-// Reuse of recurring screen objects (notices, floating labels).
+// Reuse of recurring screen objects (notices).
 #pragma once
 
 #include <string>
@@ -11,12 +11,10 @@ namespace hd {
 
 class ObjectPool {
 public:
-    static constexpr std::size_t kMaxPooled = 30;
-
-    // The first inactive object of `list`; if all are active and the list holds 30 or
-    // more, the first one, switched off; otherwise a new copy of `obj` under `parent`
+    // The first inactive object of `list`; if all are active and the list holds `limit`
+    // or more, the first one, switched off; otherwise a new copy of `obj` under `parent`
     // with scale 1, appended. Objects destroyed elsewhere are dropped from the list.
-    static Node* UI_Pool(std::vector<WeakRef<Node>>& list, const Template& obj, Node& parent);
+    static Node* UI_Pool(std::vector<WeakRef<Node>>& list, const Template& obj, Node& parent, std::size_t limit);
 };
 
 }  // namespace hd

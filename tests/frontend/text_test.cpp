@@ -188,6 +188,11 @@ TEST(TextTest, MissingFontFilesFallBackToDejaVuWithOneLogLine) {
     EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
                             [](const std::string& l) { return l.find("Fonts/Comic") != std::string::npos; }),
               1);
+    // No font chosen (an engine the game has not set one on): the Latin face, silently.
+    EXPECT_EQ(fonts.FaceFor(""), FontFace::Latin);
+    EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                            [](const std::string& l) { return l.find("unknown font") != std::string::npos; }),
+              1);
 }
 
 // A font file is read whole; what cannot be read as a file falls back to DejaVu Sans with

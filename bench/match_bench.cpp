@@ -6,8 +6,8 @@
 #include <memory>
 #include <sstream>
 
-#include "app/global.h"
-#include "app/notice.h"
+#include "services/app_context.h"
+#include "services/notice.h"
 #include "app/simulate_command.h"
 #include "app/title_scene.h"
 #include "frontend/software_target.h"
@@ -16,19 +16,21 @@
 #include "match_ui/game_scene.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace hd {
 namespace {
 
 struct BotMatch {
+    AppContext context;  // declared first: outlives the engine's objects
     Engine engine;
     BotMatch() {
         Global::Reset();
         SoundManager::ResetStatics();
         Global::engine = &engine;
+        context.Attach(engine);
         engine.resources().SetRoot(HANDDUEL_ASSET_DIR);
-        Global::ReadStrings();
+        context.ReadTexts();
         Global::pData = std::make_unique<PlayerData>();
         Global::pData->bCompleteTutorial = true;
         RegisterNoticeTemplate(engine.templates());

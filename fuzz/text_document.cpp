@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/text_reader.h"
+#include "services/text_reader.h"
 #include "platform/resources.h"
 
 namespace {

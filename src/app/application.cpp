@@ -3,17 +3,17 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "app/match_start.h"
-#include "app/notice.h"
+#include "services/notice.h"
 #include "app/profile_in_use_scene.h"
 #include "app/store_watch.h"
-#include "app/text_reader.h"
+#include "services/text_reader.h"
 #include "app/title_scene.h"
 #include "match_ui/bot_player.h"
 #include "match_ui/game_scene.h"
 #include "profile/player_data.h"
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace hd {
 
@@ -27,6 +27,7 @@ std::filesystem::path DefaultDataDir() {
 
 Application::Application(AppConfig config) : config_(std::move(config)) {
     if (config_.dataDir.empty()) config_.dataDir = DefaultDataDir();
+    context_.Attach(engine_);
     if (config_.resourceRoot) engine_.resources().SetRoot(*config_.resourceRoot);
     engine_.random().Seed(config_.seed ? *config_.seed
                                        : static_cast<std::uint64_t>(
@@ -61,12 +62,12 @@ bool Application::Start() {
     engine_.SetSettings(settings_.get());
 
     Global::engine = &engine_;
-    Global::language = config_.language ? *config_.language : SystemLanguage();
-    engine_.defaultFont = FontForLanguage(Global::language);
+    context_.language = config_.language ? *config_.language : SystemLanguage();
+    engine_.defaultFont = FontForLanguage(context_.language);
     Global::bSoundOff = settings_->GetInt("SoundOff", 0) != 0;
 
     try {
-        Global::ReadStrings();
+        context_.ReadTexts();
     } catch (const TextDocumentError& e) {
         error_ = e.what();
         return false;

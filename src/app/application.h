@@ -1,5 +1,5 @@
 // The application: one engine, the settings store in the data directory, the
-// localised texts and the scenes. Shared by the window, headless runs and tests.
+// application context (texts, popups, …) and the scenes. Shared by the window, headless runs and tests.
 #pragma once
 
 #include <filesystem>
@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/language.h"
+#include "services/language.h"
 #include "platform/data_dir_lock.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
+#include "services/app_context.h"
 
 namespace hd {
 
@@ -50,6 +51,7 @@ public:
     bool FinishSaving(std::string* why);
 
     Engine& engine() { return engine_; }
+    AppContext& context() { return context_; }
     SettingsStore& settings() { return *settings_; }
     const std::filesystem::path& dataDir() const { return config_.dataDir; }
 
@@ -59,6 +61,8 @@ private:
     std::unique_ptr<DataDirLock> dataDirLock_;
     // Declared before the engine so that it outlives the scene objects' destroy steps.
     std::unique_ptr<SettingsStore> settings_;
+    // Attached to the engine; declared before it so that it outlives the scene objects.
+    AppContext context_;
     Engine engine_;
     std::string error_;
     std::vector<std::string> dataLoss_;

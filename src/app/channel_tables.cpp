@@ -1,6 +1,6 @@
 // The twelve channels of the lobby: stake multiplier and entry gold, their texts, and
 // the channel titles.
-#include "app/global.h"
+#include "services/app_context.h"
 
 namespace hd {
 

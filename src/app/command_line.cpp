@@ -7,7 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "platform/engine.h"
 
 namespace hd {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/language.h"
+#include "services/language.h"
 #include "app/simulate_command.h"
 
 namespace hd {

@@ -1,6 +1,6 @@
 #include "app/match_start.h"
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "match_ui/game_scene.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "app/monkey_input.h"
 #include "app/monkey_invariants.h"
 #include "platform/engine.h"

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "match/card.h"
 #include "match/game_engine.h"
 #include "match/slot.h"
@@ -104,8 +104,8 @@ bool InOpponentSlot(const MatchState& state, const Card& c) {
     return false;
 }
 
-bool PopupIsOpen() {
-    for (const auto& r : Global::Popup_list)
+bool PopupIsOpen(const AppContext& context) {
+    for (const auto& r : context.openPopups)
         if (Shown(r.get())) return true;
     return false;
 }
@@ -223,7 +223,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
     ++checks_;
     if (ge.outcome && ui && ui->ResultPanel && engine_.sceneName() == kGameScene && !Shown(ui->ResultPanel))
         return Fail("match reaches its end", "the match has ended but its result screen is not shown");
-    for (const auto& r : Global::Popup_list)
+    for (const auto& r : AppContext::Of(engine_).openPopups)
         if (const Node* n = r.get(); n && !n->activeSelf())
             return Fail("popups", "the popup \"" + n->name + "\" is listed as open but hidden");
 
@@ -236,7 +236,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
     ++checks_;
     const bool storeOpen = ui && Shown(ui->PurchasePanel);
     const bool pointerHeld = engine_.input().PointerHeld();
-    const bool popupOpen = PopupIsOpen();
+    const bool popupOpen = PopupIsOpen(AppContext::Of(engine_));
     std::array<int, 53> held{};
     for (Card* c : cards) {
         if (c == ge.MergeCard || IsStoreCard(ge, *c) || IsBattleCopy(state, *c)) continue;

@@ -15,9 +15,9 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
-#include "app/global.h"
-#include "app/notice.h"
-#include "app/text_reader.h"
+#include "services/app_context.h"
+#include "services/notice.h"
+#include "services/text_reader.h"
 #include "app/title_scene.h"
 #include "match/game_engine.h"
 #include "match/match_outcome.h"
@@ -27,8 +27,8 @@
 #include "platform/engine.h"
 #include "platform/settings_store.h"
 #include "profile/player_data.h"
-#include "profile/sound_manager.h"
 #include "rules/lobby.h"
+#include "services/sound_manager.h"
 
 namespace hd {
 
@@ -71,15 +71,19 @@ MatchReport FromJson(const nlohmann::json& j) {
 }
 
 // Plays one match on the profile now in Global::pData, through a fresh engine.
-MatchReport PlayMatch(const SimulateOptions& o, SettingsStore& store, int index) {
+MatchReport PlayMatch(const SimulateOptions& o, SettingsStore& store, const GameTexts& texts, int index) {
     MatchReport report;
     report.index = index;
+    AppContext context;  // outlives the engine's objects
     Engine engine;
+    context.language = Language::English;
+    context.texts = texts;
+    context.Attach(engine);
     if (o.resourceRoot) engine.resources().SetRoot(*o.resourceRoot);
     engine.SetSettings(&store);
     engine.random().Seed(o.seed + static_cast<std::uint64_t>(index) * 0x9E3779B97F4A7C15ull);
     Global::engine = &engine;
-    engine.defaultFont = FontForLanguage(Global::language);
+    engine.defaultFont = FontForLanguage(context.language);
     RegisterNoticeTemplate(engine.templates());
     engine.RegisterScene(kGameScene, BuildGameScene);
     engine.RegisterScene(kTitleScene, BuildTitleScene);
@@ -137,10 +141,10 @@ std::string LoadProfile(SettingsStore& store, std::ostream* err) {
     return problem;
 }
 
-bool ReadTexts(const SimulateOptions& o, std::ostream& err) {
+bool ReadTexts(const SimulateOptions& o, GameTexts& texts, std::ostream& err) {
     ResourceStore resources(o.resourceRoot ? *o.resourceRoot : ResourceStore::DefaultRoot());
     try {
-        Global::ReadStrings(resources);
+        texts = ReadGameTexts(resources, Language::English);
     } catch (const TextDocumentError& e) {
         err << "handduel simulate: " << e.what() << "\n";
         return false;
@@ -150,12 +154,12 @@ bool ReadTexts(const SimulateOptions& o, std::ostream& err) {
 
 // Worker: plays matches index, index + jobs, … on a copy of the profile and writes one
 // JSON line per match to `fd`.
-[[noreturn]] void RunWorker(const SimulateOptions& o, int job, const std::string& profileText, int fd) {
+[[noreturn]] void RunWorker(const SimulateOptions& o, const GameTexts& texts, int job, const std::string& profileText, int fd) {
     SettingsStore memory;  // the worker's copy; nothing of it reaches the disk
     memory.SetString(PlayerData::kStoreKey, profileText);
     LoadProfile(memory, nullptr);
     for (int i = job; i < o.matches; i += o.jobs) {
-        MatchReport r = PlayMatch(o, memory, i);
+        MatchReport r = PlayMatch(o, memory, texts, i);
         std::string line = ToJson(r).dump() + "\n";
         const char* p = line.data();
         std::size_t left = line.size();
@@ -194,8 +198,8 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
     const auto wallStart = std::chrono::steady_clock::now();
 
     Global::Reset();
-    Global::language = Language::English;
-    if (!ReadTexts(o, err)) return 1;
+    GameTexts texts;
+    if (!ReadTexts(o, texts, err)) return 1;
     // The profile is this process's until the end (workers share the hold, never take it).
     DataDirLock lock(o.dataDir);
     if (!lock.held()) {
@@ -215,7 +219,7 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
 
     std::vector<MatchReport> reports;
     if (o.jobs == 1) {
-        for (int i = 0; i < o.matches; ++i) reports.push_back(PlayMatch(o, store, i));
+        for (int i = 0; i < o.matches; ++i) reports.push_back(PlayMatch(o, store, texts, i));
     } else {
         const std::string profileText = Global::pData->Encode();
         // A child of fork() holds only the forking thread: a lock another thread held at
@@ -243,7 +247,7 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
             }
             if (pid == 0) {
                 close(fds[0]);
-                RunWorker(o, j, profileText, fds[1]);
+                RunWorker(o, texts, j, profileText, fds[1]);
             }
             close(fds[1]);
             pids.push_back(pid);

@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "app/match_start.h"
 #include "match_ui/ui_builders.h"
 #include "platform/tween.h"
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace hd {
 
@@ -16,7 +16,7 @@ namespace {
 class TitleButtons : public Behaviour {
 public:
     void OnClick() override {
-        Global::ToastAlram(Global::ToastAlarm_Pool, Global::Text(21));
+        AppContext::Of(*this).ShowNotice(AppContext::Of(*this).Text(21));
         StartMatch(engine(), 0);
     }
 };
@@ -42,8 +42,7 @@ void AddCardFace(Node& parent, int number, int suit, Vec2 pos, float rotation, i
 }  // namespace
 
 void BuildTitleScene(Engine& engine, Node& root) {
-    Global::Popup_list.clear();
-    Global::ToastAlarm_Pool.clear();
+    AppContext::Of(engine).ForgetSceneObjects();
 
     Node& camera = root.AddChild("Camera");
     AddSprite(camera, "Background", "white", {0.f, 0.f}, {720.f, 1280.f}, 0, Color::FromRgb24(0x0F3D2A));
@@ -58,7 +57,7 @@ void BuildTitleScene(Engine& engine, Node& root) {
         AddCardFace(camera, kFan[i], 1, {k * 95.f, 60.f - k * k * 10.f}, -k * 8.f, 20 + static_cast<int>(i) * 10);
     }
 
-    Node& start = AddButton(camera, "btn_Start", "btn_Green", Global::Text(61), {0.f, -330.f}, {400.f, 110.f}, 200);
+    Node& start = AddButton(camera, "btn_Start", "btn_Green", AppContext::Of(engine).Text(61), {0.f, -330.f}, {400.f, 110.f}, 200);
     start.AddComponent<TitleButtons>();
     auto& pulse = start.AddComponent<TweenScale>();
     pulse.from = {1.f, 1.f};

@@ -12,7 +12,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/widgets.h"
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 #include "rules/card_numbers.h"
 
 namespace hd {

@@ -9,7 +9,7 @@
 #include "platform/camera_shake.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace hd {
 

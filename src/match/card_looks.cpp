@@ -11,7 +11,7 @@
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 #include "rules/card_numbers.h"
 
 namespace hd {

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "match/card.h"
 #include "match/game_engine.h"
 #include "match/price_colour.h"
 #include "match/slot.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 #include "rules/card_numbers.h"
 
 namespace hd {
@@ -72,7 +72,7 @@ bool Card::RandomGenerate(int level) {
         number = kJokerNumber;
         Show(price_text ? &price_text->node() : nullptr, false);
         Show(price_ad, true);
-        if (txt_showad) txt_showad->SetText(Global::Text(79));
+        if (txt_showad) txt_showad->SetText(AppContext::Of(engine()).Text(79));
     } else {
         DrawCard& e = *candidates[static_cast<std::size_t>(i)];
         e.bStore = true;
@@ -98,7 +98,7 @@ void Card::PurchaseCard() {
     SoundManager::PlaySound(SoundManager::audio, 11);
     if (number == kJokerNumber) {
         ge->joker_bought = true;
-        Global::ToastAlram(Global::ToastAlarm_Pool, Global::Text(80));
+        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(80));
     }
 }
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "match/ui_manager.h"
 #include "platform/engine.h"
 #include "platform/markup.h"
 #include "profile/player_data.h"
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace hd {
 
@@ -31,8 +31,7 @@ void GameEngine::Start() {
     // 1. audio source
     if (audio) audio->SetEnabled(!Global::bSoundOff);
     // 2. popups and notices of the previous scene are gone
-    Global::Popup_list.clear();
-    Global::ToastAlarm_Pool.clear();
+    AppContext::Of(engine()).ForgetSceneObjects();
     Global::mode = Global::Mode::Game;
     if (p) p->bPlaying = true;
     // 3. floating-label templates (set by the scene builder; looked up again if missing)
@@ -93,8 +92,8 @@ void GameEngine::Start() {
     // 14. start sound and notice
     SoundManager::PlaySound(SoundManager::audio, 19);
     if (UIManager::ui) {
-        UIManager::ui->RestartNotice(Global::Text(21));
-        SetText(UIManager::ui->txt_Situation, Global::Text(21));
+        UIManager::ui->RestartNotice(AppContext::Of(engine()).Text(21));
+        SetText(UIManager::ui->txt_Situation, AppContext::Of(engine()).Text(21));
         // 15. HUD and captions
         UIManager::ui->SetGameUI();
     }
@@ -106,24 +105,24 @@ void GameEngine::OnDestroy() {
 }
 
 void GameEngine::SetStrings() {
-    SetText(txt_baseincome, Global::Text(19));
-    SetText(txt_winratebonus, Global::Text(20));
+    SetText(txt_baseincome, AppContext::Of(engine()).Text(19));
+    SetText(txt_winratebonus, AppContext::Of(engine()).Text(20));
     SetText(txt_playername, EscapeMarkup(PlayerName()));
     enemyName = SetEnemyName();
     SetText(txt_enemyname, EscapeMarkup(enemyName));
-    SetText(txt_SkipPrepare, Global::Text(23));
-    SetText(txt_AutoBattle, Global::Text(24));
-    SetText(txt_StopAutoBattle, Global::Text(25));
-    SetText(txt_Shop, Global::Text(26));
-    SetText(txt_Sell, Global::Text(27));
-    SetText(txt_PlusEXP, Global::Text(28));
-    SetText(txt_Combine, Global::Text(44));
-    SetText(txt_PlaceCards, Global::Text(34));
-    SetText(txt_DragnDropIndicator, Global::Text(38));
-    SetText(txt_DragnDropIndicator_2, Global::Text(90));
-    SetText(txt_Reroll, Global::Text(29));
-    SetText(txt_ADReroll, Global::Text(30));
-    SetText(txt_Interest, Global::Text(66));
+    SetText(txt_SkipPrepare, AppContext::Of(engine()).Text(23));
+    SetText(txt_AutoBattle, AppContext::Of(engine()).Text(24));
+    SetText(txt_StopAutoBattle, AppContext::Of(engine()).Text(25));
+    SetText(txt_Shop, AppContext::Of(engine()).Text(26));
+    SetText(txt_Sell, AppContext::Of(engine()).Text(27));
+    SetText(txt_PlusEXP, AppContext::Of(engine()).Text(28));
+    SetText(txt_Combine, AppContext::Of(engine()).Text(44));
+    SetText(txt_PlaceCards, AppContext::Of(engine()).Text(34));
+    SetText(txt_DragnDropIndicator, AppContext::Of(engine()).Text(38));
+    SetText(txt_DragnDropIndicator_2, AppContext::Of(engine()).Text(90));
+    SetText(txt_Reroll, AppContext::Of(engine()).Text(29));
+    SetText(txt_ADReroll, AppContext::Of(engine()).Text(30));
+    SetText(txt_Interest, AppContext::Of(engine()).Text(66));
 }
 
 std::string GameEngine::PlayerName() {
@@ -138,7 +137,7 @@ std::string GameEngine::SetEnemyName() {
     // Draw among the names other than the player's own. With none left the draw could
     // never end, so the opponent then goes by a fixed name.
     std::vector<const std::string*> others;
-    for (const auto& n : Global::EnemyName)
+    for (const auto& n : AppContext::Of(engine()).texts.enemyNames)
         if (n != p->AccountName) others.push_back(&n);
     if (others.empty()) return kFallbackEnemyName;
     // Same distribution as drawing from the whole list again while the player's name
@@ -171,10 +170,10 @@ void GameEngine::Update(float dt) {
             PutBackHeldCard();
             if (opponent) opponent->PreparePlayerHands();
             SoundManager::PlaySound(SoundManager::audio, 18);
-            if (ui) ui->RestartNotice(Global::Text(31));
+            if (ui) ui->RestartNotice(AppContext::Of(engine()).Text(31));
         }
     } else if (state->phase == MatchPhase::Battle && opponent_ready) {
-        if (ui) SetText(ui->txt_Situation, Global::Text(bToggleAuto ? 63 : 22));
+        if (ui) SetText(ui->txt_Situation, AppContext::Of(engine()).Text(bToggleAuto ? 63 : 22));
         if (state->bBattleStart) {
             state->time -= dt;
             if (state->time >= 0.f && ui) SetText(ui->txt_timer, IntText(state->time));
@@ -304,8 +303,8 @@ void GameEngine::NextTurn() {
     player_wins = opponent_wins = 0;
     state->stage += 1;
     if (ui) {
-        SetText(ui->txt_stage, Global::Text_Append(Global::Text(62), {state->stage}));
-        SetText(ui->txt_Situation, Global::Text(21));
+        SetText(ui->txt_stage, FormatText(AppContext::Of(engine()).Text(62), {state->stage}));
+        SetText(ui->txt_Situation, AppContext::Of(engine()).Text(21));
     }
     SetIncomeGoldText();
     if (p && p->nHighestStage < state->stage) p->nHighestStage = state->stage;
@@ -319,7 +318,7 @@ void GameEngine::NextTurn() {
     if (ui) ui->ShopOpen();
     // 12, 13.
     bResulting = false;
-    if (ui) ui->RestartNotice(Global::Text(21));
+    if (ui) ui->RestartNotice(AppContext::Of(engine()).Text(21));
     SoundManager::PlaySound(SoundManager::audio, 19);
     // 14. damage totals
     if (ui) {

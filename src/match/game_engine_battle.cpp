@@ -4,14 +4,14 @@
 #include <string>
 #include <utility>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "match/game_engine.h"
 #include "match/ui_manager.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/markup.h"
 #include "profile/player_data.h"
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace hd {
 
@@ -136,7 +136,7 @@ Sequence GameEngine::MatchResult() {
             if (!u) return;
             for (auto [l, h] : {std::pair{u->txt_CardNumPlayer, mh}, std::pair{u->txt_CardNumEnemy, th}}) {
                 if (!l) continue;
-                l->SetText(Global::Text_Append(fmt, {h[0], h[1]}));
+                l->SetText(FormatText(fmt, {h[0], h[1]}));
                 l->node().SetActive(true);
             }
         };
@@ -303,11 +303,11 @@ Sequence GameEngine::StageResult() {
         state->winstreak += 1;
         state->losestreak = 0;
         lights(white, red);
-        if (ui) ui->RestartNotice(Global::Text_Append(Global::Text(32), {EscapeMarkup(PlayerName())}));
+        if (ui) ui->RestartNotice(FormatText(AppContext::Of(engine()).Text(32), {EscapeMarkup(PlayerName())}));
         StartSequence(Attack(toSlots(state->hand_player), Side::Player));
     } else if (player_wins == opponent_wins) {
         SoundManager::PlaySound(SoundManager::audio, 7);
-        if (ui) ui->RestartNotice(Global::Text(33));
+        if (ui) ui->RestartNotice(AppContext::Of(engine()).Text(33));
         co_await Seconds{1.f};
         NextTurn();
     } else {
@@ -315,7 +315,7 @@ Sequence GameEngine::StageResult() {
         state->winstreak = 0;
         state->losestreak += 1;
         lights(red, white);
-        if (ui) ui->RestartNotice(Global::Text_Append(Global::Text(32), {EscapeMarkup(enemyName)}));
+        if (ui) ui->RestartNotice(FormatText(AppContext::Of(engine()).Text(32), {EscapeMarkup(enemyName)}));
         StartSequence(Attack(toSlots(state->hand_enemy), Side::Opponent));
     }
 }
@@ -368,10 +368,10 @@ int GameEngine::CalcTotalDamage(const std::vector<WeakRef<Slot>>& list, bool bRe
 void GameEngine::EndGame(bool won) {
     // A match reports its result once: a second call would pay or charge it again.
     if (outcome) return;
-    const auto open = Global::Popup_list;
+    const auto open = AppContext::Of(engine()).openPopups;
     for (const auto& ref : open)
-        if (Node* n = ref.get()) Global::ClosePopup(*n);
-    Global::Popup_list.clear();
+        if (Node* n = ref.get()) AppContext::Of(engine()).ClosePopup(*n);
+    AppContext::Of(engine()).openPopups.clear();
     state->bGameStart = false;
 
     MatchOutcome o;
@@ -393,7 +393,7 @@ void GameEngine::EndGame(bool won) {
     outcome = o;
     if (Global::pData) ApplyOutcome(*Global::pData, o);
 
-    if (UIManager* ui = UIManager::ui; ui && ui->ResultPanel) Global::OpenPopup(*ui->ResultPanel);
+    if (UIManager* ui = UIManager::ui; ui && ui->ResultPanel) AppContext::Of(engine()).OpenPopup(*ui->ResultPanel);
 }
 
 }  // namespace hd

@@ -1,7 +1,7 @@
 // The match's gold and experience: income, payments, sales, levels and sell mode.
 #include <string>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "match/game_engine.h"
 #include "match/ui_manager.h"
 #include "platform/engine.h"
@@ -49,7 +49,7 @@ void GameEngine::GainGold(int gold) {
 
 bool GameEngine::Purchase(int price) {
     if (state->gold < price) {
-        Global::ToastAlram(Global::ToastAlarm_Pool, Global::Text(67));
+        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(67));
         return false;
     }
     state->gold -= price;

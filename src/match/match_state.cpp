@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "platform/engine.h"
 
 namespace hd {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "match/game_engine.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"
@@ -37,8 +37,8 @@ void ShowMergeGridCards(const GameEngine& ge, bool show) {
 void UIManager::Awake() {
     ui = this;
     // The back key opens the exit popup in a match.
-    Global::openExitPopup = [] {
-        if (ui && ui->ExitPopup) Global::OpenPopup(*ui->ExitPopup);
+    Global::openExitPopup = [this] {
+        if (ExitPopup) AppContext::Of(*this).OpenPopup(*ExitPopup);
     };
 }
 
@@ -50,7 +50,7 @@ void UIManager::OnDestroy() {
 }
 
 void UIManager::Update(float dt) {
-    Global::Backbutton();
+    AppContext::Of(engine()).HandleBackKey();
     if (UnderPanel_Arrow) {
         float target = bUnderPanel_Down ? 180.f : 0.f;
         float r = UnderPanel_Arrow->localRotation;
@@ -89,8 +89,8 @@ void UIManager::SetGameUI() {
     MatchState& state = *ge->state;
     ShowHitPoints(state.HP, ge->HP_Max, Side::Player);
     ShowHitPoints(state.HP_Opponent, ge->HP_Opponent_Max, Side::Opponent);
-    if (txt_stage) txt_stage->SetText(Global::Text_Append(Global::Text(62), {state.stage}));
-    if (txt_timer) txt_timer->SetText(Global::Text_Append("{0}", {state.time}));
+    if (txt_stage) txt_stage->SetText(FormatText(AppContext::Of(engine()).Text(62), {state.stage}));
+    if (txt_timer) txt_timer->SetText(FormatText("{0}", {state.time}));
     if (txt_gold) txt_gold->SetText(std::to_string(state.gold));
     if (txt_level) txt_level->SetText("Lv." + std::to_string(state.level - 1));
     ShowExperience(state.level, state.exp, state.level_threshold, state.levelTable[static_cast<std::size_t>(state.level - 1)]);
@@ -131,11 +131,11 @@ void UIManager::ClickCombineArrow() {
 }
 
 void UIManager::PauseGame() {
-    if (ExitPopup) Global::OpenPopup(*ExitPopup);
+    if (ExitPopup) AppContext::Of(engine()).OpenPopup(*ExitPopup);
 }
 
 void UIManager::OpenCombineList() {
-    if (CombineList) Global::OpenPopup(*CombineList);
+    if (CombineList) AppContext::Of(engine()).OpenPopup(*CombineList);
 }
 
 void UIManager::RestartNotice(const std::string& text) {

@@ -2,13 +2,13 @@
 // name of the clicked object.
 #include <string>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "match/game_engine.h"
 #include "match/ui_manager.h"
 #include "match_ui/buttons.h"
 #include "match_ui/game_scene.h"
 #include "platform/engine.h"
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace hd {
 

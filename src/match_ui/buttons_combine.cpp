@@ -2,7 +2,7 @@
 // a joker with gems.
 #include <string>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "match/game_engine.h"
 #include "match/price_colour.h"
 #include "match/ui_manager.h"
@@ -10,7 +10,7 @@
 #include "platform/engine.h"
 #include "platform/tween.h"
 #include "profile/player_data.h"
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace hd {
 
@@ -122,11 +122,11 @@ void Buttons::BuyJoker() {
     if (!ge || !ge->state) return;
     PlayerData* p = Global::pData.get();
     if (!p || p->Gems() < GameEngine::joker_price) {
-        Global::ToastAlram(Global::ToastAlarm_Pool, Global::Text(83));
+        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(83));
     } else if (ge->joker_limit < 1) {
-        Global::ToastAlram(Global::ToastAlarm_Pool, Global::Text(92));
+        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(92));
     } else if (Slot* slot = ge->Draw_GetEmptySlot(); !slot) {
-        Global::ToastAlram(Global::ToastAlarm_Pool, Global::Text(69));
+        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(69));
     } else {
         p->Spend_Elo(GameEngine::joker_price);
         if (ge->txt_gem) ge->txt_gem->SetText(std::to_string(p->Gems()));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "match/card.h"
 #include "match/floating_label.h"
 #include "match/game_engine.h"
@@ -19,7 +19,7 @@
 #include "platform/tween.h"
 #include "platform/tween_controller.h"
 #include "platform/widgets.h"
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace hd {
 
@@ -273,7 +273,7 @@ void BuildCombinePanel(Node& under, GameEngine& ge, UIManager& ui) {
     ge.txt_Combine = button.GetComponentInChildren<Label>();
     ui.Combine_Button = &button;
     Sprite& disabled = AddSprite(right, "DisableCombine_Button", "btn_Gray", {0.f, -88.f}, {160.f, 56.f}, 300);
-    Label& dimmed = AddLabel(disabled.node(), "Label", Global::Text(44), {0.f, 0.f}, 19, 301, Color{1.f, 1.f, 1.f, 0.45f});
+    Label& dimmed = AddLabel(disabled.node(), "Label", AppContext::Of(ge).Text(44), {0.f, 0.f}, 19, 301, Color{1.f, 1.f, 1.f, 0.45f});
     dimmed.size = {150.f, 50.f};
     ui.DisableCombine_Button = &disabled.node();
     button.SetActive(false);
@@ -295,7 +295,7 @@ void BuildFunctionButtons(Node& under, GameEngine& ge, UIManager& ui) {
     ui.Function_Buttons = &row;
     const Vec2 size{94.f, 70.f};
     auto add = [&](const char* name, const char* sprite, std::size_t text) {
-        return &Button(row, name, sprite, Global::Text(text), {0.f, 0.f}, size);
+        return &Button(row, name, sprite, AppContext::Of(ge).Text(text), {0.f, 0.f}, size);
     };
     Node* shop = add("Shop", "btn_Blue", 26);
     ge.txt_Shop = shop->GetComponentInChildren<Label>();

@@ -1,6 +1,6 @@
 #include "match_ui/match_popups.h"
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "match/game_engine.h"
 #include "match/ui_manager.h"
 #include "match_ui/ui_builders.h"
@@ -8,7 +8,7 @@
 #include "platform/markup.h"
 #include "platform/widgets.h"
 #include "profile/player_data.h"
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace hd {
 
@@ -34,16 +34,16 @@ Node& PopupButton(Node& popup, const char* name, const char* sprite, const std::
 }  // namespace
 
 void ExitPopup::Start() {
-    if (auto* t = node().FindPath("txt_Title")) t->GetComponent<Label>()->SetText(Global::Text(39));
-    if (auto* t = node().FindPath("txt_Descript")) t->GetComponent<Label>()->SetText(Global::Text(40));
-    if (auto* t = node().FindPath("btn_ExitOK/Label")) t->GetComponent<Label>()->SetText(Global::Text(41));
-    if (auto* t = node().FindPath("btn_ExitNO/Label")) t->GetComponent<Label>()->SetText(Global::Text(42));
+    if (auto* t = node().FindPath("txt_Title")) t->GetComponent<Label>()->SetText(AppContext::Of(engine()).Text(39));
+    if (auto* t = node().FindPath("txt_Descript")) t->GetComponent<Label>()->SetText(AppContext::Of(engine()).Text(40));
+    if (auto* t = node().FindPath("btn_ExitOK/Label")) t->GetComponent<Label>()->SetText(AppContext::Of(engine()).Text(41));
+    if (auto* t = node().FindPath("btn_ExitNO/Label")) t->GetComponent<Label>()->SetText(AppContext::Of(engine()).Text(42));
 }
 
-void ExitPopup::ClosePopup() { Global::ClosePopup(node()); }
+void ExitPopup::ClosePopup() { AppContext::Of(engine()).ClosePopup(node()); }
 
 void ExitPopup::ExitGame() {
-    Global::ClosePopup(node());
+    AppContext::Of(engine()).ClosePopup(node());
     if (Global::mode == Global::Mode::Game) {
         if (GameEngine::E) GameEngine::E->ExitGame();
     } else {
@@ -58,10 +58,10 @@ void ResultSummary::OnEnable() {
     const MatchState& state = *ge->state;
     bool won = ge->outcome ? ge->outcome->won : state.HP > 0;
     std::string winner = won ? GameEngine::PlayerName() : ge->enemyName;
-    std::string summary = (won ? "[FFD24A]" : "[FF7A6A]") + Global::Text_Append(Global::Text(32), {EscapeMarkup(winner)}) + "[-]\n\n";
-    summary += Global::Text_Append(Global::Text(62), {state.stage}) + "\n";
-    summary += Global::Text(56) + ": " + std::to_string(state.HP) + " / " + std::to_string(ge->HP_Max) + "\n";
-    summary += Global::Text(58) + ": " + std::to_string(state.total_earned);
+    std::string summary = (won ? "[FFD24A]" : "[FF7A6A]") + FormatText(AppContext::Of(engine()).Text(32), {EscapeMarkup(winner)}) + "[-]\n\n";
+    summary += FormatText(AppContext::Of(engine()).Text(62), {state.stage}) + "\n";
+    summary += AppContext::Of(engine()).Text(56) + ": " + std::to_string(state.HP) + " / " + std::to_string(ge->HP_Max) + "\n";
+    summary += AppContext::Of(engine()).Text(58) + ": " + std::to_string(state.total_earned);
     text->GetComponent<Label>()->SetText(summary);
 }
 
@@ -76,10 +76,10 @@ void PopupButtons::OnClick() {
         else
             exit->ClosePopup();
     } else if (name == "btn_ResultExit") {
-        if (popup) Global::ClosePopup(*popup);
+        if (popup) AppContext::Of(engine()).ClosePopup(*popup);
         engine().LoadScene(kAfterMatchScene);
     } else if (name == "btn_PopupClose") {
-        if (popup) Global::ClosePopup(*popup);
+        if (popup) AppContext::Of(engine()).ClosePopup(*popup);
     }
 }
 
@@ -98,10 +98,10 @@ void BuildMatchPopups(Node& parent, UIManager& ui) {
     {
         // Named "Result": the back key never closes it.
         Node& result = PopupFrame(parent, "Result", {620.f, 640.f}, kDepth + 100);
-        AddLabel(result, "txt_ResultTitle", Global::Text(54), {0.f, 240.f}, 44, kDepth + 102).outline = true;
+        AddLabel(result, "txt_ResultTitle", AppContext::Of(ui).Text(54), {0.f, 240.f}, 44, kDepth + 102).outline = true;
         Label& summary = AddLabel(result, "txt_ResultSummary", "", {0.f, 40.f}, 28, kDepth + 102);
         summary.size = {560.f, 260.f};
-        PopupButton(result, "btn_ResultExit", "btn_Green", Global::Text(60), {0.f, -230.f}, kDepth + 103);
+        PopupButton(result, "btn_ResultExit", "btn_Green", AppContext::Of(ui).Text(60), {0.f, -230.f}, kDepth + 103);
         result.AddComponent<ResultSummary>();
         ui.ResultPanel = &result;
     }

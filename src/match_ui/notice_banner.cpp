@@ -1,6 +1,6 @@
 #include "match_ui/notice_banner.h"
 
-#include "app/notice.h"
+#include "services/notice.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
 

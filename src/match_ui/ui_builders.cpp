@@ -1,6 +1,6 @@
 #include "match_ui/ui_builders.h"
 
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace hd {
 

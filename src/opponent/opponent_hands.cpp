@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "match/game_engine.h"
 #include "match/ui_manager.h"
 #include "opponent/collective_deck.h"

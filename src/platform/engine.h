@@ -32,6 +32,14 @@ namespace hd {
 
 class SettingsStore;
 
+// What an application attaches to its engine for the code running in it (its services),
+// so that behaviours reach them through their engine instead of process-wide state. The
+// engine neither owns nor looks into it.
+class EngineContext {
+public:
+    virtual ~EngineContext() = default;
+};
+
 // Builds a scene's objects under its root.
 using SceneBuilder = std::function<void(Engine&, Node& root)>;
 
@@ -92,6 +100,9 @@ public:
     void SetAudioDevice(AudioDevice* device);  // not owned; null: silent
     SettingsStore* settings() const { return settings_; }
     void SetSettings(SettingsStore* s) { settings_ = s; }  // not owned
+    // The application's services; null when none is attached.
+    EngineContext* context() const { return context_; }
+    void SetContext(EngineContext* c) { context_ = c; }  // not owned
     // Font resource of labels that name none, chosen by the game; empty: the front-end's
     // Latin face.
     std::string defaultFont;
@@ -141,6 +152,7 @@ private:
     SilentAudio silent_;
     AudioDevice* audio_ = &silent_;
     SettingsStore* settings_ = nullptr;
+    EngineContext* context_ = nullptr;
 
     double time_ = 0.0;
     float deltaTime_ = 0.f;

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <nlohmann/json.hpp>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
 #include "rules/hand_encoding.h"

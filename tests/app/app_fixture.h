@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/global.h"
-#include "profile/sound_manager.h"
+#include "services/app_context.h"
+#include "services/sound_manager.h"
 
 namespace hd {
 

@@ -10,7 +10,7 @@
 
 #include "app/app_fixture.h"
 #include "app/application.h"
-#include "app/global.h"
+#include "services/app_context.h"
 #include "app/match_start.h"
 #include "app/profile_in_use_scene.h"
 #include "app/title_scene.h"
@@ -19,7 +19,7 @@
 #include "platform/settings_store.h"
 #include "platform/widgets.h"
 #include "profile/player_data.h"
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace hd {
 namespace {

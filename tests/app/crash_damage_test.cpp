@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
 #include "platform/store_file.h"

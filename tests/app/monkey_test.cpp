@@ -11,13 +11,13 @@
 
 #include "app/app_fixture.h"
 #include "app/application.h"
-#include "app/global.h"
+#include "services/app_context.h"
 #include "app/match_start.h"
 #include "app/monkey.h"
 #include "app/monkey_invariants.h"
 #include "match/game_engine.h"
 #include "match_ui/game_scene.h"
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace hd {
 namespace {

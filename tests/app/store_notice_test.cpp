@@ -15,13 +15,13 @@
 
 #include "app/app_fixture.h"
 #include "app/application.h"
-#include "app/global.h"
+#include "services/app_context.h"
 #include "app/store_watch.h"
 #include "platform/settings_store.h"
 #include "platform/store_file.h"
 #include "platform/widgets.h"
 #include "profile/player_data.h"
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace hd {
 namespace {
@@ -40,9 +40,9 @@ protected:
         std::filesystem::create_directories(dir);
     }
     // Texts of the notices shown so far (each notice object once, active or faded).
-    static std::vector<std::string> Notices() {
+    static std::vector<std::string> Notices(Application& app) {
         std::vector<std::string> out;
-        for (const auto& ref : Global::ToastAlarm_Pool)
+        for (const auto& ref : app.context().noticePool)
             if (Node* n = ref.get())
                 if (auto* label = n->GetComponentInChildren<Label>()) out.push_back(label->text());
         return out;
@@ -66,15 +66,15 @@ TEST_F(StoreNoticeTest, FailingSavesAreShownOnceWithTheReasonLoggedAndTheirRetur
         app.settings().WaitIdle();
         app.engine().Frame(1.f / 60.f);
     }
-    EXPECT_EQ(Notices(), (std::vector<std::string>{Global::Text(kSaveFailedNotice)}));
+    EXPECT_EQ(Notices(app), (std::vector<std::string>{app.context().Text(kSaveFailedNotice)}));
     EXPECT_TRUE(app.engine().log().Contains("progress could not be saved: settings write failed: the disk says no"));
 
     ASSERT_EQ(test::RunSql(file, "UPDATE refuse SET on_ = 0;"), "");
     Global::pData->Save();
     app.settings().WaitIdle();
     app.engine().Frame(1.f / 60.f);
-    EXPECT_EQ(Notices().size(), 2u);
-    EXPECT_EQ(Notices().back(), Global::Text(kSaveWorksNotice));
+    EXPECT_EQ(Notices(app).size(), 2u);
+    EXPECT_EQ(Notices(app).back(), app.context().Text(kSaveWorksNotice));
     std::string why;
     EXPECT_FALSE(app.FinishSaving(&why));  // earlier saves of this run failed
     EXPECT_NE(why.find("3 saves failed; the last one worked"), std::string::npos) << why;
@@ -87,7 +87,7 @@ TEST_F(StoreNoticeTest, DamagedDataIsToldOnceAndCopiedAside) {
     ASSERT_FALSE(app.dataLoss().empty());
     EXPECT_NE(app.dataLoss().back().find(".damaged-"), std::string::npos) << app.dataLoss().back();
     for (int i = 0; i < 5; ++i) app.engine().Frame(1.f / 60.f);
-    EXPECT_EQ(Notices(), (std::vector<std::string>{Global::Text(kDamagedDataNotice)}));
+    EXPECT_EQ(Notices(app), (std::vector<std::string>{app.context().Text(kDamagedDataNotice)}));
     std::string why;
     EXPECT_TRUE(app.FinishSaving(&why)) << why;
 }
@@ -102,7 +102,7 @@ TEST_F(StoreNoticeTest, UnreadableProfileIsToldLikeDamage) {
     ASSERT_EQ(app.dataLoss().size(), 1u);
     EXPECT_NE(app.dataLoss()[0].find("player.corrupt"), std::string::npos);
     app.engine().Frame(1.f / 60.f);
-    EXPECT_EQ(Notices(), (std::vector<std::string>{Global::Text(kDamagedDataNotice)}));
+    EXPECT_EQ(Notices(app), (std::vector<std::string>{app.context().Text(kDamagedDataNotice)}));
 }
 
 struct BinaryRun {

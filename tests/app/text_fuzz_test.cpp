@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "../fuzz_support.h"
-#include "app/language.h"
-#include "app/text_reader.h"
+#include "services/language.h"
+#include "services/text_reader.h"
 #include "platform/markup.h"
 #include "platform/resources.h"
 #include "platform/text_format.h"

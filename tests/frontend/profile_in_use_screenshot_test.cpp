@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "app/language.h"
+#include "services/language.h"
 #include "app/profile_in_use_scene.h"
 #include "frontend/software_target.h"
 #include "platform/engine.h"

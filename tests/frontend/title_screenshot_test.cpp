@@ -10,7 +10,7 @@
 #include <set>
 
 #include "app/application.h"
-#include "app/global.h"
+#include "services/app_context.h"
 #include "frontend/frontend.h"
 
 namespace hd {

@@ -344,7 +344,7 @@ TEST_P(EndGameTest, ReportsOnceWithTheWinnersFigures) {
     state().opponent_card_score = 9;
     PlayerCard(0, {1, 6});
     Node* popup = ui().ExitPopup;
-    if (popup) Global::OpenPopup(*popup);
+    if (popup) context.OpenPopup(*popup);
     ge().EndGame(k.won);
     ASSERT_TRUE(ge().outcome.has_value());
     EXPECT_EQ(ge().outcome->exp, k.exp);
@@ -356,8 +356,8 @@ TEST_P(EndGameTest, ReportsOnceWithTheWinnersFigures) {
         EXPECT_FALSE(popup->activeSelf());
     }
     if (ui().ResultPanel) {
-        ASSERT_FALSE(Global::Popup_list.empty());
-        EXPECT_EQ(Global::Popup_list.back().get(), ui().ResultPanel);
+        ASSERT_FALSE(context.openPopups.empty());
+        EXPECT_EQ(context.openPopups.back().get(), ui().ResultPanel);
     }
     EXPECT_EQ(Global::pData->matches, 1);
     ge().EndGame(k.won);  // a second report changes nothing
@@ -407,8 +407,8 @@ TEST_P(ForfeitTest, EndsTheMatchAsALossOnce) {
     EXPECT_FALSE(ge().outcome->won);
     EXPECT_EQ(Global::pData->losses, 1);
     EXPECT_EQ(Global::pData->matches, 1);
-    ASSERT_FALSE(Global::Popup_list.empty());
-    EXPECT_EQ(Global::Popup_list.back().get(), ui().ResultPanel);
+    ASSERT_FALSE(context.openPopups.empty());
+    EXPECT_EQ(context.openPopups.back().get(), ui().ResultPanel);
 
     ge().ExitGame();
     mine->node().SetActive(true);
@@ -417,7 +417,7 @@ TEST_P(ForfeitTest, EndsTheMatchAsALossOnce) {
     EXPECT_EQ(Global::pData->losses, 1);
     EXPECT_EQ(Global::pData->matches, 1);
     EXPECT_FALSE(ge().outcome->won);
-    EXPECT_EQ(Global::Popup_list.back().get(), ui().ResultPanel);
+    EXPECT_EQ(context.openPopups.back().get(), ui().ResultPanel);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, ForfeitTest,

@@ -118,7 +118,7 @@ TEST_F(CombineTest, NothingToCombineOrTooLittleGoldChangesNothing) {
     ASSERT_TRUE(PressCombine());
     EXPECT_EQ(state().gold, 1);
     EXPECT_EQ(state().grid_merge.size(), 2u);
-    EXPECT_TRUE(ToastShows(Global::Text(67)));
+    EXPECT_TRUE(ToastShows(context.Text(67)));
     EXPECT_TRUE(ge().MergeCard->node().activeSelf());
 }
 
@@ -137,19 +137,19 @@ TEST_P(JokerButtonTest, BuysAJokerOrSaysWhyNot) {
     ge().joker_limit = k.limit;
     if (k.benchFull)
         for (int i = 0; i < 8; ++i) Buy(2 + i, 0);
-    const std::size_t toasts = Global::ToastAlarm_Pool.size();
+    const std::size_t toasts = context.noticePool.size();
     ui().ShopClose();
     ASSERT_TRUE(PressButton("JokerCreator"));
     EXPECT_TRUE(ge().txt_gem->node().activeSelf());
     EXPECT_FLOAT_EQ(ge().txt_gem->alpha(), 1.f);
 
     if (k.text != 0) {
-        EXPECT_TRUE(ToastShows(Global::Text(static_cast<std::size_t>(k.text))));
+        EXPECT_TRUE(ToastShows(context.Text(static_cast<std::size_t>(k.text))));
         EXPECT_EQ(Global::pData->Gems(), k.gems);
         EXPECT_EQ(ge().joker_limit, k.limit);
         return;
     }
-    EXPECT_EQ(Global::ToastAlarm_Pool.size(), toasts);
+    EXPECT_EQ(context.noticePool.size(), toasts);
     EXPECT_EQ(Global::pData->Gems(), k.gems - 6);
     EXPECT_EQ(ge().txt_gem->text(), std::to_string(k.gems - 6));
     EXPECT_EQ(ge().joker_limit, k.limit - 1);

@@ -63,7 +63,7 @@ TEST_F(FlowTest, SceneStartOpensTheFirstPreparationPhase) {
     EXPECT_EQ(ui().txt_stage->text(), "Stage 1");
     EXPECT_EQ(ui().txt_level->text(), "Lv.1");
     EXPECT_EQ(ui().txt_exp->text(), "0 / 2");
-    EXPECT_EQ(ge().txt_Shop->text(), Global::Text(26));
+    EXPECT_EQ(ge().txt_Shop->text(), context.Text(26));
     EXPECT_TRUE(ui().PurchasePanel->activeSelf());
 }
 
@@ -147,11 +147,11 @@ TEST_F(FlowTest, RestartNeedsTwoClicks) {
 class EnemyNameTest : public MatchFixture {};
 
 TEST_F(EnemyNameTest, DrawsANameOtherThanThePlayersAndAlwaysEnds) {
-    Global::EnemyName = {};
+    context.texts.enemyNames = {};
     EXPECT_EQ(ge().SetEnemyName(), GameEngine::kFallbackEnemyName);
-    Global::EnemyName = {"Tester", "Tester"};
+    context.texts.enemyNames = {"Tester", "Tester"};
     EXPECT_EQ(ge().SetEnemyName(), GameEngine::kFallbackEnemyName);
-    Global::EnemyName = {"Tester", "Kim", "Tester"};
+    context.texts.enemyNames = {"Tester", "Kim", "Tester"};
     for (int i = 0; i < 20; ++i) EXPECT_EQ(ge().SetEnemyName(), "Kim");
 }
 
@@ -163,7 +163,7 @@ protected:
     static constexpr const char* kOpponent = "[00ff00]you[-]";
     void PrepareProfile(PlayerData& p) override {
         p.AccountName = kPlayer;
-        Global::EnemyName = {kOpponent};
+        context.texts.enemyNames = {kOpponent};
     }
     // The label shows `name` literally, with no run in the name's colours.
     static void ShowsAsWritten(const Label* label, const std::string& name) {

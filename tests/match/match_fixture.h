@@ -1,4 +1,4 @@
-// A real match for tests: an engine with the game scene loaded on a profile that has
+// A real match for tests: an engine and its application context with the game scene loaded on a profile that has
 // completed the tutorial, English texts, silent audio, and helpers that drive the scene
 // through the same input paths a player uses.
 #pragma once
@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "app/global.h"
-#include "app/language.h"
-#include "app/notice.h"
+#include "services/app_context.h"
+#include "services/language.h"
+#include "services/notice.h"
 #include "app/title_scene.h"
 #include "match/game_engine.h"
 #include "match/ui_manager.h"
@@ -21,7 +21,7 @@
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "profile/player_data.h"
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace hd {
 
@@ -29,6 +29,7 @@ class MatchFixture : public ::testing::Test {
 protected:
     static constexpr float kDt = 1.f / 60.f;
 
+    AppContext context;  // declared first: outlives the engine's objects
     Engine engine;
     SilentAudio audio;
 
@@ -40,11 +41,12 @@ protected:
         Global::Reset();
         SoundManager::ResetStatics();
         Global::engine = &engine;
-        Global::language = Language::English;
+        context.Attach(engine);
+        context.language = Language::English;
         engine.resources().SetRoot(HANDDUEL_ASSET_DIR);
         engine.SetAudioDevice(&audio);
         engine.random().Seed(7);
-        Global::ReadStrings();
+        context.ReadTexts();
         Global::pData = std::make_unique<PlayerData>();
         Global::pData->bCompleteTutorial = true;
         Global::pData->AccountName = "Tester";
@@ -120,7 +122,7 @@ protected:
     }
     // A notice with this text is showing.
     bool ToastShows(const std::string& text) {
-        for (const auto& ref : Global::ToastAlarm_Pool)
+        for (const auto& ref : context.noticePool)
             if (Node* n = ref.get(); n && n->activeSelf())
                 if (auto* l = n->GetComponentInChildren<Label>(); l && l->text() == text) return true;
         return false;

@@ -141,16 +141,16 @@ TEST_F(StoreTest, RefusedPurchasesChangeNothing) {
     EXPECT_EQ(state().gold, 3);
     EXPECT_FALSE(state().grid_draw[0]->card);
     EXPECT_TRUE(ge().PurchaseCards[0]->activeSelf());
-    EXPECT_TRUE(ToastShows(Global::Text(67)));
+    EXPECT_TRUE(ToastShows(context.Text(67)));
 
     // With every draw slot taken, a click neither buys nor charges nor says anything.
     for (const auto& s : state().grid_draw) s->card = ge().MergeCard;
-    Global::ToastAlarm_Pool.clear();
+    context.noticePool.clear();
     state().gold = 10;
     Click(*ge().PurchaseCards[1]);
     EXPECT_EQ(state().gold, 10);
     EXPECT_TRUE(ge().PurchaseCards[1]->activeSelf());
-    EXPECT_TRUE(Global::ToastAlarm_Pool.empty());
+    EXPECT_TRUE(context.noticePool.empty());
     for (const auto& s : state().grid_draw) s->card = nullptr;
 }
 
@@ -165,7 +165,7 @@ TEST_F(StoreTest, JokerOfferIsFreeAndComesOncePerMatch) {
     EXPECT_EQ(offer->price, 0);
     EXPECT_FALSE(offer->price_text->node().activeSelf());
     EXPECT_TRUE(offer->price_ad->activeSelf());
-    EXPECT_EQ(offer->txt_showad->text(), Global::Text(79));
+    EXPECT_EQ(offer->txt_showad->text(), context.Text(79));
 
     state().gold = 0;
     Click(*ge().PurchaseCards[0]);
@@ -175,7 +175,7 @@ TEST_F(StoreTest, JokerOfferIsFreeAndComesOncePerMatch) {
     EXPECT_EQ(state().gold, 0);
     EXPECT_TRUE(ge().joker_bought);
     EXPECT_EQ(state().cardpool.back().activeCount, 1);
-    EXPECT_TRUE(ToastShows(Global::Text(80)));
+    EXPECT_TRUE(ToastShows(context.Text(80)));
 
     for (int round = 0; round < 40; ++round) {
         ge().GenerateStore();

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
 #include "profile/player_data.h"

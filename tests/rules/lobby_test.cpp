@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "rules/lobby.h"
 
 namespace hd {

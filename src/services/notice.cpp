@@ -1,4 +1,4 @@
-#include "app/notice.h"
+#include "services/notice.h"
 
 #include "platform/widgets.h"
 

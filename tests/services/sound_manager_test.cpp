@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "platform/engine.h"
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 
 namespace hd {
 namespace {

@@ -1,11 +1,11 @@
-// The process-wide services: popups and the back key, the notice pool, the offline-time
+// The application context's services: popups and the back key, the notice pool, the offline-time
 // check and the channel tables.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/global.h"
-#include "app/notice.h"
+#include "services/app_context.h"
+#include "services/notice.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "profile/player_data.h"
@@ -13,14 +13,16 @@
 namespace hd {
 namespace {
 
-class GlobalServicesTest : public ::testing::Test {
+class AppContextTest : public ::testing::Test {
 protected:
+    AppContext context;
     Engine engine;
     int exitPopups = 0;
 
     void SetUp() override {
         Global::Reset();
         Global::engine = &engine;
+        context.Attach(engine);
         Global::pData = std::make_unique<PlayerData>();
         Global::pData->bCompleteTutorial = true;
         Global::openExitPopup = [this] { ++exitPopups; };
@@ -32,32 +34,32 @@ protected:
     Node& Popup(const char* name) {
         Node& n = engine.sceneRoot().AddChild(name);
         n.SetActive(false);
-        Global::OpenPopup(n);
+        context.OpenPopup(n);
         return n;
     }
     // One frame of the screen controller with the back key held or not.
     void Back(bool held) {
         engine.input().SetBackKey(held);
-        Global::Backbutton();
+        context.HandleBackKey();
     }
     std::string NoticeText(std::size_t i) const {
-        return Global::ToastAlarm_Pool[i]->GetComponentInChildren<Label>()->text();
+        return context.noticePool[i]->GetComponentInChildren<Label>()->text();
     }
 };
 
 // ---- popups and the back key ----------------------------------------------------------------------
 
-TEST_F(GlobalServicesTest, PopupsOpenAndCloseInOrder) {
+TEST_F(AppContextTest, PopupsOpenAndCloseInOrder) {
     Node& a = Popup("A");
     Node& b = Popup("B");
     EXPECT_TRUE(a.activeSelf() && b.activeSelf());
-    Global::ClosePopup(a);
+    context.ClosePopup(a);
     EXPECT_FALSE(a.activeSelf());
-    ASSERT_EQ(Global::Popup_list.size(), 1u);
-    EXPECT_EQ(Global::Popup_list[0].get(), &b);
+    ASSERT_EQ(context.openPopups.size(), 1u);
+    EXPECT_EQ(context.openPopups[0].get(), &b);
 }
 
-TEST_F(GlobalServicesTest, HoldingBackClosesOnePopupAtATime) {
+TEST_F(AppContextTest, HoldingBackClosesOnePopupAtATime) {
     Node& a = Popup("A");
     Node& b = Popup("B");
     Back(true);
@@ -67,20 +69,20 @@ TEST_F(GlobalServicesTest, HoldingBackClosesOnePopupAtATime) {
     Back(false);
     Back(true);
     EXPECT_FALSE(a.activeSelf());
-    EXPECT_TRUE(Global::Popup_list.empty());
+    EXPECT_TRUE(context.openPopups.empty());
 }
 
-TEST_F(GlobalServicesTest, BackNeverClosesTheResultScreen) {
+TEST_F(AppContextTest, BackNeverClosesTheResultScreen) {
     Node& result = Popup("Result");
     Back(true);
     Back(false);
     Back(true);
     EXPECT_TRUE(result.activeSelf());
-    EXPECT_EQ(Global::Popup_list.size(), 1u);
+    EXPECT_EQ(context.openPopups.size(), 1u);
     EXPECT_EQ(exitPopups, 0);
 }
 
-TEST_F(GlobalServicesTest, BackWithoutPopupsOpensTheExitPopupOnlyInAMatch) {
+TEST_F(AppContextTest, BackWithoutPopupsOpensTheExitPopupOnlyInAMatch) {
     Back(true);
     EXPECT_EQ(exitPopups, 0);  // lobby: nothing
     Back(false);
@@ -90,62 +92,62 @@ TEST_F(GlobalServicesTest, BackWithoutPopupsOpensTheExitPopupOnlyInAMatch) {
     EXPECT_EQ(exitPopups, 1);
 }
 
-TEST_F(GlobalServicesTest, BackIsIgnoredDuringTheTutorial) {
+TEST_F(AppContextTest, BackIsIgnoredDuringTheTutorial) {
     Global::pData->bCompleteTutorial = false;
     Node& a = Popup("A");
     Back(true);
     EXPECT_TRUE(a.activeSelf());
 }
 
-TEST_F(GlobalServicesTest, BackSkipsPopupsDestroyedWithTheirScene) {
+TEST_F(AppContextTest, BackSkipsPopupsDestroyedWithTheirScene) {
     Node& a = Popup("A");
     Node& gone = Popup("B");
     gone.Destroy();
     engine.FlushDestroyed();
     Back(true);
     EXPECT_FALSE(a.activeSelf());
-    EXPECT_TRUE(Global::Popup_list.empty());
+    EXPECT_TRUE(context.openPopups.empty());
 }
 
 // ---- notices ---------------------------------------------------------------------------------------
 
-TEST_F(GlobalServicesTest, NewNoticesPushEarlierOnesUp) {
-    for (const char* text : {"one", "two", "three"}) Global::ToastAlram(Global::ToastAlarm_Pool, text);
-    ASSERT_EQ(Global::ToastAlarm_Pool.size(), 3u);
-    const float third = Global::ToastAlarm_Pool[2]->WorldPosition().y;
+TEST_F(AppContextTest, NewNoticesPushEarlierOnesUp) {
+    for (const char* text : {"one", "two", "three"}) context.ShowNotice(text);
+    ASSERT_EQ(context.noticePool.size(), 3u);
+    const float third = context.noticePool[2]->WorldPosition().y;
     EXPECT_FLOAT_EQ(third, 0.f);  // the newest stands at the centre
-    EXPECT_FLOAT_EQ(Global::ToastAlarm_Pool[0]->WorldPosition().y - third, 160.f);
-    EXPECT_FLOAT_EQ(Global::ToastAlarm_Pool[1]->WorldPosition().y - third, 80.f);
+    EXPECT_FLOAT_EQ(context.noticePool[0]->WorldPosition().y - third, 160.f);
+    EXPECT_FLOAT_EQ(context.noticePool[1]->WorldPosition().y - third, 80.f);
     EXPECT_EQ(NoticeText(0), "one");
     EXPECT_EQ(NoticeText(2), "three");
-    EXPECT_EQ(Global::ToastAlarm_Pool[0]->parent(), engine.Find("Camera"));
-    EXPECT_TRUE(Global::ToastAlarm_Pool[2]->activeSelf());
+    EXPECT_EQ(context.noticePool[0]->parent(), engine.Find("Camera"));
+    EXPECT_TRUE(context.noticePool[2]->activeSelf());
 }
 
-TEST_F(GlobalServicesTest, PoolHoldsThirtyAndReusesTheOldest) {
-    for (int i = 1; i <= 30; ++i) Global::ToastAlram(Global::ToastAlarm_Pool, std::to_string(i));
-    Node* oldest = Global::ToastAlarm_Pool[0].get();
-    Global::ToastAlram(Global::ToastAlarm_Pool, "31");
-    ASSERT_EQ(Global::ToastAlarm_Pool.size(), 30u);
-    EXPECT_EQ(Global::ToastAlarm_Pool[0].get(), oldest);
+TEST_F(AppContextTest, PoolHoldsThirtyAndReusesTheOldest) {
+    for (int i = 1; i <= 30; ++i) context.ShowNotice(std::to_string(i));
+    Node* oldest = context.noticePool[0].get();
+    context.ShowNotice("31");
+    ASSERT_EQ(context.noticePool.size(), 30u);
+    EXPECT_EQ(context.noticePool[0].get(), oldest);
     EXPECT_EQ(NoticeText(0), "31");
     EXPECT_TRUE(oldest->activeSelf());
     EXPECT_FLOAT_EQ(oldest->WorldPosition().y, 0.f);
 }
 
-TEST_F(GlobalServicesTest, EndedNoticesAreReused) {
-    Global::ToastAlram(Global::ToastAlarm_Pool, "one");
+TEST_F(AppContextTest, EndedNoticesAreReused) {
+    context.ShowNotice("one");
     for (int i = 0; i < 200; ++i) engine.Frame(1.f / 60);  // the notice has faded and switched off
-    ASSERT_FALSE(Global::ToastAlarm_Pool[0]->activeSelf());
-    Global::ToastAlram(Global::ToastAlarm_Pool, "two");
-    EXPECT_EQ(Global::ToastAlarm_Pool.size(), 1u);
+    ASSERT_FALSE(context.noticePool[0]->activeSelf());
+    context.ShowNotice("two");
+    EXPECT_EQ(context.noticePool.size(), 1u);
     EXPECT_EQ(NoticeText(0), "two");
-    EXPECT_TRUE(Global::ToastAlarm_Pool[0]->activeSelf());
+    EXPECT_TRUE(context.noticePool[0]->activeSelf());
 }
 
 // ---- offline time -------------------------------------------------------------------------------------
 
-TEST_F(GlobalServicesTest, OfflineTimeCreditsTheFreeGemWait) {
+TEST_F(AppContextTest, OfflineTimeCreditsTheFreeGemWait) {
     constexpr std::int64_t kMinute = 60 * PlayerData::kTicksPerSecond;
     const std::int64_t before = PlayerData::NowTicks();
     Global::pData->offlineTime = before - 10 * kMinute;

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/global.h"
-#include "app/language.h"
-#include "app/text_reader.h"
+#include "services/app_context.h"
+#include "services/language.h"
+#include "services/text_reader.h"
 #include "platform/resources.h"
 
 namespace hd {
@@ -96,29 +96,28 @@ TEST_F(TextReaderTest, ReadsTheExactFileAndNamesItInErrors) {
 TEST_F(TextReaderTest, StringsWithoutEveryEntryAreRefused) {
     Write("Tutorials", Entries("Tutorials", 2));
     Write("Shop", Entries("Shop", 2));
-    Global::Reset();
-    Global::Strings = {{"kept"}};
-    for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{93}, Global::kStringsCount - 1}) {
+    AppContext context;
+    context.texts.strings = {{"kept"}};
+    for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{93}, kStringsCount - 1}) {
         SCOPED_TRACE(count);
         Write("Strings", Entries("Strings", static_cast<int>(count)));
         try {
-            Global::ReadStrings(store);
+            context.ReadTexts(store);
             ADD_FAILURE() << "accepted";
         } catch (const TextDocumentError& e) {
             std::string error = e.what();
             EXPECT_NE(error.find("\"Text/Strings\""), std::string::npos) << error;
             EXPECT_NE(error.find((root / "Text" / "Strings.xml").string()), std::string::npos) << error;
             EXPECT_NE(error.find(std::to_string(count) + " entries"), std::string::npos) << error;
-            EXPECT_NE(error.find("at least " + std::to_string(Global::kStringsCount)), std::string::npos) << error;
+            EXPECT_NE(error.find("at least " + std::to_string(kStringsCount)), std::string::npos) << error;
         }
-        ASSERT_EQ(Global::Strings.size(), 1u);
-        EXPECT_EQ(Global::Strings[0].text, "kept");
+        ASSERT_EQ(context.texts.strings.size(), 1u);
+        EXPECT_EQ(context.texts.strings[0].text, "kept");
     }
-    Write("Strings", Entries("Strings", static_cast<int>(Global::kStringsCount)));
-    Global::ReadStrings(store);
-    ASSERT_EQ(Global::Strings.size(), Global::kStringsCount);
-    EXPECT_EQ(Global::Strings.back().text, std::to_string(Global::kStringsCount - 1));
-    Global::Reset();
+    Write("Strings", Entries("Strings", static_cast<int>(kStringsCount)));
+    context.ReadTexts(store);
+    ASSERT_EQ(context.texts.strings.size(), kStringsCount);
+    EXPECT_EQ(context.texts.strings.back().text, std::to_string(kStringsCount - 1));
 }
 
 TEST(LanguageTest, SystemLanguageFromTheEnvironment) {
@@ -154,8 +153,8 @@ TEST(LanguageTest, SystemLanguageFromTheEnvironment) {
 }
 
 TEST(TextAppendTest, FillsPlaceholdersWithoutLeaking) {
-    std::string first = Global::Text_Append("Stage {0} of {1:N0}", {5, 12000});
-    std::string second = Global::Text_Append("{0}", {5});
+    std::string first = FormatText("Stage {0} of {1:N0}", {5, 12000});
+    std::string second = FormatText("{0}", {5});
     EXPECT_EQ(first, "Stage 5 of 12,000");
     EXPECT_EQ(second, "5");
 }
@@ -167,11 +166,11 @@ TEST(ShippedTexts, LoadCompletelyInBothLanguages) {
         auto strings = TextReader::LoadXMLText(store, "Strings", lang);
         auto tutorials = TextReader::LoadXMLText(store, "Tutorials", lang);
         auto shop = TextReader::LoadXMLText(store, "Shop", lang);
-        ASSERT_GE(strings.size(), Global::kStringsCount);
+        ASSERT_GE(strings.size(), kStringsCount);
         EXPECT_FALSE(tutorials.empty());
         EXPECT_GE(shop.size(), 2u);
-        for (std::size_t i = 0; i < Global::kStringsCount; ++i) EXPECT_FALSE(strings[i].text.empty()) << "Strings " << i;
-        EXPECT_NE(Global::Text_Append(strings[62].text, {7}).find('7'), std::string::npos);
+        for (std::size_t i = 0; i < kStringsCount; ++i) EXPECT_FALSE(strings[i].text.empty()) << "Strings " << i;
+        EXPECT_NE(FormatText(strings[62].text, {7}).find('7'), std::string::npos);
     }
 }
 

@@ -1,6 +1,6 @@
-#include "profile/sound_manager.h"
+#include "services/sound_manager.h"
 
-#include "app/global.h"
+#include "services/app_context.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"
 

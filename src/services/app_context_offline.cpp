@@ -1,4 +1,4 @@
-#include "app/global.h"
+#include "services/app_context.h"
 #include "profile/player_data.h"
 
 namespace hd {

@@ -1,4 +1,4 @@
-#include "app/text_reader.h"
+#include "services/text_reader.h"
 
 #include <pugixml.hpp>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/language.h"
-#include "app/localization_text.h"
+#include "services/language.h"
+#include "services/localization_text.h"
 
 namespace hd {
 

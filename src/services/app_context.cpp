@@ -1,0 +1,155 @@
+#include "services/app_context.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/engine.h"
+#include "platform/object_pool.h"
+#include "platform/widgets.h"
+#include "profile/player_data.h"
+#include "services/text_reader.h"
+
+namespace hd {
+
+namespace {
+// Notices kept for reuse; with all of them showing, the oldest is taken again.
+constexpr std::size_t kPooledNotices = 30;
+}  // namespace
+
+std::unique_ptr<PlayerData> Global::pData;
+std::string Global::player_dataref;
+std::string Global::opponent_dataref;
+std::shared_ptr<const CollectiveDeck> Global::cDeck;
+int Global::enemy_mmr = 0;
+int Global::enemy_rank = 0;
+int Global::bet_level = 0;
+Global::Mode Global::mode = Global::Mode::Lobby;
+bool Global::bSoundOff = false;
+Engine* Global::engine = nullptr;
+std::function<void()> Global::openExitPopup;
+std::function<void(std::int64_t, int)> Global::sendLeaderBoardScore;
+
+std::string FormatText(std::string_view text, std::initializer_list<FormatArg> args) {
+    std::string out;
+    AppendComposite(out, text, std::span<const FormatArg>(args.begin(), args.size()));
+    return out;
+}
+
+// ---- attachment -------------------------------------------------------------------------
+
+AppContext::~AppContext() {
+    if (engine_ && engine_->context() == this) engine_->SetContext(nullptr);
+}
+
+void AppContext::Attach(Engine& engine) {
+    if (engine_ && engine_ != &engine && engine_->context() == this) engine_->SetContext(nullptr);
+    engine_ = &engine;
+    engine.SetContext(this);
+}
+
+AppContext* AppContext::Find(const Engine* engine) {
+    return engine ? dynamic_cast<AppContext*>(engine->context()) : nullptr;
+}
+
+AppContext& AppContext::Of(Engine& engine) {
+    AppContext* c = Find(&engine);
+    if (!c) {
+        std::fputs("game code ran in an engine without an application context\n", stderr);
+        std::abort();
+    }
+    return *c;
+}
+
+// ---- texts ------------------------------------------------------------------------------
+
+GameTexts ReadGameTexts(const ResourceStore& resources, Language language) {
+    GameTexts texts;
+    texts.strings = TextReader::LoadXMLText(resources, "Strings", language);
+    texts.tutorials = TextReader::LoadXMLText(resources, "Tutorials", language);
+    texts.shop = TextReader::LoadXMLText(resources, "Shop", language);
+    // The screens read strings by index up to its last entry; a shorter document would
+    // leave them blank and log every miss, so it is refused here.
+    if (texts.strings.size() < kStringsCount)
+        throw TextReader::DocumentError(resources, "Strings",
+                                        "has " + std::to_string(texts.strings.size()) +
+                                            " entries; the game needs at least " + std::to_string(kStringsCount));
+    return texts;
+}
+
+const std::string& AppContext::Text(std::size_t index) const {
+    static const std::string empty;
+    if (index >= texts.strings.size()) {
+        if (engine_) engine_->log().Error("text " + std::to_string(index) + " does not exist");
+        return empty;
+    }
+    return texts.strings[index].text;
+}
+
+// ---- popups, notices, back key ---------------------------------------------------------------
+
+void AppContext::OpenPopup(Node& popup) {
+    openPopups.emplace_back(&popup);
+    popup.SetActive(true);
+}
+
+void AppContext::ClosePopup(Node& popup) {
+    for (auto it = openPopups.begin(); it != openPopups.end(); ++it)
+        if (it->get() == &popup) {
+            openPopups.erase(it);
+            break;
+        }
+    popup.SetActive(false);
+}
+
+void AppContext::ShowNotice(const std::string& text) {
+    if (!engine_) return;
+    if (!noticeTemplate_)
+        if (const Template* t = engine_->templates().Find("Prefabs/Alarm")) noticeTemplate_ = *t;
+    if (!noticeTemplate_) {
+        engine_->log().Error("notice template \"Prefabs/Alarm\" is missing");
+        return;
+    }
+    Node* camera = engine_->Find("Camera");
+    Node& parent = camera ? *camera : engine_->sceneRoot();
+    Node* obj = ObjectPool::UI_Pool(noticePool, noticeTemplate_, parent, kPooledNotices);
+    obj->localScale = {1.f, 1.f};
+    if (auto* label = obj->GetComponentInChildren<Label>()) label->SetText(text);
+    for (auto& ref : noticePool)
+        if (Node* n = ref.get()) n->localPosition.y += 80.f;
+    obj->SetWorldPosition({0.f, 0.f});
+    obj->SetActive(true);
+}
+
+void AppContext::HandleBackKey() {
+    if (!engine_) return;
+    if (!Global::pData || !Global::pData->bCompleteTutorial) return;
+    if (!engine_->input().BackKeyHeld()) {
+        backKeyHeld_ = false;
+        return;
+    }
+    if (backKeyHeld_) return;
+    backKeyHeld_ = true;
+    // Drop popups destroyed with their scene.
+    std::erase_if(openPopups, [](const WeakRef<Node>& r) { return !r; });
+    if (!openPopups.empty()) {
+        Node* last = openPopups.back().get();
+        if (last->name != "Result") ClosePopup(*last);
+    } else if (Global::mode == Global::Mode::Game) {
+        if (Global::openExitPopup) Global::openExitPopup();
+    }
+}
+
+void Global::Reset() {
+    pData.reset();
+    player_dataref.clear();
+    opponent_dataref.clear();
+    cDeck.reset();
+    enemy_mmr = enemy_rank = bet_level = 0;
+    mode = Mode::Lobby;
+    bSoundOff = false;
+    engine = nullptr;
+    openExitPopup = nullptr;
+    sendLeaderBoardScore = nullptr;
+}
+
+}  // namespace hd

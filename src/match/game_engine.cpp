@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rules/match_economy.h"
 #include "services/app_context.h"
 #include "match/ui_manager.h"
 #include "platform/engine.h"
@@ -282,9 +283,9 @@ void GameEngine::NextTurn() {
         Show(ui->ToggleEndAuto, false);
         Show(ui->Button_Skip, true);
     }
-    // 6. income, then the base income grows on even levels
-    GainGold(state->base_income + state->gold / 10 + StreakBonus());
-    if (state->level % 2 == 0) state->base_income += 1;
+    // 6. income, then the base income of the next stage
+    GainGold(rules::StageIncome(state->base_income, state->gold, state->winstreak, state->losestreak));
+    state->base_income = rules::NextBaseIncome(state->base_income, state->level);
     // 7. the player's hand cards come back face up
     for (const auto& ref : state->hand_player) {
         Slot* slot = ref.get();

@@ -11,6 +11,7 @@
 #include "platform/engine.h"
 #include "platform/markup.h"
 #include "profile/player_data.h"
+#include "rules/match_economy.h"
 #include "services/sound_manager.h"
 
 namespace hd {
@@ -377,7 +378,7 @@ void GameEngine::EndGame(bool won) {
     MatchOutcome o;
     o.won = won;
     o.stage = state->stage;
-    o.exp = MatchExperience(state->stage, Global::bet_level, won);
+    o.exp = rules::MatchExperience(state->stage, Global::bet_level, won);
     if (won) {
         o.score = state->player_card_score;
         o.attack = CalcTotalDamage(state->hand_player, false);

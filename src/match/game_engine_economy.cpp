@@ -6,12 +6,11 @@
 #include "match/ui_manager.h"
 #include "platform/engine.h"
 #include "match/price_colour.h"
+#include "rules/match_economy.h"
 
 namespace hd {
 
 namespace {
-
-constexpr int kTopLevel = 7;
 
 
 void ShowGold(const MatchState& state) {
@@ -63,35 +62,21 @@ void GameEngine::Sell(int value) {
     ColourMergePrice(*state);
 }
 
-int GameEngine::StreakBonus() const {
-    const int w = state->winstreak;
-    const int l = state->losestreak;
-    if (w == 3 || l == 3) return 1;
-    if (w == 4 || l == 4) return 2;
-    if (w > 4 || l == 5) return 3;
-    return 0;
-}
+int GameEngine::StreakBonus() const { return rules::StreakBonus(state->winstreak, state->losestreak); }
 
-int GameEngine::StreakBonusPreview() const {
-    const int w = state->winstreak;
-    const int l = state->losestreak;
-    if (w == 2 || l == 2) return 1;
-    if (w == 3 || l == 3) return 2;
-    if (w >= 4 || l == 4) return 3;
-    return 0;
-}
+int GameEngine::StreakBonusPreview() const { return rules::StreakBonusPreview(state->winstreak, state->losestreak); }
 
 void GameEngine::SetIncomeGoldText() {
     UIManager* ui = UIManager::ui;
     if (!ui) return;
-    SetText(ui->txt_Interestgold, std::to_string(state->gold / 10));
+    SetText(ui->txt_Interestgold, std::to_string(rules::Interest(state->gold)));
     SetText(ui->txt_basegold, std::to_string(state->base_income));
     SetText(ui->txt_streakgold, std::to_string(StreakBonusPreview()));
 }
 
 void GameEngine::GainExp(int exp) {
     UIManager* ui = UIManager::ui;
-    if (state->level < kTopLevel) {
+    if (state->level < rules::kTopMatchLevel) {
         state->exp += exp;
         while (state->exp >= state->level_threshold) {
             state->level += 1;
@@ -99,13 +84,12 @@ void GameEngine::GainExp(int exp) {
             const auto idx = static_cast<std::size_t>(state->level - 1);
             if (idx < Slot_Levelup.size() && Slot_Levelup[idx]) Slot_Levelup[idx]->SetActive(true);
             if (idx < hand_player.size() && hand_player[idx]) hand_player[idx]->SetActive(true);
-            if (state->level > 6) break;
-            state->level_threshold += state->levelTable[idx];
+            if (state->level >= rules::kTopMatchLevel) break;
+            state->level_threshold += rules::MatchLevelExp(state->level);
         }
     }
     if (ui) {
-        const int need = state->level >= kTopLevel ? 0 : state->levelTable[static_cast<std::size_t>(state->level - 1)];
-        ui->ShowExperience(state->level, state->exp, state->level_threshold, need);
+        ui->ShowExperience(state->level, state->exp, state->level_threshold, rules::MatchLevelExp(state->level));
     }
 }
 

@@ -18,10 +18,6 @@ struct MatchOutcome {
     int enemy_mmr = 0;     // the opponent's rating
 };
 
-// Experience of a match: the stage, raised by the channel bonus above channel 3 (single
-// precision, truncated), halved (truncated) on a loss.
-int MatchExperience(int stage, int bet_level, bool won);
-
 // Experience, match record, payout and save, in this order.
 void ApplyOutcome(PlayerData& profile, const MatchOutcome& o);
 

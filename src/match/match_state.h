@@ -11,6 +11,7 @@
 #include "match/hand_rank.h"
 #include "platform/node.h"
 #include "rules/hand_encoding.h"
+#include "rules/match_economy.h"
 
 namespace hd {
 
@@ -50,8 +51,6 @@ public:
     }};
     // The opponent's level at stage s, read at min(s - 1, 16).
     const std::array<int, 17> opponent_level_by_stage{2, 2, 3, 3, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 6, 7};
-    // Experience the match level `level` takes, read at level - 1.
-    const std::array<int, 6> levelTable{1, 2, 4, 8, 16, 32};
     // Percent per stage that the opponent's new hand is a combined one.
     const float opponent_combined_percent = 15.0f;
 
@@ -71,9 +70,9 @@ public:
     WeakRef<Slot> merged;
     WeakRef<Slot> player;
     WeakRef<Slot> opponent;
-    int level = 2;
+    int level = rules::kFirstMatchLevel;
     int exp = 0;
-    int level_threshold = 2;
+    int level_threshold = rules::MatchLevelThreshold(rules::kFirstMatchLevel);  // experience that leaves `level`
     int stage = 1;
     int gold = 5;
     int HP = 0;

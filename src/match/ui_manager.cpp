@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "profile/player_data.h"
 #include "match/price_colour.h"
+#include "rules/match_economy.h"
 
 namespace hd {
 
@@ -73,7 +74,7 @@ void UIManager::ShowHitPoints(int hp, int hpMax, Side side) {
 }
 
 void UIManager::ShowExperience(int level, int exp, int levelThreshold, int need) {
-    if (level >= 7) {
+    if (level >= rules::kTopMatchLevel) {
         if (txt_exp) txt_exp->SetText("MAX");
         if (EXP_Guage) EXP_Guage->fillAmount = 1.f;
         return;
@@ -93,7 +94,7 @@ void UIManager::SetGameUI() {
     if (txt_timer) txt_timer->SetText(FormatText("{0}", {state.time}));
     if (txt_gold) txt_gold->SetText(std::to_string(state.gold));
     if (txt_level) txt_level->SetText("Lv." + std::to_string(state.level - 1));
-    ShowExperience(state.level, state.exp, state.level_threshold, state.levelTable[static_cast<std::size_t>(state.level - 1)]);
+    ShowExperience(state.level, state.exp, state.level_threshold, rules::MatchLevelExp(state.level));
     // The result screen's "account level before the match" comes with that screen.
     ge->SetIncomeGoldText();
 }

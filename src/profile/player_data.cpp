@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/settings_store.h"
 #include "rules/hand_encoding.h"
+#include "rules/match_economy.h"
 
 namespace hd {
 
@@ -344,12 +345,7 @@ PlayerData::Payout PlayerData::UpdateMoney(bool result, int hp, int opp_cardatta
 
 // ---- experience ---------------------------------------------------------------------------------
 
-int PlayerData::NeedEXP() const {
-    // The power is taken of the single-precision 1.1 and rounded to single precision.
-    const int lv = std::clamp(level, 1, kMaxLevel);  // levels outside 1..15 do not exist
-    const auto power = static_cast<float>(std::pow(static_cast<double>(1.1f), lv - 1));
-    return static_cast<int>(std::trunc(power * static_cast<float>(30 * lv)));
-}
+int PlayerData::NeedEXP() const { return rules::AccountLevelExp(level, kMaxLevel); }
 
 std::int64_t PlayerData::GetEXP(int amount) {
     if (level > kMaxLevel - 1) return 0;

@@ -48,7 +48,6 @@ TEST(MatchStateTest, Tables) {
     for (const auto& row : state.opponent_rank_chances) EXPECT_FLOAT_EQ(std::accumulate(row.begin(), row.end(), 0.f), 100.f);
     EXPECT_FLOAT_EQ(state.opponent_rank_chances[6][8], 3.f);
     EXPECT_EQ(state.opponent_level_by_stage.back(), 7);
-    EXPECT_EQ(state.levelTable, (std::array<int, 6>{1, 2, 4, 8, 16, 32}));
     EXPECT_FLOAT_EQ(state.opponent_combined_percent, 15.f);
 }
 

@@ -2,9 +2,13 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
+# Tests run under ThreadSanitizer: all core tests but the exhaustive evaluator comparison
+# (single-threaded, minutes under the sanitizer).
+TSAN_TESTS ?= -E "EveryFiveCardHandMatchesTheReference|_NOT_BUILT"
 ARGS ?=
 
-.PHONY: run test bench deps build build-asan clean
+.PHONY: run test tsan bench deps build build-asan build-tsan clean
 
 deps:
 	./scripts/install-deps
@@ -17,6 +21,15 @@ build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DHANDDUEL_SANITIZE=ON -DHANDDUEL_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target handduel_tests handduel_frontend_tests handduel
 
+# ThreadSanitizer: the core tests and the game built with it (a build of its own, as it
+# cannot be combined with AddressSanitizer).
+build-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DHANDDUEL_TSAN=ON -DHANDDUEL_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target handduel_tests handduel
+
+tsan: build-tsan
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) $(TSAN_TESTS)
+
 run: build
 	./$(BUILD)/handduel $(ARGS)
 
@@ -28,4 +41,4 @@ bench: build
 	./$(BUILD)/handduel_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "services/app_context.h"
@@ -76,25 +77,39 @@ void BM_RenderMatchScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderMatchScreen)->Unit(benchmark::kMillisecond);
 
+// Whole runs of `handduel simulate` in process, eight matches each on a data directory
+// kept between runs, shared out over `jobs` (the argument). Counters per wall second:
+// "speedup" is game seconds, "matches" is matches; a run's start (texts, store, profile)
+// and its end (the last save written) are included.
 void BM_SimulatedMatches(benchmark::State& state) {
-    auto dir = std::filesystem::temp_directory_path() / "hd_bench_simulate";
+    const int jobs = static_cast<int>(state.range(0));
+    constexpr int kMatches = 8;
+    auto dir = std::filesystem::temp_directory_path() / ("hd_bench_simulate_" + std::to_string(jobs));
     std::filesystem::remove_all(dir);
     double game = 0.0;
+    int matches = 0;
+    std::uint64_t seed = 11;
     for (auto _ : state) {
         SimulateOptions o;
-        o.matches = 5;
-        o.seed = 11;
+        o.matches = kMatches;
+        o.jobs = jobs;
+        o.seed = seed++;
         o.dataDir = dir;
         o.resourceRoot = HANDDUEL_ASSET_DIR;
         std::ostringstream out, err;
-        RunSimulateCommand(o, out, err);
-        auto pos = out.str().find("\"game_seconds\":");
-        if (pos != std::string::npos) game += std::stod(out.str().substr(pos + 15));
+        if (RunSimulateCommand(o, out, err) != 0) {
+            state.SkipWithError(err.str().c_str());
+            break;
+        }
+        const auto summary = nlohmann::json::parse(out.str());
+        game += summary.at("game_seconds").get<double>();
+        matches += summary.at("matches").get<int>();
     }
     state.counters["speedup"] = benchmark::Counter(game, benchmark::Counter::kIsRate);
+    state.counters["matches"] = benchmark::Counter(matches, benchmark::Counter::kIsRate);
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_SimulatedMatches)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulatedMatches)->Arg(1)->Arg(2)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace hd

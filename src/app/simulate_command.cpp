@@ -70,19 +70,28 @@ MatchReport FromJson(const nlohmann::json& j) {
     return r;
 }
 
-// Plays one match on the profile now in Global::pData, through a fresh engine.
-MatchReport PlayMatch(const SimulateOptions& o, SettingsStore& store, const GameTexts& texts, int index) {
+// The seed of match `index` of a run seeded with `seed`.
+std::uint64_t MatchSeed(std::uint64_t seed, int index) {
+    return seed + static_cast<std::uint64_t>(index) * 0x9E3779B97F4A7C15ull;
+}
+
+// Plays match `index` of the run through a fresh engine, from a copy of `start` (the
+// profile when the run started) on a store of its own in memory: whatever the match
+// saves on its way stays there.
+MatchReport PlayMatch(const SimulateOptions& o, const PlayerData& start, const GameTexts& texts, int index) {
     MatchReport report;
     report.index = index;
+    SettingsStore memory;
     AppContext context;  // outlives the engine's objects
     Engine engine;
     context.language = Language::English;
     context.texts = texts;
     context.Attach(engine);
     if (o.resourceRoot) engine.resources().SetRoot(*o.resourceRoot);
-    engine.SetSettings(&store);
-    engine.random().Seed(o.seed + static_cast<std::uint64_t>(index) * 0x9E3779B97F4A7C15ull);
+    engine.SetSettings(&memory);
+    engine.random().Seed(MatchSeed(o.seed, index));
     Global::engine = &engine;
+    Global::pData = std::make_unique<PlayerData>(start);
     engine.defaultFont = FontForLanguage(context.language);
     RegisterNoticeTemplate(engine.templates());
     engine.RegisterScene(kGameScene, BuildGameScene);
@@ -152,14 +161,11 @@ bool ReadTexts(const SimulateOptions& o, GameTexts& texts, std::ostream& err) {
     return true;
 }
 
-// Worker: plays matches index, index + jobs, … on a copy of the profile and writes one
+// Worker: plays matches index, index + jobs, … from the profile `start` and writes one
 // JSON line per match to `fd`.
-[[noreturn]] void RunWorker(const SimulateOptions& o, const GameTexts& texts, int job, const std::string& profileText, int fd) {
-    SettingsStore memory;  // the worker's copy; nothing of it reaches the disk
-    memory.SetString(PlayerData::kStoreKey, profileText);
-    LoadProfile(memory, nullptr);
+[[noreturn]] void RunWorker(const SimulateOptions& o, const GameTexts& texts, int job, const PlayerData& start, int fd) {
     for (int i = job; i < o.matches; i += o.jobs) {
-        MatchReport r = PlayMatch(o, memory, texts, i);
+        MatchReport r = PlayMatch(o, start, texts, i);
         std::string line = ToJson(r).dump() + "\n";
         const char* p = line.data();
         std::size_t left = line.size();
@@ -217,11 +223,24 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
         err << "handduel simulate: the damaged settings file was copied to " << store.damagedCopy().string() << "\n";
     if (std::string problem = LoadProfile(store, &err); !problem.empty()) err << "handduel simulate: " << problem << "\n";
 
+    // Every match starts from the profile as it is now; their outcomes reach it in match order.
+    std::unique_ptr<PlayerData> profile = std::move(Global::pData);
+    const PlayerData start = *profile;
+    auto applyOutcome = [&](const MatchReport& r) {
+        if (!r.finished) return;
+        Engine engine;
+        engine.SetSettings(&store);
+        Global::engine = &engine;
+        ApplyOutcome(*profile, r.outcome);
+        Global::engine = nullptr;
+    };
     std::vector<MatchReport> reports;
     if (o.jobs == 1) {
-        for (int i = 0; i < o.matches; ++i) reports.push_back(PlayMatch(o, store, texts, i));
+        for (int i = 0; i < o.matches; ++i) {
+            reports.push_back(PlayMatch(o, start, texts, i));
+            applyOutcome(reports.back());
+        }
     } else {
-        const std::string profileText = Global::pData->Encode();
         // A child of fork() holds only the forking thread: a lock another thread held at
         // that moment (the allocator's, SQLite's) stays locked in it for ever. So the store's
         // writer is ended first (the next save starts it again), and no other thread may run.
@@ -247,7 +266,7 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
             }
             if (pid == 0) {
                 close(fds[0]);
-                RunWorker(o, texts, j, profileText, fds[1]);
+                RunWorker(o, texts, j, start, fds[1]);
             }
             close(fds[1]);
             pids.push_back(pid);
@@ -276,13 +295,7 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
         if (!workersOk) err << "handduel simulate: a worker failed\n";
         std::sort(reports.begin(), reports.end(),
                   [](const MatchReport& a, const MatchReport& b) { return a.index < b.index; });
-        // The real profile receives every finished match's outcome, in match order.
-        Engine engine;
-        engine.SetSettings(&store);
-        Global::engine = &engine;
-        for (const auto& r : reports)
-            if (r.finished) ApplyOutcome(*Global::pData, r.outcome);
-        Global::engine = nullptr;
+        for (const auto& r : reports) applyOutcome(r);
     }
     store.WaitIdle();
 

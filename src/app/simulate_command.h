@@ -2,10 +2,11 @@
 // real game scene at a fixed frame time, on the profile of the data directory. Prints
 // one JSON summary.
 //
-// With --jobs J > 1 the matches are shared out over J worker processes. Each worker plays
-// on a copy of the profile taken at the start and reports every match's outcome; the
-// parent applies the outcomes to the real profile in match order, by the same code the
-// match uses, so the stored profile ends as if the matches had been reported one by one.
+// Every match plays from the profile as it was when the run started (a snapshot), on a
+// store of its own in memory, seeded from (seed, match index); the outcomes are applied
+// to the stored profile in match order, by the same code the match uses. So the summary
+// and the stored profile do not depend on --jobs, which shares the matches out over
+// worker processes.
 #pragma once
 
 #include <cstdint>

@@ -72,12 +72,27 @@ TEST_F(SimulateTest, SameSeedSameResultsAndEveryMatchReachesTheProfile) {
     EXPECT_EQ(StoredMatches("a"), 4);
 }
 
-TEST_F(SimulateTest, WorkerProcessesShareTheMatchesAndTheParentRecordsThem) {
-    auto one = Run("one", 4, 2, 9);
-    auto again = Run("again", 4, 2, 9);
-    EXPECT_EQ(one["matches"], 4);
-    EXPECT_EQ(one["game_seconds"], again["game_seconds"]);
-    EXPECT_EQ(StoredMatches("one"), 4);
+// Every match starts from the profile as the run found it, with a seed of its own, and the
+// outcomes reach the profile in match order: the summary and the stored profile do not
+// depend on how many jobs share the matches out.
+TEST_F(SimulateTest, SummaryAndStoredProfileAreTheSameWhateverTheJobs) {
+    auto storedProfile = [&](const std::string& sub) {
+        SettingsStore s(dir / sub / "settings.sqlite3");
+        auto j = nlohmann::json::parse(s.GetString("player"));
+        j.erase("offlineTime");  // the clock when the run ended
+        return j;
+    };
+    const auto alone = Run("jobs1", 5, 1, 9);
+    EXPECT_EQ(alone["matches"], 5);
+    EXPECT_EQ(StoredMatches("jobs1"), 5);
+    for (int jobs : {2, 4}) {
+        const std::string sub = "jobs" + std::to_string(jobs);
+        const auto shared = Run(sub, 5, jobs, 9);
+        for (const char* key :
+             {"matches", "wins", "losses", "mean_stages", "max_stage", "game_seconds", "save_deck_calls"})
+            EXPECT_EQ(shared[key], alone[key]) << key << " with " << jobs << " jobs";
+        EXPECT_EQ(storedProfile(sub), storedProfile("jobs1")) << jobs << " jobs";
+    }
 }
 
 // A forked worker holds only the forking thread, so a lock another thread held at that

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "app/lobby_scene.h"
 #include "services/app_context.h"
 #include "app/match_start.h"
 #include "services/notice.h"
@@ -88,6 +89,7 @@ bool Application::Start() {
 
     RegisterNoticeTemplate(engine_.templates());
     engine_.RegisterScene(kTitleScene, BuildTitleScene);
+    engine_.RegisterScene(kLobbyScene, BuildLobbyScene);
     if (config_.bot) {
         // Headless demonstrations: every match is played by the built-in bot.
         engine_.RegisterScene(kGameScene, [](Engine& e, Node& root) {

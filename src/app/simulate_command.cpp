@@ -15,6 +15,7 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/lobby_scene.h"
 #include "services/app_context.h"
 #include "services/notice.h"
 #include "services/text_reader.h"
@@ -96,6 +97,7 @@ MatchReport PlayMatch(const SimulateOptions& o, const PlayerData& start, const G
     RegisterNoticeTemplate(engine.templates());
     engine.RegisterScene(kGameScene, BuildGameScene);
     engine.RegisterScene(kTitleScene, BuildTitleScene);
+    engine.RegisterScene(kLobbyScene, BuildLobbyScene);
 
     // Matchmaking as for the first match: an opponent rated near the player.
     PlayerData& p = *Global::pData;

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "app/lobby_scene.h"
 #include "services/app_context.h"
-#include "app/match_start.h"
 #include "match_ui/ui_builders.h"
 #include "platform/tween.h"
 #include "services/sound_manager.h"
@@ -12,13 +12,10 @@ namespace hd {
 
 namespace {
 
-// The start button opens a match on the first channel.
+// The start button opens the lobby.
 class TitleButtons : public Behaviour {
 public:
-    void OnClick() override {
-        AppContext::Of(*this).ShowNotice(AppContext::Of(*this).Text(21));
-        StartMatch(engine(), 0);
-    }
+    void OnClick() override { engine().LoadScene(kLobbyScene); }
 };
 
 // One card face: background, border, two number marks and the suit mark.

@@ -41,7 +41,7 @@ public:
 // Builds the popups (all hidden) under `parent` and sets their UIManager references.
 void BuildMatchPopups(Node& parent, UIManager& ui);
 
-// Scene shown when a match ends until the result screen exists.
-inline constexpr const char* kAfterMatchScene = "Title";
+// The scene the result screen's exit button leads to.
+inline constexpr const char* kAfterMatchScene = "Lobby";
 
 }  // namespace hd

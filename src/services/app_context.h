@@ -34,7 +34,7 @@ struct GameTexts {
 };
 
 // Entries of the Strings document the screens use (indices 0 to kStringsCount - 1).
-inline constexpr std::size_t kStringsCount = 96;
+inline constexpr std::size_t kStringsCount = 114;
 
 // Loads the Strings, Tutorials and Shop documents in `language`, in this order. Throws
 // TextDocumentError naming the document when one is missing or malformed, or when

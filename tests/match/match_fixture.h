@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/lobby_scene.h"
 #include "services/app_context.h"
 #include "services/language.h"
 #include "services/notice.h"
@@ -54,6 +55,7 @@ protected:
         RegisterNoticeTemplate(engine.templates());
         engine.RegisterScene(kGameScene, BuildGameScene);
         engine.RegisterScene(kTitleScene, BuildTitleScene);
+        engine.RegisterScene(kLobbyScene, BuildLobbyScene);
         engine.LoadSceneNow(kGameScene);
         Frames(1);  // the controller's scene start runs in the first frame
         ASSERT_NE(GameEngine::E, nullptr);

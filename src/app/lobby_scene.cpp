@@ -1,0 +1,447 @@
+#include "app/lobby_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/match_start.h"
+#include "match_ui/ui_builders.h"
+#include "platform/input.h"
+#include "platform/tween.h"
+#include "profile/player_data.h"
+#include "services/app_context.h"
+#include "services/sound_manager.h"
+#include "rules/lobby.h"
+
+namespace hd {
+
+namespace {
+
+// Entries of the Strings document the lobby shows.
+namespace text {
+constexpr std::size_t kChannelListTitle = 0;
+constexpr std::size_t kExpBonus = 1;
+constexpr std::size_t kMainTab = 2;
+constexpr std::size_t kShopTab = 3;
+constexpr std::size_t kSettingsTab = 4;
+constexpr std::size_t kGemsSection = 77;
+constexpr std::size_t kGoldSection = 78;
+constexpr std::size_t kUpgradeSection = 82;
+constexpr std::size_t kChannelClosed = 68;
+constexpr std::size_t kRankUnranked = 96;
+constexpr std::size_t kRank = 97;
+constexpr std::size_t kMatchRecord = 98;
+constexpr std::size_t kOpponentRank = 99;
+constexpr std::size_t kMaxLevelExp = 100;
+constexpr std::size_t kChannelTitles = 101;  // 12 entries, channel order
+constexpr std::size_t kFindingOpponent = 113;
+}  // namespace text
+
+constexpr int kClickSound = 0;
+constexpr float kHalfScreenHeight = 640.f;
+constexpr float kSelectedIconStart = 90.f;
+const Color kGold = Color::FromRgb24(0xFFD24A);
+const Color kBonusGreen = Color::FromRgb24(0x7CE07A);
+const Color kTab = Color::FromRgb24(0x24463A);
+const Color kSelectedTab = Color::FromRgb24(0x2E7D5B);
+
+const std::string& Text(const Behaviour& b, std::size_t index) { return AppContext::Of(b).Text(index); }
+
+std::string Grouped(std::int64_t v) { return FormatText("{0:N0}", {static_cast<long long>(v)}); }
+
+rules::ChannelTable Channels() { return Global::value; }
+
+bool IsUnder(const Node* n, const Node* ancestor) {
+    for (; n; n = n->parent())
+        if (n == ancestor) return true;
+    return false;
+}
+
+Node& AddTab(Node& bar, const char* name, const char* icon, int depth) {
+    Node& tab = AddSprite(bar, name, "Menu_Under", {0.f, 0.f}, {LobbyManager::kTabWidth, 120.f}, depth, kTab).node();
+    tab.collider = BoxCollider{{0.f, 0.f}, {LobbyManager::kTabWidth, 120.f}};
+    tab.AddComponent<ButtonSound>();
+    tab.AddComponent<LobbyButtons>();
+    // Icon and caption stand on the tab's bottom edge.
+    Node& pivot = tab.AddChild("Pivot");
+    pivot.localPosition = {0.f, -60.f};
+    Node& image = AddSprite(pivot, "Menu_Image", icon, {0.f, 50.f}, {64.f, 64.f}, depth + 1).node();
+    auto& rise = image.AddComponent<TweenPosition>();
+    rise.duration = 0.25f;
+    rise.SetEnabled(false);
+    AddLabel(pivot, "Menu_Text", "", {0.f, 28.f}, 26, depth + 2).outline = true;
+    return tab;
+}
+
+}  // namespace
+
+// ---- pure layout --------------------------------------------------------------------------------
+
+std::optional<TabBarLayout> MenuLayout(std::string_view name) {
+    TabBarLayout l;
+    if (name == "btn_Menu") {
+        l.selected = 1;
+        l.x = {-200.f, 0.f, 200.f};
+        l.iconY = {80.f, 100.f, 80.f};
+    } else if (name == "btn_Shop" || name == "btn_Gold" || name == "btn_Cash") {
+        l.selected = 0;
+        l.x = {-160.f, 40.f, 200.f};
+        l.iconY = {100.f, 80.f, 80.f};
+        if (name == "btn_Gold") l.shopScroll = std::array<float, 2>{1226.f, -1186.f};
+        if (name == "btn_Cash") l.shopScroll = std::array<float, 2>{350.f, -310.f};
+    } else if (name == "btn_Setting") {
+        l.selected = 2;
+        l.x = {-200.f, -40.f, 160.f};
+        l.iconY = {80.f, 80.f, 100.f};
+    } else {
+        return std::nullopt;
+    }
+    return l;
+}
+
+float ChannelButtonScale(float canvasX) { return 1.f - std::abs(canvasX / kHalfScreenHeight * 0.05f); }
+
+// ---- LobbyManager -----------------------------------------------------------------------------------
+
+void LobbyManager::Awake() {
+    Global::mode = Global::Mode::Lobby;
+    AppContext::Of(*this).ForgetSceneObjects();
+}
+
+void LobbyManager::Start() {
+    LobbySetting();
+    SetStrings();
+    SetMenuButton("btn_Menu");
+    CheckUpgradeAlarm();
+}
+
+void LobbyManager::LobbySetting() {
+    if (const PlayerData* p = Global::pData.get()) {
+        if (p->placement < PlayerData::kPlacementMatches)
+            SetText(txt_Rank, FormatText(Text(*this, text::kRankUnranked), {p->placement}));
+        else
+            SetText(txt_Rank, FormatText(Text(*this, text::kRank), {p->rank, p->max_rank}));
+        if (img_Rank) img_Rank->SetSprite("tier_" + std::to_string(p->rank));
+        SetText(txt_MatchRating, FormatText(Text(*this, text::kMatchRecord), {p->matches, p->wins, p->losses}));
+        SetText(txt_AccountLevel, std::to_string(p->level));
+        const int need = p->NeedEXP();
+        if (p->level < PlayerData::kMaxLevel)
+            SetText(txt_AccountEXP, std::to_string(p->exp) + " / " + std::to_string(need));
+        else
+            SetText(txt_AccountEXP, Text(*this, text::kMaxLevelExp));
+        if (AccountEXP_Guage)
+            AccountEXP_Guage->fillAmount = need > 0 ? std::clamp(static_cast<float>(p->exp) / need, 0.f, 1.f) : 0.f;
+        SetText(txt_Gold, Grouped(p->Gold()));
+        SetText(txt_Gem, Grouped(p->Gems()));
+    }
+    if (txt_OpponentRank) txt_OpponentRank->node().SetActive(false);
+    CreateStartButtons();
+    CheckStartButtons();
+}
+
+void LobbyManager::SetStrings() {
+    for (std::size_t i = 0; i < pageTitles.size(); ++i) SetText(pageTitles[i], Text(*this, pageTitleTexts[i]));
+    static constexpr std::array<std::size_t, 3> kTabTexts{text::kShopTab, text::kMainTab, text::kSettingsTab};
+    for (std::size_t i = 0; i < Menu_Text.size(); ++i) SetText(Menu_Text[i], Text(*this, kTabTexts[i]));
+}
+
+void LobbyManager::CreateStartButtons() {
+    if (!Channel_grid || !StartButtons.empty()) return;
+    for (int id = 0; id < kChannels; ++id) {
+        const int depth = 20;
+        Sprite& face = AddSprite(*Channel_grid, "Start", "panel", {0.f, 0.f}, {260.f, 500.f}, depth);
+        Node& b = face.node();
+        b.collider = BoxCollider{{0.f, 0.f}, {260.f, 500.f}};
+        b.AddComponent<ButtonSound>();
+        auto& buttons = b.AddComponent<LobbyButtons>();
+        buttons.id = id;
+        Node& tiers = b.AddChild("Chennel_Tier");
+        tiers.localPosition = {0.f, 30.f};
+        for (int t = 0; t < kChannels; ++t) {
+            Node& deco = AddSprite(tiers, "Tier_" + std::to_string(t), "tier_" + std::to_string(t + 1), {0.f, 0.f},
+                                   {150.f, 150.f}, depth + 1)
+                             .node();
+            deco.SetActive(false);
+            buttons.Chennel_Tier.push_back(&deco);
+        }
+        buttons.txt_Title = &AddLabel(b, "txt_Title", "", {0.f, 190.f}, 34, depth + 2);
+        buttons.txt_Title->size = {250.f, 48.f};
+        buttons.txt_Title->outline = true;
+        buttons.txt_EnterGold = &AddLabel(b, "txt_EnterGold", "", {0.f, -110.f}, 34, depth + 2, kGold);
+        buttons.txt_EnterGold->size = {250.f, 48.f};
+        buttons.txt_EXP_Bonus = &AddLabel(b, "txt_EXP_Bonus", "", {0.f, -180.f}, 26, depth + 2, kBonusGreen);
+        buttons.txt_EXP_Bonus->size = {250.f, 40.f};
+        buttons.SetChannelButton();
+        StartButtons.push_back(&b);
+    }
+    if (auto* grid = Channel_grid->GetComponent<Grid>()) grid->Reposition();
+}
+
+void LobbyManager::ScrollTo(float channel) {
+    if (!StartList_Scroll) return;
+    StartList_Scroll->localPosition.x = kCellWidth * (1.f - channel);
+    if (auto* panel = StartList_Scroll->GetComponent<Panel>()) panel->clipRect.center.x = kCellWidth * (channel - 1.f);
+}
+
+void LobbyManager::CheckStartButtons() {
+    if (const auto resting = rules::RestingChannel(Channels(), Global::pData ? Global::pData->Gold() : 0))
+        ScrollTo(static_cast<float>(*resting));
+}
+
+bool LobbyManager::CheckGoldLevel(int channel) const {
+    return rules::IsChannelOpen(Channels(), channel, Global::pData ? Global::pData->Gold() : 0);
+}
+
+void LobbyManager::GenerateMatch(int channel) {
+    if (bSearchingGame) return;
+    if (!CheckGoldLevel(channel)) {
+        AppContext::Of(*this).ShowNotice(Text(*this, text::kChannelClosed));
+        ShowPage(Page::Shop);
+        SetMenuButton("btn_Shop");
+        return;
+    }
+    bSearchingGame = true;
+    const PlayerData* p = Global::pData.get();
+    const rules::Opponent opponent = rules::DrawOpponent(
+        p ? p->mmr : 0, p ? p->placement : 0, [&](int low, int high) { return engine().random().Range(low, high); });
+    Global::enemy_mmr = opponent.mmr;
+    Global::enemy_rank = opponent.rank;
+    if (txt_OpponentRank) {
+        txt_OpponentRank->SetText(FormatText(Text(*this, text::kOpponentRank), {opponent.rank}));
+        txt_OpponentRank->node().SetActive(true);
+    }
+    Show(LoadingPanel, true);
+    Global::bet_level = channel;
+    startgame = true;
+}
+
+void LobbyManager::SetMenuButton(std::string_view name) {
+    const std::optional<TabBarLayout> layout = MenuLayout(name);
+    if (!layout) return;
+    for (std::size_t i = 0; i < MainButtons.size(); ++i) {
+        const bool selected = static_cast<int>(i) == layout->selected;
+        if (Node* tab = MainButtons[i]) {
+            tab->localPosition.x = layout->x[i];
+            const float width = selected ? kSelectedTabWidth : kTabWidth;
+            if (auto* s = tab->GetComponent<Sprite>()) {
+                s->SetSprite(selected ? "Menu_Panel_Select" : "Menu_Under");
+                s->size.x = width;
+                s->color = selected ? kSelectedTab : kTab;
+            }
+            if (tab->collider) tab->collider->size.x = width;
+        }
+        if (Menu_Text[i]) Menu_Text[i]->node().SetActive(selected);
+        Node* icon = Menu_Image[i];
+        if (!icon) continue;
+        auto* tween = icon->GetComponent<TweenPosition>();
+        // The selected icon rises from just below its height; the others stand still.
+        icon->localPosition.y = selected ? kSelectedIconStart : layout->iconY[i];
+        if (tween) {
+            tween->from = {icon->localPosition.x, kSelectedIconStart};
+            tween->to = {icon->localPosition.x, layout->iconY[i]};
+            if (selected) tween->ResetToBeginning();
+            tween->SetEnabled(selected);
+        }
+    }
+    (void)layout->shopScroll;  // the shop list's sections come with the shop page
+}
+
+void LobbyManager::CheckUpgradeAlarm() {
+    const bool due = Global::pData && Global::pData->hplevel < Global::pData->level;
+    Show(Shop_Alarm, due);
+    Show(Upgrade_Alarm, due);
+}
+
+void LobbyManager::ShowPage(Page page) {
+    page_ = page;
+    Show(Main, page == Page::Main);
+    Show(Shop, page == Page::Shop);
+    Show(Setting, page == Page::Setting);
+}
+
+void LobbyManager::Update(float) {
+    AppContext::Of(*this).HandleBackKey();
+    if (startgame) {
+        startgame = false;
+        StartMatch(engine(), Global::bet_level);
+    }
+
+    // Dragging the channel list; on release it comes to rest on the nearest channel.
+    Input& input = engine().input();
+    const bool dragging = input.PointerHeld() && input.Dragging() && StartList_Scroll && Main &&
+                          Main->activeInHierarchy() && IsUnder(input.PressedObject(), StartList_Scroll);
+    if (dragging && !bSearchingGame) {
+        const float x = input.PointerPosition().x;
+        if (dragX_) {
+            const float channel = 1.f - (StartList_Scroll->localPosition.x + (x - *dragX_)) / kCellWidth;
+            ScrollTo(std::clamp(channel, 0.f, static_cast<float>(kChannels - 1)));
+        }
+        dragX_ = x;
+    } else if (dragX_) {
+        dragX_.reset();
+        if (StartList_Scroll) ScrollTo(std::round(1.f - StartList_Scroll->localPosition.x / kCellWidth));
+    }
+
+    for (Node* b : StartButtons) {
+        const float s = ChannelButtonScale(b->WorldPosition().x);
+        b->localScale = {s, s};
+    }
+}
+
+// ---- LobbyButtons ---------------------------------------------------------------------------------
+
+void LobbyButtons::OnClick() {
+    Node* root = &node();
+    while (root->parent()) root = root->parent();
+    LobbyManager* lobby = root->GetComponentInChildren<LobbyManager>();
+    if (!lobby) return;
+    const std::string& name = node().name;
+    if (name == "Start") {
+        lobby->GenerateMatch(id);
+    } else if (name == "btn_Menu") {
+        if (lobby->page() == LobbyManager::Page::Main) return;
+        lobby->ShowPage(LobbyManager::Page::Main);
+        lobby->CheckStartButtons();
+        lobby->SetMenuButton(name);
+        lobby->CheckUpgradeAlarm();
+    } else if (name == "btn_Setting") {
+        if (lobby->page() == LobbyManager::Page::Setting) return;
+        lobby->ShowPage(LobbyManager::Page::Setting);
+        lobby->SetMenuButton(name);
+        lobby->CheckUpgradeAlarm();
+    } else if (name == "btn_Shop" || name == "btn_Gold" || name == "btn_Cash") {
+        if (lobby->page() == LobbyManager::Page::Shop) return;
+        Show(lobby->Shop_Alarm, false);
+        lobby->ShowPage(LobbyManager::Page::Shop);
+        lobby->SetMenuButton(name);
+    }
+}
+
+void LobbyButtons::SetChannelButton() {
+    if (node().name != "Start" || id < 0 || id >= LobbyManager::kChannels) return;
+    const auto channel = static_cast<std::size_t>(id);
+    for (std::size_t t = 0; t < Chennel_Tier.size(); ++t) Show(Chennel_Tier[t], t == channel);
+    SetText(txt_EnterGold, Global::value_string[channel][1]);
+    SetText(txt_Title, Text(*this, text::kChannelTitles + channel));
+    if (txt_EXP_Bonus) {
+        const std::optional<int> bonus = rules::ChannelExpBonusPercent(id);
+        txt_EXP_Bonus->node().SetActive(bonus.has_value());
+        if (bonus) txt_EXP_Bonus->SetText(FormatText(Text(*this, text::kExpBonus), {*bonus}));
+    }
+    const bool open = rules::IsChannelOpen(Channels(), id, Global::pData ? Global::pData->Gold() : 0);
+    if (auto* s = node().GetComponent<Sprite>()) s->color = Color{1.f, 1.f, 1.f, open ? 1.f : 0.5f};
+}
+
+// ---- the scene --------------------------------------------------------------------------------------
+
+void BuildLobbyScene(Engine& engine, Node& root) {
+    Node& camera = root.AddChild("Camera");
+    AddSprite(camera, "Background", "white", {0.f, 0.f}, {720.f, 1280.f}, 0, Color::FromRgb24(0x0F3D2A));
+    auto& lobby = root.AddChild("LobbyManager").AddComponent<LobbyManager>();
+
+    // Status: rank emblem and record, level and experience, gold and gems.
+    Node& status = camera.AddChild("StatusPanel");
+    status.localPosition = {0.f, 500.f};
+    AddSprite(status, "Back", "panel", {0.f, 0.f}, {700.f, 250.f}, 2);
+    lobby.img_Rank = &AddSprite(status, "img_Rank", "tier_1", {-270.f, 45.f}, {120.f, 120.f}, 3);
+    lobby.txt_Rank = &AddLabel(status, "txt_Rank", "", {70.f, 80.f}, 26, 4);
+    lobby.txt_Rank->size = {520.f, 36.f};
+    lobby.txt_MatchRating = &AddLabel(status, "txt_MatchRating", "", {70.f, 40.f}, 24, 4);
+    lobby.txt_MatchRating->size = {520.f, 34.f};
+    AddSprite(status, "LevelBadge", "circle", {-190.f, -20.f}, {64.f, 64.f}, 3, Color::FromRgb24(0x2E7D5B));
+    lobby.txt_AccountLevel = &AddLabel(status, "txt_AccountLevel", "", {-190.f, -20.f}, 30, 5);
+    lobby.txt_AccountLevel->size = {64.f, 40.f};
+    lobby.txt_AccountLevel->outline = true;
+    AddSprite(status, "ExpBar", "bar_bg", {70.f, -20.f}, {420.f, 28.f}, 3);
+    lobby.AccountEXP_Guage = &AddSprite(status, "AccountEXP_Guage", "bar_fill", {70.f, -20.f}, {420.f, 28.f}, 4);
+    lobby.txt_AccountEXP = &AddLabel(status, "txt_AccountEXP", "", {70.f, -20.f}, 20, 5);
+    lobby.txt_AccountEXP->size = {420.f, 28.f};
+    lobby.txt_AccountEXP->outline = true;
+    AddSprite(status, "GoldIcon", "Coin", {-290.f, -80.f}, {44.f, 44.f}, 3);
+    lobby.txt_Gold = &AddLabel(status, "txt_Gold", "", {-150.f, -80.f}, 28, 4, kGold);
+    lobby.txt_Gold->size = {230.f, 40.f};
+    AddSprite(status, "GemIcon", "Gem", {60.f, -80.f}, {44.f, 44.f}, 3);
+    lobby.txt_Gem = &AddLabel(status, "txt_Gem", "", {200.f, -80.f}, 28, 4, Color::FromRgb24(0x8FD8FF));
+    lobby.txt_Gem->size = {230.f, 40.f};
+    lobby.txt_OpponentRank = &AddLabel(camera, "txt_OpponentRank", "", {0.f, 335.f}, 30, 6, kGold);
+    lobby.txt_OpponentRank->outline = true;
+
+    // The pages.
+    Node& pages = camera.AddChild("Main_Panel");
+    Node& main = pages.AddChild("Main");
+    lobby.Main = &main;
+    Label& channelTitle = AddLabel(main, "txt_ChannelTitle", "", {0.f, 270.f}, 40, 6);
+    channelTitle.outline = true;
+    lobby.pageTitles.push_back(&channelTitle);
+    lobby.pageTitleTexts.push_back(text::kChannelListTitle);
+    Node& scroll = main.AddChild("StartList_Scroll");
+    scroll.localPosition = {0.f, -60.f};
+    auto& clip = scroll.AddComponent<Panel>();
+    clip.clip = true;
+    clip.clipRect = {{0.f, 0.f}, {720.f, 560.f}};
+    // A backing the size of the list, so that a drag may start between the buttons too.
+    Node& backing = scroll.AddChild("List_Back");
+    backing.collider = BoxCollider{{0.f, 0.f}, {LobbyManager::kCellWidth * LobbyManager::kChannels * 2.f, 540.f}};
+    Node& grid = scroll.AddChild("Channel_grid");
+    grid.localPosition = {-LobbyManager::kCellWidth, 0.f};
+    auto& g = grid.AddComponent<Grid>();
+    g.cellWidth = LobbyManager::kCellWidth;
+    lobby.StartList_Scroll = &scroll;
+    lobby.Channel_grid = &grid;
+
+    // The shop and settings pages are frames here; their contents come with the shop and
+    // the settings.
+    Node& shop = pages.AddChild("Shop");
+    lobby.Shop = &shop;
+    AddSprite(shop, "Back", "panel", {0.f, -20.f}, {680.f, 760.f}, 2);
+    Node& shopList = shop.AddChild("ShopList_Panel");
+    shopList.AddComponent<Panel>().clip = true;
+    shopList.AddChild("List_Blank");
+    const std::array<std::pair<const char*, std::size_t>, 3> sections{
+        {{"txt_GoldTitle", text::kGoldSection}, {"txt_GemTitle", text::kGemsSection},
+         {"txt_UpgradeTitle", text::kUpgradeSection}}};
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        Label& l = AddLabel(shopList, sections[i].first, "", {0.f, 250.f - static_cast<float>(i) * 220.f}, 34, 6);
+        l.outline = true;
+        lobby.pageTitles.push_back(&l);
+        lobby.pageTitleTexts.push_back(sections[i].second);
+    }
+    lobby.Upgrade_Alarm = &AddSprite(shopList, "Upgrade_Alarm", "circle", {250.f, -190.f}, {30.f, 30.f}, 7,
+                                     Color::FromRgb24(0xE0463C))
+                               .node();
+    shop.SetActive(false);
+    Node& setting = pages.AddChild("Setting");
+    lobby.Setting = &setting;
+    AddSprite(setting, "Back", "panel", {0.f, -20.f}, {680.f, 760.f}, 2);
+    Label& settingTitle = AddLabel(setting, "txt_Settings_Title", "", {0.f, 300.f}, 40, 6);
+    settingTitle.outline = true;
+    lobby.pageTitles.push_back(&settingTitle);
+    lobby.pageTitleTexts.push_back(text::kSettingsTab);
+    setting.SetActive(false);
+
+    // The tab bar: 0 shop, 1 main, 2 settings.
+    Node& bar = camera.AddChild("MainButtons");
+    bar.localPosition = {0.f, -580.f};
+    AddSprite(bar, "Back", "white", {0.f, 0.f}, {720.f, 120.f}, 8, Color::FromRgb24(0x0A2A1D));
+    static constexpr std::array<std::pair<const char*, const char*>, 3> kTabs{
+        {{"btn_Shop", "Gem"}, {"btn_Menu", "Spade"}, {"btn_Setting", "tier_back"}}};
+    for (std::size_t i = 0; i < kTabs.size(); ++i) {
+        Node& tab = AddTab(bar, kTabs[i].first, kTabs[i].second, 10 + static_cast<int>(i) * 3);
+        lobby.MainButtons[i] = &tab;
+        lobby.Menu_Text[i] = tab.FindPath("Pivot/Menu_Text")->GetComponent<Label>();
+        lobby.Menu_Image[i] = tab.FindPath("Pivot/Menu_Image");
+    }
+    lobby.Shop_Alarm =
+        &AddSprite(*lobby.MainButtons[0], "Shop_Alarm", "circle", {50.f, 40.f}, {26.f, 26.f}, 20, Color::FromRgb24(0xE0463C))
+             .node();
+
+    // Shown from the channel choice until the match opens.
+    Node& loading = camera.AddChild("LoadingPanel");
+    Sprite& veil = AddSprite(loading, "Veil", "white", {0.f, 0.f}, {720.f, 1280.f}, 500, Color{0.f, 0.f, 0.f, 0.7f});
+    veil.node().collider = BoxCollider{{0.f, 0.f}, {720.f, 1280.f}};
+    AddLabel(loading, "txt_Loading", AppContext::Of(engine).Text(text::kFindingOpponent), {0.f, 0.f}, 40, 501).outline = true;
+    loading.SetActive(false);
+    lobby.LoadingPanel = &loading;
+}
+
+}  // namespace hd

@@ -1,0 +1,122 @@
+// The "Lobby" scene between matches: the player's status, the pages behind the tab bar
+// at the bottom (main, shop, settings) and, on the main page, the horizontal list of
+// the twelve channels. Choosing an open channel draws the opponent and opens the match;
+// a closed one sends the player to the shop page.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/node.h"
+#include "platform/widgets.h"
+
+namespace hd {
+
+inline constexpr const char* kLobbyScene = "Lobby";
+
+void BuildLobbyScene(Engine& engine, Node& root);
+
+// The tab bar for the page a menu button names: tabs 0 shop, 1 main, 2 settings.
+struct TabBarLayout {
+    int selected = 1;
+    std::array<float, 3> x{};       // tabs' local x
+    std::array<float, 3> iconY{};   // icons' local y
+    // Where the shop list scrolls to (panel local y, clip offset y); none: it stays.
+    std::optional<std::array<float, 2>> shopScroll;
+};
+// None for a name that is no menu button.
+std::optional<TabBarLayout> MenuLayout(std::string_view buttonName);
+
+// The scale of a channel button at canvas x: the list shrinks its buttons away from the
+// centre, by 5 % per half screen height.
+float ChannelButtonScale(float canvasX);
+
+class LobbyButtons;
+
+// The lobby's controller, one per lobby scene.
+class LobbyManager : public Behaviour {
+public:
+    static constexpr int kChannels = 12;
+    static constexpr float kCellWidth = 300.f;  // channel list cell
+    static constexpr float kTabWidth = 160.f;
+    static constexpr float kSelectedTabWidth = 240.f;
+
+    enum class Page { Shop, Main, Setting };
+
+    // ---- scene references (set by the builder) -------------------------------------------
+    Node* Main = nullptr;
+    Node* Shop = nullptr;
+    Node* Setting = nullptr;
+    Node* StartList_Scroll = nullptr;  // the channel list's clip panel
+    Node* Channel_grid = nullptr;
+    std::array<Node*, 3> MainButtons{};  // tabs: 0 shop, 1 main, 2 settings
+    std::array<Label*, 3> Menu_Text{};
+    std::array<Node*, 3> Menu_Image{};
+    Label* txt_AccountLevel = nullptr;
+    Label* txt_AccountEXP = nullptr;
+    Sprite* AccountEXP_Guage = nullptr;
+    Label* txt_Gold = nullptr;
+    Label* txt_Gem = nullptr;
+    Label* txt_Rank = nullptr;
+    Label* txt_MatchRating = nullptr;
+    Label* txt_OpponentRank = nullptr;
+    Sprite* img_Rank = nullptr;
+    Node* Shop_Alarm = nullptr;
+    Node* Upgrade_Alarm = nullptr;
+    Node* LoadingPanel = nullptr;
+    std::vector<Label*> pageTitles;  // with the text index each shows, below
+    std::vector<std::size_t> pageTitleTexts;
+
+    // The twelve channel buttons in channel order (built at start).
+    std::vector<Node*> StartButtons;
+    bool bSearchingGame = false;  // a channel was chosen; further choices are ignored
+    bool startgame = false;       // the next frame opens the match
+
+    void Awake() override;
+    void Start() override;
+    void Update(float dt) override;
+
+    // Status labels and the channel list.
+    void LobbySetting();
+    void SetStrings();
+    void CreateStartButtons();
+    // Brings the list to rest on the richest open channel (not moved when none is open).
+    void CheckStartButtons();
+    bool CheckGoldLevel(int channel) const;
+    void GenerateMatch(int channel);
+    void SetMenuButton(std::string_view name);
+    void CheckUpgradeAlarm();
+    void ShowPage(Page page);
+    Page page() const { return page_; }
+
+    // Puts channel `channel` at the centre of the list.
+    void ScrollTo(float channel);
+
+private:
+    Page page_ = Page::Main;
+    // Dragging the list: the pointer's x at the last frame of the drag.
+    std::optional<float> dragX_;
+};
+
+// Every lobby button and each channel button: acts by the button's object name.
+class LobbyButtons : public Behaviour {
+public:
+    LobbyButtons() {
+        SetWantsUpdate(false);
+        SetWantsStart(false);
+    }
+    int id = -1;  // the channel of a channel button
+    Label* txt_EnterGold = nullptr;
+    Label* txt_Title = nullptr;
+    Label* txt_EXP_Bonus = nullptr;
+    std::vector<Node*> Chennel_Tier;  // one decoration per channel
+
+    void OnClick() override;
+    // Refreshes a channel button (only for objects named "Start").
+    void SetChannelButton();
+};
+
+}  // namespace hd

@@ -1,0 +1,340 @@
+// The lobby through the real application, headless: reached from the title screen, its
+// status labels, the channel list by gold, choosing an open or a closed channel, the tab
+// bar, dragging the list, and the way back from a finished match.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/app_fixture.h"
+#include "app/application.h"
+#include "app/lobby_scene.h"
+#include "app/title_scene.h"
+#include "match/game_engine.h"
+#include "match_ui/game_scene.h"
+#include "platform/engine.h"
+#include "platform/settings_store.h"
+#include "platform/widgets.h"
+#include "profile/player_data.h"
+#include "services/app_context.h"
+
+namespace hd {
+namespace {
+
+constexpr float kDt = 1.f / 60.f;
+
+class LobbySceneTest : public AppTest {
+protected:
+    std::unique_ptr<Application> app;
+
+    Engine& engine() { return app->engine(); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine().Frame(kDt);
+    }
+    void Tap(Vec2 p) {
+        engine().input().PointerDown(p);
+        Frames(1);
+        engine().input().PointerUp(p);
+        Frames(1);
+    }
+    void Tap(const Node& n) { Tap(n.WorldPosition()); }
+    Node& Find(std::string_view path) {
+        Node* n = engine().sceneRoot().FindPath(path);
+        if (!n) ADD_FAILURE() << "no " << path;
+        return n ? *n : engine().sceneRoot();
+    }
+    std::string TextOf(std::string_view path) {
+        auto* l = Find(path).GetComponent<Label>();
+        return l ? l->text() : "";
+    }
+    LobbyManager& lobby() { return *engine().sceneRoot().GetComponentInChildren<LobbyManager>(); }
+
+    // Starts the application, lets `prepare` change the profile, then opens the lobby from
+    // the title screen's start button.
+    template <class Prepare>
+    void OpenLobby(Prepare&& prepare, Language language = Language::English) {
+        AppConfig c = Config();
+        c.language = language;
+        app = std::make_unique<Application>(c);
+        ASSERT_TRUE(app->Start()) << app->error();
+        ASSERT_EQ(engine().sceneName(), kTitleScene);
+        prepare(*Global::pData);
+        Tap(Find("Camera/btn_Start"));
+        Frames(2);
+        ASSERT_EQ(engine().sceneName(), kLobbyScene);
+    }
+    void OpenLobby() {
+        OpenLobby([](PlayerData&) {});
+    }
+};
+
+TEST_F(LobbySceneTest, StatusLabelsShowTheProfile) {
+    struct Case {
+        const char* what;
+        int placement, rank, maxRank, level, exp, wins, losses;
+        std::int64_t gold, gems;
+        const char *rankText, *record, *levelText, *expText, *emblem;
+        float fill;
+    };
+    const Case cases[] = {
+        {"new profile", 0, 1, 1, 1, 0, 0, 0, 2'000, 0, "Rank : Unranked ( placements - 0 / 5 )",
+         "Matches : 0 ( W 0 / L 0 )", "1", "0 / 30", "tier_1", 0.f},
+        {"ranked", 5, 4, 6, 3, 27, 7, 3, 1'234'567, 45, "Rank : 4 ( highest : 6 )", "Matches : 10 ( W 7 / L 3 )",
+         "3", "27 / 108", "tier_4", 0.25f},
+        {"highest level", 5, 9, 9, 15, 0, 1, 0, 0, 1'000, "Rank : 9 ( highest : 9 )", "Matches : 1 ( W 1 / L 0 )",
+         "15", "MAX", "tier_9", 0.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        OpenLobby([&](PlayerData& p) {
+            p.placement = c.placement;
+            p.rank = c.rank;
+            p.max_rank = c.maxRank;
+            p.level = c.level;
+            p.exp = c.exp;
+            p.wins = c.wins;
+            p.losses = c.losses;
+            p.matches = c.wins + c.losses;
+            p.playtime = -c.gold;
+            p.elo = -c.gems;
+        });
+        EXPECT_EQ(TextOf("Camera/StatusPanel/txt_Rank"), c.rankText);
+        EXPECT_EQ(TextOf("Camera/StatusPanel/txt_MatchRating"), c.record);
+        EXPECT_EQ(TextOf("Camera/StatusPanel/txt_AccountLevel"), c.levelText);
+        EXPECT_EQ(TextOf("Camera/StatusPanel/txt_AccountEXP"), c.expText);
+        EXPECT_EQ(TextOf("Camera/StatusPanel/txt_Gold"), FormatText("{0:N0}", {static_cast<long long>(c.gold)}));
+        EXPECT_EQ(TextOf("Camera/StatusPanel/txt_Gem"), FormatText("{0:N0}", {static_cast<long long>(c.gems)}));
+        EXPECT_EQ(Find("Camera/StatusPanel/img_Rank").GetComponent<Sprite>()->spriteName(), c.emblem);
+        EXPECT_NEAR(Find("Camera/StatusPanel/AccountEXP_Guage").GetComponent<Sprite>()->fillAmount, c.fill, 1e-4f);
+        EXPECT_FALSE(Find("Camera/txt_OpponentRank").activeSelf());
+        EXPECT_FALSE(Find("Camera/LoadingPanel").activeSelf());
+        app.reset();
+    }
+}
+
+TEST_F(LobbySceneTest, ChannelListRestsOnTheRichestOpenChannel) {
+    struct Case {
+        std::int64_t gold;
+        std::vector<int> open;
+        int resting;  // -1: no channel open, the list stays where it was built
+    };
+    const Case cases[] = {
+        {2'000, {0}, 0},
+        {12'000, {1, 2, 3}, 3},
+        {6'000'000, {9, 10, 11}, 11},
+        {50, {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("gold " + std::to_string(c.gold));
+        Fresh();
+        OpenLobby([&](PlayerData& p) { p.playtime = -c.gold; });
+        LobbyManager& l = lobby();
+        ASSERT_EQ(l.StartButtons.size(), 12u);
+        for (int ch = 0; ch < 12; ++ch) {
+            const bool open = std::find(c.open.begin(), c.open.end(), ch) != c.open.end();
+            EXPECT_FLOAT_EQ(l.StartButtons[static_cast<std::size_t>(ch)]->GetComponent<Sprite>()->color.a,
+                            open ? 1.f : 0.5f)
+                << "channel " << ch;
+        }
+        const float resting = c.resting < 0 ? 0.f : static_cast<float>(c.resting);
+        const float listX = c.resting < 0 ? 0.f : LobbyManager::kCellWidth * (1.f - resting);
+        EXPECT_FLOAT_EQ(l.StartList_Scroll->localPosition.x, listX);
+        EXPECT_FLOAT_EQ(l.StartList_Scroll->GetComponent<Panel>()->clipRect.center.x, c.resting < 0 ? 0.f : -listX);
+        if (c.resting >= 0) {
+            // The resting channel stands at the centre at full size; its neighbours shrink.
+            const Node& centre = *l.StartButtons[static_cast<std::size_t>(c.resting)];
+            EXPECT_NEAR(centre.WorldPosition().x, 0.f, 1e-3f);
+            EXPECT_NEAR(centre.localScale.x, 1.f, 1e-5f);
+            const Node& next = *l.StartButtons[static_cast<std::size_t>(c.resting == 11 ? 10 : c.resting + 1)];
+            EXPECT_NEAR(next.localScale.x, 1.f - 300.f / 640.f * 0.05f, 1e-4f);
+        }
+        app.reset();
+    }
+}
+
+TEST_F(LobbySceneTest, ChannelButtonsShowTitleEntryGoldAndBonus) {
+    OpenLobby();
+    LobbyManager& l = lobby();
+    struct Case {
+        int channel;
+        const char *title, *entry;
+        const char* bonus;  // null: no bonus label
+    };
+    const Case cases[] = {
+        {0, "Beginner", "100+", nullptr},
+        {3, "Normal-III", "10000+", nullptr},
+        {4, "Middle-I", "30000+", "EXP +10%"},
+        {11, "GOD", "5000000+", "EXP +80%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("channel " + std::to_string(c.channel));
+        const Node& b = *l.StartButtons[static_cast<std::size_t>(c.channel)];
+        EXPECT_EQ(b.FindPath("txt_Title")->GetComponent<Label>()->text(), c.title);
+        EXPECT_EQ(b.FindPath("txt_EnterGold")->GetComponent<Label>()->text(), c.entry);
+        const Node* bonus = b.FindPath("txt_EXP_Bonus");
+        EXPECT_EQ(bonus->activeSelf(), c.bonus != nullptr);
+        if (c.bonus) {
+            EXPECT_EQ(bonus->GetComponent<Label>()->text(), c.bonus);
+        }
+        for (int t = 0; t < 12; ++t)
+            EXPECT_EQ(b.FindPath("Chennel_Tier/Tier_" + std::to_string(t))->activeSelf(), t == c.channel);
+    }
+}
+
+TEST_F(LobbySceneTest, TappingAnOpenChannelOpensItsMatch) {
+    OpenLobby([](PlayerData& p) {
+        p.playtime = -12'000;
+        p.mmr = 400;
+        p.placement = 5;
+    });
+    Tap(*lobby().StartButtons[3]);  // at the centre of the list
+    Frames(2);
+    ASSERT_EQ(engine().sceneName(), kGameScene);
+    EXPECT_EQ(Global::bet_level, 3);
+    EXPECT_GE(Global::enemy_mmr, 300);
+    EXPECT_LT(Global::enemy_mmr, 500);
+    EXPECT_EQ(Global::enemy_rank, Global::enemy_mmr / 80 + 1);
+}
+
+TEST_F(LobbySceneTest, ASecondChoiceWhileTheMatchIsPreparedIsIgnored) {
+    OpenLobby([](PlayerData& p) { p.playtime = -12'000; });
+    LobbyManager& l = lobby();
+    l.GenerateMatch(3);
+    l.GenerateMatch(2);
+    EXPECT_EQ(Global::bet_level, 3);
+    Frames(2);
+    ASSERT_EQ(engine().sceneName(), kGameScene);
+    EXPECT_EQ(Global::bet_level, 3);
+}
+
+TEST_F(LobbySceneTest, OpponentRankShownWhileTheMatchIsPrepared) {
+    OpenLobby([](PlayerData& p) { p.placement = 2; });
+    LobbyManager& l = lobby();
+    l.GenerateMatch(0);
+    EXPECT_TRUE(Find("Camera/txt_OpponentRank").activeSelf());
+    EXPECT_EQ(TextOf("Camera/txt_OpponentRank"), "Opponent Rank : 1");  // placement: rank 1
+    EXPECT_TRUE(Find("Camera/LoadingPanel").activeSelf());
+}
+
+TEST_F(LobbySceneTest, AClosedChannelNoticesAndOpensTheShopPage) {
+    OpenLobby();  // 2,000 gold: only channel 0
+    LobbyManager& l = lobby();
+    Tap(*l.StartButtons[1]);
+    Frames(3);
+    EXPECT_EQ(engine().sceneName(), kLobbyScene);
+    EXPECT_FALSE(l.bSearchingGame);
+    EXPECT_EQ(l.page(), LobbyManager::Page::Shop);
+    EXPECT_FALSE(Find("Camera/Main_Panel/Main").activeSelf());
+    EXPECT_TRUE(Find("Camera/Main_Panel/Shop").activeSelf());
+    bool noticed = false;
+    for (const auto& ref : AppContext::Of(engine()).noticePool)
+        if (const Node* n = ref.get(); n && n->activeSelf())
+            if (auto* label = n->GetComponentInChildren<Label>(); label && label->text() == AppContext::Of(engine()).Text(68)) noticed = true;
+    EXPECT_TRUE(noticed);
+    EXPECT_EQ(l.MainButtons[0]->GetComponent<Sprite>()->spriteName(), "Menu_Panel_Select");
+}
+
+TEST_F(LobbySceneTest, TabBarFollowsThePage) {
+    OpenLobby();
+    LobbyManager& l = lobby();
+    struct Case {
+        const char* button;
+        LobbyManager::Page page;
+        int selected;
+        float x[3];
+        float iconY[3];  // after the selected icon has risen
+    };
+    const Case cases[] = {
+        {"btn_Shop", LobbyManager::Page::Shop, 0, {-160.f, 40.f, 200.f}, {100.f, 80.f, 80.f}},
+        {"btn_Setting", LobbyManager::Page::Setting, 2, {-200.f, -40.f, 160.f}, {80.f, 80.f, 100.f}},
+        {"btn_Menu", LobbyManager::Page::Main, 1, {-200.f, 0.f, 200.f}, {80.f, 100.f, 80.f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        Tap(Find(std::string("Camera/MainButtons/") + c.button));
+        Frames(30);
+        EXPECT_EQ(l.page(), c.page);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const Node& tab = *l.MainButtons[i];
+            const bool selected = static_cast<int>(i) == c.selected;
+            EXPECT_FLOAT_EQ(tab.localPosition.x, c.x[i]) << i;
+            EXPECT_FLOAT_EQ(tab.GetComponent<Sprite>()->size.x, selected ? 240.f : 160.f) << i;
+            EXPECT_EQ(l.Menu_Text[i]->node().activeSelf(), selected) << i;
+            EXPECT_NEAR(l.Menu_Image[i]->localPosition.y, c.iconY[i], 1e-3f) << i;
+        }
+    }
+    EXPECT_EQ(l.Menu_Text[1]->text(), "Main");
+    // Back on the main page the list rests on the richest open channel again.
+    EXPECT_FLOAT_EQ(l.StartList_Scroll->localPosition.x, LobbyManager::kCellWidth);
+}
+
+TEST_F(LobbySceneTest, DraggingTheListMovesItWithoutChoosingAChannel) {
+    OpenLobby();  // rests on channel 0
+    LobbyManager& l = lobby();
+    Input& in = engine().input();
+    const Vec2 start = l.StartButtons[0]->WorldPosition();
+    in.PointerDown(start);
+    Frames(1);
+    for (int i = 1; i <= 10; ++i) {
+        in.PointerMove(start - Vec2{34.f * static_cast<float>(i), 0.f});
+        Frames(1);
+    }
+    in.PointerUp(start - Vec2{340.f, 0.f});
+    Frames(2);
+    // Let go a little past one cell: the list comes to rest on channel 1.
+    EXPECT_FLOAT_EQ(l.StartList_Scroll->localPosition.x, 0.f);
+    EXPECT_NEAR(l.StartButtons[1]->WorldPosition().x, 0.f, 1e-3f);
+    EXPECT_FALSE(l.bSearchingGame);
+    EXPECT_EQ(l.page(), LobbyManager::Page::Main);  // no closed-channel jump to the shop
+    // A drag far past the end stops at the last channel.
+    in.PointerDown({0.f, -60.f});
+    Frames(1);
+    for (int i = 1; i <= 40; ++i) {
+        in.PointerMove({-100.f * static_cast<float>(i), -60.f});
+        Frames(1);
+    }
+    in.PointerUp({-4000.f, -60.f});
+    Frames(2);
+    EXPECT_NEAR(l.StartButtons[11]->WorldPosition().x, 0.f, 1e-3f);
+}
+
+TEST_F(LobbySceneTest, AFinishedMatchLeadsBackToTheLobbyPaidAndSaved) {
+    OpenLobby();
+    Tap(*lobby().StartButtons[0]);
+    Frames(3);
+    ASSERT_EQ(engine().sceneName(), kGameScene);
+    ASSERT_NE(GameEngine::E, nullptr);
+    GameEngine::E->ExitGame();  // given up: a loss
+    Frames(3);
+    const std::int64_t gold = Global::pData->Gold();
+    EXPECT_LT(gold, 2'000);
+    EXPECT_EQ(Global::pData->losses, 1);
+    Node* exit = engine().sceneRoot().Find("btn_ResultExit");
+    ASSERT_NE(exit, nullptr);
+    Tap(*exit);
+    Frames(2);
+    ASSERT_EQ(engine().sceneName(), kLobbyScene);
+    EXPECT_EQ(TextOf("Camera/StatusPanel/txt_Gold"), FormatText("{0:N0}", {static_cast<long long>(gold)}));
+    EXPECT_EQ(TextOf("Camera/StatusPanel/txt_MatchRating"), "Matches : 1 ( W 0 / L 1 )");
+    app.reset();
+    SettingsStore stored(dir / "settings.sqlite3");
+    const DecodedProfile saved = PlayerData::Decode(stored.GetString(PlayerData::kStoreKey));
+    ASSERT_TRUE(saved.data);
+    EXPECT_EQ(saved.data->Gold(), gold);
+    EXPECT_EQ(saved.data->losses, 1);
+    EXPECT_FALSE(saved.data->bPlaying);
+}
+
+TEST_F(LobbySceneTest, KoreanTexts) {
+    OpenLobby([](PlayerData&) {}, Language::Korean);
+    LobbyManager& l = lobby();
+    EXPECT_EQ(l.Menu_Text[1]->text(), "\xEB\xA9\x94\xEC\x9D\xB8");  // 메인
+    EXPECT_EQ(l.StartButtons[0]->FindPath("txt_Title")->GetComponent<Label>()->text(), AppContext::Of(engine()).Text(101));
+    EXPECT_NE(AppContext::Of(engine()).Text(101), "Beginner");
+    EXPECT_EQ(TextOf("Camera/Main_Panel/Main/txt_ChannelTitle"), AppContext::Of(engine()).Text(0));
+}
+
+}  // namespace
+}  // namespace hd

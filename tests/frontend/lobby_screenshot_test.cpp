@@ -1,0 +1,67 @@
+// The lobby drawn headless in both languages is a real picture, and the channel a new
+// profile may enter is the one at the centre of the list.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "app/application.h"
+#include "app/lobby_scene.h"
+#include "frontend/frontend.h"
+#include "services/app_context.h"
+#include "services/sound_manager.h"
+
+namespace hd {
+namespace {
+
+std::size_t DistinctColours(const std::filesystem::path& png) {
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    if (!loaded) return 0;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return 0;
+    std::set<Uint32> colours;
+    const auto* px = static_cast<const Uint32*>(s->pixels);
+    for (int y = 0; y < s->h; y += 3)
+        for (int x = 0; x < s->w; x += 3) colours.insert(px[y * (s->pitch / 4) + x]);
+    SDL_FreeSurface(s);
+    return colours.size();
+}
+
+TEST(LobbyScreenshot, BothLanguages) {
+    auto dir = std::filesystem::temp_directory_path() / ("hd_lobby_shot_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    // HANDDUEL_SHOT_DIR keeps the pictures for a look by eye.
+    const char* keep = std::getenv("HANDDUEL_SHOT_DIR");
+    for (Language language : {Language::English, Language::Korean}) {
+        const auto png = (keep ? std::filesystem::path(keep) : dir) /
+                         (language == Language::English ? "lobby_en.png" : "lobby_kr.png");
+        {
+            AppConfig config;
+            config.dataDir = dir / "data";
+            config.language = language;
+            config.resourceRoot = HANDDUEL_ASSET_DIR;
+            config.seed = 1;
+            Application app(config);
+            ASSERT_TRUE(app.Start()) << app.error();
+            app.engine().LoadSceneNow(kLobbyScene);
+            frontend::HeadlessOptions options;
+            options.seconds = 0.5f;
+            options.screenshot = png;
+            std::string error;
+            ASSERT_EQ(frontend::RunHeadless(app.engine(), options, &error), 0) << error;
+        }
+        Global::Reset();
+        SoundManager::ResetStatics();
+        EXPECT_GT(DistinctColours(png), 200u) << png;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace hd

@@ -10,7 +10,7 @@ namespace hd {
 
 void StartMatch(Engine& engine, int channel) {
     const int mmr = Global::pData ? Global::pData->mmr : 0;
-    const int placement = Global::pData ? Global::pData->placement : 0;
+    const int placement = Global::pData ? Global::pData->placement_matches : 0;
     const rules::Opponent opponent =
         rules::DrawOpponent(mmr, placement, [&](int low, int high) { return engine.random().Range(low, high); });
     Global::enemy_mmr = opponent.mmr;

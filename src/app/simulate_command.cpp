@@ -103,7 +103,7 @@ MatchReport PlayMatch(const SimulateOptions& o, const PlayerData& start, const G
     PlayerData& p = *Global::pData;
     Global::bet_level = o.channel;
     const rules::Opponent opponent =
-        rules::DrawOpponent(p.mmr, p.placement, [&](int low, int high) { return engine.random().Range(low, high); });
+        rules::DrawOpponent(p.mmr, p.placement_matches, [&](int low, int high) { return engine.random().Range(low, high); });
     Global::enemy_mmr = opponent.mmr;
     Global::enemy_rank = opponent.rank;
 

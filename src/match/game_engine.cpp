@@ -153,7 +153,7 @@ void GameEngine::Update(float dt) {
     UIManager* ui = UIManager::ui;
     PlayerData* p = Global::pData.get();
     // 2. play time in ticks, single precision, truncated
-    if (p) p->total_gold += static_cast<std::int64_t>(dt * 10000000.f);
+    if (p) p->play_ticks += static_cast<std::int64_t>(dt * 10000000.f);
 
     if (state->phase == MatchPhase::Preparation) {
         if (ui) {

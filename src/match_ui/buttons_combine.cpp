@@ -128,7 +128,7 @@ void Buttons::BuyJoker() {
     } else if (Slot* slot = ge->Draw_GetEmptySlot(); !slot) {
         AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(69));
     } else {
-        p->Spend_Elo(GameEngine::joker_price);
+        p->SpendGems(GameEngine::joker_price);
         if (ge->txt_gem) ge->txt_gem->SetText(std::to_string(p->Gems()));
         ge->joker_limit -= 1;
         Node* parent = ge->Cards_Panel ? ge->Cards_Panel : &slot->node();

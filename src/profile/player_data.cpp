@@ -25,19 +25,19 @@ SettingsStore* Store() { return Global::engine ? Global::engine->settings() : nu
 // const PlayerData.
 template <class P, class F>
 void ForEachField(P& p, F&& f) {
-    f("g_rank", p.g_rank);
+    f("g_rank", p.reserved_rank);
     f("rank", p.rank);
     f("mmr", p.mmr);
     f("matches", p.matches);
     f("wins", p.wins);
     f("losses", p.losses);
     f("max_rank", p.max_rank);
-    f("placement", p.placement);
-    f("playtime", p.playtime);
-    f("totalplaytime", p.totalplaytime);
-    f("money", p.money);
-    f("yenom", p.yenom);
-    f("elo", p.elo);
+    f("placement", p.placement_matches);
+    f("playtime", p.negated_gold);
+    f("totalplaytime", p.best_payout);
+    f("money", p.reserved_money);
+    f("yenom", p.reserved_yenom);
+    f("elo", p.negated_gems);
     f("level", p.level);
     f("exp", p.exp);
     f("bPlaying", p.bPlaying);
@@ -46,7 +46,7 @@ void ForEachField(P& p, F&& f) {
     f("nPlaying_cardAttack", p.nPlaying_cardAttack);
     f("nPlaying_oppHP", p.nPlaying_oppHP);
     f("nBet_Level", p.nBet_Level);
-    f("total_gold", p.total_gold);
+    f("total_gold", p.play_ticks);
     f("nHighestStage", p.nHighestStage);
     f("nHighestCardTier", p.nHighestCardTier);
     f("AccountName", p.AccountName);
@@ -195,8 +195,8 @@ bool CutToLength(std::string& text, std::size_t max) {
 }
 
 // Brings every number of the record into its meaningful range and the name to its
-// length; lists what changed. Reserved fields (g_rank, money, yenom) and the time stamp
-// have no range: nothing computes with them, or only overflow-free.
+// length; lists what changed. The unused fields (reserved_rank, reserved_money,
+// reserved_yenom) and the time stamp have no range: nothing computes with them, or only overflow-free.
 void ClampToRanges(PlayerData& p, std::vector<std::string>& clamped) {
     auto clamp = [&](const char* key, auto& v, std::int64_t lo, std::int64_t hi) {
         if (v < lo || v > hi) {
@@ -211,11 +211,11 @@ void ClampToRanges(PlayerData& p, std::vector<std::string>& clamped) {
     clamp("wins", p.wins, 0, PlayerData::kMaxCount);
     clamp("losses", p.losses, 0, PlayerData::kMaxCount);
     clamp("max_rank", p.max_rank, 1, kMaxRank);
-    clamp("placement", p.placement, 0, PlayerData::kPlacementMatches);
+    clamp("placement", p.placement_matches, 0, PlayerData::kPlacementMatches);
     // A positive gold field is no damage: loading clears it (negative gold means none).
-    clamp("playtime", p.playtime, -PlayerData::kMaxGold, std::numeric_limits<std::int64_t>::max());
-    clamp("totalplaytime", p.totalplaytime, 0, PlayerData::kMaxGold);
-    clamp("elo", p.elo, -PlayerData::kMaxGems, PlayerData::kMaxGems);
+    clamp("playtime", p.negated_gold, -PlayerData::kMaxGold, std::numeric_limits<std::int64_t>::max());
+    clamp("totalplaytime", p.best_payout, 0, PlayerData::kMaxGold);
+    clamp("elo", p.negated_gems, -PlayerData::kMaxGems, PlayerData::kMaxGems);
     clamp("level", p.level, 1, PlayerData::kMaxLevel);
     clamp("exp", p.exp, 0, PlayerData::kMaxExp);
     clamp("nPlaying_gold", p.nPlaying_gold, 0, PlayerData::kMaxSnapshot);
@@ -223,7 +223,7 @@ void ClampToRanges(PlayerData& p, std::vector<std::string>& clamped) {
     clamp("nPlaying_cardAttack", p.nPlaying_cardAttack, 0, PlayerData::kMaxSnapshot);
     clamp("nPlaying_oppHP", p.nPlaying_oppHP, 0, PlayerData::kMaxSnapshot);
     clamp("nBet_Level", p.nBet_Level, 0, Global::kChannels - 1);
-    clamp("total_gold", p.total_gold, 0, PlayerData::kMaxPlayTicks);
+    clamp("total_gold", p.play_ticks, 0, PlayerData::kMaxPlayTicks);
     clamp("nHighestStage", p.nHighestStage, 0, PlayerData::kMaxCount);
     clamp("nHighestCardTier", p.nHighestCardTier, 0, hands::kStraightFlushKing);
     clamp("hplevel", p.hplevel, 0, PlayerData::kMaxHpLevel);
@@ -256,23 +256,23 @@ std::string KeepUnreadable(const std::string& text) {
 
 // ---- currencies -----------------------------------------------------------------------------
 
-void PlayerData::Gain(std::int64_t amount) {
-    playtime = -std::clamp<std::int64_t>(SatAdd(Gold(), amount), -kMaxGold, kMaxGold);
+void PlayerData::GainGold(std::int64_t amount) {
+    negated_gold = -std::clamp<std::int64_t>(SatAdd(Gold(), amount), -kMaxGold, kMaxGold);
     Save();
 }
 
-void PlayerData::Spend(std::int64_t amount) {
-    playtime = -std::clamp<std::int64_t>(SatSub(Gold(), amount), 0, kMaxGold);
+void PlayerData::SpendGold(std::int64_t amount) {
+    negated_gold = -std::clamp<std::int64_t>(SatSub(Gold(), amount), 0, kMaxGold);
     Save();
 }
 
-void PlayerData::Gain_Elo(std::int64_t amount) {
-    elo = -std::clamp<std::int64_t>(SatAdd(Gems(), amount), -kMaxGems, kMaxGems);
+void PlayerData::GainGems(std::int64_t amount) {
+    negated_gems = -std::clamp<std::int64_t>(SatAdd(Gems(), amount), -kMaxGems, kMaxGems);
     Save();
 }
 
-void PlayerData::Spend_Elo(std::int64_t amount) {
-    elo = -std::clamp<std::int64_t>(SatSub(Gems(), amount), -kMaxGems, kMaxGems);
+void PlayerData::SpendGems(std::int64_t amount) {
+    negated_gems = -std::clamp<std::int64_t>(SatSub(Gems(), amount), -kMaxGems, kMaxGems);
     Save();
 }
 
@@ -285,7 +285,7 @@ int PlayerData::GetRankRange() const {
 }
 
 void PlayerData::RecordMatch(int enemy_rank, bool result) {
-    if (placement < kPlacementMatches) placement += 1;
+    if (placement_matches < kPlacementMatches) placement_matches += 1;
     // Counters stop at their bound instead of overflowing.
     int& outcome = result ? wins : losses;
     if (outcome < kMaxCount) outcome += 1;
@@ -330,14 +330,14 @@ PlayerData::Payout PlayerData::UpdateMoney(bool result, int hp, int opp_cardatta
     out.attack = attack;
     if (result) {
         out.amount = SatAdd(TruncGold(L * P), base);
-        if (out.amount > totalplaytime) {
-            totalplaytime = out.amount;
+        if (out.amount > best_payout) {
+            best_payout = out.amount;
             if (Global::sendLeaderBoardScore) Global::sendLeaderBoardScore(out.amount, 0);
         }
-        Gain(out.amount);
+        GainGold(out.amount);
     } else {
         out.amount = SatAdd(TruncGold((2.f - L) * P), base);
-        Spend(out.amount);
+        SpendGold(out.amount);
     }
     if (Log* log = EngineLog()) log->Write("match payout : " + std::to_string(out.amount));
     return out;
@@ -360,7 +360,7 @@ std::int64_t PlayerData::CheckLevelUp() {
         exp -= NeedEXP();
         level += 1;
         const std::int64_t reward = rules::LevelUpReward(level);
-        Gain_Elo(reward);
+        GainGems(reward);
         sum += reward;
         if (level > kMaxLevel - 1) {
             level = kMaxLevel;
@@ -491,7 +491,7 @@ PlayerData::LoadReport PlayerData::LoadOrCreate() {
     if (!report.problem.empty())
         if (Log* log = EngineLog()) log->Error(report.problem);
     Global::pData = std::make_unique<PlayerData>(d.data ? std::move(*d.data) : PlayerData{});
-    if (Global::pData->playtime > 0) Global::pData->playtime = 0;
+    if (Global::pData->negated_gold > 0) Global::pData->negated_gold = 0;
     Global::CheckOfflineTime();
     // The repaired record replaces the stored one at once, so the next start finds it sound
     // (the original is kept).

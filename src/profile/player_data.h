@@ -3,9 +3,11 @@
 // off by a restart be settled later.
 //
 // The fields are the stored record: one JSON object under the settings key "player",
-// one member per field in declaration order. Several names do not describe their
-// contents (gold is `-playtime`, gems are `-elo`, play time is `total_gold`); they are
-// kept because they are the record's keys.
+// one member per field in declaration order. Several keys do not describe their
+// contents; the encoding table in player_data.cpp maps each member to its key:
+// `reserved_rank` "g_rank", `placement_matches` "placement", `negated_gold` "playtime",
+// `best_payout` "totalplaytime", `reserved_money` "money", `reserved_yenom` "yenom",
+// `negated_gems` "elo", `play_ticks` "total_gold".
 //
 // The settings store is reached through Global::engine->settings(); without an engine
 // or a store the profile lives in memory only and Save() writes nothing.
@@ -29,19 +31,19 @@ struct DecodedProfile;
 class PlayerData {
 public:
     // ---- the record, in key order --------------------------------------------------------
-    int g_rank = 0;             // reserved
+    int reserved_rank = 0;      // unused
     int rank = 1;               // max(1, mmr / 80 + 1) after every recorded match
     int mmr = 0;                // match rating; may be negative
     int matches = 0;
     int wins = 0;
     int losses = 0;             // abandoned matches included
     int max_rank = 1;
-    int placement = 0;          // placement matches played, 0 to 5; unranked below 5
-    std::int64_t playtime = -2000;  // gold, negated: gold = -playtime; never positive
-    std::int64_t totalplaytime = 0; // best gold payout of a single won match
-    std::int64_t money = 10000;     // reserved
-    std::int64_t yenom = 10000;     // reserved
-    std::int64_t elo = 0;           // gems, negated: gems = -elo
+    int placement_matches = 0;  // placement_matches matches played, 0 to 5; unranked below 5
+    std::int64_t negated_gold = -2000;    // gold = -negated_gold; never positive
+    std::int64_t best_payout = 0;         // best gold payout of a single won match
+    std::int64_t reserved_money = 10000;  // unused
+    std::int64_t reserved_yenom = 10000;  // unused
+    std::int64_t negated_gems = 0;        // gems = -negated_gems
     int level = 1;              // account level, 1 to 15
     int exp = 0;                // experience toward the next level; 0 at level 15
     bool bPlaying = false;      // a match runs and its result is not recorded yet
@@ -50,7 +52,7 @@ public:
     int nPlaying_cardAttack = 0;// snapshot: the opponent's total hand damage
     int nPlaying_oppHP = 0;     // snapshot: the opponent's hit points
     int nBet_Level = 0;         // channel of the running match
-    std::int64_t total_gold = 0;    // total play time, 100-ns ticks
+    std::int64_t play_ticks = 0;  // total play time, 100-ns ticks
     int nHighestStage = 0;
     int nHighestCardTier = 0;   // highest hand rank ever combined
     std::string AccountName;
@@ -80,14 +82,14 @@ public:
     static constexpr std::size_t kMaxNameLength = rules::kMaxPlayerNameLength;  // characters (code points)
 
     // ---- currencies (each saves) -----------------------------------------------------------------
-    std::int64_t Gold() const { return playtime == INT64_MIN ? INT64_MAX : -playtime; }
-    std::int64_t Gems() const { return elo == INT64_MIN ? INT64_MAX : -elo; }
-    void Gain(std::int64_t amount);
+    std::int64_t Gold() const { return negated_gold == INT64_MIN ? INT64_MAX : -negated_gold; }
+    std::int64_t Gems() const { return negated_gems == INT64_MIN ? INT64_MAX : -negated_gems; }
+    void GainGold(std::int64_t amount);
     // Gold never falls below 0.
-    void Spend(std::int64_t amount);
-    void Gain_Elo(std::int64_t amount);
+    void SpendGold(std::int64_t amount);
+    void GainGems(std::int64_t amount);
     // No floor: callers check the gem balance first.
-    void Spend_Elo(std::int64_t amount);
+    void SpendGems(std::int64_t amount);
 
     // ---- rank and match results --------------------------------------------------------------------
     // 1 for ranks up to 5, then one range per five ranks, 6 from rank 26 on.
@@ -148,7 +150,7 @@ public:
         std::string keptUnder;  // the key holding the record as it was stored
     };
     // Start-up: reads "player" into Global::pData. A missing or empty value makes a new
-    // profile and saves it; a stored one is decoded, a positive `playtime` cleared and the
+    // profile and saves it; a stored one is decoded, a positive `negated_gold` cleared and the
     // offline time credited. A value that is no record, or a record that had to be
     // repaired (unreadable members, bad characters, numbers out of range, no known member
     // at all), is kept as stored under a key of its own ("player.corrupt", …), logged and

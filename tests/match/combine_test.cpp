@@ -133,7 +133,7 @@ class JokerButtonTest : public CombineTest, public ::testing::WithParamInterface
 
 TEST_P(JokerButtonTest, BuysAJokerOrSaysWhyNot) {
     const JokerCase& k = GetParam();
-    Global::pData->Gain_Elo(k.gems - Global::pData->Gems());
+    Global::pData->GainGems(k.gems - Global::pData->Gems());
     ge().joker_limit = k.limit;
     if (k.benchFull)
         for (int i = 0; i < 8; ++i) Buy(2 + i, 0);

@@ -55,19 +55,19 @@ TEST_F(PlayerDataTest, NewProfileRecordIsExact) {
 
 PlayerData EveryFieldSet() {
     PlayerData p;
-    p.g_rank = 3;
+    p.reserved_rank = 3;
     p.rank = 7;
     p.mmr = -41;
     p.matches = 12;
     p.wins = 5;
     p.losses = 7;
     p.max_rank = 9;
-    p.placement = 5;
-    p.playtime = -123456789012LL;
-    p.totalplaytime = 98765;
-    p.money = 11;
-    p.yenom = 12;
-    p.elo = -345;
+    p.placement_matches = 5;
+    p.negated_gold = -123456789012LL;
+    p.best_payout = 98765;
+    p.reserved_money = 11;
+    p.reserved_yenom = 12;
+    p.negated_gems = -345;
     p.level = 14;
     p.exp = 1400;
     p.bPlaying = true;
@@ -76,7 +76,7 @@ PlayerData EveryFieldSet() {
     p.nPlaying_cardAttack = 42;
     p.nPlaying_oppHP = 31;
     p.nBet_Level = 11;
-    p.total_gold = 987654321098LL;
+    p.play_ticks = 987654321098LL;
     p.nHighestStage = 23;
     p.nHighestCardTier = 10;
     p.AccountName = "Ki\"m \\ 김";
@@ -162,7 +162,7 @@ TEST_F(PlayerDataTest, NewInstallationSavesANewProfileAtOnce) {
     EXPECT_EQ(p.Gems(), 0);
     EXPECT_EQ(p.level, 1);
     EXPECT_EQ(p.rank, 1);
-    EXPECT_EQ(p.placement, 0);
+    EXPECT_EQ(p.placement_matches, 0);
     EXPECT_FALSE(p.bCompleteTutorial);
     EXPECT_GE(p.offlineTime, before);
     ASSERT_TRUE(Stored());
@@ -255,10 +255,10 @@ TEST_F(PlayerDataTest, RepairedRecordKeepsTheRestAndTheOriginal) {
              EXPECT_EQ(p.mmr, PlayerData::kMaxRating);
              EXPECT_EQ(p.matches, PlayerData::kMaxCount);
              EXPECT_EQ(p.losses, 0);
-             EXPECT_EQ(p.placement, 5);
+             EXPECT_EQ(p.placement_matches, 5);
              EXPECT_EQ(p.nBet_Level, 11);
              EXPECT_EQ(p.nHighestCardTier, 10);
-             EXPECT_EQ(p.total_gold, 0);
+             EXPECT_EQ(p.play_ticks, 0);
          }},
         {"a 1 MB name", "{\"wins\":2,\"AccountName\":\"" + bigName + "\"}", "out-of-range AccountName",
          [](const PlayerData& p) {
@@ -321,11 +321,11 @@ TEST_F(PlayerDataTest, ArithmeticAtTheBoundsDoesNotOverflow) {
     auto win = p.UpdateMoney(true, big, big, big, big, 11);
     EXPECT_LE(win.amount, PlayerData::kMaxGold + 500000);
     EXPECT_LE(p.Gold(), PlayerData::kMaxGold);
-    p.Gain(std::numeric_limits<std::int64_t>::max());
+    p.GainGold(std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(p.Gold(), PlayerData::kMaxGold);
-    p.Spend(std::numeric_limits<std::int64_t>::min());
+    p.SpendGold(std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ(p.Gold(), PlayerData::kMaxGold);
-    p.Spend_Elo(std::numeric_limits<std::int64_t>::max());
+    p.SpendGems(std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(p.Gems(), -PlayerData::kMaxGems);
     PlayerData raw;  // not loaded: the operations themselves stay bounded
     raw.level = std::numeric_limits<int>::min();
@@ -391,7 +391,7 @@ TEST(PlayerDataRatingTest, WinOverAHigherRating) {
 TEST(PlayerDataRatingTest, LossesAndPlacement) {
     PlayerData p;
     for (int i = 0; i < 6; ++i) p.RecordMatch(0, false);
-    EXPECT_EQ(p.placement, 5);
+    EXPECT_EQ(p.placement_matches, 5);
     EXPECT_EQ(p.losses, 6);
     EXPECT_EQ(p.matches, 6);
     EXPECT_LT(p.mmr, -80);
@@ -419,11 +419,11 @@ TEST_F(PlayerDataTest, PayoutExample) {
     };
     PlayerData p;
     p.level = 5;
-    p.playtime = -10000;
+    p.negated_gold = -10000;
     auto win = p.UpdateMoney(true, 35, 40, 12, 60, 3);
     EXPECT_EQ(win.amount, 3177);
     EXPECT_EQ(p.Gold(), 13177);
-    EXPECT_EQ(p.totalplaytime, 3177);
+    EXPECT_EQ(p.best_payout, 3177);
     auto loss = p.UpdateMoney(false, 35, 40, 12, 60, 3);
     EXPECT_EQ(loss.amount, 2854);
     EXPECT_EQ(p.Gold(), 13177 - 2854);
@@ -446,14 +446,14 @@ TEST_F(PlayerDataTest, PayoutFloorsAndClamps) {
 
 TEST_F(PlayerDataTest, CurrencyOperationsSave) {
     PlayerData& p = Load();
-    p.Spend(3000);
+    p.SpendGold(3000);
     EXPECT_EQ(p.Gold(), 0);
     EXPECT_EQ(Stored()->Gold(), 0);
-    p.Gain(250);
+    p.GainGold(250);
     EXPECT_EQ(Stored()->Gold(), 250);
-    p.Gain_Elo(10);
+    p.GainGems(10);
     EXPECT_EQ(Stored()->Gems(), 10);
-    p.Spend_Elo(15);  // no floor for gems
+    p.SpendGems(15);  // no floor for gems
     EXPECT_EQ(Stored()->Gems(), -5);
 }
 

@@ -29,9 +29,9 @@ std::string SampleRecord() {
     p.losses = 18;
     p.rank = 11;
     p.max_rank = 12;
-    p.placement = 5;
-    p.playtime = -123456;
-    p.elo = -345;
+    p.placement_matches = 5;
+    p.negated_gold = -123456;
+    p.negated_gems = -345;
     p.level = 9;
     p.exp = 100;
     p.bPlaying = true;

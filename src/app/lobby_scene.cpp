@@ -117,8 +117,8 @@ void LobbyManager::Start() {
 
 void LobbyManager::LobbySetting() {
     if (const PlayerData* p = Global::pData.get()) {
-        if (p->placement < PlayerData::kPlacementMatches)
-            SetText(txt_Rank, FormatText(Text(*this, text::kRankUnranked), {p->placement}));
+        if (p->placement_matches < PlayerData::kPlacementMatches)
+            SetText(txt_Rank, FormatText(Text(*this, text::kRankUnranked), {p->placement_matches}));
         else
             SetText(txt_Rank, FormatText(Text(*this, text::kRank), {p->rank, p->max_rank}));
         if (img_Rank) img_Rank->SetSprite("tier_" + std::to_string(p->rank));
@@ -203,7 +203,7 @@ void LobbyManager::GenerateMatch(int channel) {
     bSearchingGame = true;
     const PlayerData* p = Global::pData.get();
     const rules::Opponent opponent = rules::DrawOpponent(
-        p ? p->mmr : 0, p ? p->placement : 0, [&](int low, int high) { return engine().random().Range(low, high); });
+        p ? p->mmr : 0, p ? p->placement_matches : 0, [&](int low, int high) { return engine().random().Range(low, high); });
     Global::enemy_mmr = opponent.mmr;
     Global::enemy_rank = opponent.rank;
     if (txt_OpponentRank) {

@@ -89,7 +89,7 @@ TEST_F(LobbySceneTest, StatusLabelsShowTheProfile) {
         SCOPED_TRACE(c.what);
         Fresh();
         OpenLobby([&](PlayerData& p) {
-            p.placement = c.placement;
+            p.placement_matches = c.placement;
             p.rank = c.rank;
             p.max_rank = c.maxRank;
             p.level = c.level;
@@ -97,8 +97,8 @@ TEST_F(LobbySceneTest, StatusLabelsShowTheProfile) {
             p.wins = c.wins;
             p.losses = c.losses;
             p.matches = c.wins + c.losses;
-            p.playtime = -c.gold;
-            p.elo = -c.gems;
+            p.negated_gold = -c.gold;
+            p.negated_gems = -c.gems;
         });
         EXPECT_EQ(TextOf("Camera/StatusPanel/txt_Rank"), c.rankText);
         EXPECT_EQ(TextOf("Camera/StatusPanel/txt_MatchRating"), c.record);
@@ -129,7 +129,7 @@ TEST_F(LobbySceneTest, ChannelListRestsOnTheRichestOpenChannel) {
     for (const Case& c : cases) {
         SCOPED_TRACE("gold " + std::to_string(c.gold));
         Fresh();
-        OpenLobby([&](PlayerData& p) { p.playtime = -c.gold; });
+        OpenLobby([&](PlayerData& p) { p.negated_gold = -c.gold; });
         LobbyManager& l = lobby();
         ASSERT_EQ(l.StartButtons.size(), 12u);
         for (int ch = 0; ch < 12; ++ch) {
@@ -185,9 +185,9 @@ TEST_F(LobbySceneTest, ChannelButtonsShowTitleEntryGoldAndBonus) {
 
 TEST_F(LobbySceneTest, TappingAnOpenChannelOpensItsMatch) {
     OpenLobby([](PlayerData& p) {
-        p.playtime = -12'000;
+        p.negated_gold = -12'000;
         p.mmr = 400;
-        p.placement = 5;
+        p.placement_matches = 5;
     });
     Tap(*lobby().StartButtons[3]);  // at the centre of the list
     Frames(2);
@@ -199,7 +199,7 @@ TEST_F(LobbySceneTest, TappingAnOpenChannelOpensItsMatch) {
 }
 
 TEST_F(LobbySceneTest, ASecondChoiceWhileTheMatchIsPreparedIsIgnored) {
-    OpenLobby([](PlayerData& p) { p.playtime = -12'000; });
+    OpenLobby([](PlayerData& p) { p.negated_gold = -12'000; });
     LobbyManager& l = lobby();
     l.GenerateMatch(3);
     l.GenerateMatch(2);
@@ -210,7 +210,7 @@ TEST_F(LobbySceneTest, ASecondChoiceWhileTheMatchIsPreparedIsIgnored) {
 }
 
 TEST_F(LobbySceneTest, OpponentRankShownWhileTheMatchIsPrepared) {
-    OpenLobby([](PlayerData& p) { p.placement = 2; });
+    OpenLobby([](PlayerData& p) { p.placement_matches = 2; });
     LobbyManager& l = lobby();
     l.GenerateMatch(0);
     EXPECT_TRUE(Find("Camera/txt_OpponentRank").activeSelf());

@@ -15,6 +15,7 @@
 #include "match/game_engine.h"
 #include "match_ui/bot_player.h"
 #include "match_ui/game_scene.h"
+#include "match_ui/sprite_catalog.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"
 #include "services/sound_manager.h"
@@ -31,6 +32,7 @@ struct BotMatch {
         Global::engine = &engine;
         context.Attach(engine);
         engine.resources().SetRoot(HANDDUEL_ASSET_DIR);
+        engine.SetSpriteSizes(NaturalSpriteSize);
         context.ReadTexts();
         Global::pData = std::make_unique<PlayerData>();
         Global::pData->bCompleteTutorial = true;

@@ -13,6 +13,7 @@
 #include "app/title_scene.h"
 #include "match_ui/bot_player.h"
 #include "match_ui/game_scene.h"
+#include "match_ui/sprite_catalog.h"
 #include "profile/player_data.h"
 #include "services/sound_manager.h"
 
@@ -30,6 +31,7 @@ Application::Application(AppConfig config) : config_(std::move(config)) {
     if (config_.dataDir.empty()) config_.dataDir = DefaultDataDir();
     context_.Attach(engine_);
     if (config_.resourceRoot) engine_.resources().SetRoot(*config_.resourceRoot);
+    engine_.SetSpriteSizes(NaturalSpriteSize);
     engine_.random().Seed(config_.seed ? *config_.seed
                                        : static_cast<std::uint64_t>(
                                              std::chrono::steady_clock::now().time_since_epoch().count()));

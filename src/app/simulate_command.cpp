@@ -24,6 +24,7 @@
 #include "match/match_outcome.h"
 #include "match_ui/bot_player.h"
 #include "match_ui/game_scene.h"
+#include "match_ui/sprite_catalog.h"
 #include "platform/data_dir_lock.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
@@ -89,6 +90,7 @@ MatchReport PlayMatch(const SimulateOptions& o, const PlayerData& start, const G
     context.texts = texts;
     context.Attach(engine);
     if (o.resourceRoot) engine.resources().SetRoot(*o.resourceRoot);
+    engine.SetSpriteSizes(NaturalSpriteSize);
     engine.SetSettings(&memory);
     engine.random().Seed(MatchSeed(o.seed, index));
     Global::engine = &engine;

@@ -3,9 +3,10 @@
 #include <array>
 
 #include "app/lobby_scene.h"
-#include "services/app_context.h"
+#include "match_ui/sprite_catalog.h"
 #include "match_ui/ui_builders.h"
 #include "platform/tween.h"
+#include "services/app_context.h"
 #include "services/sound_manager.h"
 
 namespace hd {

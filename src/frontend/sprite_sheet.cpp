@@ -52,8 +52,8 @@ Label& AddLabel(Node& parent, const std::string& text, Vec2 pos, int fontSize, V
 }
 
 // A card as the game assembles one: background, border, marks.
-Node& AddCard(Node& parent, Vec2 pos, float rotation, const std::string& mark, int number, Color ink, Color border,
-              int rank) {
+Node& AddCard(const Engine& engine, Node& parent, Vec2 pos, float rotation, const std::string& mark, int number,
+              Color ink, Color border, int rank) {
     Node& card = parent.AddChild("card");
     card.localPosition = pos;
     card.localRotation = rotation;
@@ -62,22 +62,22 @@ Node& AddCard(Node& parent, Vec2 pos, float rotation, const std::string& mark, i
     AddSprite(card, "card_border", {}, {150.f, 210.f}, 11, border);
     if (rank >= 2) {
         AddSprite(card, "card_gradation", {}, {150.f, 210.f}, 12, border);
-        AddSprite(card, "tier_back", {}, NaturalSpriteSize("tier_back"), 13);
+        AddSprite(card, "tier_back", {}, engine.NaturalSpriteSize("tier_back"), 13);
     }
     // Suit marks take the ink; rank badges and the joker keep their own colours.
     bool suit = mark == "Dia" || mark == "Heart" || mark == "Clover" || mark == "Spade";
-    AddSprite(card, mark, {}, NaturalSpriteSize(mark), 14, suit ? ink : Color{});
+    AddSprite(card, mark, {}, engine.NaturalSpriteSize(mark), 14, suit ? ink : Color{});
     if (number > 0) {
         std::string index = "0_" + std::to_string(number);
-        AddSprite(card, index, {-48.f, 76.f}, NaturalSpriteSize(index), 14, ink);
-        AddSprite(card, index, {48.f, -76.f}, NaturalSpriteSize(index), 14, ink).node().localRotation = 180.f;
+        AddSprite(card, index, {-48.f, 76.f}, engine.NaturalSpriteSize(index), 14, ink);
+        AddSprite(card, index, {48.f, -76.f}, engine.NaturalSpriteSize(index), 14, ink).node().localRotation = 180.f;
     }
     return card;
 }
 
 }  // namespace
 
-void BuildSpriteSheetScene(Engine& /*engine*/, Node& root) {
+void BuildSpriteSheetScene(Engine& engine, Node& root) {
     const Color caption{0.85f, 0.95f, 0.88f, 1.f};
     AddSprite(root, "white", {}, {720.f, 1280.f}, 0, Color::FromRgb24(0x0F3D2A));
     AddLabel(root, "[FFD24A]Sprites[-] / 스프라이트", {0.f, 600.f}, 34, {700.f, 44.f}, 5).outline = true;
@@ -92,7 +92,7 @@ void BuildSpriteSheetScene(Engine& /*engine*/, Node& root) {
         float y = kTop - static_cast<float>(i / kColumns) * kCellH;
         Node& cell = root.AddChild("cell_" + name);
         cell.localPosition = {x, y};
-        Vec2 size = NaturalSpriteSize(name);
+        Vec2 size = engine.NaturalSpriteSize(name);
         float fit = std::min({1.f, 78.f / size.x, 64.f / size.y});
         Node& holder = cell.AddChild("holder");
         holder.localPosition = {0.f, 10.f};
@@ -104,10 +104,10 @@ void BuildSpriteSheetScene(Engine& /*engine*/, Node& root) {
     // Assembled pieces: cards as the game builds them, a bar, a button with a caption.
     const Color red{0.85f, 0.1f, 0.15f, 1.f}, black{0.1f, 0.1f, 0.12f, 1.f}, grey = Color::FromRgb24(0xA6A6A6);
     float y = -430.f;
-    AddCard(root, {-280.f, y}, 6.f, "Heart", 10, red, grey, 1);
-    AddCard(root, {-160.f, y}, 0.f, "Spade", 14, black, grey, 1);
-    AddCard(root, {-40.f, y}, 0.f, "7", 12, black, Color::FromRgb24(0xFF50FF), 7);
-    AddCard(root, {80.f, y}, 0.f, "Joker", 0, black, grey, 1);
+    AddCard(engine, root, {-280.f, y}, 6.f, "Heart", 10, red, grey, 1);
+    AddCard(engine, root, {-160.f, y}, 0.f, "Spade", 14, black, grey, 1);
+    AddCard(engine, root, {-40.f, y}, 0.f, "7", 12, black, Color::FromRgb24(0xFF50FF), 7);
+    AddCard(engine, root, {80.f, y}, 0.f, "Joker", 0, black, grey, 1);
     Node& back = root.AddChild("back");
     back.localPosition = {200.f, y};
     back.localRotation = -6.f;

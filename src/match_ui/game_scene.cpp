@@ -13,6 +13,7 @@
 #include "match_ui/card_template.h"
 #include "match_ui/match_popups.h"
 #include "match_ui/notice_banner.h"
+#include "match_ui/sprite_catalog.h"
 #include "match_ui/ui_builders.h"
 #include "opponent/opponent.h"
 #include "platform/camera_shake.h"

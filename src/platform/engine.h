@@ -103,6 +103,13 @@ public:
     // The application's services; null when none is attached.
     EngineContext* context() const { return context_; }
     void SetContext(EngineContext* c) { context_ = c; }  // not owned
+    // Natural sizes of the named sprites the game draws, which the game sets
+    // (Sprite::MakePixelPerfect); none set: every size is zero.
+    using SpriteSizes = Vec2 (*)(const std::string& spriteName);
+    void SetSpriteSizes(SpriteSizes sizes) { spriteSizes_ = sizes; }
+    Vec2 NaturalSpriteSize(const std::string& spriteName) const {
+        return spriteSizes_ ? spriteSizes_(spriteName) : Vec2{};
+    }
     // Font resource of labels that name none, chosen by the game; empty: the front-end's
     // Latin face.
     std::string defaultFont;
@@ -117,6 +124,7 @@ public:
     void RootsForInput(std::vector<Node*>& out) const;
 
 private:
+    SpriteSizes spriteSizes_ = nullptr;
     friend class Node;
     friend class Behaviour;
 

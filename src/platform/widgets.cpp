@@ -26,7 +26,9 @@ void Label::Awake() {
     }
 }
 
-void Sprite::MakePixelPerfect() { size = NaturalSpriteSize(spriteName_); }
+void Sprite::MakePixelPerfect() {
+    if (const Engine* e = node().engine()) size = e->NaturalSpriteSize(spriteName_);
+}
 
 void Grid::Reposition() {
     int index = 0;

@@ -66,7 +66,8 @@ public:
     void SetSprite(std::string name) { spriteName_ = std::move(name); }
     // Share of the sprite drawn, 0 to 1, filled from the left.
     float fillAmount = 1.f;
-    // Sets `size` to the sprite's natural size.
+    // Sets `size` to the sprite's natural size, as the engine's game knows it (kept as it
+    // is on an object outside an engine's tree).
     void MakePixelPerfect();
 
 private:
@@ -108,8 +109,5 @@ inline void Show(Node* n, bool show) {
 inline void SetText(Label* l, std::string_view text) {
     if (l) l->SetText(text);
 }
-
-// Natural sizes of named sprites, known to the game and the painter alike.
-Vec2 NaturalSpriteSize(const std::string& spriteName);
 
 }  // namespace hd

@@ -10,6 +10,7 @@
 #include "frontend/frontend.h"
 #include "frontend/sdl_handles.h"
 #include "frontend/sprite_sheet.h"
+#include "match_ui/sprite_catalog.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
 
@@ -106,6 +107,7 @@ TEST(HeadlessTest, RefusesWhatItCannotDoWithAMessage) {
 
 TEST(HeadlessTest, SpriteSheetSceneRenders) {
     Engine engine;
+    engine.SetSpriteSizes(NaturalSpriteSize);
     engine.RegisterScene("sheet", BuildSpriteSheetScene);
     engine.LoadSceneNow("sheet");
     fs::path file = TempFile("sprites.png");

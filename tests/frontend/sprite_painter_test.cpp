@@ -7,6 +7,7 @@
 
 #include "frontend/sprite_painter.h"
 #include "frontend/sprite_sheet.h"
+#include "match_ui/sprite_catalog.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
 

@@ -18,6 +18,7 @@
 #include "match_ui/buttons.h"
 #include "match_ui/game_scene.h"
 #include "match_ui/match_popups.h"
+#include "match_ui/sprite_catalog.h"
 #include "opponent/opponent.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
@@ -45,6 +46,7 @@ protected:
         context.Attach(engine);
         context.language = Language::English;
         engine.resources().SetRoot(HANDDUEL_ASSET_DIR);
+        engine.SetSpriteSizes(NaturalSpriteSize);
         engine.SetAudioDevice(&audio);
         engine.random().Seed(7);
         context.ReadTexts();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "match/slot.h"
+#include "match_ui/sprite_catalog.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
 
@@ -15,6 +16,7 @@ struct SlotObject {
     Label* label;
 
     explicit SlotObject(const char* name = "Place_Card") {
+        engine.SetSpriteSizes(NaturalSpriteSize);
         Node& n = engine.sceneRoot().AddChild(name);
         sprite = &n.AddComponent<Sprite>();
         sprite->SetSprite("btn_Blue");

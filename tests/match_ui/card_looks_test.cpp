@@ -5,6 +5,7 @@
 #include "match/floating_label.h"
 #include "match/match_fixture.h"
 #include "match_ui/card_template.h"
+#include "match_ui/sprite_catalog.h"
 #include "platform/animator.h"
 
 namespace hd {

@@ -1,8 +1,8 @@
 // Natural sizes of the sprites the painter knows (docs/SPRITES.md), by name pattern.
+#include "match_ui/sprite_catalog.h"
+
 #include <cctype>
 #include <string>
-
-#include "platform/widgets.h"
 
 namespace hd {
 

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <climits>
 #include <cstring>
+#include <initializer_list>
 
 namespace hd::rules {
 
@@ -32,56 +33,6 @@ struct UsedList {
     }
 };
 
-// The loose cards in grid order, and their numbers as masks: bit n of atLeast[k] is set
-// when at least k + 1 loose cards have the number n.
-struct LooseCards {
-    std::array<std::uint8_t, kMaxEvaluatedCards> position;
-    std::array<std::uint8_t, kMaxEvaluatedCards> number;
-    int count = 0;
-    std::uint32_t atLeast1 = 0, atLeast2 = 0, atLeast3 = 0, atLeast4 = 0, atLeast5 = 0;
-
-    std::uint32_t ExactlyTwo() const { return atLeast2 & ~atLeast3; }
-    std::uint32_t ExactlyThree() const { return atLeast3 & ~atLeast4; }
-    std::uint32_t ExactlyFour() const { return atLeast4 & ~atLeast5; }
-
-    // The first number of `mask` in group order. Groups open as the cards are visited from
-    // the last on the grid to the first, so that is the number whose last card stands
-    // furthest along the grid.
-    int FirstGroupOf(std::uint32_t mask) const {
-        if ((mask & (mask - 1)) == 0) return std::countr_zero(mask);
-        for (int i = count - 1; i >= 0; --i)
-            if (mask >> number[static_cast<std::size_t>(i)] & 1u) return number[static_cast<std::size_t>(i)];
-        return -1;
-    }
-    // The cards of number n in group order: from the last on the grid to the first.
-    void AppendGroup(UsedList& used, int n) const {
-        for (int i = count - 1; i >= 0; --i)
-            if (number[static_cast<std::size_t>(i)] == n) used.Append(position[static_cast<std::size_t>(i)]);
-    }
-    void SetGroup(UsedList& used, int n) const {
-        used.size = 0;
-        AppendGroup(used, n);
-    }
-    // Every loose card, in grid order (a fixed-size copy: the rest is not read).
-    void SetAll(UsedList& used) const {
-        static_assert(kMaxUsedCards >= kMaxEvaluatedCards);
-        std::memcpy(used.items.data(), position.data(), kMaxEvaluatedCards);
-        used.size = count;
-    }
-    // The position of the first loose card (in grid order) with number n; -1 for none.
-    int First(int n) const {
-        if (n < 0 || n > 15 || !(atLeast1 >> n & 1u)) return -1;
-        for (int i = 0; i < count; ++i)
-            if (number[static_cast<std::size_t>(i)] == n) return position[static_cast<std::size_t>(i)];
-        return -1;
-    }
-    int NumberAt(int position_) const {
-        for (int i = 0; i < count; ++i)
-            if (position[static_cast<std::size_t>(i)] == position_) return number[static_cast<std::size_t>(i)];
-        return -1;
-    }
-};
-
 int Highest(std::uint32_t mask) { return 31 - std::countl_zero(mask); }
 // Bits set in a mask of numbers (0 to 15), without a popcount instruction, which the build
 // does not assume.
@@ -97,31 +48,198 @@ bool TwoBits(std::uint32_t mask) {
     return rest != 0 && (rest & (rest - 1)) == 0;
 }
 
-}  // namespace
+// Grid positions as lists, by a mask of positions (bit p for position p), in the two
+// orders the lists are built in; the bytes past the mask's cards are 0.
+using PositionList = std::array<std::uint8_t, kMaxEvaluatedCards>;
+constexpr auto PositionLists(bool descending) {
+    std::array<PositionList, 1u << kMaxEvaluatedCards> lists{};
+    for (std::size_t mask = 0; mask < lists.size(); ++mask) {
+        std::size_t k = 0;
+        for (int i = 0; i < kMaxEvaluatedCards; ++i) {
+            const int p = descending ? kMaxEvaluatedCards - 1 - i : i;
+            if (mask >> p & 1u) lists[mask][k++] = static_cast<std::uint8_t>(p);
+        }
+    }
+    return lists;
+}
+constexpr auto kAscending = PositionLists(false);
+constexpr auto kDescending = PositionLists(true);
 
-Evaluation EvaluateHand(std::span<const CardValue> grid, std::span<const std::uint8_t> previousUsed) {
-    assert(grid.size() <= static_cast<std::size_t>(kMaxEvaluatedCards));
-    assert(previousUsed.size() <= static_cast<std::size_t>(kMaxUsedCards));
-    Evaluation out;
+// The loose cards by number: bit p of positionsOf[n] is set when the loose card at grid
+// position p has the number n; bit n of atLeast[k] is set when at least k + 1 loose cards
+// have the number n.
+struct LooseCards {
+    std::array<std::uint8_t, 16> positionsOf{};
+    std::array<std::uint8_t, kMaxEvaluatedCards> numberAt{};  // by grid position, loose cards only
+    std::uint32_t at = 0;  // grid positions of the loose cards
+    int count = 0;
+    std::uint32_t atLeast1 = 0, atLeast2 = 0, atLeast3 = 0, atLeast4 = 0, atLeast5 = 0;
 
-    // The previous list stays until a step replaces it.
-    UsedList rc{out.used, out.usedCount};
-    for (std::uint8_t at : previousUsed) rc.Append(at);
+    std::uint32_t ExactlyTwo() const { return atLeast2 & ~atLeast3; }
+    std::uint32_t ExactlyThree() const { return atLeast3 & ~atLeast4; }
+    std::uint32_t ExactlyFour() const { return atLeast4 & ~atLeast5; }
 
-    // ---- sort into combined cards and loose cards (both in grid order) -----------------------
+    // The first number of `mask` (not empty) in group order. Groups open as the cards are
+    // visited from the last on the grid to the first, so that is the number of the last
+    // card on the grid that has one of them.
+    int FirstGroupOf(std::uint32_t mask) const {
+        if ((mask & (mask - 1)) == 0) return std::countr_zero(mask);
+        std::uint32_t cards = 0;
+        for (; mask; mask &= mask - 1) cards |= positionsOf[static_cast<std::size_t>(std::countr_zero(mask))];
+        return numberAt[static_cast<std::size_t>(31 - std::countl_zero(cards))];
+    }
+    // The cards of number n in group order: from the last on the grid to the first. Taken
+    // at the start of the list or after a first group of two (a fixed-size copy: the
+    // bytes past the group are not read).
+    void AppendGroup(UsedList& used, int n) const {
+        const std::uint32_t cards = positionsOf[static_cast<std::size_t>(n)];
+        assert(used.size + kMaxEvaluatedCards <= kMaxUsedCards);
+        std::memcpy(used.items.data() + used.size, kDescending[cards].data(), kMaxEvaluatedCards);
+        used.size += BitCount(cards);
+    }
+    void SetGroup(UsedList& used, int n) const {
+        used.size = 0;
+        AppendGroup(used, n);
+    }
+    // Every loose card, in grid order (a fixed-size copy: the rest is not read).
+    void SetAll(UsedList& used) const {
+        static_assert(kMaxUsedCards >= kMaxEvaluatedCards);
+        std::memcpy(used.items.data(), kAscending[at].data(), kMaxEvaluatedCards);
+        used.size = count;
+    }
+    // The position of the first loose card (in grid order) with number n; -1 for none.
+    int First(int n) const {
+        if (n < 0 || n > 15 || positionsOf[static_cast<std::size_t>(n)] == 0) return -1;
+        return std::countr_zero(static_cast<std::uint32_t>(positionsOf[static_cast<std::size_t>(n)]));
+    }
+    // The number of the loose card at grid position p.
+    int NumberAt(int p) const { return numberAt[static_cast<std::size_t>(p)]; }
+    // The position of the last loose card on the grid whose number is not n; -1 for none.
+    int LastOtherThan(int n) const {
+        const std::uint32_t others = at & ~static_cast<std::uint32_t>(positionsOf[static_cast<std::size_t>(n)]);
+        return others ? 31 - std::countl_zero(others) : -1;
+    }
+};
+
+// Packed counts: nibble n of a count word holds how many loose cards have the number n
+// (at most kMaxEvaluatedCards, so a nibble never overflows). Flags are bit 4n.
+constexpr std::uint64_t kNibbleFlags = 0x1111111111111111u;
+
+// Flags of the nibbles of `counts` that equal `value`.
+std::uint64_t NibblesEqual(std::uint64_t counts, std::uint64_t value) {
+    const std::uint64_t x = counts ^ (value * kNibbleFlags);
+    return ~(x | x >> 1 | x >> 2 | x >> 3) & kNibbleFlags;
+}
+
+// The count word of one card of each number (a shift by a variable costs more).
+constexpr auto kCountOf = [] {
+    std::array<std::uint64_t, 16> words{};
+    for (std::size_t n = 0; n < words.size(); ++n) words[n] = std::uint64_t{1} << (4 * n);
+    return words;
+}();
+
+constexpr std::uint64_t NumberFlags(std::initializer_list<int> numbers) {
+    std::uint64_t flags = 0;
+    for (int n : numbers) flags |= std::uint64_t{1} << (4 * n);
+    return flags;
+}
+
+// The grids most evaluations see, taken without a branch on their cards: loose cards
+// only, no number three times or more, at most one pair, no straight and no flush (nine
+// in ten hands of a deck). The hand is one pair (its two cards, the last on the grid
+// first) or none (the previous list stays). False, with `out` untouched, for every other
+// grid: the full evaluation takes those.
+//
+// Instantiated per grid size, so that the loops over the cards unroll.
+template <std::size_t N>
+bool EvaluatePlain(std::span<const CardValue, N> grid, std::span<const std::uint8_t> previousUsed, Evaluation& out) {
+    // Combined cards first: a grid with one goes to the full evaluation at once.
+    bool combined = false;
+    for (const CardValue& c : grid) combined |= c.combined;
+    if (combined) return false;
+    std::uint64_t counts = 0;
+    int otherSuits = 0;  // bits where some suit differs from the first card's
+    const int firstSuit = grid[0].suit;
+    std::array<std::uint8_t, 16> positionsOf{};  // by number: bit p for the card at grid position p
+    for (std::size_t p = 0; p < N; ++p) {
+        const std::uint32_t number = static_cast<std::uint32_t>(grid[p].number) & 15u;
+        counts += kCountOf[number];
+        positionsOf[number] |= static_cast<std::uint8_t>(1u << p);
+        otherSuits |= grid[p].suit ^ firstSuit;
+    }
+    const bool oneSuit = otherSuits == 0;
+    const std::uint64_t numbers = ~NibblesEqual(counts, 0) & kNibbleFlags;
+    const std::uint64_t pairs = NibblesEqual(counts, 2);
+    const std::uint64_t threeOrMore = ((counts >> 1 & counts) | counts >> 2 | counts >> 3) & kNibbleFlags;
+    // Five numbers in a row (an empty grid shifts by 0 and is no run), or A-5-4-3-2.
+    const bool run = numbers >> (std::countr_zero(numbers) & 63) == NumberFlags({0, 1, 2, 3, 4});
+    const bool wheel = numbers == NumberFlags({14, 5, 4, 3, 2});
+    const bool flush = N == 5 && oneSuit;
+    if (((pairs & (pairs - 1)) != 0) | (threeOrMore != 0) | run | wheel | flush) return false;
+
+    const bool pair = pairs != 0;
+    const auto P = static_cast<std::uint32_t>(std::countr_zero(pairs) / 4) & 15u;
+    // Grid positions of the pair's two cards; position 0 without a pair, so that the
+    // reads below stay on the grid.
+    std::uint32_t at = positionsOf[P];
+    at |= static_cast<std::uint32_t>(at == 0);
+    const auto last = static_cast<std::uint8_t>(Highest(at));
+    const auto first = static_cast<std::uint8_t>(std::countr_zero(at));
+
+    // Selected with a mask rather than a branch: pair or none is a coin toss for a deck.
+    const std::uint32_t mask = 0u - static_cast<std::uint32_t>(pair);
+    const auto high = static_cast<int>(P & mask);
+    if (previousUsed.empty()) {
+        const std::uint32_t pairKept = static_cast<std::uint32_t>(grid[last].hand[1] == high) |
+                                       static_cast<std::uint32_t>(grid[first].hand[1] == high) << 1;
+        out.used[0] = static_cast<std::uint8_t>(last & mask);
+        out.used[1] = static_cast<std::uint8_t>(first & mask);
+        out.usedCount = static_cast<int>(2u & mask);
+        out.hand = {static_cast<int>(static_cast<std::uint32_t>(kPair) & mask), static_cast<int>(P & mask)};
+        out.keptMask = pairKept & mask;
+        return true;
+    }
+    // With no hand the previous list stays, marked against a high of 0.
+    std::copy(previousUsed.begin(), previousUsed.end(), out.used.begin());
+    if (pair) {
+        out.used[0] = last;
+        out.used[1] = first;
+        out.usedCount = 2;
+    } else {
+        out.usedCount = static_cast<int>(previousUsed.size());
+    }
+    out.hand = {pair ? kPair : kNone, high};
+    std::uint32_t kept = 0;
+    for (int i = 0; i < out.usedCount; ++i)
+        kept |= static_cast<std::uint32_t>(grid[out.used[static_cast<std::size_t>(i)]].hand[1] == high) << i;
+    out.keptMask = kept;
+    return true;
+}
+
+// The grid sorted into combined cards and loose cards (both in grid order).
+struct GridScan {
+    LooseCards loose;
     std::array<int, kMaxEvaluatedCards> combinedOnGrid;
     int combinedCount = 0;
-    LooseCards loose;
+    bool oneSuit = false;
+};
+
+// Instantiated per grid size, so that the loop over the cards unrolls.
+template <std::size_t N>
+void ScanGrid(std::span<const CardValue, N> grid, GridScan& scan) {
+    LooseCards& loose = scan.loose;
+    int combinedCount = 0;
     // Counted in locals, which stay in registers, and stored once after the loop.
     int looseCount = 0;
+    std::uint32_t looseAt = 0;
     std::uint32_t atLeast1 = 0, atLeast2 = 0, atLeast3 = 0, atLeast4 = 0, atLeast5 = 0;
     // One suit: the lowest and the highest suit agree.
     int lowestSuit = INT_MAX;
     int highestSuit = INT_MIN;
-    for (std::size_t i = 0; i < grid.size(); ++i) {
+    for (std::size_t i = 0; i < N; ++i) {
         const CardValue& c = grid[i];
         if (c.combined) {
-            combinedOnGrid[static_cast<std::size_t>(combinedCount++)] = static_cast<int>(i);
+            scan.combinedOnGrid[static_cast<std::size_t>(combinedCount++)] = static_cast<int>(i);
             continue;
         }
         const auto number = static_cast<std::uint32_t>(c.number) & 15u;
@@ -133,17 +251,36 @@ Evaluation EvaluateHand(std::span<const CardValue> grid, std::span<const std::ui
         atLeast1 |= bit;
         lowestSuit = std::min(lowestSuit, c.suit);
         highestSuit = std::max(highestSuit, c.suit);
-        loose.position[static_cast<std::size_t>(looseCount)] = static_cast<std::uint8_t>(i);
-        loose.number[static_cast<std::size_t>(looseCount)] = static_cast<std::uint8_t>(number);
+        loose.positionsOf[number] |= static_cast<std::uint8_t>(1u << i);
+        loose.numberAt[i] = static_cast<std::uint8_t>(number);
+        looseAt |= 1u << i;
         ++looseCount;
     }
+    scan.combinedCount = combinedCount;
+    scan.oneSuit = lowestSuit == highestSuit;
     loose.count = looseCount;
-    const bool oneSuit = lowestSuit == highestSuit;
+    loose.at = looseAt;
     loose.atLeast1 = atLeast1;
     loose.atLeast2 = atLeast2;
     loose.atLeast3 = atLeast3;
     loose.atLeast4 = atLeast4;
     loose.atLeast5 = atLeast5;
+}
+
+// Every grid: the steps of the evaluation one after the other. Kept out of line, so that
+// the plain grids' path stays short.
+[[gnu::noinline]] Evaluation EvaluateFull(std::span<const CardValue> grid, std::span<const std::uint8_t> previousUsed,
+                                          const GridScan& scan) {
+    Evaluation out;
+
+    // The previous list stays until a step replaces it.
+    UsedList rc{out.used, out.usedCount};
+    for (std::uint8_t at : previousUsed) rc.Append(at);
+
+    const LooseCards& loose = scan.loose;
+    const int combinedCount = scan.combinedCount;
+    const std::array<int, kMaxEvaluatedCards>& combinedOnGrid = scan.combinedOnGrid;
+    const bool oneSuit = scan.oneSuit;
     // The combined cards in the order they are visited, the last on the grid first.
     const int combinedFirst = combinedCount > 0 ? combinedOnGrid[static_cast<std::size_t>(combinedCount - 1)] : -1;
     const int combinedSecond = combinedCount > 1 ? combinedOnGrid[static_cast<std::size_t>(combinedCount - 2)] : -1;
@@ -350,10 +487,8 @@ Evaluation EvaluateHand(std::span<const CardValue> grid, std::span<const std::ui
                 }
                 if (rank != kFourCard && L == 3) {
                     // The loose card beside the pair (the last such in grid order).
-                    int s = -1;
-                    for (int i = 0; i < L; ++i)
-                        if (loose.number[static_cast<std::size_t>(i)] != p) s = i;
-                    const int sNumber = s >= 0 ? loose.number[static_cast<std::size_t>(s)] : -1;
+                    const int s = loose.LastOtherThan(p);
+                    const int sNumber = s >= 0 ? loose.NumberAt(s) : -1;
                     if (s >= 0 && sNumber == q0) {
                         result(kFullHouse, q0);
                         loose.SetAll(rc);
@@ -408,6 +543,33 @@ Evaluation EvaluateHand(std::span<const CardValue> grid, std::span<const std::ui
     out.hand = {rank, high};
     out.keptMask = kept;
     return out;
+}
+
+template <std::size_t N>
+Evaluation EvaluateSized(std::span<const CardValue, N> grid, std::span<const std::uint8_t> previousUsed) {
+    Evaluation out;
+    if (EvaluatePlain(grid, previousUsed, out)) return out;
+    GridScan scan;
+    ScanGrid(grid, scan);
+    return EvaluateFull(grid, previousUsed, scan);
+}
+
+}  // namespace
+
+Evaluation EvaluateHand(std::span<const CardValue> grid, std::span<const std::uint8_t> previousUsed) {
+    assert(grid.size() <= static_cast<std::size_t>(kMaxEvaluatedCards));
+    assert(previousUsed.size() <= static_cast<std::size_t>(kMaxUsedCards));
+    switch (grid.size()) {
+        case 1: return EvaluateSized(grid.first<1>(), previousUsed);
+        case 2: return EvaluateSized(grid.first<2>(), previousUsed);
+        case 3: return EvaluateSized(grid.first<3>(), previousUsed);
+        case 4: return EvaluateSized(grid.first<4>(), previousUsed);
+        case 5: return EvaluateSized(grid.first<5>(), previousUsed);
+        case 6: return EvaluateSized(grid.first<6>(), previousUsed);
+        case 7: return EvaluateSized(grid.first<7>(), previousUsed);
+        case 8: return EvaluateSized(grid.first<8>(), previousUsed);
+        default: return EvaluateFull(grid, previousUsed, GridScan{});  // the empty grid
+    }
 }
 
 }  // namespace hd::rules

@@ -17,64 +17,128 @@ namespace hd {
 namespace {
 
 constexpr std::size_t kMaxGrid = 5;  // the merge grid holds at most five cards
+// Room one answer line of the fixed shape takes at most: its ints are ranks, highs and
+// grid positions, its name one of the hand names.
+constexpr std::size_t kMaxAnswer = 192;
 
-void AppendInt(std::string& out, int v) {
-    char buf[16];
-    auto end = std::to_chars(buf, buf + sizeof(buf), v).ptr;
-    out.append(buf, end);
+char* WriteText(char* p, std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
 }
 
-void AppendError(std::string& out, const std::string& message) {
-    out += "{\"error\":";
-    out += nlohmann::json(message).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    out += "}\n";
+char* WriteInt(char* p, int v) {
+    if (static_cast<unsigned>(v) < 10u) {
+        *p = static_cast<char>('0' + v);
+        return p + 1;
+    }
+    return std::to_chars(p, p + 12, v).ptr;
 }
 
-// Evaluates one grid and appends its answer line; false when the grid is malformed.
-template <class Tokens>
-bool EvaluateGrid(const Tokens& tokens, std::string& out) {
-    std::array<WrittenCard, kMaxGrid> grid;
+// The answer line of one evaluation, written at `p` (room for kMaxAnswer characters):
+//   {"rank":R,"high":H,"name":"...","used":[...],"keep":[...]}
+char* WriteAnswer(char* p, const rules::Evaluation& e) {
+    p = WriteText(p, "{\"rank\":");
+    p = WriteInt(p, e.hand[0]);
+    p = WriteText(p, ",\"high\":");
+    p = WriteInt(p, e.hand[1]);
+    p = WriteText(p, ",\"name\":\"");
+    p = WriteText(p, HandName(e.hand[0]));  // hand names need no escaping
+    p = WriteText(p, "\",\"used\":[");
+    for (int i = 0; i < e.usedCount; ++i) {
+        if (i) *p++ = ',';
+        p = WriteInt(p, e.used[static_cast<std::size_t>(i)]);
+    }
+    p = WriteText(p, "],\"keep\":[");
+    bool first = true;
+    for (int i = 0; i < e.usedCount; ++i) {
+        if (!e.kept(i)) continue;
+        if (!first) *p++ = ',';
+        first = false;
+        p = WriteInt(p, e.used[static_cast<std::size_t>(i)]);
+    }
+    return WriteText(p, "]}\n");
+}
+
+std::string ErrorLine(const std::string& message) {
+    return "{\"error\":" + nlohmann::json(message).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+           "}\n";
+}
+
+// Answer lines gathered in a string (one grid from the command line).
+class AnswerText {
+public:
+    char* Room() {
+        text_.resize(size_ + kMaxAnswer);
+        return text_.data() + size_;
+    }
+    void Commit(const char* end) {
+        size_ = static_cast<std::size_t>(end - text_.data());
+        text_.resize(size_);
+    }
+    void Append(std::string_view line) {
+        text_ += line;
+        size_ = text_.size();
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+    std::size_t size_ = 0;
+};
+
+// Answer lines gathered in one block and written to `out` whenever it fills.
+class AnswerBlock {
+public:
+    explicit AnswerBlock(std::ostream& out) : out_(out), data_(std::make_unique<char[]>(kSize)) {}
+    char* Room() {
+        if (kSize - size_ < kMaxAnswer) Write();
+        return data_.get() + size_;
+    }
+    void Commit(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+    void Append(std::string_view line) {
+        if (line.size() > kSize - size_) Write();
+        if (line.size() > kSize) {
+            out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+            return;
+        }
+        std::memcpy(data_.get() + size_, line.data(), line.size());
+        size_ += line.size();
+    }
+    void Write() {
+        out_.write(data_.get(), static_cast<std::streamsize>(size_));
+        size_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kSize = 1 << 16;
+    std::ostream& out_;
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+};
+
+// The cards of one grid as read, kept from line to line (making it zeroes it).
+using GridValues = std::array<rules::CardValue, kMaxGrid>;
+
+// Evaluates one grid and adds its answer line to `answers`; false when the grid is
+// malformed (its line then says why).
+template <class Tokens, class Answers>
+bool AnswerGrid(const Tokens& tokens, GridValues& grid, Answers& answers) {
     std::size_t n = 0;
     std::string error;
     for (std::string_view token : tokens) {
         if (n == kMaxGrid) {
-            AppendError(out, "a merge grid holds at most 5 cards");
+            answers.Append(ErrorLine("a merge grid holds at most 5 cards"));
             return false;
         }
-        auto card = ParseCardText(token, &error);
-        if (!card) {
-            AppendError(out, error);
+        if (!ParseCardValue(token, grid[n], &error)) {
+            answers.Append(ErrorLine(error));
             return false;
         }
-        grid[n++] = *card;
+        ++n;
     }
-
     // Each grid on its own: no previous used list.
-    std::array<rules::CardValue, kMaxGrid> values;
-    for (std::size_t i = 0; i < n; ++i)
-        values[i] = {grid[i].number, grid[i].suit, grid[i].hand, grid[i].combined};
-    const rules::Evaluation e = rules::EvaluateHand({values.data(), n}, {});
-
-    out += "{\"rank\":";
-    AppendInt(out, e.hand[0]);
-    out += ",\"high\":";
-    AppendInt(out, e.hand[1]);
-    out += ",\"name\":\"";
-    out += HandName(e.hand[0]);  // hand names need no escaping
-    out += "\",\"used\":[";
-    for (int i = 0; i < e.usedCount; ++i) {
-        if (i) out += ',';
-        AppendInt(out, e.used[static_cast<std::size_t>(i)]);
-    }
-    out += "],\"keep\":[";
-    bool first = true;
-    for (int i = 0; i < e.usedCount; ++i) {
-        if (!e.kept(i)) continue;
-        if (!first) out += ',';
-        first = false;
-        AppendInt(out, e.used[static_cast<std::size_t>(i)]);
-    }
-    out += "]}\n";
+    const rules::Evaluation e = rules::EvaluateHand({grid.data(), n}, {});
+    answers.Commit(WriteAnswer(answers.Room(), e));
     return true;
 }
 
@@ -119,40 +183,52 @@ private:
 };
 
 // Lines of a stream read in large blocks (a whole deck of hands is millions of lines).
+// A line lies in the block as read; only one that runs past the block's end is copied.
 class LineReader {
 public:
-    explicit LineReader(std::istream& in) : sb_(in.rdbuf()) {}
-    bool Next(std::string& line) {
-        line.clear();
-        for (;;) {
-            if (pos_ == len_) {
-                if (!Fill()) return !line.empty();
-            }
-            const char* start = buf_.data() + pos_;
-            const void* nl = std::memchr(start, '\n', len_ - pos_);
-            if (nl) {
+    explicit LineReader(std::istream& in) : sb_(in.rdbuf()), block_(std::make_unique<char[]>(kSize)) {}
+    // The next line, without its '\n'; valid until the next call. False at the end (a last
+    // line without '\n' counts when it is not empty).
+    bool Next(std::string_view& line) {
+        if (pos_ == len_ && !Fill()) return false;
+        const char* start = block_.get() + pos_;
+        if (const void* nl = std::memchr(start, '\n', len_ - pos_)) {
+            line = {start, static_cast<std::size_t>(static_cast<const char*>(nl) - start)};
+            pos_ += line.size() + 1;
+            return true;
+        }
+        carried_.assign(start, len_ - pos_);
+        pos_ = len_;
+        while (Fill()) {
+            start = block_.get();
+            if (const void* nl = std::memchr(start, '\n', len_)) {
                 const auto count = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
-                line.append(start, count);
-                pos_ += count + 1;
+                carried_.append(start, count);
+                pos_ = count + 1;
+                line = carried_;
                 return true;
             }
-            line.append(start, len_ - pos_);
+            carried_.append(start, len_);
             pos_ = len_;
         }
+        line = carried_;
+        return !carried_.empty();
     }
 
 private:
+    static constexpr std::size_t kSize = 1 << 20;
     bool Fill() {
         if (!sb_) return false;
-        std::streamsize got = sb_->sgetn(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+        std::streamsize got = sb_->sgetn(block_.get(), static_cast<std::streamsize>(kSize));
         pos_ = 0;
         len_ = got > 0 ? static_cast<std::size_t>(got) : 0;
         return len_ > 0;
     }
     std::streambuf* sb_;
-    std::array<char, 1 << 16> buf_;
+    std::unique_ptr<char[]> block_;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
+    std::string carried_;
 };
 
 }  // namespace
@@ -169,27 +245,24 @@ int RunEvalCommand(const std::vector<std::string>& cards, bool batch, std::istre
         err << "handduel eval: cannot write the answers\n";
         return false;
     };
-    std::string answers;
     bool ok = true;
     if (!batch) {
-        ok = EvaluateGrid(cards, answers);
-        out << answers << std::flush;
+        AnswerText answers;
+        GridValues grid;
+        ok = AnswerGrid(cards, grid, answers);
+        out << answers.text() << std::flush;
         if (!written()) return 1;
         return ok ? 0 : 1;
     }
-    constexpr std::size_t kFlushAt = 1 << 16;
-    answers.reserve(kFlushAt + 256);
-    auto reader = std::make_unique<LineReader>(in);
-    std::string line;
-    while (reader->Next(line)) {
-        ok = EvaluateGrid(Tokens(line), answers) && ok;
-        if (answers.size() >= kFlushAt) {
-            out.write(answers.data(), static_cast<std::streamsize>(answers.size()));
-            answers.clear();
-            if (!written()) return 1;
-        }
+    AnswerBlock answers(out);
+    LineReader reader(in);
+    GridValues grid;
+    std::string_view line;
+    while (reader.Next(line)) {
+        ok = AnswerGrid(Tokens(line), grid, answers) && ok;
+        if (!written()) return 1;
     }
-    out.write(answers.data(), static_cast<std::streamsize>(answers.size()));
+    answers.Write();
     out.flush();
     if (!written()) return 1;
     return ok ? 0 : 1;

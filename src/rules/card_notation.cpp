@@ -1,6 +1,9 @@
 #include "rules/card_notation.h"
 
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <utility>
 
 namespace hd {
 
@@ -40,9 +43,74 @@ std::optional<int> ParseSuit(char c) {
     }
 }
 
+// Numbers (0: none) and suits (-1: none) by character, for the common forms read at once.
+constexpr auto kNumberOf = [] {
+    std::array<std::int8_t, 256> numbers{};
+    for (char c = '2'; c <= '9'; ++c) numbers[static_cast<unsigned char>(c)] = static_cast<std::int8_t>(c - '0');
+    for (auto [c, n] : {std::pair{'t', 10}, {'j', 11}, {'q', 12}, {'k', 13}, {'a', 14}}) {
+        numbers[static_cast<unsigned char>(c)] = static_cast<std::int8_t>(n);
+        numbers[static_cast<unsigned char>(c - 'a' + 'A')] = static_cast<std::int8_t>(n);
+    }
+    return numbers;
+}();
+constexpr auto kSuitOf = [] {
+    std::array<std::int8_t, 256> suits{};
+    suits.fill(-1);
+    for (auto [c, s] : {std::pair{'d', 0}, {'h', 1}, {'c', 2}, {'s', 3}}) {
+        suits[static_cast<unsigned char>(c)] = static_cast<std::int8_t>(s);
+        suits[static_cast<unsigned char>(c - 'a' + 'A')] = static_cast<std::int8_t>(s);
+    }
+    return suits;
+}();
+
+// One or two decimal digits at `p` up to `end`; -1 for anything else.
+int SmallDecimal(const char* p, const char* end) {
+    const auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9u; };
+    if (end - p == 1 && digit(p[0])) return p[0] - '0';
+    if (end - p == 2 && digit(p[0]) && digit(p[1])) return (p[0] - '0') * 10 + (p[1] - '0');
+    return -1;
+}
+
+// The common forms of valid cards ("7h", "10d", "[2-8]"), read without the steps that
+// name a fault; false for every other token, valid or not.
+bool ParseCommonCard(std::string_view token, rules::CardValue& card) {
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(token[i]); };
+    if (token.size() == 2 || (token.size() == 3 && token[0] == '1' && token[1] == '0')) {
+        const int number = token.size() == 2 ? kNumberOf[at(0)] : 10;
+        const int suit = kSuitOf[at(token.size() - 1)];
+        if (number == 0 || suit < 0) return false;
+        card.number = number;
+        card.suit = suit;
+        card.hand = {hands::kSingle, number};
+        card.combined = false;
+        return true;
+    }
+    if (token.size() < 5 || token.size() > 7 || token.front() != '[' || token.back() != ']') return false;
+    const char* const inner = token.data() + 1;
+    const char* const end = token.data() + token.size() - 1;
+    const char* dash = inner + 1;
+    while (dash < end && *dash != '-') ++dash;
+    const int rank = SmallDecimal(inner, dash);
+    const int high = dash < end ? SmallDecimal(dash + 1, end) : -1;
+    if (rank < hands::kPair || rank > hands::kStraightFlushKing || high < 2 || high > 14) return false;
+    card.number = high;
+    card.suit = 0;
+    card.hand = {rank, high};
+    card.combined = true;
+    return true;
+}
+
 }  // namespace
 
 std::optional<WrittenCard> ParseCardText(std::string_view token, std::string* error) {
+    if (rules::CardValue card; ParseCommonCard(token, card)) {
+        WrittenCard written;
+        written.combined = card.combined;
+        written.number = card.number;
+        written.suit = card.suit;
+        written.hand = card.hand;
+        return written;
+    }
     auto fail = [&](std::string why) -> std::optional<WrittenCard> {
         if (error) *error = "bad card \"" + std::string(token) + "\": " + why;
         return std::nullopt;
@@ -73,6 +141,14 @@ std::optional<WrittenCard> ParseCardText(std::string_view token, std::string* er
     s.suit = *suit;
     s.hand = {hands::kSingle, *number};
     return s;
+}
+
+bool ParseCardValue(std::string_view token, rules::CardValue& card, std::string* error) {
+    if (ParseCommonCard(token, card)) return true;
+    const std::optional<WrittenCard> written = ParseCardText(token, error);
+    if (!written) return false;
+    card = {written->number, written->suit, written->hand, written->combined};
+    return true;
 }
 
 }  // namespace hd

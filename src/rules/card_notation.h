@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "rules/hand_encoding.h"
+#include "rules/hand_evaluation.h"
 
 namespace hd {
 
@@ -23,5 +24,9 @@ struct WrittenCard {
 
 // nullopt with a message in `error` when `token` is not a card.
 std::optional<WrittenCard> ParseCardText(std::string_view token, std::string* error);
+
+// The same reading into the values the evaluation takes, for batches of grids: false,
+// with a message in `error`, when `token` is not a card. Allocates only for the message.
+bool ParseCardValue(std::string_view token, rules::CardValue& card, std::string* error);
 
 }  // namespace hd

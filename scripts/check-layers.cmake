@@ -1,8 +1,9 @@
 cmake_minimum_required(VERSION 3.25)
 
 # The include check of the source folders: a folder of src/ includes only its own and
-# lower folders, lowest first in LAYERS below; frontend includes only platform and itself;
-# src/main.cpp includes anything. Prints every offending include as file:line and fails.
+# lower folders, lowest first in LAYERS below; rules includes only itself and the standard
+# library; frontend includes only platform and itself; src/main.cpp includes anything.
+# Prints every offending include as file:line and fails.
 #
 #   cmake -DSOURCE_DIR=<repo>/src [-DALLOW_LIST=<file>] -P scripts/check-layers.cmake
 #
@@ -14,6 +15,10 @@ set(LAYERS platform rules profile services match opponent match_ui app)
 # Folders outside the ordered stack, with the folders each may include.
 set(SIDE_LAYERS frontend)
 set(frontend_MAY_INCLUDE platform frontend)
+# Folders of the stack held to fewer folders than the order allows; their angled includes
+# must be standard library headers (no '/' and no extension).
+set(PURE_LAYERS rules)
+set(rules_MAY_INCLUDE rules)
 list(JOIN LAYERS " < " LAYER_TEXT)
 
 if(NOT SOURCE_DIR OR NOT IS_DIRECTORY "${SOURCE_DIR}")
@@ -47,7 +52,7 @@ function(may_include from to out)
     set(ok FALSE)
     if(from STREQUAL to)
         set(ok TRUE)
-    elseif(from IN_LIST SIDE_LAYERS)
+    elseif(from IN_LIST SIDE_LAYERS OR from IN_LIST PURE_LAYERS)
         if(to IN_LIST ${from}_MAY_INCLUDE)
             set(ok TRUE)
         endif()
@@ -84,6 +89,14 @@ foreach(source IN LISTS sources)
     set(number 0)
     foreach(line IN LISTS lines)
         math(EXPR number "${number} + 1")
+        if(folder IN_LIST PURE_LAYERS AND line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+            set(included "${CMAKE_MATCH_1}")
+            if(included MATCHES "[/.]")
+                message("${shown}:${number}: '${folder}' includes <${included}>, which is not the standard library")
+                math(EXPR violations "${violations} + 1")
+            endif()
+            continue()
+        endif()
         if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
             continue()
         endif()
@@ -100,7 +113,12 @@ foreach(source IN LISTS sources)
             list(APPEND used_entries "${entry}")
             continue()
         endif()
-        message("${shown}:${number}: '${folder}' includes \"${included}\", which is not its own or a lower layer")
+        if(folder IN_LIST SIDE_LAYERS OR folder IN_LIST PURE_LAYERS)
+            list(JOIN ${folder}_MAY_INCLUDE ", " may_text)
+            message("${shown}:${number}: '${folder}' includes \"${included}\", but it may include only ${may_text}")
+        else()
+            message("${shown}:${number}: '${folder}' includes \"${included}\", which is not its own or a lower layer")
+        endif()
         math(EXPR violations "${violations} + 1")
     endforeach()
 endforeach()
@@ -112,7 +130,7 @@ foreach(entry IN LISTS allowed_entries)
 endforeach()
 
 if(violations GREATER 0)
-    message(FATAL_ERROR "check-layers: ${violations} include(s) against the layer order ${LAYER_TEXT} (frontend: platform and itself)")
+    message(FATAL_ERROR "check-layers: ${violations} include(s) against the layer order ${LAYER_TEXT} (rules: itself and the standard library; frontend: platform and itself)")
 endif()
 list(LENGTH used_entries tolerated)
 message("check-layers: includes follow the layer order (${tolerated} allow-listed)")

@@ -4,3 +4,4 @@
 #include "profile/allowed.h"
 #include "opponent/above.h"
   #  include "match_ui/spaced.h"
+#include <nlohmann/json.hpp>

@@ -12,30 +12,11 @@
 #include "services/app_context.h"
 #include "services/sound_manager.h"
 #include "rules/lobby.h"
+#include "services/text_id.h"
 
 namespace hd {
 
 namespace {
-
-// Entries of the Strings document the lobby shows.
-namespace text {
-constexpr std::size_t kChannelListTitle = 0;
-constexpr std::size_t kExpBonus = 1;
-constexpr std::size_t kMainTab = 2;
-constexpr std::size_t kShopTab = 3;
-constexpr std::size_t kSettingsTab = 4;
-constexpr std::size_t kGemsSection = 77;
-constexpr std::size_t kGoldSection = 78;
-constexpr std::size_t kUpgradeSection = 82;
-constexpr std::size_t kChannelClosed = 68;
-constexpr std::size_t kRankUnranked = 96;
-constexpr std::size_t kRank = 97;
-constexpr std::size_t kMatchRecord = 98;
-constexpr std::size_t kOpponentRank = 99;
-constexpr std::size_t kMaxLevelExp = 100;
-constexpr std::size_t kChannelTitles = 101;  // 12 entries, channel order
-constexpr std::size_t kFindingOpponent = 113;
-}  // namespace text
 
 constexpr int kClickSound = 0;
 constexpr float kHalfScreenHeight = 640.f;
@@ -45,7 +26,7 @@ const Color kBonusGreen = Color::FromRgb24(0x7CE07A);
 const Color kTab = Color::FromRgb24(0x24463A);
 const Color kSelectedTab = Color::FromRgb24(0x2E7D5B);
 
-const std::string& Text(const Behaviour& b, std::size_t index) { return AppContext::Of(b).Text(index); }
+const std::string& Text(const Behaviour& b, TextId id) { return AppContext::Of(b).Text(id); }
 
 std::string Grouped(std::int64_t v) { return FormatText("{0:N0}", {static_cast<long long>(v)}); }
 
@@ -118,17 +99,17 @@ void LobbyManager::Start() {
 void LobbyManager::LobbySetting() {
     if (const PlayerData* p = Global::pData.get()) {
         if (p->placement_matches < PlayerData::kPlacementMatches)
-            SetText(txt_Rank, FormatText(Text(*this, text::kRankUnranked), {p->placement_matches}));
+            SetText(txt_Rank, FormatText(Text(*this, TextId::RankUnranked), {p->placement_matches}));
         else
-            SetText(txt_Rank, FormatText(Text(*this, text::kRank), {p->rank, p->max_rank}));
+            SetText(txt_Rank, FormatText(Text(*this, TextId::Rank), {p->rank, p->max_rank}));
         if (img_Rank) img_Rank->SetSprite("tier_" + std::to_string(p->rank));
-        SetText(txt_MatchRating, FormatText(Text(*this, text::kMatchRecord), {p->matches, p->wins, p->losses}));
+        SetText(txt_MatchRating, FormatText(Text(*this, TextId::MatchRecord), {p->matches, p->wins, p->losses}));
         SetText(txt_AccountLevel, std::to_string(p->level));
         const int need = p->NeedEXP();
         if (p->level < PlayerData::kMaxLevel)
             SetText(txt_AccountEXP, std::to_string(p->exp) + " / " + std::to_string(need));
         else
-            SetText(txt_AccountEXP, Text(*this, text::kMaxLevelExp));
+            SetText(txt_AccountEXP, Text(*this, TextId::MaxLevelExp));
         if (AccountEXP_Guage)
             AccountEXP_Guage->fillAmount = need > 0 ? std::clamp(static_cast<float>(p->exp) / need, 0.f, 1.f) : 0.f;
         SetText(txt_Gold, Grouped(p->Gold()));
@@ -141,7 +122,7 @@ void LobbyManager::LobbySetting() {
 
 void LobbyManager::SetStrings() {
     for (std::size_t i = 0; i < pageTitles.size(); ++i) SetText(pageTitles[i], Text(*this, pageTitleTexts[i]));
-    static constexpr std::array<std::size_t, 3> kTabTexts{text::kShopTab, text::kMainTab, text::kSettingsTab};
+    static constexpr std::array<TextId, 3> kTabTexts{TextId::ShopTab, TextId::MainTab, TextId::SettingsTab};
     for (std::size_t i = 0; i < Menu_Text.size(); ++i) SetText(Menu_Text[i], Text(*this, kTabTexts[i]));
 }
 
@@ -195,7 +176,7 @@ bool LobbyManager::CheckGoldLevel(int channel) const {
 void LobbyManager::GenerateMatch(int channel) {
     if (bSearchingGame) return;
     if (!CheckGoldLevel(channel)) {
-        AppContext::Of(*this).ShowNotice(Text(*this, text::kChannelClosed));
+        AppContext::Of(*this).ShowNotice(Text(*this, TextId::ChannelClosed));
         ShowPage(Page::Shop);
         SetMenuButton("btn_Shop");
         return;
@@ -207,7 +188,7 @@ void LobbyManager::GenerateMatch(int channel) {
     Global::enemy_mmr = opponent.mmr;
     Global::enemy_rank = opponent.rank;
     if (txt_OpponentRank) {
-        txt_OpponentRank->SetText(FormatText(Text(*this, text::kOpponentRank), {opponent.rank}));
+        txt_OpponentRank->SetText(FormatText(Text(*this, TextId::OpponentRank), {opponent.rank}));
         txt_OpponentRank->node().SetActive(true);
     }
     Show(LoadingPanel, true);
@@ -322,11 +303,11 @@ void LobbyButtons::SetChannelButton() {
     const auto channel = static_cast<std::size_t>(id);
     for (std::size_t t = 0; t < Chennel_Tier.size(); ++t) Show(Chennel_Tier[t], t == channel);
     SetText(txt_EnterGold, Global::value_string[channel][1]);
-    SetText(txt_Title, Text(*this, text::kChannelTitles + channel));
+    SetText(txt_Title, Text(*this, ChannelTitle(static_cast<int>(channel))));
     if (txt_EXP_Bonus) {
         const std::optional<int> bonus = rules::ChannelExpBonusPercent(id);
         txt_EXP_Bonus->node().SetActive(bonus.has_value());
-        if (bonus) txt_EXP_Bonus->SetText(FormatText(Text(*this, text::kExpBonus), {*bonus}));
+        if (bonus) txt_EXP_Bonus->SetText(FormatText(Text(*this, TextId::ChannelExpBonus), {*bonus}));
     }
     const bool open = rules::IsChannelOpen(Channels(), id, Global::pData ? Global::pData->Gold() : 0);
     if (auto* s = node().GetComponent<Sprite>()) s->color = Color{1.f, 1.f, 1.f, open ? 1.f : 0.5f};
@@ -373,7 +354,7 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     Label& channelTitle = AddLabel(main, "txt_ChannelTitle", "", {0.f, 270.f}, 40, 6);
     channelTitle.outline = true;
     lobby.pageTitles.push_back(&channelTitle);
-    lobby.pageTitleTexts.push_back(text::kChannelListTitle);
+    lobby.pageTitleTexts.push_back(TextId::ChannelListTitle);
     Node& scroll = main.AddChild("StartList_Scroll");
     scroll.localPosition = {0.f, -60.f};
     auto& clip = scroll.AddComponent<Panel>();
@@ -397,9 +378,9 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     Node& shopList = shop.AddChild("ShopList_Panel");
     shopList.AddComponent<Panel>().clip = true;
     shopList.AddChild("List_Blank");
-    const std::array<std::pair<const char*, std::size_t>, 3> sections{
-        {{"txt_GoldTitle", text::kGoldSection}, {"txt_GemTitle", text::kGemsSection},
-         {"txt_UpgradeTitle", text::kUpgradeSection}}};
+    const std::array<std::pair<const char*, TextId>, 3> sections{
+        {{"txt_GoldTitle", TextId::GoldSection}, {"txt_GemTitle", TextId::GemsSection},
+         {"txt_UpgradeTitle", TextId::UpgradeSection}}};
     for (std::size_t i = 0; i < sections.size(); ++i) {
         Label& l = AddLabel(shopList, sections[i].first, "", {0.f, 250.f - static_cast<float>(i) * 220.f}, 34, 6);
         l.outline = true;
@@ -416,7 +397,7 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     Label& settingTitle = AddLabel(setting, "txt_Settings_Title", "", {0.f, 300.f}, 40, 6);
     settingTitle.outline = true;
     lobby.pageTitles.push_back(&settingTitle);
-    lobby.pageTitleTexts.push_back(text::kSettingsTab);
+    lobby.pageTitleTexts.push_back(TextId::SettingsTab);
     setting.SetActive(false);
 
     // The tab bar: 0 shop, 1 main, 2 settings.
@@ -439,7 +420,7 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     Node& loading = camera.AddChild("LoadingPanel");
     Sprite& veil = AddSprite(loading, "Veil", "white", {0.f, 0.f}, {720.f, 1280.f}, 500, Color{0.f, 0.f, 0.f, 0.7f});
     veil.node().collider = BoxCollider{{0.f, 0.f}, {720.f, 1280.f}};
-    AddLabel(loading, "txt_Loading", AppContext::Of(engine).Text(text::kFindingOpponent), {0.f, 0.f}, 40, 501).outline = true;
+    AddLabel(loading, "txt_Loading", AppContext::Of(engine).Text(TextId::FindingOpponent), {0.f, 0.f}, 40, 501).outline = true;
     loading.SetActive(false);
     lobby.LoadingPanel = &loading;
 }

@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/widgets.h"
+#include "services/text_id.h"
 
 namespace hd {
 
@@ -68,7 +69,7 @@ public:
     Node* Upgrade_Alarm = nullptr;
     Node* LoadingPanel = nullptr;
     std::vector<Label*> pageTitles;  // with the text index each shows, below
-    std::vector<std::size_t> pageTitleTexts;
+    std::vector<TextId> pageTitleTexts;
 
     // The twelve channel buttons in channel order (built at start).
     std::vector<Node*> StartButtons;

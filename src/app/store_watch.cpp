@@ -5,15 +5,14 @@
 #include "services/app_context.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
+#include "services/text_id.h"
 
 namespace hd {
 
-// A Strings document is refused at start-up unless it holds every notice shown here.
-static_assert(std::max({kDamagedDataNotice, kSaveFailedNotice, kSaveWorksNotice}) < kStringsCount);
 
 void StoreWatch::Start() {
     store_ = engine().settings();
-    if (!startupDamage.empty()) AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(kDamagedDataNotice));
+    if (!startupDamage.empty()) AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::DamagedDataNotice));
     if (!store_) return;
     seenVersion_ = store_->WriteStatusVersion();
     // A store that could not be opened fails every save from the start.
@@ -31,10 +30,10 @@ void StoreWatch::Update(float) {
 void StoreWatch::Report(const std::string& writeError) {
     if (writeError.empty()) {
         engine().log().Write("saving works again");
-        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(kSaveWorksNotice));
+        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::SaveWorksNotice));
     } else {
         engine().log().Error("progress could not be saved: " + writeError);
-        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(kSaveFailedNotice));
+        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::SaveFailedNotice));
     }
 }
 

@@ -28,9 +28,4 @@ private:
     std::uint64_t seenVersion_ = 0;
 };
 
-// Indexes of the notices in the Strings document.
-inline constexpr std::size_t kDamagedDataNotice = 93;
-inline constexpr std::size_t kSaveFailedNotice = 94;
-inline constexpr std::size_t kSaveWorksNotice = 95;
-
 }  // namespace hd

@@ -8,6 +8,7 @@
 #include "platform/tween.h"
 #include "services/app_context.h"
 #include "services/sound_manager.h"
+#include "services/text_id.h"
 
 namespace hd {
 
@@ -55,7 +56,7 @@ void BuildTitleScene(Engine& engine, Node& root) {
         AddCardFace(camera, kFan[i], 1, {k * 95.f, 60.f - k * k * 10.f}, -k * 8.f, 20 + static_cast<int>(i) * 10);
     }
 
-    Node& start = AddButton(camera, "btn_Start", "btn_Green", AppContext::Of(engine).Text(61), {0.f, -330.f}, {400.f, 110.f}, 200);
+    Node& start = AddButton(camera, "btn_Start", "btn_Green", AppContext::Of(engine).Text(TextId::TapToContinue), {0.f, -330.f}, {400.f, 110.f}, 200);
     start.AddComponent<TitleButtons>();
     auto& pulse = start.AddComponent<TweenScale>();
     pulse.from = {1.f, 1.f};

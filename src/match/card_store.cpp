@@ -12,6 +12,7 @@
 #include "platform/widgets.h"
 #include "services/sound_manager.h"
 #include "rules/card_numbers.h"
+#include "services/text_id.h"
 
 namespace hd {
 
@@ -72,7 +73,7 @@ bool Card::RandomGenerate(int level) {
         number = kJokerNumber;
         Show(price_text ? &price_text->node() : nullptr, false);
         Show(price_ad, true);
-        if (txt_showad) txt_showad->SetText(AppContext::Of(engine()).Text(79));
+        if (txt_showad) txt_showad->SetText(AppContext::Of(engine()).Text(TextId::WatchAdvert));
     } else {
         DrawCard& e = *candidates[static_cast<std::size_t>(i)];
         e.bStore = true;
@@ -98,7 +99,7 @@ void Card::PurchaseCard() {
     SoundManager::PlaySound(SoundManager::audio, 11);
     if (number == kJokerNumber) {
         ge->joker_bought = true;
-        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(80));
+        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::FreeJokerTaken));
     }
 }
 

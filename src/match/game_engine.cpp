@@ -11,6 +11,7 @@
 #include "platform/markup.h"
 #include "profile/player_data.h"
 #include "services/sound_manager.h"
+#include "services/text_id.h"
 
 namespace hd {
 
@@ -93,8 +94,8 @@ void GameEngine::Start() {
     // 14. start sound and notice
     SoundManager::PlaySound(SoundManager::audio, 19);
     if (UIManager::ui) {
-        UIManager::ui->RestartNotice(AppContext::Of(engine()).Text(21));
-        SetText(UIManager::ui->txt_Situation, AppContext::Of(engine()).Text(21));
+        UIManager::ui->RestartNotice(AppContext::Of(engine()).Text(TextId::PrepareHands));
+        SetText(UIManager::ui->txt_Situation, AppContext::Of(engine()).Text(TextId::PrepareHands));
         // 15. HUD and captions
         UIManager::ui->SetGameUI();
     }
@@ -106,24 +107,24 @@ void GameEngine::OnDestroy() {
 }
 
 void GameEngine::SetStrings() {
-    SetText(txt_baseincome, AppContext::Of(engine()).Text(19));
-    SetText(txt_winratebonus, AppContext::Of(engine()).Text(20));
+    SetText(txt_baseincome, AppContext::Of(engine()).Text(TextId::BaseIncomeCaption));
+    SetText(txt_winratebonus, AppContext::Of(engine()).Text(TextId::StreakBonusCaption));
     SetText(txt_playername, EscapeMarkup(PlayerName()));
     enemyName = SetEnemyName();
     SetText(txt_enemyname, EscapeMarkup(enemyName));
-    SetText(txt_SkipPrepare, AppContext::Of(engine()).Text(23));
-    SetText(txt_AutoBattle, AppContext::Of(engine()).Text(24));
-    SetText(txt_StopAutoBattle, AppContext::Of(engine()).Text(25));
-    SetText(txt_Shop, AppContext::Of(engine()).Text(26));
-    SetText(txt_Sell, AppContext::Of(engine()).Text(27));
-    SetText(txt_PlusEXP, AppContext::Of(engine()).Text(28));
-    SetText(txt_Combine, AppContext::Of(engine()).Text(44));
-    SetText(txt_PlaceCards, AppContext::Of(engine()).Text(34));
-    SetText(txt_DragnDropIndicator, AppContext::Of(engine()).Text(38));
-    SetText(txt_DragnDropIndicator_2, AppContext::Of(engine()).Text(90));
-    SetText(txt_Reroll, AppContext::Of(engine()).Text(29));
-    SetText(txt_ADReroll, AppContext::Of(engine()).Text(30));
-    SetText(txt_Interest, AppContext::Of(engine()).Text(66));
+    SetText(txt_SkipPrepare, AppContext::Of(engine()).Text(TextId::SkipPreparation));
+    SetText(txt_AutoBattle, AppContext::Of(engine()).Text(TextId::StartAutoBattle));
+    SetText(txt_StopAutoBattle, AppContext::Of(engine()).Text(TextId::StopAutoBattle));
+    SetText(txt_Shop, AppContext::Of(engine()).Text(TextId::OpenStore));
+    SetText(txt_Sell, AppContext::Of(engine()).Text(TextId::SellButton));
+    SetText(txt_PlusEXP, AppContext::Of(engine()).Text(TextId::BuyExpButton));
+    SetText(txt_Combine, AppContext::Of(engine()).Text(TextId::CombineButton));
+    SetText(txt_PlaceCards, AppContext::Of(engine()).Text(TextId::HandSlotsHint));
+    SetText(txt_DragnDropIndicator, AppContext::Of(engine()).Text(TextId::MergeGridHint));
+    SetText(txt_DragnDropIndicator_2, AppContext::Of(engine()).Text(TextId::SellAreaHint));
+    SetText(txt_Reroll, AppContext::Of(engine()).Text(TextId::RefreshStore));
+    SetText(txt_ADReroll, AppContext::Of(engine()).Text(TextId::AdvertRefresh));
+    SetText(txt_Interest, AppContext::Of(engine()).Text(TextId::InterestCaption));
 }
 
 std::string GameEngine::PlayerName() {
@@ -171,10 +172,10 @@ void GameEngine::Update(float dt) {
             PutBackHeldCard();
             if (opponent) opponent->PreparePlayerHands();
             SoundManager::PlaySound(SoundManager::audio, 18);
-            if (ui) ui->RestartNotice(AppContext::Of(engine()).Text(31));
+            if (ui) ui->RestartNotice(AppContext::Of(engine()).Text(TextId::PreparationTimeOver));
         }
     } else if (state->phase == MatchPhase::Battle && opponent_ready) {
-        if (ui) SetText(ui->txt_Situation, AppContext::Of(engine()).Text(bToggleAuto ? 63 : 22));
+        if (ui) SetText(ui->txt_Situation, AppContext::Of(engine()).Text(bToggleAuto ? TextId::AutoBattleRunning : TextId::BattlePickCard));
         if (state->bBattleStart) {
             state->time -= dt;
             if (state->time >= 0.f && ui) SetText(ui->txt_timer, IntText(state->time));
@@ -304,8 +305,8 @@ void GameEngine::NextTurn() {
     player_wins = opponent_wins = 0;
     state->stage += 1;
     if (ui) {
-        SetText(ui->txt_stage, FormatText(AppContext::Of(engine()).Text(62), {state->stage}));
-        SetText(ui->txt_Situation, AppContext::Of(engine()).Text(21));
+        SetText(ui->txt_stage, FormatText(AppContext::Of(engine()).Text(TextId::StageNumber), {state->stage}));
+        SetText(ui->txt_Situation, AppContext::Of(engine()).Text(TextId::PrepareHands));
     }
     SetIncomeGoldText();
     if (p && p->nHighestStage < state->stage) p->nHighestStage = state->stage;
@@ -319,7 +320,7 @@ void GameEngine::NextTurn() {
     if (ui) ui->ShopOpen();
     // 12, 13.
     bResulting = false;
-    if (ui) ui->RestartNotice(AppContext::Of(engine()).Text(21));
+    if (ui) ui->RestartNotice(AppContext::Of(engine()).Text(TextId::PrepareHands));
     SoundManager::PlaySound(SoundManager::audio, 19);
     // 14. damage totals
     if (ui) {

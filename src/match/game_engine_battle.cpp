@@ -13,6 +13,7 @@
 #include "profile/player_data.h"
 #include "rules/match_economy.h"
 #include "services/sound_manager.h"
+#include "services/text_id.h"
 
 namespace hd {
 
@@ -304,11 +305,11 @@ Sequence GameEngine::StageResult() {
         state->winstreak += 1;
         state->losestreak = 0;
         lights(white, red);
-        if (ui) ui->RestartNotice(FormatText(AppContext::Of(engine()).Text(32), {EscapeMarkup(PlayerName())}));
+        if (ui) ui->RestartNotice(FormatText(AppContext::Of(engine()).Text(TextId::StageWonBy), {EscapeMarkup(PlayerName())}));
         StartSequence(Attack(toSlots(state->hand_player), Side::Player));
     } else if (player_wins == opponent_wins) {
         SoundManager::PlaySound(SoundManager::audio, 7);
-        if (ui) ui->RestartNotice(AppContext::Of(engine()).Text(33));
+        if (ui) ui->RestartNotice(AppContext::Of(engine()).Text(TextId::StageDrawn));
         co_await Seconds{1.f};
         NextTurn();
     } else {
@@ -316,7 +317,7 @@ Sequence GameEngine::StageResult() {
         state->winstreak = 0;
         state->losestreak += 1;
         lights(red, white);
-        if (ui) ui->RestartNotice(FormatText(AppContext::Of(engine()).Text(32), {EscapeMarkup(enemyName)}));
+        if (ui) ui->RestartNotice(FormatText(AppContext::Of(engine()).Text(TextId::StageWonBy), {EscapeMarkup(enemyName)}));
         StartSequence(Attack(toSlots(state->hand_enemy), Side::Opponent));
     }
 }

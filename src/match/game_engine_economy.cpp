@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "match/price_colour.h"
 #include "rules/match_economy.h"
+#include "services/text_id.h"
 
 namespace hd {
 
@@ -48,7 +49,7 @@ void GameEngine::GainGold(int gold) {
 
 bool GameEngine::Purchase(int price) {
     if (state->gold < price) {
-        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(67));
+        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::NotEnoughGold));
         return false;
     }
     state->gold -= price;

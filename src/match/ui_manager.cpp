@@ -9,6 +9,7 @@
 #include "profile/player_data.h"
 #include "match/price_colour.h"
 #include "rules/match_economy.h"
+#include "services/text_id.h"
 
 namespace hd {
 
@@ -90,7 +91,7 @@ void UIManager::SetGameUI() {
     MatchState& state = *ge->state;
     ShowHitPoints(state.HP, ge->HP_Max, Side::Player);
     ShowHitPoints(state.HP_Opponent, ge->HP_Opponent_Max, Side::Opponent);
-    if (txt_stage) txt_stage->SetText(FormatText(AppContext::Of(engine()).Text(62), {state.stage}));
+    if (txt_stage) txt_stage->SetText(FormatText(AppContext::Of(engine()).Text(TextId::StageNumber), {state.stage}));
     if (txt_timer) txt_timer->SetText(FormatText("{0}", {state.time}));
     if (txt_gold) txt_gold->SetText(std::to_string(state.gold));
     if (txt_level) txt_level->SetText("Lv." + std::to_string(state.level - 1));

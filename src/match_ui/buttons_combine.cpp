@@ -11,6 +11,7 @@
 #include "platform/tween.h"
 #include "profile/player_data.h"
 #include "services/sound_manager.h"
+#include "services/text_id.h"
 
 namespace hd {
 
@@ -122,11 +123,11 @@ void Buttons::BuyJoker() {
     if (!ge || !ge->state) return;
     PlayerData* p = Global::pData.get();
     if (!p || p->Gems() < GameEngine::joker_price) {
-        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(83));
+        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::NotEnoughGems));
     } else if (ge->joker_limit < 1) {
-        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(92));
+        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::JokerLimitReached));
     } else if (Slot* slot = ge->Draw_GetEmptySlot(); !slot) {
-        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(69));
+        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::NoEmptyDrawSlot));
     } else {
         p->SpendGems(GameEngine::joker_price);
         if (ge->txt_gem) ge->txt_gem->SetText(std::to_string(p->Gems()));

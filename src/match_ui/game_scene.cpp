@@ -21,6 +21,7 @@
 #include "platform/tween_controller.h"
 #include "platform/widgets.h"
 #include "services/sound_manager.h"
+#include "services/text_id.h"
 
 namespace hd {
 
@@ -274,7 +275,7 @@ void BuildCombinePanel(Node& under, GameEngine& ge, UIManager& ui) {
     ge.txt_Combine = button.GetComponentInChildren<Label>();
     ui.Combine_Button = &button;
     Sprite& disabled = AddSprite(right, "DisableCombine_Button", "btn_Gray", {0.f, -88.f}, {160.f, 56.f}, 300);
-    Label& dimmed = AddLabel(disabled.node(), "Label", AppContext::Of(ge).Text(44), {0.f, 0.f}, 19, 301, Color{1.f, 1.f, 1.f, 0.45f});
+    Label& dimmed = AddLabel(disabled.node(), "Label", AppContext::Of(ge).Text(TextId::CombineButton), {0.f, 0.f}, 19, 301, Color{1.f, 1.f, 1.f, 0.45f});
     dimmed.size = {150.f, 50.f};
     ui.DisableCombine_Button = &disabled.node();
     button.SetActive(false);

@@ -9,6 +9,7 @@
 #include "platform/widgets.h"
 #include "profile/player_data.h"
 #include "services/sound_manager.h"
+#include "services/text_id.h"
 
 namespace hd {
 
@@ -34,10 +35,10 @@ Node& PopupButton(Node& popup, const char* name, const char* sprite, const std::
 }  // namespace
 
 void ExitPopup::Start() {
-    if (auto* t = node().FindPath("txt_Title")) t->GetComponent<Label>()->SetText(AppContext::Of(engine()).Text(39));
-    if (auto* t = node().FindPath("txt_Descript")) t->GetComponent<Label>()->SetText(AppContext::Of(engine()).Text(40));
-    if (auto* t = node().FindPath("btn_ExitOK/Label")) t->GetComponent<Label>()->SetText(AppContext::Of(engine()).Text(41));
-    if (auto* t = node().FindPath("btn_ExitNO/Label")) t->GetComponent<Label>()->SetText(AppContext::Of(engine()).Text(42));
+    if (auto* t = node().FindPath("txt_Title")) t->GetComponent<Label>()->SetText(AppContext::Of(engine()).Text(TextId::ExitTitle));
+    if (auto* t = node().FindPath("txt_Descript")) t->GetComponent<Label>()->SetText(AppContext::Of(engine()).Text(TextId::ExitDescription));
+    if (auto* t = node().FindPath("btn_ExitOK/Label")) t->GetComponent<Label>()->SetText(AppContext::Of(engine()).Text(TextId::ExitConfirm));
+    if (auto* t = node().FindPath("btn_ExitNO/Label")) t->GetComponent<Label>()->SetText(AppContext::Of(engine()).Text(TextId::ExitCancel));
 }
 
 void ExitPopup::ClosePopup() { AppContext::Of(engine()).ClosePopup(node()); }
@@ -58,10 +59,10 @@ void ResultSummary::OnEnable() {
     const MatchState& state = *ge->state;
     bool won = ge->outcome ? ge->outcome->won : state.HP > 0;
     std::string winner = won ? GameEngine::PlayerName() : ge->enemyName;
-    std::string summary = (won ? "[FFD24A]" : "[FF7A6A]") + FormatText(AppContext::Of(engine()).Text(32), {EscapeMarkup(winner)}) + "[-]\n\n";
-    summary += FormatText(AppContext::Of(engine()).Text(62), {state.stage}) + "\n";
-    summary += AppContext::Of(engine()).Text(56) + ": " + std::to_string(state.HP) + " / " + std::to_string(ge->HP_Max) + "\n";
-    summary += AppContext::Of(engine()).Text(58) + ": " + std::to_string(state.total_earned);
+    std::string summary = (won ? "[FFD24A]" : "[FF7A6A]") + FormatText(AppContext::Of(engine()).Text(TextId::StageWonBy), {EscapeMarkup(winner)}) + "[-]\n\n";
+    summary += FormatText(AppContext::Of(engine()).Text(TextId::StageNumber), {state.stage}) + "\n";
+    summary += AppContext::Of(engine()).Text(TextId::ResultRemainingHp) + ": " + std::to_string(state.HP) + " / " + std::to_string(ge->HP_Max) + "\n";
+    summary += AppContext::Of(engine()).Text(TextId::ResultGoldEarned) + ": " + std::to_string(state.total_earned);
     text->GetComponent<Label>()->SetText(summary);
 }
 
@@ -98,10 +99,10 @@ void BuildMatchPopups(Node& parent, UIManager& ui) {
     {
         // Named "Result": the back key never closes it.
         Node& result = PopupFrame(parent, "Result", {620.f, 640.f}, kDepth + 100);
-        AddLabel(result, "txt_ResultTitle", AppContext::Of(ui).Text(54), {0.f, 240.f}, 44, kDepth + 102).outline = true;
+        AddLabel(result, "txt_ResultTitle", AppContext::Of(ui).Text(TextId::ResultTitle), {0.f, 240.f}, 44, kDepth + 102).outline = true;
         Label& summary = AddLabel(result, "txt_ResultSummary", "", {0.f, 40.f}, 28, kDepth + 102);
         summary.size = {560.f, 260.f};
-        PopupButton(result, "btn_ResultExit", "btn_Green", AppContext::Of(ui).Text(60), {0.f, -230.f}, kDepth + 103);
+        PopupButton(result, "btn_ResultExit", "btn_Green", AppContext::Of(ui).Text(TextId::ResultToLobby), {0.f, -230.f}, kDepth + 103);
         result.AddComponent<ResultSummary>();
         ui.ResultPanel = &result;
     }

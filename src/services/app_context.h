@@ -19,6 +19,7 @@
 #include "platform/text_format.h"
 #include "services/language.h"
 #include "services/localization_text.h"
+#include "services/text_id.h"
 
 namespace hd {
 
@@ -35,6 +36,7 @@ struct GameTexts {
 
 // Entries of the Strings document the screens use (indices 0 to kStringsCount - 1).
 inline constexpr std::size_t kStringsCount = 114;
+static_assert(static_cast<std::size_t>(TextId::FindingOpponent) + 1 == kStringsCount);
 
 // Loads the Strings, Tutorials and Shop documents in `language`, in this order. Throws
 // TextDocumentError naming the document when one is missing or malformed, or when
@@ -72,6 +74,7 @@ public:
     void ReadTexts() { ReadTexts(engine_->resources()); }  // from the engine's resources
     // Entry `index` of texts.strings (empty, logged, when out of range).
     const std::string& Text(std::size_t index) const;
+    const std::string& Text(TextId id) const { return Text(static_cast<std::size_t>(id)); }
 
     // ---- popups, notices, back key ---------------------------------------------------------
     std::vector<WeakRef<Node>> openPopups;  // oldest first

@@ -18,6 +18,7 @@
 #include "platform/widgets.h"
 #include "profile/player_data.h"
 #include "services/app_context.h"
+#include "services/text_id.h"
 
 namespace hd {
 namespace {
@@ -231,7 +232,7 @@ TEST_F(LobbySceneTest, AClosedChannelNoticesAndOpensTheShopPage) {
     bool noticed = false;
     for (const auto& ref : AppContext::Of(engine()).noticePool)
         if (const Node* n = ref.get(); n && n->activeSelf())
-            if (auto* label = n->GetComponentInChildren<Label>(); label && label->text() == AppContext::Of(engine()).Text(68)) noticed = true;
+            if (auto* label = n->GetComponentInChildren<Label>(); label && label->text() == AppContext::Of(engine()).Text(TextId::ChannelClosed)) noticed = true;
     EXPECT_TRUE(noticed);
     EXPECT_EQ(l.MainButtons[0]->GetComponent<Sprite>()->spriteName(), "Menu_Panel_Select");
 }
@@ -331,9 +332,9 @@ TEST_F(LobbySceneTest, KoreanTexts) {
     OpenLobby([](PlayerData&) {}, Language::Korean);
     LobbyManager& l = lobby();
     EXPECT_EQ(l.Menu_Text[1]->text(), "\xEB\xA9\x94\xEC\x9D\xB8");  // 메인
-    EXPECT_EQ(l.StartButtons[0]->FindPath("txt_Title")->GetComponent<Label>()->text(), AppContext::Of(engine()).Text(101));
-    EXPECT_NE(AppContext::Of(engine()).Text(101), "Beginner");
-    EXPECT_EQ(TextOf("Camera/Main_Panel/Main/txt_ChannelTitle"), AppContext::Of(engine()).Text(0));
+    EXPECT_EQ(l.StartButtons[0]->FindPath("txt_Title")->GetComponent<Label>()->text(), AppContext::Of(engine()).Text(TextId::ChannelTitle0));
+    EXPECT_NE(AppContext::Of(engine()).Text(TextId::ChannelTitle0), "Beginner");
+    EXPECT_EQ(TextOf("Camera/Main_Panel/Main/txt_ChannelTitle"), AppContext::Of(engine()).Text(TextId::ChannelListTitle));
 }
 
 }  // namespace

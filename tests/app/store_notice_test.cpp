@@ -22,6 +22,7 @@
 #include "platform/widgets.h"
 #include "profile/player_data.h"
 #include "services/sound_manager.h"
+#include "services/text_id.h"
 
 namespace hd {
 namespace {
@@ -66,7 +67,7 @@ TEST_F(StoreNoticeTest, FailingSavesAreShownOnceWithTheReasonLoggedAndTheirRetur
         app.settings().WaitIdle();
         app.engine().Frame(1.f / 60.f);
     }
-    EXPECT_EQ(Notices(app), (std::vector<std::string>{app.context().Text(kSaveFailedNotice)}));
+    EXPECT_EQ(Notices(app), (std::vector<std::string>{app.context().Text(TextId::SaveFailedNotice)}));
     EXPECT_TRUE(app.engine().log().Contains("progress could not be saved: settings write failed: the disk says no"));
 
     ASSERT_EQ(test::RunSql(file, "UPDATE refuse SET on_ = 0;"), "");
@@ -74,7 +75,7 @@ TEST_F(StoreNoticeTest, FailingSavesAreShownOnceWithTheReasonLoggedAndTheirRetur
     app.settings().WaitIdle();
     app.engine().Frame(1.f / 60.f);
     EXPECT_EQ(Notices(app).size(), 2u);
-    EXPECT_EQ(Notices(app).back(), app.context().Text(kSaveWorksNotice));
+    EXPECT_EQ(Notices(app).back(), app.context().Text(TextId::SaveWorksNotice));
     std::string why;
     EXPECT_FALSE(app.FinishSaving(&why));  // earlier saves of this run failed
     EXPECT_NE(why.find("3 saves failed; the last one worked"), std::string::npos) << why;
@@ -87,7 +88,7 @@ TEST_F(StoreNoticeTest, DamagedDataIsToldOnceAndCopiedAside) {
     ASSERT_FALSE(app.dataLoss().empty());
     EXPECT_NE(app.dataLoss().back().find(".damaged-"), std::string::npos) << app.dataLoss().back();
     for (int i = 0; i < 5; ++i) app.engine().Frame(1.f / 60.f);
-    EXPECT_EQ(Notices(app), (std::vector<std::string>{app.context().Text(kDamagedDataNotice)}));
+    EXPECT_EQ(Notices(app), (std::vector<std::string>{app.context().Text(TextId::DamagedDataNotice)}));
     std::string why;
     EXPECT_TRUE(app.FinishSaving(&why)) << why;
 }
@@ -102,7 +103,7 @@ TEST_F(StoreNoticeTest, UnreadableProfileIsToldLikeDamage) {
     ASSERT_EQ(app.dataLoss().size(), 1u);
     EXPECT_NE(app.dataLoss()[0].find("player.corrupt"), std::string::npos);
     app.engine().Frame(1.f / 60.f);
-    EXPECT_EQ(Notices(app), (std::vector<std::string>{app.context().Text(kDamagedDataNotice)}));
+    EXPECT_EQ(Notices(app), (std::vector<std::string>{app.context().Text(TextId::DamagedDataNotice)}));
 }
 
 struct BinaryRun {

@@ -5,6 +5,8 @@
 
 #include "match_fixture.h"
 
+#include "services/text_id.h"
+
 namespace hd {
 namespace {
 
@@ -118,7 +120,7 @@ TEST_F(CombineTest, NothingToCombineOrTooLittleGoldChangesNothing) {
     ASSERT_TRUE(PressCombine());
     EXPECT_EQ(state().gold, 1);
     EXPECT_EQ(state().grid_merge.size(), 2u);
-    EXPECT_TRUE(ToastShows(context.Text(67)));
+    EXPECT_TRUE(ToastShows(context.Text(TextId::NotEnoughGold)));
     EXPECT_TRUE(ge().MergeCard->node().activeSelf());
 }
 

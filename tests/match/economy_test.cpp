@@ -3,6 +3,8 @@
 
 #include "match_fixture.h"
 
+#include "services/text_id.h"
+
 namespace hd {
 namespace {
 
@@ -64,7 +66,7 @@ TEST_F(EconomyTest, PaymentNeedsTheWholePrice) {
     ASSERT_EQ(state().gold, 5);
     EXPECT_FALSE(ge().Purchase(6));
     EXPECT_EQ(state().gold, 5);
-    EXPECT_TRUE(ToastShows(context.Text(67)));
+    EXPECT_TRUE(ToastShows(context.Text(TextId::NotEnoughGold)));
     EXPECT_TRUE(ge().Purchase(5));
     EXPECT_EQ(state().gold, 0);
     EXPECT_EQ(ui().txt_gold->text(), "0");

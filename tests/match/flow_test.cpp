@@ -4,6 +4,7 @@
 
 #include "match_fixture.h"
 #include "platform/markup.h"
+#include "services/text_id.h"
 
 namespace hd {
 namespace {
@@ -63,7 +64,7 @@ TEST_F(FlowTest, SceneStartOpensTheFirstPreparationPhase) {
     EXPECT_EQ(ui().txt_stage->text(), "Stage 1");
     EXPECT_EQ(ui().txt_level->text(), "Lv.1");
     EXPECT_EQ(ui().txt_exp->text(), "0 / 2");
-    EXPECT_EQ(ge().txt_Shop->text(), context.Text(26));
+    EXPECT_EQ(ge().txt_Shop->text(), context.Text(TextId::OpenStore));
     EXPECT_TRUE(ui().PurchasePanel->activeSelf());
 }
 

@@ -9,6 +9,8 @@
 
 #include "match_fixture.h"
 
+#include "services/text_id.h"
+
 namespace hd {
 namespace {
 
@@ -39,9 +41,9 @@ protected:
 // ---- hints of the drop areas ------------------------------------------------------------------------
 
 TEST_F(HudTest, EachDropAreaShowsItsOwnHint) {
-    const std::string gridHint = context.Text(38);  // up to five cards on the merge grid
-    const std::string handHint = context.Text(34);
-    const std::string sellHint = context.Text(90);
+    const std::string gridHint = context.Text(TextId::MergeGridHint);  // up to five cards on the merge grid
+    const std::string handHint = context.Text(TextId::HandSlotsHint);
+    const std::string sellHint = context.Text(TextId::SellAreaHint);
     const auto sell = TextsUnder(*ui().SellArea);
     EXPECT_TRUE(Has(sell, sellHint));
     EXPECT_FALSE(Has(sell, gridHint)) << "a card dropped on the strip is sold, not laid on the grid";
@@ -65,7 +67,7 @@ protected:
 };
 
 TEST_F(UnnamedPlayerTest, BannerAndResultNameThePlayer) {
-    const std::string won = FormatText(context.Text(32), {std::string("Player")});
+    const std::string won = FormatText(context.Text(TextId::StageWonBy), {std::string("Player")});
     EXPECT_EQ(ge().txt_playername->text(), "Player");
     // Stage 1 deals the opponent nothing: the player's hand card wins the stage unearned.
     Buy(9, 2)->PlaceCardHand(*state().hand_player[0].get());

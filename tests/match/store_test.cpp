@@ -6,6 +6,8 @@
 
 #include "match_fixture.h"
 
+#include "services/text_id.h"
+
 namespace hd {
 namespace {
 
@@ -141,7 +143,7 @@ TEST_F(StoreTest, RefusedPurchasesChangeNothing) {
     EXPECT_EQ(state().gold, 3);
     EXPECT_FALSE(state().grid_draw[0]->card);
     EXPECT_TRUE(ge().PurchaseCards[0]->activeSelf());
-    EXPECT_TRUE(ToastShows(context.Text(67)));
+    EXPECT_TRUE(ToastShows(context.Text(TextId::NotEnoughGold)));
 
     // With every draw slot taken, a click neither buys nor charges nor says anything.
     for (const auto& s : state().grid_draw) s->card = ge().MergeCard;
@@ -165,7 +167,7 @@ TEST_F(StoreTest, JokerOfferIsFreeAndComesOncePerMatch) {
     EXPECT_EQ(offer->price, 0);
     EXPECT_FALSE(offer->price_text->node().activeSelf());
     EXPECT_TRUE(offer->price_ad->activeSelf());
-    EXPECT_EQ(offer->txt_showad->text(), context.Text(79));
+    EXPECT_EQ(offer->txt_showad->text(), context.Text(TextId::WatchAdvert));
 
     state().gold = 0;
     Click(*ge().PurchaseCards[0]);
@@ -175,7 +177,7 @@ TEST_F(StoreTest, JokerOfferIsFreeAndComesOncePerMatch) {
     EXPECT_EQ(state().gold, 0);
     EXPECT_TRUE(ge().joker_bought);
     EXPECT_EQ(state().cardpool.back().activeCount, 1);
-    EXPECT_TRUE(ToastShows(context.Text(80)));
+    EXPECT_TRUE(ToastShows(context.Text(TextId::FreeJokerTaken)));
 
     for (int round = 0; round < 40; ++round) {
         ge().GenerateStore();

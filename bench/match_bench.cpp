@@ -27,15 +27,13 @@ struct BotMatch {
     AppContext context;  // declared first: outlives the engine's objects
     Engine engine;
     BotMatch() {
-        Global::Reset();
         SoundManager::ResetStatics();
-        Global::engine = &engine;
         context.Attach(engine);
         engine.resources().SetRoot(HANDDUEL_ASSET_DIR);
         engine.SetSpriteSizes(NaturalSpriteSize);
         context.ReadTexts();
-        Global::pData = std::make_unique<PlayerData>();
-        Global::pData->bCompleteTutorial = true;
+        context.SetProfile(std::make_unique<PlayerData>());
+        context.profile->bCompleteTutorial = true;
         RegisterNoticeTemplate(engine.templates());
         engine.RegisterScene(kGameScene, [](Engine& e, Node& root) {
             BuildGameScene(e, root);
@@ -44,7 +42,6 @@ struct BotMatch {
         engine.RegisterScene(kTitleScene, BuildTitleScene);
         engine.LoadSceneNow(kGameScene);
     }
-    ~BotMatch() { Global::Reset(); }
     bool Running() const { return GameEngine::E && GameEngine::E->state && GameEngine::E->state->bGameStart; }
 };
 

@@ -38,9 +38,8 @@ Application::Application(AppConfig config) : config_(std::move(config)) {
 }
 
 Application::~Application() {
-    // Objects of the scenes go with the engine; the holder must not point at it after.
-    if (Global::pData && !finished_) Global::pData->Save();
-    if (Global::engine == &engine_) Global::engine = nullptr;
+    // What the run changed is saved, unless FinishSaving did it.
+    if (context_.profile && !finished_) context_.profile->Save();
 }
 
 bool Application::profileInUse() const {
@@ -64,10 +63,9 @@ bool Application::Start() {
     if (!settings_->ok()) engine_.log().Error(settings_->error() + " (settings are kept in memory only)");
     engine_.SetSettings(settings_.get());
 
-    Global::engine = &engine_;
     context_.language = config_.language ? *config_.language : SystemLanguage();
     engine_.defaultFont = FontForLanguage(context_.language);
-    Global::bSoundOff = settings_->GetInt("SoundOff", 0) != 0;
+    context_.soundOff = settings_->GetInt("SoundOff", 0) != 0;
 
     try {
         context_.ReadTexts();
@@ -84,9 +82,9 @@ bool Application::Start() {
     // The profile: loaded, or made and saved on a first start. A match the last run left
     // without a result (window closed, process killed) is charged now, before any new
     // match overwrites its record; settling clears the mark, so it happens once.
-    if (const PlayerData::LoadReport report = PlayerData::LoadOrCreate(); !report.problem.empty())
+    if (const PlayerData::LoadReport report = context_.LoadProfile(); !report.problem.empty())
         dataLoss_.push_back(report.problem);  // logged by the profile
-    if (Global::pData && Global::pData->SettleAbandonedMatch())
+    if (context_.profile && context_.profile->SettleAbandonedMatch())
         engine_.log().Write("abandoned match settled as a loss");
 
     RegisterNoticeTemplate(engine_.templates());
@@ -114,7 +112,7 @@ bool Application::Start() {
 
 bool Application::FinishSaving(std::string* why) {
     if (!settings_) return true;
-    if (Global::pData) Global::pData->Save();
+    if (context_.profile) context_.profile->Save();
     finished_ = true;
     settings_->WaitIdle();
     const int failed = settings_->FailedWrites();

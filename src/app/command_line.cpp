@@ -9,6 +9,7 @@
 
 #include "services/app_context.h"
 #include "platform/engine.h"
+#include "rules/channel_tables.h"
 
 namespace hd {
 
@@ -148,7 +149,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                     "Frame time in seconds, " + Number(kMinFrameSeconds) + " to " + Number(kMaxFrameSeconds) +
                         " (default 1/60)")
         ->type_name("SECONDS");
-    auto* channelOption = sim->add_option("--channel", channel, "Channel, 0 to " + std::to_string(Global::kChannels - 1) + " (default 0)")->type_name("C");
+    auto* channelOption = sim->add_option("--channel", channel, "Channel, 0 to " + std::to_string(rules::kChannelCount - 1) + " (default 0)")->type_name("C");
     auto* simDataDirOption = sim->add_option("--data-dir", simDataDir, "Where the profile lives")->type_name("DIR");
 
     try {
@@ -191,7 +192,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             if (*dtOption)
                 s.dt = static_cast<float>(ParseSeconds("--dt", dt, kMinFrameSeconds, true, kMaxFrameSeconds));
             if (*channelOption)
-                s.channel = ParseWhole<int>("--channel", channel, 0, Global::kChannels - 1);
+                s.channel = ParseWhole<int>("--channel", channel, 0, rules::kChannelCount - 1);
             s.dataDir = *simDataDirOption ? ParseDataDir("--data-dir", simDataDir) : play.dataDir;
             s.resourceRoot = play.resources;
             result.command = Command::Simulate;

@@ -13,6 +13,7 @@
 #include "services/sound_manager.h"
 #include "rules/lobby.h"
 #include "services/text_id.h"
+#include "rules/channel_tables.h"
 
 namespace hd {
 
@@ -30,7 +31,7 @@ const std::string& Text(const Behaviour& b, TextId id) { return AppContext::Of(b
 
 std::string Grouped(std::int64_t v) { return FormatText("{0:N0}", {static_cast<long long>(v)}); }
 
-rules::ChannelTable Channels() { return Global::value; }
+rules::ChannelTable Channels() { return rules::kChannelValues; }
 
 bool IsUnder(const Node* n, const Node* ancestor) {
     for (; n; n = n->parent())
@@ -85,7 +86,7 @@ float ChannelButtonScale(float canvasX) { return 1.f - std::abs(canvasX / kHalfS
 // ---- LobbyManager -----------------------------------------------------------------------------------
 
 void LobbyManager::Awake() {
-    Global::mode = Global::Mode::Lobby;
+    AppContext::Of(engine()).mode = AppContext::Mode::Lobby;
     AppContext::Of(*this).ForgetSceneObjects();
 }
 
@@ -97,7 +98,7 @@ void LobbyManager::Start() {
 }
 
 void LobbyManager::LobbySetting() {
-    if (const PlayerData* p = Global::pData.get()) {
+    if (const PlayerData* p = AppContext::Of(engine()).profile.get()) {
         if (p->placement_matches < PlayerData::kPlacementMatches)
             SetText(txt_Rank, FormatText(Text(*this, TextId::RankUnranked), {p->placement_matches}));
         else
@@ -165,12 +166,12 @@ void LobbyManager::ScrollTo(float channel) {
 }
 
 void LobbyManager::CheckStartButtons() {
-    if (const auto resting = rules::RestingChannel(Channels(), Global::pData ? Global::pData->Gold() : 0))
+    if (const auto resting = rules::RestingChannel(Channels(), AppContext::Of(engine()).profile ? AppContext::Of(engine()).profile->Gold() : 0))
         ScrollTo(static_cast<float>(*resting));
 }
 
 bool LobbyManager::CheckGoldLevel(int channel) const {
-    return rules::IsChannelOpen(Channels(), channel, Global::pData ? Global::pData->Gold() : 0);
+    return rules::IsChannelOpen(Channels(), channel, AppContext::Of(engine()).profile ? AppContext::Of(engine()).profile->Gold() : 0);
 }
 
 void LobbyManager::GenerateMatch(int channel) {
@@ -182,17 +183,17 @@ void LobbyManager::GenerateMatch(int channel) {
         return;
     }
     bSearchingGame = true;
-    const PlayerData* p = Global::pData.get();
+    const PlayerData* p = AppContext::Of(engine()).profile.get();
     const rules::Opponent opponent = rules::DrawOpponent(
         p ? p->mmr : 0, p ? p->placement_matches : 0, [&](int low, int high) { return engine().random().Range(low, high); });
-    Global::enemy_mmr = opponent.mmr;
-    Global::enemy_rank = opponent.rank;
+    AppContext::Of(engine()).enemyMmr = opponent.mmr;
+    AppContext::Of(engine()).enemyRank = opponent.rank;
     if (txt_OpponentRank) {
         txt_OpponentRank->SetText(FormatText(Text(*this, TextId::OpponentRank), {opponent.rank}));
         txt_OpponentRank->node().SetActive(true);
     }
     Show(LoadingPanel, true);
-    Global::bet_level = channel;
+    AppContext::Of(engine()).betLevel = channel;
     startgame = true;
 }
 
@@ -228,7 +229,7 @@ void LobbyManager::SetMenuButton(std::string_view name) {
 }
 
 void LobbyManager::CheckUpgradeAlarm() {
-    const bool due = Global::pData && Global::pData->hplevel < Global::pData->level;
+    const bool due = AppContext::Of(engine()).profile && AppContext::Of(engine()).profile->hplevel < AppContext::Of(engine()).profile->level;
     Show(Shop_Alarm, due);
     Show(Upgrade_Alarm, due);
 }
@@ -244,7 +245,7 @@ void LobbyManager::Update(float) {
     AppContext::Of(*this).HandleBackKey();
     if (startgame) {
         startgame = false;
-        StartMatch(engine(), Global::bet_level);
+        StartMatch(engine(), AppContext::Of(engine()).betLevel);
     }
 
     // Dragging the channel list; on release it comes to rest on the nearest channel.
@@ -302,14 +303,14 @@ void LobbyButtons::SetChannelButton() {
     if (node().name != "Start" || id < 0 || id >= LobbyManager::kChannels) return;
     const auto channel = static_cast<std::size_t>(id);
     for (std::size_t t = 0; t < Chennel_Tier.size(); ++t) Show(Chennel_Tier[t], t == channel);
-    SetText(txt_EnterGold, Global::value_string[channel][1]);
+    SetText(txt_EnterGold, rules::kChannelValueTexts[channel][1]);
     SetText(txt_Title, Text(*this, ChannelTitle(static_cast<int>(channel))));
     if (txt_EXP_Bonus) {
         const std::optional<int> bonus = rules::ChannelExpBonusPercent(id);
         txt_EXP_Bonus->node().SetActive(bonus.has_value());
         if (bonus) txt_EXP_Bonus->SetText(FormatText(Text(*this, TextId::ChannelExpBonus), {*bonus}));
     }
-    const bool open = rules::IsChannelOpen(Channels(), id, Global::pData ? Global::pData->Gold() : 0);
+    const bool open = rules::IsChannelOpen(Channels(), id, AppContext::Of(engine()).profile ? AppContext::Of(engine()).profile->Gold() : 0);
     if (auto* s = node().GetComponent<Sprite>()) s->color = Color{1.f, 1.f, 1.f, open ? 1.f : 0.5f};
 }
 

@@ -9,13 +9,13 @@
 namespace hd {
 
 void StartMatch(Engine& engine, int channel) {
-    const int mmr = Global::pData ? Global::pData->mmr : 0;
-    const int placement = Global::pData ? Global::pData->placement_matches : 0;
+    const int mmr = AppContext::Of(engine).profile ? AppContext::Of(engine).profile->mmr : 0;
+    const int placement = AppContext::Of(engine).profile ? AppContext::Of(engine).profile->placement_matches : 0;
     const rules::Opponent opponent =
         rules::DrawOpponent(mmr, placement, [&](int low, int high) { return engine.random().Range(low, high); });
-    Global::enemy_mmr = opponent.mmr;
-    Global::enemy_rank = opponent.rank;
-    Global::bet_level = channel;
+    AppContext::Of(engine).enemyMmr = opponent.mmr;
+    AppContext::Of(engine).enemyRank = opponent.rank;
+    AppContext::Of(engine).betLevel = channel;
     engine.LoadScene(kGameScene);
 }
 

@@ -48,8 +48,8 @@ MonkeyReport RunMonkey(Engine& engine, const MonkeyOptions& options) {
         ++report.frames;
         if (auto f = invariants.CheckFrame()) record(*f);
         // The tutorial match is the first one; the ones after it meet the regular opponent.
-        if (invariants.matchesEnded() > 0 && Global::pData && !Global::pData->bCompleteTutorial)
-            Global::pData->bCompleteTutorial = true;
+        if (invariants.matchesEnded() > 0 && AppContext::Of(engine).profile && !AppContext::Of(engine).profile->bCompleteTutorial)
+            AppContext::Of(engine).profile->bCompleteTutorial = true;
         // Leaving the application (the exit popup outside a match) is one more screen
         // played through; the run goes on.
         engine.quitRequested = false;

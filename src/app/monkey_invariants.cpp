@@ -138,7 +138,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckFrame() {
         if (auto f = CheckMatch(*ge)) return f;
 
     ++checks_;
-    if (const PlayerData* p = Global::pData.get()) {
+    if (const PlayerData* p = AppContext::Of(engine_).profile.get()) {
         if (p->Gold() < 0) return Fail("currencies", "the profile's gold is " + std::to_string(p->Gold()));
         if (p->Gems() < 0) return Fail("currencies", "the profile's gems are " + std::to_string(p->Gems()));
         if (p->exp < 0) return Fail("currencies", "the profile's experience is " + std::to_string(p->exp));

@@ -29,6 +29,7 @@
 #include "platform/engine.h"
 #include "platform/settings_store.h"
 #include "profile/player_data.h"
+#include "rules/channel_tables.h"
 #include "rules/lobby.h"
 #include "services/sound_manager.h"
 
@@ -93,8 +94,7 @@ MatchReport PlayMatch(const SimulateOptions& o, const PlayerData& start, const G
     engine.SetSpriteSizes(NaturalSpriteSize);
     engine.SetSettings(&memory);
     engine.random().Seed(MatchSeed(o.seed, index));
-    Global::engine = &engine;
-    Global::pData = std::make_unique<PlayerData>(start);
+    context.SetProfile(std::make_unique<PlayerData>(start));
     engine.defaultFont = FontForLanguage(context.language);
     RegisterNoticeTemplate(engine.templates());
     engine.RegisterScene(kGameScene, BuildGameScene);
@@ -102,12 +102,12 @@ MatchReport PlayMatch(const SimulateOptions& o, const PlayerData& start, const G
     engine.RegisterScene(kLobbyScene, BuildLobbyScene);
 
     // Matchmaking as for the first match: an opponent rated near the player.
-    PlayerData& p = *Global::pData;
-    Global::bet_level = o.channel;
+    PlayerData& p = *context.profile;
+    context.betLevel = o.channel;
     const rules::Opponent opponent =
         rules::DrawOpponent(p.mmr, p.placement_matches, [&](int low, int high) { return engine.random().Range(low, high); });
-    Global::enemy_mmr = opponent.mmr;
-    Global::enemy_rank = opponent.rank;
+    context.enemyMmr = opponent.mmr;
+    context.enemyRank = opponent.rank;
 
     engine.LoadSceneNow(kGameScene);
     engine.sceneRoot().AddChild("Bot").AddComponent<BotPlayer>();
@@ -131,26 +131,20 @@ MatchReport PlayMatch(const SimulateOptions& o, const PlayerData& start, const G
         std::fprintf(stderr, "handduel simulate: match %d did not end within %.0f s of game time\n", index,
                      report.gameSeconds);
     }
-    Global::engine = nullptr;
     return report;
 }
 
-// Loads (or makes) the profile of the store into Global::pData, tutorial completed. A match
+// Loads (or makes) the profile of the store into `profile`, tutorial completed. A match
 // the last run left without a result (killed mid-match) is charged as a loss first, as at
 // the application's start-up, before a new match overwrites its record. Returns what loading
 // found wrong with the stored record (empty: nothing).
-std::string LoadProfile(SettingsStore& store, std::ostream* err) {
-    Engine engine;
-    engine.SetSettings(&store);
-    Global::engine = &engine;
-    std::string problem = PlayerData::LoadOrCreate().problem;
-    if (Global::pData->SettleAbandonedMatch() && err)
-        *err << "handduel simulate: abandoned match settled as a loss\n";
-    if (!Global::pData->bCompleteTutorial) {
-        Global::pData->bCompleteTutorial = true;
-        Global::pData->Save();
+std::string LoadProfile(SettingsStore& store, std::unique_ptr<PlayerData>& profile, std::ostream* err) {
+    std::string problem = PlayerData::LoadOrCreate(ProfileOutlets(&store, nullptr), profile).problem;
+    if (profile->SettleAbandonedMatch() && err) *err << "handduel simulate: abandoned match settled as a loss\n";
+    if (!profile->bCompleteTutorial) {
+        profile->bCompleteTutorial = true;
+        profile->Save();
     }
-    Global::engine = nullptr;
     return problem;
 }
 
@@ -199,7 +193,7 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
     SimulateOptions o = options;
     // Written so that NaN fails too; the command line states the same bounds.
     const bool dtOk = o.dt >= static_cast<float>(kMinFrameSeconds) && o.dt <= static_cast<float>(kMaxFrameSeconds);
-    if (o.matches < 0 || o.jobs < 1 || !dtOk || o.channel < 0 || o.channel >= Global::kChannels) {
+    if (o.matches < 0 || o.jobs < 1 || !dtOk || o.channel < 0 || o.channel >= rules::kChannelCount) {
         err << "handduel simulate: bad arguments\n";
         return 2;
     }
@@ -207,7 +201,6 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
     if (o.dataDir.empty()) o.dataDir = DefaultDataDir();
     const auto wallStart = std::chrono::steady_clock::now();
 
-    Global::Reset();
     GameTexts texts;
     if (!ReadTexts(o, texts, err)) return 1;
     // The profile is this process's until the end (workers share the hold, never take it).
@@ -225,18 +218,14 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
     for (const auto& line : store.damage()) err << "handduel simulate: settings file: " << line << "\n";
     if (!store.damagedCopy().empty())
         err << "handduel simulate: the damaged settings file was copied to " << store.damagedCopy().string() << "\n";
-    if (std::string problem = LoadProfile(store, &err); !problem.empty()) err << "handduel simulate: " << problem << "\n";
+    std::unique_ptr<PlayerData> profile;
+    if (std::string problem = LoadProfile(store, profile, &err); !problem.empty())
+        err << "handduel simulate: " << problem << "\n";
 
     // Every match starts from the profile as it is now; their outcomes reach it in match order.
-    std::unique_ptr<PlayerData> profile = std::move(Global::pData);
-    const PlayerData start = *profile;
+    const PlayerData start = *profile;  // a record in memory only: the copy saves nowhere
     auto applyOutcome = [&](const MatchReport& r) {
-        if (!r.finished) return;
-        Engine engine;
-        engine.SetSettings(&store);
-        Global::engine = &engine;
-        ApplyOutcome(*profile, r.outcome);
-        Global::engine = nullptr;
+        if (r.finished) ApplyOutcome(*profile, r.outcome);
     };
     std::vector<MatchReport> reports;
     if (o.jobs == 1) {
@@ -325,7 +314,6 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
         {"save_deck_calls", saveDeckCalls},
     };
     out << summary.dump() << "\n";
-    Global::Reset();
     SoundManager::ResetStatics();
     int unfinished = static_cast<int>(reports.size()) - wins - losses;
     if (const int failed = store.FailedWrites(); failed > 0) {

@@ -29,12 +29,12 @@ std::string IntText(float t) { return std::to_string(static_cast<int>(t)); }
 
 void GameEngine::Start() {
     Engine& e = engine();
-    PlayerData* p = Global::pData.get();
+    PlayerData* p = AppContext::Of(engine()).profile.get();
     // 1. audio source
-    if (audio) audio->SetEnabled(!Global::bSoundOff);
+    if (audio) audio->SetEnabled(!AppContext::Of(engine()).soundOff);
     // 2. popups and notices of the previous scene are gone
     AppContext::Of(engine()).ForgetSceneObjects();
-    Global::mode = Global::Mode::Game;
+    AppContext::Of(engine()).mode = AppContext::Mode::Game;
     if (p) p->bPlaying = true;
     // 3. floating-label templates (set by the scene builder; looked up again if missing)
     if (!SellEffect)
@@ -44,6 +44,7 @@ void GameEngine::Start() {
     // 4. the match record
     E = this;
     state = std::make_unique<MatchState>();
+    state->handRank.log = &e.log();
     if (UIManager::ui) state->handRank.txt_CombineCard_Name = UIManager::ui->txt_CombineCard_Name;
     // 5. gems
     if (txt_gem && p) txt_gem->SetText(std::to_string(p->Gems()));
@@ -88,7 +89,7 @@ void GameEngine::Start() {
         p->nPlaying_cardScore = 0;
         p->nPlaying_cardAttack = 0;
         p->nPlaying_oppHP = state->HP_Opponent;
-        p->nBet_Level = Global::bet_level;
+        p->nBet_Level = AppContext::Of(engine()).betLevel;
         p->Save();
     }
     // 14. start sound and notice
@@ -127,14 +128,14 @@ void GameEngine::SetStrings() {
     SetText(txt_Interest, AppContext::Of(engine()).Text(TextId::InterestCaption));
 }
 
-std::string GameEngine::PlayerName() {
-    const PlayerData* p = Global::pData.get();
+std::string GameEngine::PlayerName() const {
+    const PlayerData* p = AppContext::Of(engine()).profile.get();
     if (!p || !p->bCompleteTutorial || p->AccountName.empty()) return kFallbackPlayerName;
     return p->AccountName;
 }
 
 std::string GameEngine::SetEnemyName() {
-    PlayerData* p = Global::pData.get();
+    PlayerData* p = AppContext::Of(engine()).profile.get();
     if (!p || !p->bCompleteTutorial) return "Tutorial Bot";
     // Draw among the names other than the player's own. With none left the draw could
     // never end, so the opponent then goes by a fixed name.
@@ -152,7 +153,7 @@ std::string GameEngine::SetEnemyName() {
 void GameEngine::Update(float dt) {
     if (bGamePause || !state || !state->bGameStart) return;
     UIManager* ui = UIManager::ui;
-    PlayerData* p = Global::pData.get();
+    PlayerData* p = AppContext::Of(engine()).profile.get();
     // 2. play time in ticks, single precision, truncated
     if (p) p->play_ticks += static_cast<std::int64_t>(dt * 10000000.f);
 
@@ -251,7 +252,7 @@ void GameEngine::NextTurn() {
     // A stage that was under way when the match ended (a forfeit) finishes without effect.
     if (!state || outcome) return;
     UIManager* ui = UIManager::ui;
-    PlayerData* p = Global::pData.get();
+    PlayerData* p = AppContext::Of(engine()).profile.get();
     // 2. card scores
     auto score = [](const std::vector<WeakRef<Slot>>& slots) {
         int sum = 0;

@@ -123,7 +123,7 @@ public:
     std::string SetEnemyName();
     // The player's displayed name: the profile's name once the tutorial is done and a name
     // is registered, otherwise kFallbackPlayerName.
-    static std::string PlayerName();
+    std::string PlayerName() const;
     static constexpr const char* kFallbackPlayerName = "Player";
     Sequence CloseToLimitTime();
     void NextTurn();

@@ -379,7 +379,7 @@ void GameEngine::EndGame(bool won) {
     MatchOutcome o;
     o.won = won;
     o.stage = state->stage;
-    o.exp = rules::MatchExperience(state->stage, Global::bet_level, won);
+    o.exp = rules::MatchExperience(state->stage, AppContext::Of(engine()).betLevel, won);
     if (won) {
         o.score = state->player_card_score;
         o.attack = CalcTotalDamage(state->hand_player, false);
@@ -390,10 +390,10 @@ void GameEngine::EndGame(bool won) {
         o.hp = state->HP_Opponent;
     }
     o.total_earned = state->total_earned;
-    o.bet_level = Global::bet_level;
-    o.enemy_mmr = Global::enemy_mmr;
+    o.bet_level = AppContext::Of(engine()).betLevel;
+    o.enemy_mmr = AppContext::Of(engine()).enemyMmr;
     outcome = o;
-    if (Global::pData) ApplyOutcome(*Global::pData, o);
+    if (AppContext::Of(engine()).profile) ApplyOutcome(*AppContext::Of(engine()).profile, o);
 
     if (UIManager* ui = UIManager::ui; ui && ui->ResultPanel) AppContext::Of(engine()).OpenPopup(*ui->ResultPanel);
 }

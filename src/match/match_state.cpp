@@ -23,7 +23,6 @@ MatchState::MatchState() {
 
     grid_merge.reserve(kGridReserve);
     remove_candidates.reserve(kGridReserve);
-    if (Global::engine) handRank.log = &Global::engine->log();
 }
 
 bool MatchState::OnMergeGrid(const Card& c) const {

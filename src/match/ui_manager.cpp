@@ -39,7 +39,7 @@ void ShowMergeGridCards(const GameEngine& ge, bool show) {
 void UIManager::Awake() {
     ui = this;
     // The back key opens the exit popup in a match.
-    Global::openExitPopup = [this] {
+    AppContext::Of(engine()).openExitPopup = [this] {
         if (ExitPopup) AppContext::Of(*this).OpenPopup(*ExitPopup);
     };
 }
@@ -47,7 +47,7 @@ void UIManager::Awake() {
 void UIManager::OnDestroy() {
     if (ui == this) {
         ui = nullptr;
-        Global::openExitPopup = nullptr;
+        AppContext::Of(engine()).openExitPopup = nullptr;
     }
 }
 

@@ -114,14 +114,14 @@ void Buttons::Combine() {
             l->SetText("0");
         }
     }
-    if (PlayerData* p = Global::pData.get(); p && card && p->nHighestCardTier < card->hand[0])
+    if (PlayerData* p = AppContext::Of(engine()).profile.get(); p && card && p->nHighestCardTier < card->hand[0])
         p->nHighestCardTier = card->hand[0];
 }
 
 void Buttons::BuyJoker() {
     GameEngine* ge = GameEngine::E;
     if (!ge || !ge->state) return;
-    PlayerData* p = Global::pData.get();
+    PlayerData* p = AppContext::Of(engine()).profile.get();
     if (!p || p->Gems() < GameEngine::joker_price) {
         AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::NotEnoughGems));
     } else if (ge->joker_limit < 1) {

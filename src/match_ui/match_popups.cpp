@@ -45,7 +45,7 @@ void ExitPopup::ClosePopup() { AppContext::Of(engine()).ClosePopup(node()); }
 
 void ExitPopup::ExitGame() {
     AppContext::Of(engine()).ClosePopup(node());
-    if (Global::mode == Global::Mode::Game) {
+    if (AppContext::Of(engine()).mode == AppContext::Mode::Game) {
         if (GameEngine::E) GameEngine::E->ExitGame();
     } else {
         engine().quitRequested = true;
@@ -58,7 +58,7 @@ void ResultSummary::OnEnable() {
     if (!ge || !ge->state || !text) return;
     const MatchState& state = *ge->state;
     bool won = ge->outcome ? ge->outcome->won : state.HP > 0;
-    std::string winner = won ? GameEngine::PlayerName() : ge->enemyName;
+    std::string winner = won ? ge->PlayerName() : ge->enemyName;
     std::string summary = (won ? "[FFD24A]" : "[FF7A6A]") + FormatText(AppContext::Of(engine()).Text(TextId::StageWonBy), {EscapeMarkup(winner)}) + "[-]\n\n";
     summary += FormatText(AppContext::Of(engine()).Text(TextId::StageNumber), {state.stage}) + "\n";
     summary += AppContext::Of(engine()).Text(TextId::ResultRemainingHp) + ": " + std::to_string(state.HP) + " / " + std::to_string(ge->HP_Max) + "\n";

@@ -24,7 +24,7 @@ namespace {
 
 bool Weaker(const Hand& a, const Hand& b) { return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]); }
 
-int ProfileRank() { return Global::pData ? Global::pData->rank : 1; }
+int ProfileRank(const AppContext& context) { return context.profile ? context.profile->rank : 1; }
 
 // Logarithm of x to `base`; not a number for a base of 1 or less, where none exists.
 float LogBase(float x, float base) {
@@ -55,7 +55,7 @@ void Opponent::PreparePlayerHands() {
     match_.opponent_deck.clear();
 
     // The tutorial opponent plays a scripted line-up for the whole match.
-    const bool tutorialDone = Global::pData && Global::pData->bCompleteTutorial;
+    const bool tutorialDone = AppContext::Of(engine()).profile && AppContext::Of(engine()).profile->bCompleteTutorial;
     if (!tutorialDone || match_.bTutorialInProgress) {
         auto& h = g.enemy_hands;
         if (g.stage == 1) {
@@ -80,7 +80,7 @@ void Opponent::PreparePlayerHands() {
         g.enemy_hands.push_back(ParseHand(entry.substr(split + 1)));
     }
 
-    const CollectiveDeck* deck = Global::cDeck.get();
+    const CollectiveDeck* deck = AppContext::Of(engine()).collectiveStatistics.get();
     if (!deck || static_cast<int>(deck->Stage.size()) < g.stage) {
         match_.StartSequence(CreateRandomHands(true));
         return;
@@ -93,7 +93,7 @@ void Opponent::PreparePlayerHands() {
             const HandData& row = S.Hand[i];
             if (i < g.enemy_hands.size()) {
                 const Hand e = g.enemy_hands[i];
-                const float base = static_cast<float>(3 - ProfileRank() / 15);
+                const float base = static_cast<float>(3 - ProfileRank(AppContext::Of(engine())) / 15);
                 const float offset = LogBase(rnd.Range(1.f, 9.f), base);
                 // Without a logarithm (a base of 1 or less) the hand is left alone.
                 if (std::isnan(offset)) continue;
@@ -149,7 +149,7 @@ UpgradeHand Opponent::GetUpgrade(int current_rank, int current_high, float targe
 
 UpgradeHand Opponent::GetClosestHand(int rank, int high, float target_rank, const std::vector<int>& candidates) {
     Random& rnd = engine().random();
-    const int profileRank = ProfileRank();
+    const int profileRank = ProfileRank(AppContext::Of(engine()));
     UpgradeHand u;
     int a = std::max(high, rnd.Range(2, 15));
     int closest = static_cast<int>(target_rank);

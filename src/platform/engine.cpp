@@ -32,6 +32,23 @@ Engine::~Engine() {
     persistent_.reset();
     graveyard_.clear();
     scheduler_.StopAll();
+    SetContext(nullptr);
+}
+
+EngineContext::~EngineContext() {
+    if (engine_) engine_->context_ = nullptr;
+}
+
+void Engine::SetContext(EngineContext* c) {
+    if (context_ == c) return;
+    if (EngineContext* old = context_) {
+        old->engine_ = nullptr;
+        context_ = nullptr;
+        old->EngineDetached();
+    }
+    if (c && c->engine_) c->engine_->SetContext(nullptr);
+    context_ = c;
+    if (c) c->engine_ = this;
 }
 
 // ---- frame -----------------------------------------------------------------------------

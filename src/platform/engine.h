@@ -34,10 +34,25 @@ class SettingsStore;
 
 // What an application attaches to its engine for the code running in it (its services),
 // so that behaviours reach them through their engine instead of process-wide state. The
-// engine neither owns nor looks into it.
+// engine neither owns nor looks into it. The two know each other while both live: each
+// one's end detaches the other, so neither is left pointing at a destroyed object.
 class EngineContext {
 public:
-    virtual ~EngineContext() = default;
+    EngineContext() = default;
+    EngineContext(const EngineContext&) = delete;
+    EngineContext& operator=(const EngineContext&) = delete;
+    virtual ~EngineContext();
+    // The engine this context is attached to; null when none.
+    Engine* engine() const { return engine_; }
+
+protected:
+    // Called when the engine lets go of this context (another attached, or its end):
+    // drop whatever points into it.
+    virtual void EngineDetached() {}
+
+private:
+    friend class Engine;
+    Engine* engine_ = nullptr;
 };
 
 // Builds a scene's objects under its root.
@@ -102,7 +117,9 @@ public:
     void SetSettings(SettingsStore* s) { settings_ = s; }  // not owned
     // The application's services; null when none is attached.
     EngineContext* context() const { return context_; }
-    void SetContext(EngineContext* c) { context_ = c; }  // not owned
+    // Attaches `c` (not owned; null: none), detaching the previous one, and `c` from any
+    // other engine.
+    void SetContext(EngineContext* c);
     // Natural sizes of the named sprites the game draws, which the game sets
     // (Sprite::MakePixelPerfect); none set: every size is zero.
     using SpriteSizes = Vec2 (*)(const std::string& spriteName);
@@ -127,6 +144,7 @@ private:
     SpriteSizes spriteSizes_ = nullptr;
     friend class Node;
     friend class Behaviour;
+    friend class EngineContext;
 
     // Marks the engine busy (a frame, a scene load, teardown) while it lives.
     class BusyScope;

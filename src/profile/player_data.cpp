@@ -8,18 +8,16 @@
 #include <type_traits>
 #include <nlohmann/json.hpp>
 
-#include "services/app_context.h"
+#include "platform/log.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
 #include "rules/hand_encoding.h"
 #include "rules/match_economy.h"
+#include "rules/channel_tables.h"
 
 namespace hd {
 
 namespace {
-
-Log* EngineLog() { return Global::engine ? &Global::engine->log() : nullptr; }
-SettingsStore* Store() { return Global::engine ? Global::engine->settings() : nullptr; }
 
 // Every field of the record with its key, in record order. `P` is PlayerData or
 // const PlayerData.
@@ -222,7 +220,7 @@ void ClampToRanges(PlayerData& p, std::vector<std::string>& clamped) {
     clamp("nPlaying_cardScore", p.nPlaying_cardScore, 0, PlayerData::kMaxSnapshot);
     clamp("nPlaying_cardAttack", p.nPlaying_cardAttack, 0, PlayerData::kMaxSnapshot);
     clamp("nPlaying_oppHP", p.nPlaying_oppHP, 0, PlayerData::kMaxSnapshot);
-    clamp("nBet_Level", p.nBet_Level, 0, Global::kChannels - 1);
+    clamp("nBet_Level", p.nBet_Level, 0, rules::kChannelCount - 1);
     clamp("total_gold", p.play_ticks, 0, PlayerData::kMaxPlayTicks);
     clamp("nHighestStage", p.nHighestStage, 0, PlayerData::kMaxCount);
     clamp("nHighestCardTier", p.nHighestCardTier, 0, hands::kStraightFlushKing);
@@ -243,8 +241,7 @@ std::string FreeCorruptKey(const SettingsStore& store) {
     }
 }
 
-std::string KeepUnreadable(const std::string& text) {
-    SettingsStore* store = Store();
+std::string KeepUnreadable(SettingsStore* store, const std::string& text) {
     if (!store) return {};
     std::string key = FreeCorruptKey(*store);
     store->SetString(key, text);
@@ -302,16 +299,16 @@ void PlayerData::RecordMatch(int enemy_rank, bool result) {
 
 PlayerData::Payout PlayerData::UpdateMoney(bool result, int hp, int opp_cardattack, int opp_cardscore, int gain,
                                            int bet_level) {
-    if (bet_level < 0 || bet_level >= Global::kChannels) {
-        if (Log* log = EngineLog())
+    if (bet_level < 0 || bet_level >= rules::kChannelCount) {
+        if (Log* log = outlets.log)
             log->Error("match payout: channel " + std::to_string(bet_level) + " does not exist, channel " +
-                       std::to_string(std::clamp(bet_level, 0, Global::kChannels - 1)) + " used");
-        bet_level = std::clamp(bet_level, 0, Global::kChannels - 1);
+                       std::to_string(std::clamp(bet_level, 0, rules::kChannelCount - 1)) + " used");
+        bet_level = std::clamp(bet_level, 0, rules::kChannelCount - 1);
     }
     const int score = std::max(opp_cardscore, 1);
     const int attack = std::max(opp_cardattack, 1);
-    const int V0 = Global::value[static_cast<std::size_t>(bet_level)][0];
-    const int V1 = Global::value[static_cast<std::size_t>(bet_level)][1];
+    const int V0 = rules::kChannelValues[static_cast<std::size_t>(bet_level)][0];
+    const int V1 = rules::kChannelValues[static_cast<std::size_t>(bet_level)][1];
 
     const float L = static_cast<float>(std::clamp(level, 1, kMaxLevel) - 1) * 0.02f + 1.f;
     // Left to right in single precision.
@@ -332,14 +329,14 @@ PlayerData::Payout PlayerData::UpdateMoney(bool result, int hp, int opp_cardatta
         out.amount = SatAdd(TruncGold(L * P), base);
         if (out.amount > best_payout) {
             best_payout = out.amount;
-            if (Global::sendLeaderBoardScore) Global::sendLeaderBoardScore(out.amount, 0);
+            if (outlets.sendLeaderBoardScore) outlets.sendLeaderBoardScore(out.amount, 0);
         }
         GainGold(out.amount);
     } else {
         out.amount = SatAdd(TruncGold((2.f - L) * P), base);
         SpendGold(out.amount);
     }
-    if (Log* log = EngineLog()) log->Write("match payout : " + std::to_string(out.amount));
+    if (Log* log = outlets.log) log->Write("match payout : " + std::to_string(out.amount));
     return out;
 }
 
@@ -378,7 +375,7 @@ bool PlayerData::SettleAbandonedMatch() {
     if (nPlaying_cardAttack <= 0) nPlaying_cardAttack = 1;
     if (nPlaying_cardScore <= 0) nPlaying_cardScore = 1;
     bPlaying = false;
-    RecordMatch(Global::enemy_mmr, false);
+    RecordMatch(0, false);
     UpdateMoney(false, nPlaying_oppHP, nPlaying_cardAttack, nPlaying_cardScore, nPlaying_gold, nBet_Level);
     Save();
     return true;
@@ -452,19 +449,21 @@ DecodedProfile PlayerData::Decode(std::string_view text) {
 
 void PlayerData::Save() {
     offlineTime = NowTicks();
-    SettingsStore* store = Store();
+    SettingsStore* store = outlets.store;
     if (!store) return;
     store->SetString(kStoreKey, Encode());
     store->Flush();
 }
 
-PlayerData::LoadReport PlayerData::LoadOrCreate() {
+PlayerData::LoadReport PlayerData::LoadOrCreate(ProfileOutlets outlets, std::unique_ptr<PlayerData>& profile) {
     LoadReport report;
-    SettingsStore* store = Store();
+    SettingsStore* store = outlets.store;
+    Log* log = outlets.log;
     const std::string text = store ? store->GetString(kStoreKey) : std::string();
     if (text.empty()) {
-        Global::pData = std::make_unique<PlayerData>();
-        Global::pData->Save();
+        profile = std::make_unique<PlayerData>();
+        profile->Bind(std::move(outlets));
+        profile->Save();
         return report;
     }
     DecodedProfile d = Decode(text);
@@ -474,7 +473,7 @@ PlayerData::LoadReport PlayerData::LoadOrCreate() {
         return names;
     };
     if (!d.data) {
-        report.keptUnder = KeepUnreadable(text);
+        report.keptUnder = KeepUnreadable(store, text);
         report.problem = "stored profile is unreadable (" + d.error + "); kept under \"" + report.keptUnder +
                          "\", a new profile is started";
     } else {
@@ -484,18 +483,18 @@ PlayerData::LoadReport PlayerData::LoadOrCreate() {
         if (!d.badMembers.empty()) found.push_back("unreadable " + join(d.badMembers) + " replaced by new-profile values");
         if (!d.clamped.empty()) found.push_back("out-of-range " + join(d.clamped) + " brought into range");
         if (!found.empty()) {
-            report.keptUnder = KeepUnreadable(text);
+            report.keptUnder = KeepUnreadable(store, text);
             report.problem = "stored profile: " + join(found) + "; record kept under \"" + report.keptUnder + "\"";
         }
     }
-    if (!report.problem.empty())
-        if (Log* log = EngineLog()) log->Error(report.problem);
-    Global::pData = std::make_unique<PlayerData>(d.data ? std::move(*d.data) : PlayerData{});
-    if (Global::pData->negated_gold > 0) Global::pData->negated_gold = 0;
-    Global::CheckOfflineTime();
+    if (!report.problem.empty() && log) log->Error(report.problem);
+    profile = std::make_unique<PlayerData>(d.data ? std::move(*d.data) : PlayerData{});
+    profile->Bind(std::move(outlets));
+    if (profile->negated_gold > 0) profile->negated_gold = 0;
+    profile->CreditOfflineTime(NowTicks());
     // The repaired record replaces the stored one at once, so the next start finds it sound
     // (the original is kept).
-    if (!report.problem.empty()) Global::pData->Save();
+    if (!report.problem.empty()) profile->Save();
     return report;
 }
 

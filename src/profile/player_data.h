@@ -9,12 +9,14 @@
 // `best_payout` "totalplaytime", `reserved_money` "money", `reserved_yenom` "yenom",
 // `negated_gems` "elo", `play_ticks` "total_gold".
 //
-// The settings store is reached through Global::engine->settings(); without an engine
-// or a store the profile lives in memory only and Save() writes nothing.
+// Saves go to the store of the profile's outlets (set by its owner); without one the
+// profile lives in memory only and Save() writes nothing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +29,30 @@
 namespace hd {
 
 struct DecodedProfile;
+class Log;
+class SettingsStore;
+
+// Where a profile reports to: the store its saves go to, the log, and the leaderboard of
+// a new best payout. Set by the profile's owner (PlayerData::Bind). They are no part of
+// the record: a copy of a profile starts without them (a record in memory only, which
+// can never reach a store that is gone), a record assigned to a bound profile keeps that
+// profile's outlets, and two profiles compare equal whatever their outlets.
+struct ProfileOutlets {
+    SettingsStore* store = nullptr;  // not owned; null: saves write nothing
+    Log* log = nullptr;              // not owned; null: nothing is logged
+    // Submits a score to a leaderboard of the game services (score, board index);
+    // unset: nothing is sent.
+    std::function<void(std::int64_t, int)> sendLeaderBoardScore;
+
+    ProfileOutlets() = default;
+    ProfileOutlets(SettingsStore* s, Log* l, std::function<void(std::int64_t, int)> leaderboard = {})
+        : store(s), log(l), sendLeaderBoardScore(std::move(leaderboard)) {}
+    ProfileOutlets(const ProfileOutlets&) {}
+    ProfileOutlets& operator=(const ProfileOutlets&) { return *this; }
+    ProfileOutlets(ProfileOutlets&&) = default;
+    ProfileOutlets& operator=(ProfileOutlets&&) = default;
+    friend bool operator==(const ProfileOutlets&, const ProfileOutlets&) { return true; }
+};
 
 class PlayerData {
 public:
@@ -60,6 +86,10 @@ public:
     int hplevel = 0;            // hit-point upgrade level: hplevel * 10 + 50 hit points
     std::int64_t FreeGemCooltime = 0;  // wait before the free gems, 100-ns ticks; 0 available
     std::int64_t offlineTime = 0;      // local wall-clock ticks of the last save or focus loss
+
+    // Not stored; see ProfileOutlets.
+    ProfileOutlets outlets;
+    void Bind(ProfileOutlets o) { outlets = std::move(o); }
 
     friend bool operator==(const PlayerData&, const PlayerData&) = default;
 
@@ -95,7 +125,7 @@ public:
     // 1 for ranks up to 5, then one range per five ranks, 6 from rank 26 on.
     int GetRankRange() const;
     // Placement, wins or losses, matches, rating, rank and best rank after a match against
-    // an opponent of rating `enemy_rank` (Global::enemy_mmr); does not save.
+    // an opponent of rating `enemy_rank`; does not save.
     void RecordMatch(int enemy_rank, bool result);
 
     // What a match result paid or cost, with the figures the result screen shows.
@@ -105,7 +135,7 @@ public:
         int attack = 0;  // card attack, at least 1
     };
     // Pays (win) or charges (loss) the match payout; a win above the best payout so far
-    // becomes the new best and is sent to the leaderboard (Global::sendLeaderBoardScore).
+    // becomes the new best and is sent to the leaderboard (outlets.sendLeaderBoardScore).
     Payout UpdateMoney(bool result, int hp, int opp_cardattack, int opp_cardscore, int gain, int bet_level);
 
     // ---- experience -------------------------------------------------------------------------------
@@ -118,8 +148,9 @@ public:
     std::int64_t CheckLevelUp();
 
     // ---- abandoned match -------------------------------------------------------------------------
-    // A match still marked as playing was cut off: record it as a loss and charge it by
-    // the last snapshot, then save. Returns whether there was one to settle.
+    // A match still marked as playing was cut off: record it as a loss against an opponent
+    // of rating 0 (the opponent's rating is not kept in the snapshot) and charge it by the
+    // last snapshot, then save. Returns whether there was one to settle.
     bool SettleAbandonedMatch();
 
     // ---- time --------------------------------------------------------------------------------------
@@ -149,13 +180,14 @@ public:
         std::string problem;    // one line for the log
         std::string keptUnder;  // the key holding the record as it was stored
     };
-    // Start-up: reads "player" into Global::pData. A missing or empty value makes a new
+    // Start-up: reads "player" from `outlets.store` into a profile bound to `outlets`
+    // (returned in `profile`). A missing or empty value makes a new
     // profile and saves it; a stored one is decoded, a positive `negated_gold` cleared and the
     // offline time credited. A value that is no record, or a record that had to be
     // repaired (unreadable members, bad characters, numbers out of range, no known member
     // at all), is kept as stored under a key of its own ("player.corrupt", …), logged and
     // reported, and the repaired profile is saved; no record at all gives a new profile.
-    static LoadReport LoadOrCreate();
+    static LoadReport LoadOrCreate(ProfileOutlets outlets, std::unique_ptr<PlayerData>& profile);
 };
 
 // What PlayerData::Decode read from a stored record.

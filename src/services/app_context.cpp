@@ -16,19 +16,6 @@ namespace {
 constexpr std::size_t kPooledNotices = 30;
 }  // namespace
 
-std::unique_ptr<PlayerData> Global::pData;
-std::string Global::player_dataref;
-std::string Global::opponent_dataref;
-std::shared_ptr<const CollectiveDeck> Global::cDeck;
-int Global::enemy_mmr = 0;
-int Global::enemy_rank = 0;
-int Global::bet_level = 0;
-Global::Mode Global::mode = Global::Mode::Lobby;
-bool Global::bSoundOff = false;
-Engine* Global::engine = nullptr;
-std::function<void()> Global::openExitPopup;
-std::function<void(std::int64_t, int)> Global::sendLeaderBoardScore;
-
 std::string FormatText(std::string_view text, std::initializer_list<FormatArg> args) {
     std::string out;
     AppendComposite(out, text, std::span<const FormatArg>(args.begin(), args.size()));
@@ -36,16 +23,6 @@ std::string FormatText(std::string_view text, std::initializer_list<FormatArg> a
 }
 
 // ---- attachment -------------------------------------------------------------------------
-
-AppContext::~AppContext() {
-    if (engine_ && engine_->context() == this) engine_->SetContext(nullptr);
-}
-
-void AppContext::Attach(Engine& engine) {
-    if (engine_ && engine_ != &engine && engine_->context() == this) engine_->SetContext(nullptr);
-    engine_ = &engine;
-    engine.SetContext(this);
-}
 
 AppContext* AppContext::Find(const Engine* engine) {
     return engine ? dynamic_cast<AppContext*>(engine->context()) : nullptr;
@@ -58,6 +35,32 @@ AppContext& AppContext::Of(Engine& engine) {
         std::abort();
     }
     return *c;
+}
+
+SettingsStore* AppContext::settings() const { return engine() ? engine()->settings() : nullptr; }
+
+// ---- profile ------------------------------------------------------------------------------
+
+ProfileOutlets AppContext::Outlets() {
+    // The context owns the profile, so the callback never outlives it.
+    return ProfileOutlets(settings(), engine() ? &engine()->log() : nullptr, [this](std::int64_t score, int board) {
+        if (sendLeaderBoardScore) sendLeaderBoardScore(score, board);
+    });
+}
+
+void AppContext::EngineDetached() {
+    if (profile) profile->Bind({});
+}
+
+PlayerData::LoadReport AppContext::LoadProfile() { return PlayerData::LoadOrCreate(Outlets(), profile); }
+
+void AppContext::SetProfile(std::unique_ptr<PlayerData> p) {
+    profile = std::move(p);
+    if (profile) profile->Bind(Outlets());
+}
+
+void AppContext::CreditOfflineTime() {
+    if (profile) profile->CreditOfflineTime(PlayerData::NowTicks());
 }
 
 // ---- texts ------------------------------------------------------------------------------
@@ -79,7 +82,7 @@ GameTexts ReadGameTexts(const ResourceStore& resources, Language language) {
 const std::string& AppContext::Text(std::size_t index) const {
     static const std::string empty;
     if (index >= texts.strings.size()) {
-        if (engine_) engine_->log().Error("text " + std::to_string(index) + " does not exist");
+        if (engine()) engine()->log().Error("text " + std::to_string(index) + " does not exist");
         return empty;
     }
     return texts.strings[index].text;
@@ -102,15 +105,15 @@ void AppContext::ClosePopup(Node& popup) {
 }
 
 void AppContext::ShowNotice(const std::string& text) {
-    if (!engine_) return;
+    if (!engine()) return;
     if (!noticeTemplate_)
-        if (const Template* t = engine_->templates().Find("Prefabs/Alarm")) noticeTemplate_ = *t;
+        if (const Template* t = engine()->templates().Find("Prefabs/Alarm")) noticeTemplate_ = *t;
     if (!noticeTemplate_) {
-        engine_->log().Error("notice template \"Prefabs/Alarm\" is missing");
+        engine()->log().Error("notice template \"Prefabs/Alarm\" is missing");
         return;
     }
-    Node* camera = engine_->Find("Camera");
-    Node& parent = camera ? *camera : engine_->sceneRoot();
+    Node* camera = engine()->Find("Camera");
+    Node& parent = camera ? *camera : engine()->sceneRoot();
     Node* obj = ObjectPool::UI_Pool(noticePool, noticeTemplate_, parent, kPooledNotices);
     obj->localScale = {1.f, 1.f};
     if (auto* label = obj->GetComponentInChildren<Label>()) label->SetText(text);
@@ -121,9 +124,9 @@ void AppContext::ShowNotice(const std::string& text) {
 }
 
 void AppContext::HandleBackKey() {
-    if (!engine_) return;
-    if (!Global::pData || !Global::pData->bCompleteTutorial) return;
-    if (!engine_->input().BackKeyHeld()) {
+    if (!engine()) return;
+    if (!profile || !profile->bCompleteTutorial) return;
+    if (!engine()->input().BackKeyHeld()) {
         backKeyHeld_ = false;
         return;
     }
@@ -134,22 +137,9 @@ void AppContext::HandleBackKey() {
     if (!openPopups.empty()) {
         Node* last = openPopups.back().get();
         if (last->name != "Result") ClosePopup(*last);
-    } else if (Global::mode == Global::Mode::Game) {
-        if (Global::openExitPopup) Global::openExitPopup();
+    } else if (mode == Mode::Game) {
+        if (openExitPopup) openExitPopup();
     }
-}
-
-void Global::Reset() {
-    pData.reset();
-    player_dataref.clear();
-    opponent_dataref.clear();
-    cDeck.reset();
-    enemy_mmr = enemy_rank = bet_level = 0;
-    mode = Mode::Lobby;
-    bSoundOff = false;
-    engine = nullptr;
-    openExitPopup = nullptr;
-    sendLeaderBoardScore = nullptr;
 }
 
 }  // namespace hd

@@ -1,5 +1,6 @@
-// The application context: everything of one application that outlives a scene (texts,
-// language, open popups and notices, the back key). One per application, owned by it
+// The application context: everything of one application that outlives a scene (the
+// profile, matchmaking values, texts, language, open popups and notices, the back key,
+// the sound switch, the callbacks to the outside). One per application, owned by it
 // and attached to its engine; behaviours reach it through their engine
 // (AppContext::Of(engine())). Two applications in one process share nothing.
 #pragma once
@@ -17,13 +18,14 @@
 #include "platform/node.h"
 #include "platform/resources.h"
 #include "platform/text_format.h"
+#include "profile/player_data.h"
 #include "services/language.h"
 #include "services/localization_text.h"
 #include "services/text_id.h"
 
 namespace hd {
 
-class PlayerData;
+class SettingsStore;
 struct CollectiveDeck;
 
 // The localised texts of one language.
@@ -49,13 +51,9 @@ std::string FormatText(std::string_view text, std::initializer_list<FormatArg> a
 class AppContext : public EngineContext {
 public:
     AppContext() = default;
-    AppContext(const AppContext&) = delete;
-    AppContext& operator=(const AppContext&) = delete;
-    // Detaches from its engine.
-    ~AppContext() override;
 
     // Binds this context and `engine` to each other (the engine does not own it).
-    void Attach(Engine& engine);
+    void Attach(Engine& engine) { engine.SetContext(this); }
     // The context attached to `engine` (or to the engine of `b` / `n`); aborts when none
     // is, since game code runs only inside an application's engine.
     static AppContext& Of(Engine& engine);
@@ -63,15 +61,45 @@ public:
     // The context of `engine`, null when none (or no engine).
     static AppContext* Find(const Engine* engine);
 
-    // The engine this context is attached to; null before Attach.
-    Engine* engine() const { return engine_; }
+    // The engine's settings store; null without one.
+    SettingsStore* settings() const;
+
+    // ---- profile -------------------------------------------------------------------------
+    // Null until LoadProfile or SetProfile. Bound to this context's store, log and
+    // leaderboard callback.
+    std::unique_ptr<PlayerData> profile;
+    // Reads the profile from the engine's settings store (PlayerData::LoadOrCreate).
+    PlayerData::LoadReport LoadProfile();
+    void SetProfile(std::unique_ptr<PlayerData> p);
+    // What the profile reports to: the engine's store and log, and sendLeaderBoardScore.
+    ProfileOutlets Outlets();
+    // Credits the time spent outside the application to the profile's free-gem wait.
+    void CreditOfflineTime();
+
+    // ---- matchmaking (the next or running match) --------------------------------------------
+    enum class Mode { Lobby = 0, Game = 1 };
+    Mode mode = Mode::Lobby;
+    std::string playerDataRef;    // statistics node written by this match
+    std::string opponentDataRef;  // statistics node read for the opponent
+    std::shared_ptr<const CollectiveDeck> collectiveStatistics;  // statistics for the next match
+    int enemyMmr = 0;
+    int enemyRank = 0;
+    int betLevel = 0;
+
+    // ---- settings and callbacks ----------------------------------------------------------------
+    bool soundOff = false;
+    // Opens the match's exit popup when the back key is pressed in a match.
+    std::function<void()> openExitPopup;
+    // Submits a score to a leaderboard of the game services (score, board index);
+    // unset: nothing is sent.
+    std::function<void(std::int64_t, int)> sendLeaderBoardScore;
 
     // ---- language and texts -------------------------------------------------------------
     Language language = Language::English;  // chosen once at start-up
     GameTexts texts;
     // Reads the texts in `language` (ReadGameTexts); on an error they stay as they were.
     void ReadTexts(const ResourceStore& resources) { texts = ReadGameTexts(resources, language); }
-    void ReadTexts() { ReadTexts(engine_->resources()); }  // from the engine's resources
+    void ReadTexts() { ReadTexts(engine()->resources()); }  // from the engine's resources
     // Entry `index` of texts.strings (empty, logged, when out of range).
     const std::string& Text(std::size_t index) const;
     const std::string& Text(TextId id) const { return Text(static_cast<std::size_t>(id)); }
@@ -94,49 +122,11 @@ public:
     void HandleBackKey();
 
 private:
-    Engine* engine_ = nullptr;
+    // The profile's outlets point into the engine (its log and store): they go with it.
+    void EngineDetached() override;
+
     Template noticeTemplate_;  // loaded on first use
     bool backKeyHeld_ = false;
-};
-
-// What is not yet part of the application context: process-wide.
-class Global {
-public:
-    Global() = delete;
-
-    enum class Mode { Lobby = 0, Game = 1 };
-
-    // ---- state ------------------------------------------------------------------------
-    static std::unique_ptr<PlayerData> pData;           // the profile; null until start-up loads it
-    static std::string player_dataref;                   // statistics node written by this match
-    static std::string opponent_dataref;                 // statistics node read for the opponent
-    static std::shared_ptr<const CollectiveDeck> cDeck;  // statistics for the next match
-    static int enemy_mmr;
-    static int enemy_rank;
-    static int bet_level;
-    static Mode mode;
-    static bool bSoundOff;
-
-    // Channel tables: per channel {stake multiplier, entry gold}, {multiplier text,
-    // entry caption} and the channel title.
-    static constexpr int kChannels = 12;
-    static const std::array<std::array<int, 2>, kChannels> value;
-    static const std::array<std::array<const char*, 2>, kChannels> value_string;
-    static const std::array<const char*, kChannels> tier_string;
-
-    // ---- environment (set by the application at start-up) ------------------------------
-    static Engine* engine;      // the running engine; not owned
-    // Opens the match's exit popup when the back key is pressed in a match.
-    static std::function<void()> openExitPopup;
-    // Submits a score to a leaderboard of the game services (score, board index);
-    // unset: nothing is sent.
-    static std::function<void(std::int64_t, int)> sendLeaderBoardScore;
-
-    // Credits the time spent outside the application to the free-gem wait of pData.
-    static void CheckOfflineTime();
-
-    // Back to the values of a fresh process (tests, a restarted application).
-    static void Reset();
 };
 
 }  // namespace hd

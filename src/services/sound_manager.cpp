@@ -12,7 +12,7 @@ AudioSource* SoundManager::audio = nullptr;
 bool SoundManager::bCreate = false;
 
 void SoundManager::PlaySound(AudioSource* source, int index) {
-    if (Global::bSoundOff || !source || !source->IsActiveAndEnabled()) return;
+    if (!source || !source->IsActiveAndEnabled() || AppContext::Of(*source).soundOff) return;
     if (index < 0 || static_cast<std::size_t>(index) >= sound_Clips.size()) return;
     source->PlayOneShot(sound_Clips[static_cast<std::size_t>(index)]);
 }
@@ -50,23 +50,23 @@ Sequence SoundManager::StartSound() {
 Sequence SoundManager::AutoSave() {
     for (;;) {
         co_await Seconds{kAutoSaveSeconds};
-        if (Global::pData) Global::pData->Save();
+        if (AppContext::Of(engine()).profile) AppContext::Of(engine()).profile->Save();
     }
 }
 
 void SoundManager::Update(float dt) {
-    if (!bOrigin || !Global::pData) return;
+    if (!bOrigin || !AppContext::Of(engine()).profile) return;
     // The free-gem wait counts down in 100-ns ticks, truncated to whole ticks.
-    if (Global::pData->FreeGemCooltime > 0)
-        Global::pData->FreeGemCooltime -= static_cast<std::int64_t>(dt * 10000000.f);
+    if (AppContext::Of(engine()).profile->FreeGemCooltime > 0)
+        AppContext::Of(engine()).profile->FreeGemCooltime -= static_cast<std::int64_t>(dt * 10000000.f);
 }
 
 void SoundManager::OnFocus(bool focused) {
-    if (!Global::pData) return;
+    if (!AppContext::Of(engine()).profile) return;
     if (focused)
-        Global::CheckOfflineTime();
+        AppContext::Of(engine()).CreditOfflineTime();
     else
-        Global::pData->offlineTime = PlayerData::NowTicks();
+        AppContext::Of(engine()).profile->offlineTime = PlayerData::NowTicks();
 }
 
 void SoundManager::OnDestroy() {

@@ -30,7 +30,6 @@ protected:
 
     // Forgets the process-wide state and the data directory, as a new install would start.
     void Fresh() {
-        Global::Reset();
         SoundManager::ResetStatics();
         std::filesystem::remove_all(dir);
     }

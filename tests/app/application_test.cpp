@@ -31,9 +31,9 @@ TEST_F(ApplicationTest, FirstStartStoresANewProfileAndOpensTheFirstScene) {
         Application app(Config());
         ASSERT_TRUE(app.Start()) << app.error();
         EXPECT_EQ(app.engine().sceneName(), kTitleScene);
-        ASSERT_NE(Global::pData, nullptr);
-        EXPECT_FALSE(Global::pData->bCompleteTutorial);
-        EXPECT_FALSE(Global::bSoundOff);
+        ASSERT_NE(app.context().profile, nullptr);
+        EXPECT_FALSE(app.context().profile->bCompleteTutorial);
+        EXPECT_FALSE(app.context().soundOff);
     }
     SettingsStore stored(dir / "settings.sqlite3");
     EXPECT_FALSE(stored.GetString(PlayerData::kStoreKey).empty());
@@ -47,14 +47,13 @@ TEST_F(ApplicationTest, StoredSoundOffStartsMuted) {
     }
     Application app(Config());
     ASSERT_TRUE(app.Start()) << app.error();
-    EXPECT_TRUE(Global::bSoundOff);
+    EXPECT_TRUE(app.context().soundOff);
 }
 
 // A match cut off by closing the application is charged as a loss at the next start-up,
 // and only there: later start-ups leave the record alone.
 TEST_F(ApplicationTest, MatchLeftMidWayIsSettledOnceAtTheNextStartUp) {
     auto restart = [] {
-        Global::Reset();
         SoundManager::ResetStatics();
     };
     {
@@ -63,26 +62,26 @@ TEST_F(ApplicationTest, MatchLeftMidWayIsSettledOnceAtTheNextStartUp) {
         StartMatch(app.engine(), 0);
         for (int i = 0; i < 5; ++i) app.engine().Frame(1.f / 60.f);
         ASSERT_EQ(app.engine().sceneName(), kGameScene);
-        ASSERT_TRUE(Global::pData->bPlaying);
+        ASSERT_TRUE(app.context().profile->bPlaying);
     }  // closed mid-match
     std::int64_t goldAfterSettling = 0;
     {
         restart();
         Application app(Config());
         ASSERT_TRUE(app.Start()) << app.error();
-        EXPECT_FALSE(Global::pData->bPlaying);
-        EXPECT_EQ(Global::pData->losses, 1);
-        EXPECT_EQ(Global::pData->matches, 1);
-        EXPECT_LT(Global::pData->Gold(), 2000);
-        goldAfterSettling = Global::pData->Gold();
+        EXPECT_FALSE(app.context().profile->bPlaying);
+        EXPECT_EQ(app.context().profile->losses, 1);
+        EXPECT_EQ(app.context().profile->matches, 1);
+        EXPECT_LT(app.context().profile->Gold(), 2000);
+        goldAfterSettling = app.context().profile->Gold();
     }
     {
         restart();
         Application app(Config());
         ASSERT_TRUE(app.Start()) << app.error();
-        EXPECT_EQ(Global::pData->losses, 1);
-        EXPECT_EQ(Global::pData->matches, 1);
-        EXPECT_EQ(Global::pData->Gold(), goldAfterSettling);
+        EXPECT_EQ(app.context().profile->losses, 1);
+        EXPECT_EQ(app.context().profile->matches, 1);
+        EXPECT_EQ(app.context().profile->Gold(), goldAfterSettling);
     }
 }
 
@@ -97,7 +96,7 @@ TEST_F(ApplicationTest, AnUnusableDataDirectoryStopsStartUp) {
     EXPECT_FALSE(app.Start());
     EXPECT_FALSE(app.profileInUse());
     EXPECT_NE(app.error().find((dir / "file" / "data").string()), std::string::npos) << app.error();
-    EXPECT_EQ(Global::pData, nullptr);
+    EXPECT_EQ(app.context().profile, nullptr);
 }
 
 // A second copy on a held directory says so on screen, in both languages, and neither
@@ -107,7 +106,6 @@ TEST_F(ApplicationTest, ASecondCopyShowsTheProfileIsInUseAndChangesNothing) {
         Application first(Config());
         ASSERT_TRUE(first.Start()) << first.error();
     }
-    Global::Reset();
     SoundManager::ResetStatics();
     const auto store = dir / "settings.sqlite3";
     auto bytes = [&] {
@@ -124,7 +122,7 @@ TEST_F(ApplicationTest, ASecondCopyShowsTheProfileIsInUseAndChangesNothing) {
         EXPECT_FALSE(second.Start());
         EXPECT_TRUE(second.profileInUse());
         EXPECT_NE(second.error().find("in use"), std::string::npos) << second.error();
-        EXPECT_EQ(Global::pData, nullptr);
+        EXPECT_EQ(second.context().profile, nullptr);
         EXPECT_EQ(second.engine().sceneName(), kProfileInUseScene);
         std::string shown;
         auto collect = [&](auto&& self, const Node& node) -> void {

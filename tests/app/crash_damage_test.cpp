@@ -43,10 +43,8 @@ protected:
     void SetUp() override {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        Global::Reset();
     }
     void TearDown() override {
-        Global::Reset();
         std::filesystem::remove_all(dir);
     }
 
@@ -75,19 +73,15 @@ protected:
 // store or the profile found something to report.
 Counters ReadProfile(const std::filesystem::path& file, bool& reported, std::filesystem::path* copy = nullptr,
                      PlayerData* loaded = nullptr) {
-    Global::Reset();
     Counters c;
     {
         SettingsStore store(file);
-        Engine engine;
-        engine.SetSettings(&store);
-        Global::engine = &engine;
-        const PlayerData::LoadReport report = PlayerData::LoadOrCreate();
+        std::unique_ptr<PlayerData> profile;
+        const PlayerData::LoadReport report = PlayerData::LoadOrCreate(ProfileOutlets(&store, nullptr), profile);
         reported = !store.damage().empty() || !report.problem.empty() || !store.ok();
         if (copy) *copy = store.damagedCopy();
-        c = {Global::pData->matches, Global::pData->wins, Global::pData->losses};
-        if (loaded) *loaded = *Global::pData;
-        Global::Reset();
+        c = {profile->matches, profile->wins, profile->losses};
+        if (loaded) *loaded = *profile;
     }
     return c;
 }

@@ -60,7 +60,7 @@ protected:
         app = std::make_unique<Application>(c);
         ASSERT_TRUE(app->Start()) << app->error();
         ASSERT_EQ(engine().sceneName(), kTitleScene);
-        prepare(*Global::pData);
+        prepare(*app->context().profile);
         Tap(Find("Camera/btn_Start"));
         Frames(2);
         ASSERT_EQ(engine().sceneName(), kLobbyScene);
@@ -193,10 +193,10 @@ TEST_F(LobbySceneTest, TappingAnOpenChannelOpensItsMatch) {
     Tap(*lobby().StartButtons[3]);  // at the centre of the list
     Frames(2);
     ASSERT_EQ(engine().sceneName(), kGameScene);
-    EXPECT_EQ(Global::bet_level, 3);
-    EXPECT_GE(Global::enemy_mmr, 300);
-    EXPECT_LT(Global::enemy_mmr, 500);
-    EXPECT_EQ(Global::enemy_rank, Global::enemy_mmr / 80 + 1);
+    EXPECT_EQ(app->context().betLevel, 3);
+    EXPECT_GE(app->context().enemyMmr, 300);
+    EXPECT_LT(app->context().enemyMmr, 500);
+    EXPECT_EQ(app->context().enemyRank, app->context().enemyMmr / 80 + 1);
 }
 
 TEST_F(LobbySceneTest, ASecondChoiceWhileTheMatchIsPreparedIsIgnored) {
@@ -204,10 +204,10 @@ TEST_F(LobbySceneTest, ASecondChoiceWhileTheMatchIsPreparedIsIgnored) {
     LobbyManager& l = lobby();
     l.GenerateMatch(3);
     l.GenerateMatch(2);
-    EXPECT_EQ(Global::bet_level, 3);
+    EXPECT_EQ(app->context().betLevel, 3);
     Frames(2);
     ASSERT_EQ(engine().sceneName(), kGameScene);
-    EXPECT_EQ(Global::bet_level, 3);
+    EXPECT_EQ(app->context().betLevel, 3);
 }
 
 TEST_F(LobbySceneTest, OpponentRankShownWhileTheMatchIsPrepared) {
@@ -309,9 +309,9 @@ TEST_F(LobbySceneTest, AFinishedMatchLeadsBackToTheLobbyPaidAndSaved) {
     ASSERT_NE(GameEngine::E, nullptr);
     GameEngine::E->ExitGame();  // given up: a loss
     Frames(3);
-    const std::int64_t gold = Global::pData->Gold();
+    const std::int64_t gold = app->context().profile->Gold();
     EXPECT_LT(gold, 2'000);
-    EXPECT_EQ(Global::pData->losses, 1);
+    EXPECT_EQ(app->context().profile->losses, 1);
     Node* exit = engine().sceneRoot().Find("btn_ResultExit");
     ASSERT_NE(exit, nullptr);
     Tap(*exit);

@@ -61,9 +61,9 @@ TEST_F(StoreNoticeTest, FailingSavesAreShownOnceWithTheReasonLoggedAndTheirRetur
     ASSERT_EQ(test::RunSql(file, kRefuseWrites), "");
     Application app(Config());
     ASSERT_TRUE(app.Start()) << app.error();
-    EXPECT_EQ(Global::pData->matches, 4);
+    EXPECT_EQ(app.context().profile->matches, 4);
     for (int i = 0; i < 3; ++i) {
-        Global::pData->Save();
+        app.context().profile->Save();
         app.settings().WaitIdle();
         app.engine().Frame(1.f / 60.f);
     }
@@ -71,7 +71,7 @@ TEST_F(StoreNoticeTest, FailingSavesAreShownOnceWithTheReasonLoggedAndTheirRetur
     EXPECT_TRUE(app.engine().log().Contains("progress could not be saved: settings write failed: the disk says no"));
 
     ASSERT_EQ(test::RunSql(file, "UPDATE refuse SET on_ = 0;"), "");
-    Global::pData->Save();
+    app.context().profile->Save();
     app.settings().WaitIdle();
     app.engine().Frame(1.f / 60.f);
     EXPECT_EQ(Notices(app).size(), 2u);

@@ -56,7 +56,6 @@ TEST(LobbyScreenshot, BothLanguages) {
             std::string error;
             ASSERT_EQ(frontend::RunHeadless(app.engine(), options, &error), 0) << error;
         }
-        Global::Reset();
         SoundManager::ResetStatics();
         EXPECT_GT(DistinctColours(png), 200u) << png;
     }

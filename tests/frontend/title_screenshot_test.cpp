@@ -35,7 +35,6 @@ TEST(TitleScreenshot, ShowsTextAndShapes) {
         std::string error;
         ASSERT_EQ(frontend::RunHeadless(app.engine(), options, &error), 0) << error;
     }
-    Global::Reset();
 
     SDL_Surface* loaded = IMG_Load(png.c_str());
     ASSERT_NE(loaded, nullptr) << IMG_GetError();

@@ -21,7 +21,7 @@ protected:
         MatchFixture::SetUp();
         auto deck = std::make_shared<CollectiveDeck>();
         deck->Stage.resize(40);
-        Global::cDeck = deck;
+        context.collectiveStatistics = deck;
         state().stage = 2;
     }
 
@@ -299,8 +299,8 @@ TEST_F(BattleTest, HitPointsStopAtZeroAndTheMatchIsLostAtTheNextTurn) {
     EXPECT_FALSE(ge().outcome->won);
     EXPECT_EQ(ge().outcome->hp, state().HP_Opponent);
     EXPECT_EQ(ge().outcome->attack, 12);
-    EXPECT_EQ(Global::pData->losses, 1);
-    EXPECT_FALSE(Global::pData->bPlaying);
+    EXPECT_EQ(context.profile->losses, 1);
+    EXPECT_FALSE(context.profile->bPlaying);
 }
 
 TEST_F(BattleTest, UnearnedScanEndsWhenTooFewCardsAreFaceUp) {
@@ -338,7 +338,7 @@ class EndGameTest : public BattleTest, public ::testing::WithParamInterface<EndC
 
 TEST_P(EndGameTest, ReportsOnceWithTheWinnersFigures) {
     const EndCase& k = GetParam();
-    Global::bet_level = k.bet_level;
+    context.betLevel = k.bet_level;
     state().stage = k.stage;
     state().player_card_score = 4;
     state().opponent_card_score = 9;
@@ -359,9 +359,9 @@ TEST_P(EndGameTest, ReportsOnceWithTheWinnersFigures) {
         ASSERT_FALSE(context.openPopups.empty());
         EXPECT_EQ(context.openPopups.back().get(), ui().ResultPanel);
     }
-    EXPECT_EQ(Global::pData->matches, 1);
+    EXPECT_EQ(context.profile->matches, 1);
     ge().EndGame(k.won);  // a second report changes nothing
-    EXPECT_EQ(Global::pData->matches, 1);
+    EXPECT_EQ(context.profile->matches, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Battle, EndGameTest,
@@ -405,8 +405,8 @@ TEST_P(ForfeitTest, EndsTheMatchAsALossOnce) {
     EXPECT_FALSE(state().bGameStart);
     ASSERT_TRUE(ge().outcome.has_value());
     EXPECT_FALSE(ge().outcome->won);
-    EXPECT_EQ(Global::pData->losses, 1);
-    EXPECT_EQ(Global::pData->matches, 1);
+    EXPECT_EQ(context.profile->losses, 1);
+    EXPECT_EQ(context.profile->matches, 1);
     ASSERT_FALSE(context.openPopups.empty());
     EXPECT_EQ(context.openPopups.back().get(), ui().ResultPanel);
 
@@ -414,8 +414,8 @@ TEST_P(ForfeitTest, EndsTheMatchAsALossOnce) {
     mine->node().SetActive(true);
     Run(15.f);  // whatever was under way runs out
     EXPECT_EQ(state().stage, stage) << "no next stage after the end";
-    EXPECT_EQ(Global::pData->losses, 1);
-    EXPECT_EQ(Global::pData->matches, 1);
+    EXPECT_EQ(context.profile->losses, 1);
+    EXPECT_EQ(context.profile->matches, 1);
     EXPECT_FALSE(ge().outcome->won);
     EXPECT_EQ(context.openPopups.back().get(), ui().ResultPanel);
 }

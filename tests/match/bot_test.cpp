@@ -31,7 +31,7 @@ TEST_F(BotTest, PlaysFromTheFirstStageUntilASideHasNoHitPoints) {
     EXPECT_GT(bot.actions, 10u);
     EXPECT_GT(ge().cards_obtained, 0);  // it bought cards through clicks on the store
     ASSERT_TRUE(ge().outcome.has_value());
-    EXPECT_EQ(Global::pData->matches, 1);
+    EXPECT_EQ(context.profile->matches, 1);
 }
 
 class SimulateTest : public ::testing::Test {

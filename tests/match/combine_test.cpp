@@ -65,7 +65,7 @@ TEST_F(CombineTest, APairBecomesOneCombinedCardKeepingItsMaterial) {
     EXPECT_TRUE(ui().DisableCombine_Button->activeSelf());
     EXPECT_EQ(ui().txt_CombineCard_Name->text(), "");
     EXPECT_EQ(ui().txt_MergePrice->text(), "0");
-    EXPECT_EQ(Global::pData->nHighestCardTier, 2);
+    EXPECT_EQ(context.profile->nHighestCardTier, 2);
     EXPECT_TRUE(state().remove_candidates.empty());
 
     // The combine effect shows for a moment, also when the store opens meanwhile.
@@ -135,7 +135,7 @@ class JokerButtonTest : public CombineTest, public ::testing::WithParamInterface
 
 TEST_P(JokerButtonTest, BuysAJokerOrSaysWhyNot) {
     const JokerCase& k = GetParam();
-    Global::pData->GainGems(k.gems - Global::pData->Gems());
+    context.profile->GainGems(k.gems - context.profile->Gems());
     ge().joker_limit = k.limit;
     if (k.benchFull)
         for (int i = 0; i < 8; ++i) Buy(2 + i, 0);
@@ -147,12 +147,12 @@ TEST_P(JokerButtonTest, BuysAJokerOrSaysWhyNot) {
 
     if (k.text != 0) {
         EXPECT_TRUE(ToastShows(context.Text(static_cast<std::size_t>(k.text))));
-        EXPECT_EQ(Global::pData->Gems(), k.gems);
+        EXPECT_EQ(context.profile->Gems(), k.gems);
         EXPECT_EQ(ge().joker_limit, k.limit);
         return;
     }
     EXPECT_EQ(context.noticePool.size(), toasts);
-    EXPECT_EQ(Global::pData->Gems(), k.gems - 6);
+    EXPECT_EQ(context.profile->Gems(), k.gems - 6);
     EXPECT_EQ(ge().txt_gem->text(), std::to_string(k.gems - 6));
     EXPECT_EQ(ge().joker_limit, k.limit - 1);
     Card* joker = state().grid_draw[0]->card.get();

@@ -55,9 +55,9 @@ using FlowTest = MatchFixture;
 TEST_F(FlowTest, SceneStartOpensTheFirstPreparationPhase) {
     EXPECT_TRUE(state().bGameStart);
     EXPECT_EQ(state().phase, MatchPhase::Preparation);
-    EXPECT_EQ(Global::mode, Global::Mode::Game);
-    EXPECT_TRUE(Global::pData->bPlaying);
-    EXPECT_EQ(Global::pData->nPlaying_gold, 5);
+    EXPECT_EQ(context.mode, AppContext::Mode::Game);
+    EXPECT_TRUE(context.profile->bPlaying);
+    EXPECT_EQ(context.profile->nPlaying_gold, 5);
     EXPECT_TRUE(state().hand_player[0]->active);
     EXPECT_TRUE(state().hand_player[1]->active);
     EXPECT_FALSE(state().hand_player[2]->active);
@@ -117,9 +117,9 @@ TEST_F(FlowTest, ForfeitLosesOnce) {
     EXPECT_FALSE(state().bGameStart);
     ASSERT_TRUE(ge().outcome.has_value());
     EXPECT_FALSE(ge().outcome->won);
-    int losses = Global::pData->losses;
+    int losses = context.profile->losses;
     ge().ExitGame();  // a second forfeit changes nothing
-    EXPECT_EQ(Global::pData->losses, losses);
+    EXPECT_EQ(context.profile->losses, losses);
 }
 
 TEST_F(FlowTest, BackKeyOpensTheExitPopupAndConfirmingForfeits) {

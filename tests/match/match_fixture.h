@@ -40,9 +40,7 @@ protected:
     virtual void PrepareProfile(PlayerData& p) { (void)p; }
 
     void SetUp() override {
-        Global::Reset();
         SoundManager::ResetStatics();
-        Global::engine = &engine;
         context.Attach(engine);
         context.language = Language::English;
         engine.resources().SetRoot(HANDDUEL_ASSET_DIR);
@@ -50,10 +48,10 @@ protected:
         engine.SetAudioDevice(&audio);
         engine.random().Seed(7);
         context.ReadTexts();
-        Global::pData = std::make_unique<PlayerData>();
-        Global::pData->bCompleteTutorial = true;
-        Global::pData->AccountName = "Tester";
-        PrepareProfile(*Global::pData);
+        context.SetProfile(std::make_unique<PlayerData>());
+        context.profile->bCompleteTutorial = true;
+        context.profile->AccountName = "Tester";
+        PrepareProfile(*context.profile);
         RegisterNoticeTemplate(engine.templates());
         engine.RegisterScene(kGameScene, BuildGameScene);
         engine.RegisterScene(kTitleScene, BuildTitleScene);
@@ -63,7 +61,6 @@ protected:
         ASSERT_NE(GameEngine::E, nullptr);
     }
 
-    void TearDown() override { Global::Reset(); }
 
     GameEngine& ge() { return *GameEngine::E; }
     MatchState& state() { return *GameEngine::E->state; }

@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(FromBenchOrGrid, DragAtTheEndTest, ::testing::Bool());
 TEST_F(PreparationEndTest, AHandCardHeldIntoTheBattleIsLetGoAtTheSetUp) {
     auto deck = std::make_shared<CollectiveDeck>();
     deck->Stage.resize(40);  // statistics of zeros: the opponent plays what the test sets
-    Global::cDeck = deck;
+    context.collectiveStatistics = deck;
     state().stage = 2;
     state().enemy_hands = {{1, 14}};
     Card* c = Buy(2, 0);

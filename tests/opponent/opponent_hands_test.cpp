@@ -116,7 +116,7 @@ class ClosestTest : public OpponentTest, public ::testing::WithParamInterface<Cl
 
 TEST_P(ClosestTest, PicksTheNearestCandidate) {
     const ClosestCase& k = GetParam();
-    Global::pData->rank = k.profileRank;
+    context.profile->rank = k.profileRank;
     for (int v : k.ints) rnd().PushInt(v);
     UpgradeHand u = opponent().GetUpgrade(k.rank, k.high, k.target);
     EXPECT_EQ(u.bUpgrade, k.bUpgrade);
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClosestCase{1, 7, 12, 9.f, {}, true, {7, 12}}, ClosestCase{1, 9, 8, 9.f, {}, true, {9, 8}}));
 
 TEST_F(OpponentTest, StatisticsUpgradeTheLineUpAndPendingHandsTakeDistinctPlaces) {
-    Global::cDeck = Deck(3, 4.4f, 0.f);
+    context.collectiveStatistics = Deck(3, 4.4f, 0.f);
     state().stage = 2;
     state().enemy_hands = {{2, 5}, {1, 3}};
     // Rank 1: base 3, x = 9 gives offset 2 and target 3.4 for both positions; 2 Pair is
@@ -158,8 +158,8 @@ TEST_F(OpponentTest, StatisticsUpgradeTheLineUpAndPendingHandsTakeDistinctPlaces
 }
 
 TEST_F(OpponentTest, NewPositionsFollowTheRateAndHighRanksNeverUpgradeExistingHands) {
-    Global::pData->rank = 30;  // base 0: no logarithm
-    Global::cDeck = Deck(3, 9.f, 0.6f);
+    context.profile->rank = 30;  // base 0: no logarithm
+    context.collectiveStatistics = Deck(3, 9.f, 0.6f);
     state().stage = 2;
     state().enemy_hands = {{1, 3}};
     rnd().PushFloat(5.f);   // x of position 0, of no use
@@ -174,7 +174,7 @@ TEST_F(OpponentTest, NewPositionsFollowTheRateAndHighRanksNeverUpgradeExistingHa
 // ---- opening hands, no statistics, tutorial ---------------------------------------------------------------
 
 TEST_F(OpponentTest, FirstStageWithStatisticsDealsOneOpeningPair) {
-    Global::cDeck = Deck(3, 0.f, 0.f);
+    context.collectiveStatistics = Deck(3, 0.f, 0.f);
     rnd().PushInt(8);  // "1-2_2-4"
     Prepare();
     EXPECT_EQ(Dealt(), (std::vector<Hand>{{1, 2}, {2, 4}}));
@@ -184,7 +184,7 @@ TEST_F(OpponentTest, FirstStageWithStatisticsDealsOneOpeningPair) {
 }
 
 TEST_F(OpponentTest, WithoutStatisticsTheOpeningHandsWaitAndTheTablesGrowThem) {
-    Global::cDeck.reset();
+    context.collectiveStatistics.reset();
     rnd().PushInt(7);  // "1-2_2-3"
     Prepare();
     EXPECT_EQ(state().enemy_hands, (std::vector<Hand>{{1, 2}, {2, 3}}));
@@ -201,13 +201,13 @@ TEST_F(OpponentTest, WithoutStatisticsTheOpeningHandsWaitAndTheTablesGrowThem) {
 }
 
 TEST_F(OpponentTest, TutorialOpponentIsScriptedByStage) {
-    Global::pData->bCompleteTutorial = false;
-    Global::cDeck = Deck(5, 9.f, 1.f);  // ignored
+    context.profile->bCompleteTutorial = false;
+    context.collectiveStatistics = Deck(5, 9.f, 1.f);  // ignored
     const std::vector<std::vector<Hand>> expect{
         {{1, 2}, {1, 2}}, {{2, 2}, {1, 4}}, {{2, 2}, {2, 4}, {1, 6}}, {{2, 2}, {2, 4}, {1, 6}}};
     for (int stage = 1; stage <= 4; ++stage) {
         state().stage = stage;
-        if (stage == 2) Global::pData->bCompleteTutorial = true;  // the script holds for the match
+        if (stage == 2) context.profile->bCompleteTutorial = true;  // the script holds for the match
         opponent().ClearEnemyHand();
         Prepare();
         EXPECT_TRUE(ge().bTutorialInProgress);

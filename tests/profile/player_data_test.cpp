@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "services/app_context.h"
-#include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/settings_store.h"
 #include "profile/player_data.h"
 
@@ -19,22 +19,21 @@ namespace {
 
 constexpr std::int64_t kMinute = 60 * PlayerData::kTicksPerSecond;
 
-// A running engine with an in-memory settings store, as start-up leaves it.
+// An in-memory settings store and a log for the profile to report to, as start-up
+// leaves them.
 class PlayerDataTest : public ::testing::Test {
 protected:
-    Engine engine;
+    Log log;
     SettingsStore store;
+    std::unique_ptr<PlayerData> loaded;
 
-    void SetUp() override {
-        Global::Reset();
-        Global::engine = &engine;
-        engine.SetSettings(&store);
+    ProfileOutlets Outlets(std::function<void(std::int64_t, int)> leaderboard = {}) {
+        return ProfileOutlets(&store, &log, std::move(leaderboard));
     }
-    void TearDown() override { Global::Reset(); }
-
+    PlayerData::LoadReport LoadOrCreate() { return PlayerData::LoadOrCreate(Outlets(), loaded); }
     PlayerData& Load() {
-        PlayerData::LoadOrCreate();
-        return *Global::pData;
+        LoadOrCreate();
+        return *loaded;
     }
     std::optional<PlayerData> Stored() const {
         return PlayerData::Decode(store.GetString("player")).data;
@@ -99,27 +98,21 @@ TEST(PlayerDataFileTest, SaveAndLoadThroughTheSettingsFile) {
     const auto dir = std::filesystem::temp_directory_path() / ("hd_profile_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     const PlayerData written = EveryFieldSet();
-    Global::Reset();
     {
-        Engine engine;
         SettingsStore store(dir / "settings.sqlite3");
         ASSERT_TRUE(store.ok()) << store.error();
-        engine.SetSettings(&store);
-        Global::engine = &engine;
-        Global::pData = std::make_unique<PlayerData>(written);
+        PlayerData profile = written;
+        profile.Bind(ProfileOutlets(&store, nullptr));
         const std::int64_t before = PlayerData::NowTicks();
-        Global::pData->Save();
-        EXPECT_GE(Global::pData->offlineTime, before);
-        Global::Reset();
+        profile.Save();
+        EXPECT_GE(profile.offlineTime, before);
     }
     {
-        Engine engine;
         SettingsStore store(dir / "settings.sqlite3");
-        engine.SetSettings(&store);
-        Global::engine = &engine;
-        PlayerData::LoadOrCreate();
-        ASSERT_TRUE(Global::pData);
-        PlayerData loaded = *Global::pData;
+        std::unique_ptr<PlayerData> profile;
+        PlayerData::LoadOrCreate(ProfileOutlets(&store, nullptr), profile);
+        ASSERT_TRUE(profile);
+        PlayerData loaded = *profile;
         PlayerData expected = written;
         // Loading stamps the offline time anew and credits the time since the save.
         EXPECT_GE(loaded.offlineTime, 638'000'000'000'000'000LL);
@@ -127,7 +120,6 @@ TEST(PlayerDataFileTest, SaveAndLoadThroughTheSettingsFile) {
         expected.offlineTime = loaded.offlineTime;
         expected.FreeGemCooltime = loaded.FreeGemCooltime;
         EXPECT_EQ(loaded, expected);
-        Global::Reset();
     }
     std::filesystem::remove_all(dir);
 }
@@ -185,7 +177,7 @@ TEST_F(PlayerDataTest, UnreadableRecordIsKeptAndANewProfileStarts) {
         fresh.offlineTime = p.offlineTime;
         EXPECT_EQ(p, fresh);
         EXPECT_EQ(*Stored(), p);
-        EXPECT_TRUE(engine.log().Contains("stored profile is unreadable"));
+        EXPECT_TRUE(log.Contains("stored profile is unreadable"));
     }
     // Both unreadable texts are kept, the later under a key of its own.
     EXPECT_EQ(store.GetString("player.corrupt"), "{\"mmr\":12");
@@ -198,7 +190,7 @@ TEST_F(PlayerDataTest, RecordWithUnreadableMembersIsKeptAsWell) {
     EXPECT_EQ(p.level, 4);
     EXPECT_EQ(p.mmr, 0);
     EXPECT_EQ(store.GetString("player.corrupt"), "{\"mmr\":\"lots\",\"level\":4}");
-    EXPECT_TRUE(engine.log().Contains("unreadable mmr"));
+    EXPECT_TRUE(log.Contains("unreadable mmr"));
 }
 
 // A stored record that loads only after a repair: the repair keeps everything else, the
@@ -275,22 +267,20 @@ TEST_F(PlayerDataTest, RepairedRecordKeepsTheRestAndTheOriginal) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Global::Reset();
-        Global::engine = &engine;
-        engine.log().Clear();
+        log.Clear();
         for (const char* key : {"player", "player.corrupt"}) store.DeleteKey(key);
         store.SetString("player", c.stored);
-        const PlayerData::LoadReport report = PlayerData::LoadOrCreate();
-        ASSERT_TRUE(Global::pData);
-        c.check(*Global::pData);
+        const PlayerData::LoadReport report = LoadOrCreate();
+        ASSERT_TRUE(loaded);
+        c.check(*loaded);
         EXPECT_EQ(store.GetString("player.corrupt"), c.stored);
         EXPECT_EQ(report.keptUnder, "player.corrupt");
         EXPECT_NE(report.problem.find(c.logged), std::string::npos) << report.problem;
-        EXPECT_TRUE(engine.log().Contains(c.logged));
+        EXPECT_TRUE(log.Contains(c.logged));
         // Saved repaired: the stored record is the loaded profile and decodes cleanly.
         const DecodedProfile again = PlayerData::Decode(store.GetString("player"));
         ASSERT_TRUE(again.data);
-        EXPECT_EQ(*again.data, *Global::pData);
+        EXPECT_EQ(*again.data, *loaded);
         EXPECT_TRUE(again.clamped.empty() && again.badMembers.empty() && !again.textRepaired &&
                     !again.noKnownMembers);
     }
@@ -298,9 +288,9 @@ TEST_F(PlayerDataTest, RepairedRecordKeepsTheRestAndTheOriginal) {
 
 TEST_F(PlayerDataTest, SoundRecordLoadsWithoutACopy) {
     store.SetString("player", R"({"mmr":3,"AccountName":"\ud83d\ude00 Kim","playtime":12})");
-    const PlayerData::LoadReport report = PlayerData::LoadOrCreate();
+    const PlayerData::LoadReport report = LoadOrCreate();
     EXPECT_TRUE(report.problem.empty()) << report.problem;
-    EXPECT_EQ(Global::pData->AccountName, "\xF0\x9F\x98\x80 Kim");
+    EXPECT_EQ(loaded->AccountName, "\xF0\x9F\x98\x80 Kim");
     EXPECT_FALSE(store.HasKey("player.corrupt"));
 }
 
@@ -413,11 +403,11 @@ TEST(PlayerDataRatingTest, RankRange) {
 
 TEST_F(PlayerDataTest, PayoutExample) {
     std::vector<std::int64_t> boards;
-    Global::sendLeaderBoardScore = [&](std::int64_t score, int board) {
+    PlayerData p;
+    p.Bind(Outlets([&](std::int64_t score, int board) {
         boards.push_back(score);
         EXPECT_EQ(board, 0);
-    };
-    PlayerData p;
+    }));
     p.level = 5;
     p.negated_gold = -10000;
     auto win = p.UpdateMoney(true, 35, 40, 12, 60, 3);
@@ -434,6 +424,7 @@ TEST_F(PlayerDataTest, PayoutExample) {
 
 TEST_F(PlayerDataTest, PayoutFloorsAndClamps) {
     PlayerData p;
+    p.Bind(Outlets());
     auto loss = p.UpdateMoney(false, 0, -3, 0, 0, 7);  // entry gold 300,000: a tenth is 30,000
     EXPECT_EQ(loss.amount, 30000);
     EXPECT_EQ(loss.score, 1);
@@ -441,7 +432,7 @@ TEST_F(PlayerDataTest, PayoutFloorsAndClamps) {
     EXPECT_EQ(p.Gold(), 0);  // not negative
     auto odd = p.UpdateMoney(true, 0, 1, 1, 0, 12);  // no such channel: the last one
     EXPECT_EQ(odd.amount, 500000);
-    EXPECT_TRUE(engine.log().Contains("channel 12 does not exist"));
+    EXPECT_TRUE(log.Contains("channel 12 does not exist"));
 }
 
 TEST_F(PlayerDataTest, CurrencyOperationsSave) {

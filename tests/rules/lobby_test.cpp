@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "services/app_context.h"
 #include "rules/lobby.h"
+#include "rules/channel_tables.h"
 
 namespace hd {
 namespace {
 
 using rules::IsChannelOpen;
 
-const rules::ChannelTable kTable{Global::value};
+const rules::ChannelTable kTable{rules::kChannelValues};
 
 // Every channel's window as the lobby announces it: open from `from` up to `to`
 // inclusive; the top three have no upper bound.

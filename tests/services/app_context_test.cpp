@@ -1,5 +1,5 @@
-// The application context's services: popups and the back key, the notice pool, the offline-time
-// check and the channel tables.
+// The application context's services: popups and the back key, the notice pool and the
+// offline-time check.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,16 +20,13 @@ protected:
     int exitPopups = 0;
 
     void SetUp() override {
-        Global::Reset();
-        Global::engine = &engine;
         context.Attach(engine);
-        Global::pData = std::make_unique<PlayerData>();
-        Global::pData->bCompleteTutorial = true;
-        Global::openExitPopup = [this] { ++exitPopups; };
+        context.SetProfile(std::make_unique<PlayerData>());
+        context.profile->bCompleteTutorial = true;
+        context.openExitPopup = [this] { ++exitPopups; };
         RegisterNoticeTemplate(engine.templates());
         engine.sceneRoot().AddChild("Camera").localPosition = {0.f, -300.f};
     }
-    void TearDown() override { Global::Reset(); }
 
     Node& Popup(const char* name) {
         Node& n = engine.sceneRoot().AddChild(name);
@@ -86,14 +83,14 @@ TEST_F(AppContextTest, BackWithoutPopupsOpensTheExitPopupOnlyInAMatch) {
     Back(true);
     EXPECT_EQ(exitPopups, 0);  // lobby: nothing
     Back(false);
-    Global::mode = Global::Mode::Game;
+    context.mode = AppContext::Mode::Game;
     Back(true);
     Back(true);
     EXPECT_EQ(exitPopups, 1);
 }
 
 TEST_F(AppContextTest, BackIsIgnoredDuringTheTutorial) {
-    Global::pData->bCompleteTutorial = false;
+    context.profile->bCompleteTutorial = false;
     Node& a = Popup("A");
     Back(true);
     EXPECT_TRUE(a.activeSelf());
@@ -150,31 +147,14 @@ TEST_F(AppContextTest, EndedNoticesAreReused) {
 TEST_F(AppContextTest, OfflineTimeCreditsTheFreeGemWait) {
     constexpr std::int64_t kMinute = 60 * PlayerData::kTicksPerSecond;
     const std::int64_t before = PlayerData::NowTicks();
-    Global::pData->offlineTime = before - 10 * kMinute;
-    Global::pData->FreeGemCooltime = 30 * kMinute;
-    Global::CheckOfflineTime();
-    EXPECT_GE(Global::pData->offlineTime, before);
-    EXPECT_LE(Global::pData->FreeGemCooltime, 20 * kMinute);
-    EXPECT_GT(Global::pData->FreeGemCooltime, 19 * kMinute);
-    Global::pData.reset();
-    Global::CheckOfflineTime();  // no profile yet: nothing to do
-}
-
-// ---- channel tables ------------------------------------------------------------------------------------
-
-TEST(GlobalChannelTest, TablesAgree) {
-    const int stake[] = {1, 3, 5, 10, 30, 50, 100, 300, 500, 1000, 3000, 5000};
-    const int entry[] = {100, 3000, 5000, 10000, 30000, 50000, 100000, 300000, 500000, 1000000, 3000000, 5000000};
-    const char* title[] = {"Beginner", "Normal-I",   "Normal-II", "Normal-III", "Middle-I",   "Middle-II",
-                           "Middle-III", "Rich-I", "Rich-II",   "Rich-III",   "Super Rich", "GOD"};
-    for (int i = 0; i < Global::kChannels; ++i) {
-        const auto u = static_cast<std::size_t>(i);
-        EXPECT_EQ(Global::value[u][0], stake[i]);
-        EXPECT_EQ(Global::value[u][1], entry[i]);
-        EXPECT_EQ(std::string(Global::value_string[u][0]), std::to_string(stake[i]));
-        EXPECT_EQ(std::string(Global::value_string[u][1]), std::to_string(entry[i]) + "+");
-        EXPECT_EQ(std::string(Global::tier_string[u]), title[i]);
-    }
+    context.profile->offlineTime = before - 10 * kMinute;
+    context.profile->FreeGemCooltime = 30 * kMinute;
+    context.CreditOfflineTime();
+    EXPECT_GE(context.profile->offlineTime, before);
+    EXPECT_LE(context.profile->FreeGemCooltime, 20 * kMinute);
+    EXPECT_GT(context.profile->FreeGemCooltime, 19 * kMinute);
+    context.profile.reset();
+    context.CreditOfflineTime();  // no profile yet: nothing to do
 }
 
 }  // namespace

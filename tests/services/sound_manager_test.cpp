@@ -16,13 +16,13 @@ namespace {
 
 class SoundManagerTest : public ::testing::Test {
 protected:
+    AppContext context;
     Engine engine;
     SilentAudio device;
 
     void SetUp() override {
-        Global::Reset();
         SoundManager::ResetStatics();
-        Global::engine = &engine;
+        context.Attach(engine);
         engine.resources().SetRoot(HANDDUEL_ASSET_DIR);
         engine.SetAudioDevice(&device);
         engine.RegisterScene("S", [](Engine&, Node& root) {
@@ -34,9 +34,6 @@ protected:
             b.AddComponent<ButtonSound>();
         });
         engine.LoadSceneNow("S");
-    }
-    void TearDown() override {
-        Global::Reset();
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine.Frame(1.f / 60);
@@ -68,11 +65,11 @@ TEST_F(SoundManagerTest, SilentUntilTheStartSoundStepThenPlaysByIndex) {
 
 TEST_F(SoundManagerTest, SoundOffSilencesEverythingIncludingButtons) {
     Frames(7);
-    Global::bSoundOff = true;
+    context.soundOff = true;
     Click();
     SoundManager::PlaySound(SoundManager::audio, 3);
     EXPECT_TRUE(device.played.empty());
-    Global::bSoundOff = false;
+    context.soundOff = false;
     Click();
     ASSERT_EQ(device.played.size(), 1u);
     EXPECT_EQ(device.played[0], SoundManager::sound_Clips[0].name);
@@ -102,12 +99,12 @@ TEST(SoundFolderTest, StrayFilesDoNotShiftTheClips) {
     std::filesystem::create_directories(root / "Sound");
     for (const char* f : {"00_click.wav", "00_click.wav.bak", ".00_hidden", "00_README.txt", "01_coin.OGG", "02_gong.wav~"})
         std::ofstream(root / "Sound" / f) << "x";
-    Global::Reset();
     SoundManager::ResetStatics();
     {
+        AppContext context;
         Engine engine;
         SilentAudio device;
-        Global::engine = &engine;
+        context.Attach(engine);
         engine.resources().SetRoot(root);
         engine.SetAudioDevice(&device);
         engine.RegisterScene("S", [](Engine&, Node& n) { n.AddChild("SoundManager").AddComponent<SoundManager>(); });
@@ -116,7 +113,6 @@ TEST(SoundFolderTest, StrayFilesDoNotShiftTheClips) {
         EXPECT_EQ(SoundManager::sound_Clips[0].name, "00_click");
         EXPECT_EQ(SoundManager::sound_Clips[1].name, "01_coin");
     }
-    Global::Reset();
     SoundManager::ResetStatics();
     std::filesystem::remove_all(root);
 }

@@ -1,10 +1,14 @@
-// The twelve channels of the lobby: stake multiplier and entry gold, their texts, and
-// the channel titles.
-#include "services/app_context.h"
+// The twelve channels of the lobby: per channel {stake multiplier, entry gold}, their
+// texts {multiplier, entry caption}, and the channel titles.
+#pragma once
 
-namespace hd {
+#include <array>
 
-const std::array<std::array<int, 2>, Global::kChannels> Global::value{{
+namespace hd::rules {
+
+inline constexpr int kChannelCount = 12;
+
+inline constexpr std::array<std::array<int, 2>, kChannelCount> kChannelValues{{
     {1, 100},
     {3, 3000},
     {5, 5000},
@@ -19,7 +23,7 @@ const std::array<std::array<int, 2>, Global::kChannels> Global::value{{
     {5000, 5000000},
 }};
 
-const std::array<std::array<const char*, 2>, Global::kChannels> Global::value_string{{
+inline constexpr std::array<std::array<const char*, 2>, kChannelCount> kChannelValueTexts{{
     {"1", "100+"},
     {"3", "3000+"},
     {"5", "5000+"},
@@ -34,9 +38,9 @@ const std::array<std::array<const char*, 2>, Global::kChannels> Global::value_st
     {"5000", "5000000+"},
 }};
 
-const std::array<const char*, Global::kChannels> Global::tier_string{
+inline constexpr std::array<const char*, kChannelCount> kChannelTitles{
     "Beginner", "Normal-I", "Normal-II", "Normal-III", "Middle-I", "Middle-II",
     "Middle-III", "Rich-I", "Rich-II", "Rich-III", "Super Rich", "GOD",
 };
 
-}  // namespace hd
+}  // namespace hd::rules

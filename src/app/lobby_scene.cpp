@@ -19,7 +19,6 @@ namespace hd {
 
 namespace {
 
-constexpr int kClickSound = 0;
 constexpr float kHalfScreenHeight = 640.f;
 constexpr float kSelectedIconStart = 90.f;
 const Color kGold = Color::FromRgb24(0xFFD24A);

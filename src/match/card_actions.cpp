@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/widgets.h"
+#include "services/sound_id.h"
 #include "services/sound_manager.h"
 #include "rules/card_numbers.h"
 
@@ -86,7 +87,7 @@ void Card::OnClick() {
         if (state.bSell) {
             SellCard();
         } else {
-            SoundManager::PlaySound(SoundManager::audio, 14);
+            SoundManager::PlaySound(SoundManager::audio, SoundId::CardTap);
             if ((placement == Placement::DrawSlot || placement == Placement::MergeGrid) && !StaysOnBench(*this)) {
                 fDoubleClick = kDoubleClickSeconds;
                 nDoubleClick += 1;
@@ -103,7 +104,7 @@ void Card::OnClick() {
         if (state.bSell) {
             if (placement == Placement::DrawSlot) SellCard();
         } else if (state.bSelectCard && placement == Placement::HandSlot) {
-            SoundManager::PlaySound(SoundManager::audio, 10);
+            SoundManager::PlaySound(SoundManager::audio, SoundId::CardSelect);
             SelectCardToPlay();
         }
     }

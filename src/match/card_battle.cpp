@@ -9,6 +9,7 @@
 #include "platform/camera_shake.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
+#include "services/sound_id.h"
 #include "services/sound_manager.h"
 
 namespace hd {
@@ -23,7 +24,8 @@ constexpr float kWorldUnit = 100.f;
 void Strike(Card& card, GameEngine& ge) {
     const int damage = card.hand[1];
     card.ShowDamaged(card.AttackTarget, damage);
-    SoundManager::PlaySound(SoundManager::audio, ge.engine().random().Range(3, 6));
+    const int hit = ge.engine().random().Range(static_cast<int>(SoundId::HitA), static_cast<int>(SoundId::HitC) + 1);
+    SoundManager::PlaySound(SoundManager::audio, static_cast<SoundId>(hit));
     card.bAttackMove = false;
     UIManager* ui = UIManager::ui;
     if (ui && ui->CameraEffect) ui->CameraEffect->ShakeCamera(damage);

@@ -11,6 +11,7 @@
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
+#include "services/sound_id.h"
 #include "services/sound_manager.h"
 #include "rules/card_numbers.h"
 
@@ -218,7 +219,7 @@ void Card::SetCardLayer() {
 void Card::StartAnimation(const std::string& trigger) {
     if (trigger != "Place" && trigger != "Flip" && trigger != "Battle") return;
     if (trigger == "Battle") {
-        SoundManager::PlaySound(SoundManager::audio, 13);
+        SoundManager::PlaySound(SoundManager::audio, SoundId::BattleSwoosh);
         if (Front) Front->SetActive(false);
         if (Back) Back->SetActive(true);
     }
@@ -240,7 +241,7 @@ void Card::EndAnimation() {
 }
 
 void Card::ShowSell(Vec2 pos, int sellPrice) {
-    SoundManager::PlaySound(SoundManager::audio, 15);
+    SoundManager::PlaySound(SoundManager::audio, SoundId::CoinDrop);
     GameEngine* ge = GameEngine::E;
     if (!ge) return;
     if (Node* obj = FloatingLabel(ge->SellLabels, ge->SellEffect, ge->Effect_Panel, pos,

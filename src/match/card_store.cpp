@@ -10,6 +10,7 @@
 #include "match/slot.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
+#include "services/sound_id.h"
 #include "services/sound_manager.h"
 #include "rules/card_numbers.h"
 #include "services/text_id.h"
@@ -96,7 +97,7 @@ void Card::PurchaseCard() {
     if (!slot) return;
     if (number != kJokerNumber && !ge->Purchase(price)) return;
     CreateCard(*slot);
-    SoundManager::PlaySound(SoundManager::audio, 11);
+    SoundManager::PlaySound(SoundManager::audio, SoundId::Coin);
     if (number == kJokerNumber) {
         ge->joker_bought = true;
         AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::FreeJokerTaken));

@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/markup.h"
 #include "profile/player_data.h"
+#include "services/sound_id.h"
 #include "services/sound_manager.h"
 #include "services/text_id.h"
 
@@ -93,7 +94,7 @@ void GameEngine::Start() {
         p->Save();
     }
     // 14. start sound and notice
-    SoundManager::PlaySound(SoundManager::audio, 19);
+    SoundManager::PlaySound(SoundManager::audio, SoundId::TurnStart);
     if (UIManager::ui) {
         UIManager::ui->RestartNotice(AppContext::Of(engine()).Text(TextId::PrepareHands));
         SetText(UIManager::ui->txt_Situation, AppContext::Of(engine()).Text(TextId::PrepareHands));
@@ -172,7 +173,7 @@ void GameEngine::Update(float dt) {
             // (nothing to deal) and file it into a hand slot.
             PutBackHeldCard();
             if (opponent) opponent->PreparePlayerHands();
-            SoundManager::PlaySound(SoundManager::audio, 18);
+            SoundManager::PlaySound(SoundManager::audio, SoundId::PrepEndGong);
             if (ui) ui->RestartNotice(AppContext::Of(engine()).Text(TextId::PreparationTimeOver));
         }
     } else if (state->phase == MatchPhase::Battle && opponent_ready) {
@@ -240,7 +241,7 @@ Sequence GameEngine::CloseToLimitTime() {
         if (!state || state->time <= 0.f) break;
         if (UIManager::ui && UIManager::ui->txt_timer)
             UIManager::ui->txt_timer->color = Color{1.f, 0.f, 0.f, UIManager::ui->txt_timer->color.a};
-        SoundManager::PlaySound(SoundManager::audio, 6);
+        SoundManager::PlaySound(SoundManager::audio, SoundId::TimeWarning);
         co_await Seconds{1.f};
     }
     time_warning = {};
@@ -322,7 +323,7 @@ void GameEngine::NextTurn() {
     // 12, 13.
     bResulting = false;
     if (ui) ui->RestartNotice(AppContext::Of(engine()).Text(TextId::PrepareHands));
-    SoundManager::PlaySound(SoundManager::audio, 19);
+    SoundManager::PlaySound(SoundManager::audio, SoundId::TurnStart);
     // 14. damage totals
     if (ui) {
         SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(state->hand_player, true)));

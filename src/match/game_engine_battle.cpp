@@ -12,6 +12,7 @@
 #include "platform/markup.h"
 #include "profile/player_data.h"
 #include "rules/match_economy.h"
+#include "services/sound_id.h"
 #include "services/sound_manager.h"
 #include "services/text_id.h"
 
@@ -179,7 +180,7 @@ Sequence GameEngine::MatchResult() {
         t->MatchResult(BattleResult::Lost);
         m->node().SetActive(true);
         m->StartAnimation("Flip");
-        SoundManager::PlaySound(SoundManager::audio, 12);
+        SoundManager::PlaySound(SoundManager::audio, SoundId::Clash);
         PlaceAndRestart(DestroyEffect_Enemy, oppSlot->node().WorldPosition());
         PlaceAndRestart(DestroyEffect_Enemy_Hand, theirHandPos);
         if (Card* c = oppCopy.get()) c->node().SetActive(false);
@@ -189,7 +190,7 @@ Sequence GameEngine::MatchResult() {
         t->MatchResult(BattleResult::Won);
         t->node().SetActive(true);
         t->StartAnimation("Flip");
-        SoundManager::PlaySound(SoundManager::audio, 12);
+        SoundManager::PlaySound(SoundManager::audio, SoundId::Clash);
         PlaceAndRestart(DestroyEffect_Player, mySlot->node().WorldPosition());
         PlaceAndRestart(DestroyEffect_Player_Hand, myHandPos);
         if (Card* c = myCopy.get()) c->node().SetActive(false);
@@ -197,7 +198,7 @@ Sequence GameEngine::MatchResult() {
     } else {
         m->MatchResult(BattleResult::Drawn);
         t->MatchResult(BattleResult::Drawn);
-        SoundManager::PlaySound(SoundManager::audio, 12);
+        SoundManager::PlaySound(SoundManager::audio, SoundId::Clash);
         PlaceAndRestart(DestroyEffect_Enemy, oppSlot->node().WorldPosition());
         PlaceAndRestart(DestroyEffect_Enemy_Hand, theirHandPos);
         PlaceAndRestart(DestroyEffect_Player, mySlot->node().WorldPosition());
@@ -286,7 +287,7 @@ Sequence GameEngine::StageResult() {
         SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(state->hand_player, false)));
         SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(state->hand_enemy, false)));
     }
-    SoundManager::PlaySound(SoundManager::audio, 17);
+    SoundManager::PlaySound(SoundManager::audio, SoundId::ResultStinger);
     const Color white{1.f, 1.f, 1.f, 1.f};
     const Color red{1.f, 0.f, 0.f, 1.f};
     auto lights = [&](Color mine, Color theirs) {
@@ -301,19 +302,19 @@ Sequence GameEngine::StageResult() {
         return out;
     };
     if (player_wins > opponent_wins) {
-        SoundManager::PlaySound(SoundManager::audio, 8);
+        SoundManager::PlaySound(SoundManager::audio, SoundId::StageWin);
         state->winstreak += 1;
         state->losestreak = 0;
         lights(white, red);
         if (ui) ui->RestartNotice(FormatText(AppContext::Of(engine()).Text(TextId::StageWonBy), {EscapeMarkup(PlayerName())}));
         StartSequence(Attack(toSlots(state->hand_player), Side::Player));
     } else if (player_wins == opponent_wins) {
-        SoundManager::PlaySound(SoundManager::audio, 7);
+        SoundManager::PlaySound(SoundManager::audio, SoundId::StageDraw);
         if (ui) ui->RestartNotice(AppContext::Of(engine()).Text(TextId::StageDrawn));
         co_await Seconds{1.f};
         NextTurn();
     } else {
-        SoundManager::PlaySound(SoundManager::audio, 9);
+        SoundManager::PlaySound(SoundManager::audio, SoundId::StageLose);
         state->winstreak = 0;
         state->losestreak += 1;
         lights(red, white);

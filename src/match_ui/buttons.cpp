@@ -8,13 +8,14 @@
 #include "match_ui/buttons.h"
 #include "match_ui/game_scene.h"
 #include "platform/engine.h"
+#include "services/sound_id.h"
 #include "services/sound_manager.h"
 
 namespace hd {
 
 
 void Buttons::OnClick() {
-    SoundManager::PlaySound(SoundManager::audio, 0);
+    SoundManager::PlaySound(SoundManager::audio, SoundId::ButtonClick);
     GameEngine* ge = GameEngine::E;
     UIManager* ui = UIManager::ui;
     if (!ge || !ge->state || !ui) return;
@@ -70,7 +71,7 @@ void Buttons::OnClick() {
     } else if (name == "GainExp") {
         ge->SetSellText(false);
         if (state.level != 7 && ge->Purchase(5)) {
-            SoundManager::PlaySound(SoundManager::audio, 2);
+            SoundManager::PlaySound(SoundManager::audio, SoundId::PowerUp);
             ge->GainExp(4);
         }
     } else if (name == "CombineArrow") {

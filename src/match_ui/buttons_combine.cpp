@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/tween.h"
 #include "profile/player_data.h"
+#include "services/sound_id.h"
 #include "services/sound_manager.h"
 #include "services/text_id.h"
 
@@ -61,7 +62,7 @@ void Buttons::Combine() {
     state.DropGoneCards();
     if (state.remove_candidates.empty()) return;
     if (!ge->Purchase(state.merge_price)) return;
-    SoundManager::PlaySound(SoundManager::audio, 16);
+    SoundManager::PlaySound(SoundManager::audio, SoundId::MergeShimmer);
     ge->cards_obtained += 1;
 
     // The preview is read before its sources go.

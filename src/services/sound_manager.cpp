@@ -3,6 +3,7 @@
 #include "services/app_context.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"
+#include "services/sound_id.h"
 
 namespace hd {
 
@@ -11,7 +12,8 @@ SoundManager* SoundManager::sound = nullptr;
 AudioSource* SoundManager::audio = nullptr;
 bool SoundManager::bCreate = false;
 
-void SoundManager::PlaySound(AudioSource* source, int index) {
+void SoundManager::PlaySound(AudioSource* source, SoundId id) {
+    const int index = static_cast<int>(id);
     if (!source || !source->IsActiveAndEnabled() || AppContext::Of(*source).soundOff) return;
     if (index < 0 || static_cast<std::size_t>(index) >= sound_Clips.size()) return;
     source->PlayOneShot(sound_Clips[static_cast<std::size_t>(index)]);
@@ -83,6 +85,6 @@ void SoundManager::ResetStatics() {
     sound_Clips.clear();
 }
 
-void ButtonSound::OnClick() { SoundManager::PlaySound(SoundManager::audio, 0); }
+void ButtonSound::OnClick() { SoundManager::PlaySound(SoundManager::audio, SoundId::ButtonClick); }
 
 }  // namespace hd

@@ -8,6 +8,7 @@
 #include "platform/audio.h"
 #include "platform/node.h"
 #include "platform/sequence.h"
+#include "services/sound_id.h"
 
 namespace hd {
 
@@ -22,8 +23,8 @@ public:
 
     bool bOrigin = false;
 
-    // Plays clip `index` once on `source`, only with sound on and the source enabled.
-    static void PlaySound(AudioSource* source, int index);
+    // Plays clip `id` once on `source`, only with sound on and the source enabled.
+    static void PlaySound(AudioSource* source, SoundId id);
 
     void Awake() override;
     void Update(float dt) override;
@@ -38,7 +39,7 @@ private:
     void OnFocus(bool focused);
 };
 
-// Plays the button sound (0) when its object is clicked.
+// Plays the button sound when its object is clicked.
 class ButtonSound : public Behaviour {
 public:
     ButtonSound() {

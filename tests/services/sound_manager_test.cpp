@@ -9,6 +9,7 @@
 
 #include "services/app_context.h"
 #include "platform/engine.h"
+#include "services/sound_id.h"
 #include "services/sound_manager.h"
 
 namespace hd {
@@ -51,15 +52,37 @@ TEST_F(SoundManagerTest, LoadsTheTwentyClipsInTableOrder) {
     EXPECT_EQ(SoundManager::sound_Clips[19].name.substr(0, 3), "19_");
 }
 
+TEST_F(SoundManagerTest, EachNamedSoundIsTheClipOfItsName) {
+    const std::pair<SoundId, const char*> cases[] = {
+        {SoundId::ButtonClick, "00_button_click"}, {SoundId::ResultOpen, "01_result_open"},
+        {SoundId::PowerUp, "02_power_up"},         {SoundId::HitA, "03_hit_a"},
+        {SoundId::HitB, "04_hit_b"},               {SoundId::HitC, "05_hit_c"},
+        {SoundId::TimeWarning, "06_time_warning"}, {SoundId::StageDraw, "07_stage_draw"},
+        {SoundId::StageWin, "08_stage_win"},       {SoundId::StageLose, "09_stage_lose"},
+        {SoundId::CardSelect, "10_card_select"},   {SoundId::Coin, "11_coin"},
+        {SoundId::Clash, "12_clash"},              {SoundId::BattleSwoosh, "13_battle_swoosh"},
+        {SoundId::CardTap, "14_card_tap"},         {SoundId::CoinDrop, "15_coin_drop"},
+        {SoundId::MergeShimmer, "16_merge_shimmer"}, {SoundId::ResultStinger, "17_result_stinger"},
+        {SoundId::PrepEndGong, "18_prep_end_gong"}, {SoundId::TurnStart, "19_turn_start"},
+    };
+    Frames(7);  // past the start-sound step
+    for (const auto& [id, name] : cases) {
+        device.played.clear();
+        SoundManager::PlaySound(SoundManager::audio, id);
+        ASSERT_EQ(device.played.size(), 1u) << name;
+        EXPECT_EQ(device.played[0], name);
+    }
+}
+
 TEST_F(SoundManagerTest, SilentUntilTheStartSoundStepThenPlaysByIndex) {
-    SoundManager::PlaySound(SoundManager::audio, 11);
+    SoundManager::PlaySound(SoundManager::audio, SoundId::Coin);
     EXPECT_TRUE(device.played.empty());
     Frames(7);  // > 0.1 s
-    SoundManager::PlaySound(SoundManager::audio, 11);
+    SoundManager::PlaySound(SoundManager::audio, SoundId::Coin);
     ASSERT_EQ(device.played.size(), 1u);
     EXPECT_EQ(device.played[0], SoundManager::sound_Clips[11].name);
-    SoundManager::PlaySound(SoundManager::audio, 20);  // no such clip: nothing
-    SoundManager::PlaySound(nullptr, 0);
+    SoundManager::PlaySound(SoundManager::audio, static_cast<SoundId>(20));  // no such clip: nothing
+    SoundManager::PlaySound(nullptr, SoundId::ButtonClick);
     EXPECT_EQ(device.played.size(), 1u);
 }
 
@@ -67,7 +90,7 @@ TEST_F(SoundManagerTest, SoundOffSilencesEverythingIncludingButtons) {
     Frames(7);
     context.soundOff = true;
     Click();
-    SoundManager::PlaySound(SoundManager::audio, 3);
+    SoundManager::PlaySound(SoundManager::audio, SoundId::HitA);
     EXPECT_TRUE(device.played.empty());
     context.soundOff = false;
     Click();

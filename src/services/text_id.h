@@ -112,9 +112,7 @@ enum class TextId : std::size_t {
     FindingOpponent = 113,  // lobby: loading panel while a match is prepared
 };
 
-inline constexpr int kChannelTitles = 12;
-
-// The title of channel `channel` (0 to kChannelTitles - 1).
+// The title of channel `channel` (0 to 11).
 constexpr TextId ChannelTitle(int channel) {
     return static_cast<TextId>(static_cast<std::size_t>(TextId::ChannelTitle0) + static_cast<std::size_t>(channel));
 }

@@ -27,15 +27,15 @@ namespace {
 // Cards and the merge grids made of them, evaluated in turn on one match record (as in
 // a match, where each evaluation follows a change of the grid).
 struct Bench {
-    MatchState G;
+    MatchState match;
     Label name;
     Log log{0};  // a sink that keeps nothing: the line is formatted, not stored
     std::vector<std::unique_ptr<Card>> cards;
     std::vector<std::vector<WeakRef<Card>>> grids;
 
     Bench() {
-        G.handRank.txt_CombineCard_Name = &name;
-        G.handRank.log = &log;
+        match.handRank.txt_CombineCard_Name = &name;
+        match.handRank.log = &log;
     }
     Card& Make(const WrittenCard& s) {
         cards.push_back(std::make_unique<Card>());
@@ -44,7 +44,7 @@ struct Bench {
     }
     void AddGrid(const std::vector<Card*>& grid) {
         grids.emplace_back();
-        grids.back().reserve(G.grid_merge.capacity());
+        grids.back().reserve(match.grid_merge.capacity());
         for (Card* c : grid) grids.back().emplace_back(c);
     }
 };
@@ -80,9 +80,9 @@ void MixedGrids(Bench& b) {
 
 void Run(benchmark::State& state, Bench& b) {
     auto evaluate = [&](std::size_t i) {
-        b.G.grid_merge.swap(b.grids[i]);  // no allocation: the vectors trade buffers
-        benchmark::DoNotOptimize(b.G.handRank.GetHandRank());
-        b.G.grid_merge.swap(b.grids[i]);
+        b.match.grid_merge.swap(b.grids[i]);  // no allocation: the vectors trade buffers
+        benchmark::DoNotOptimize(b.match.handRank.GetHandRank());
+        b.match.grid_merge.swap(b.grids[i]);
     };
     for (std::size_t i = 0; i < b.grids.size(); ++i) evaluate(i);  // warm: lists at working size
 

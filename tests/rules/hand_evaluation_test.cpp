@@ -41,9 +41,9 @@ constexpr int kDeckStride = 1;
 rules::CardValue ValueOf(const Card& c) { return {c.number, c.suit, c.hand, c.isHand}; }
 
 // Grid positions of a record's remove_candidates.
-std::vector<int> UsedPositions(const MatchState& G, const std::vector<Card*>& grid) {
+std::vector<int> UsedPositions(const MatchState& match, const std::vector<Card*>& grid) {
     std::vector<int> out;
-    for (const auto& r : G.remove_candidates) {
+    for (const auto& r : match.remove_candidates) {
         int at = -1;
         for (std::size_t i = 0; i < grid.size(); ++i)
             if (grid[i] == r.get()) at = static_cast<int>(i);
@@ -53,7 +53,7 @@ std::vector<int> UsedPositions(const MatchState& G, const std::vector<Card*>& gr
 }
 
 TEST(HandEvaluationTest, EveryFiveCardHandMatchesTheReference) {
-    MatchState G;
+    MatchState match;
     ReferenceState state;
     Card deck[52];
     for (int i = 0; i < 52; ++i) {
@@ -73,15 +73,15 @@ TEST(HandEvaluationTest, EveryFiveCardHandMatchesTheReference) {
                         const int idx[5] = {a, b, c, d, e};
                         std::vector<Card*> grid;
                         std::array<rules::CardValue, 5> values;
-                        G.grid_merge.clear();
-                        G.remove_candidates.clear();
+                        match.grid_merge.clear();
+                        match.remove_candidates.clear();
                         for (int k = 0; k < 5; ++k) {
                             grid.push_back(&deck[idx[k]]);
                             values[static_cast<std::size_t>(k)] = ValueOf(deck[idx[k]]);
-                            G.grid_merge.emplace_back(&deck[idx[k]]);
+                            match.grid_merge.emplace_back(&deck[idx[k]]);
                         }
-                        const Hand want = ReferenceGetHandRank(G, state, nullptr, nullptr);
-                        const std::vector<int> wantUsed = UsedPositions(G, grid);
+                        const Hand want = ReferenceGetHandRank(match, state, nullptr, nullptr);
+                        const std::vector<int> wantUsed = UsedPositions(match, grid);
                         const rules::Evaluation got = rules::EvaluateHand(values, {});
                         bool ok = got.hand == want && std::string_view(HandName(got.hand[0])) == state.shown &&
                                   got.usedCount == static_cast<int>(wantUsed.size());
@@ -101,23 +101,23 @@ TEST(HandEvaluationTest, EveryFiveCardHandMatchesTheReference) {
 // One match record with its label and log, evaluated either by the reference or by
 // HandRank::GetHandRank, over its own copies of the cards.
 struct Record {
-    MatchState G;
+    MatchState match;
     Label name;
     Log log;
     std::vector<Card> cards;
     ReferenceState state;
 
     explicit Record(std::size_t count) : cards(count) {
-        G.handRank.txt_CombineCard_Name = &name;
-        G.handRank.log = &log;
+        match.handRank.txt_CombineCard_Name = &name;
+        match.handRank.log = &log;
     }
     void Place(const std::vector<int>& onGrid) {
-        G.grid_merge.clear();
-        for (int i : onGrid) G.grid_merge.emplace_back(&cards[static_cast<std::size_t>(i)]);
+        match.grid_merge.clear();
+        for (int i : onGrid) match.grid_merge.emplace_back(&cards[static_cast<std::size_t>(i)]);
     }
     std::vector<int> Used() const {
         std::vector<int> out;
-        for (const auto& r : G.remove_candidates) out.push_back(static_cast<int>(r.get() - cards.data()));
+        for (const auto& r : match.remove_candidates) out.push_back(static_cast<int>(r.get() - cards.data()));
         return out;
     }
     std::vector<bool> Flags() const {
@@ -186,18 +186,18 @@ TEST(HandEvaluationTest, RandomMixedGridsInSequenceMatchTheReference) {
                 for (std::size_t at = 0; at < pool.size(); ++at)
                     if (pool[at] == used) previous.push_back(static_cast<std::uint8_t>(at));
 
-            const Hand want = ReferenceGetHandRank(reference.G, reference.state, &reference.name, &reference.log);
-            const Hand got = adapted.G.handRank.GetHandRank();
+            const Hand want = ReferenceGetHandRank(reference.match, reference.state, &reference.name, &reference.log);
+            const Hand got = adapted.match.handRank.GetHandRank();
             const rules::Evaluation pure = rules::EvaluateHand(values, previous);
 
             std::vector<int> pureUsed;
             for (std::uint8_t at : pure.usedCards()) pureUsed.push_back(pool[at]);
             const bool ok = got == want && pure.hand == want &&
-                            adapted.G.handRank.hand_rank == reference.state.hand_rank &&
-                            adapted.G.handRank.hand_high == reference.state.hand_high &&
+                            adapted.match.handRank.hand_rank == reference.state.hand_rank &&
+                            adapted.match.handRank.hand_high == reference.state.hand_high &&
                             adapted.Used() == reference.Used() && pureUsed == reference.Used() &&
                             adapted.Flags() == reference.Flags() && adapted.name.text() == reference.name.text() &&
-                            adapted.G.handRank.shownName() == reference.state.shown &&
+                            adapted.match.handRank.shownName() == reference.state.shown &&
                             adapted.log.Lines() == reference.log.Lines();
             bool keptOk = true;
             if (!pure.refused())

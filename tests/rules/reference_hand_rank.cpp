@@ -107,7 +107,7 @@ Card* FirstLoose(const CardList& loose, int n) {
 
 }  // namespace
 
-Hand ReferenceGetHandRank(MatchState& G_, ReferenceState& state, Label* label, Log* log) {
+Hand ReferenceGetHandRank(MatchState& match, ReferenceState& state, Label* label, Log* log) {
     int& hand_rank = state.hand_rank;
     int& hand_high = state.hand_high;
     auto Result = [&](int rank, int high) {
@@ -123,26 +123,26 @@ Hand ReferenceGetHandRank(MatchState& G_, ReferenceState& state, Label* label, L
     // ---- 1. start ------------------------------------------------------------------------
     // Cards that have been destroyed (or are queued for it) leave the grid, and every card
     // that is no longer on the grid leaves remove_candidates, before any step below.
-    if (G_.grid_merge.size() > static_cast<std::size_t>(kEvalCapacity)) G_.DropGoneCards();
-    if (G_.grid_merge.size() > static_cast<std::size_t>(kEvalCapacity)) {
+    if (match.grid_merge.size() > static_cast<std::size_t>(kEvalCapacity)) match.DropGoneCards();
+    if (match.grid_merge.size() > static_cast<std::size_t>(kEvalCapacity)) {
         if (log) log->Error("merge grid holds more cards than an evaluation takes");
         return {kRefused, 0};
     }
     CardList loose;  // the working list; after sorting, the loose cards in grid order
     bool gone = false;
-    for (const auto& ref : G_.grid_merge) {
+    for (const auto& ref : match.grid_merge) {
         Card* c = ref.get();
         if (!c || c->Gone())
             gone = true;
         else
             loose.push(c);
     }
-    if (gone) G_.DropGoneCards();
+    if (gone) match.DropGoneCards();
     const std::span<Card* const> onGrid(loose.begin(), loose.end());
-    std::erase_if(G_.remove_candidates, [&](const WeakRef<Card>& r) { return !Contains(onGrid, r.get()); });
+    std::erase_if(match.remove_candidates, [&](const WeakRef<Card>& r) { return !Contains(onGrid, r.get()); });
     // remove_candidates is not cleared: it keeps its content until a step replaces it.
     Candidates rc;
-    for (const auto& ref : G_.remove_candidates)
+    for (const auto& ref : match.remove_candidates)
         if (!rc.Full()) rc.Append(ref.get());  // more would repeat a grid card
 
     Result(kNone, 0);
@@ -470,7 +470,7 @@ Hand ReferenceGetHandRank(MatchState& G_, ReferenceState& state, Label* label, L
     // Only the cards that carry the result's high stay inside the new card as material.
     for (Card* c : rc.span()) c->returns_to_pool = c->hand[1] != hand_high;
     // Rewritten only when it changed: a kept list keeps its references.
-    auto& stored = G_.remove_candidates;
+    auto& stored = match.remove_candidates;
     const bool same = stored.size() == static_cast<std::size_t>(rc.size) &&
                       std::equal(stored.begin(), stored.end(), rc.items.begin(),
                                  [](const WeakRef<Card>& r, const Card* c) { return r.get() == c; });

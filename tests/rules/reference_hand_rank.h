@@ -22,7 +22,7 @@ struct ReferenceState {
     std::string_view shown;
 };
 
-Hand ReferenceGetHandRank(MatchState& G, ReferenceState& state, Label* label, Log* log);
+Hand ReferenceGetHandRank(MatchState& match, ReferenceState& state, Label* label, Log* log);
 
 }  // namespace testing_reference
 }  // namespace hd

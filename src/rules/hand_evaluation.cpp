@@ -269,9 +269,9 @@ void ScanGrid(std::span<const CardValue, N> grid, GridScan& scan) {
 
 // Every grid: the steps of the evaluation one after the other. Kept out of line, so that
 // the plain grids' path stays short.
-[[gnu::noinline]] Evaluation EvaluateFull(std::span<const CardValue> grid, std::span<const std::uint8_t> previousUsed,
-                                          const GridScan& scan) {
-    Evaluation out;
+// Fills `out`, a fresh Evaluation.
+[[gnu::noinline]] void EvaluateFull(std::span<const CardValue> grid, std::span<const std::uint8_t> previousUsed,
+                                    const GridScan& scan, Evaluation& out) {
 
     // The previous list stays until a step replaces it.
     UsedList rc{out.used, out.usedCount};
@@ -288,7 +288,7 @@ void ScanGrid(std::span<const CardValue, N> grid, GridScan& scan) {
     // ---- more than two combined cards -----------------------------------------------------------
     if (combinedCount > 2) {
         out.hand = {kRefused, 0};
-        return out;
+        return;
     }
 
     int rank = kNone;
@@ -542,16 +542,19 @@ void ScanGrid(std::span<const CardValue, N> grid, GridScan& scan) {
         kept |= static_cast<std::uint32_t>(grid[rc.items[static_cast<std::size_t>(i)]].hand[1] == high) << i;
     out.hand = {rank, high};
     out.keptMask = kept;
-    return out;
 }
 
 template <std::size_t N>
 Evaluation EvaluateSized(std::span<const CardValue, N> grid, std::span<const std::uint8_t> previousUsed) {
+    // One result object, made in the caller's place: a copy of it would read it back
+    // while its parts are still being stored.
     Evaluation out;
-    if (EvaluatePlain(grid, previousUsed, out)) return out;
-    GridScan scan;
-    ScanGrid(grid, scan);
-    return EvaluateFull(grid, previousUsed, scan);
+    if (!EvaluatePlain(grid, previousUsed, out)) {
+        GridScan scan;
+        ScanGrid(grid, scan);
+        EvaluateFull(grid, previousUsed, scan, out);
+    }
+    return out;
 }
 
 }  // namespace
@@ -568,7 +571,11 @@ Evaluation EvaluateHand(std::span<const CardValue> grid, std::span<const std::ui
         case 6: return EvaluateSized(grid.first<6>(), previousUsed);
         case 7: return EvaluateSized(grid.first<7>(), previousUsed);
         case 8: return EvaluateSized(grid.first<8>(), previousUsed);
-        default: return EvaluateFull(grid, previousUsed, GridScan{});  // the empty grid
+        default: {  // the empty grid
+            Evaluation out;
+            EvaluateFull(grid, previousUsed, GridScan{}, out);
+            return out;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -31,7 +32,6 @@ Hand HandRank::GetHandRank() {
         return {hands::kRefused, 0};
     }
     std::array<Card*, kEvalCapacity> onGrid;  // the cards on the grid, in grid order
-    std::array<rules::CardValue, kEvalCapacity> values;
     int count = 0;
     bool gone = false;
     for (const auto& ref : G_.grid_merge) {
@@ -41,7 +41,12 @@ Hand HandRank::GetHandRank() {
             continue;
         }
         onGrid[static_cast<std::size_t>(count)] = c;
-        values[static_cast<std::size_t>(count)] = {c->number, c->suit, c->hand, c->isHand};
+        // Field by field: a value built whole and copied is read back before its parts land.
+        rules::CardValue& value = values_[static_cast<std::size_t>(count)];
+        value.number = c->number;
+        value.suit = c->suit;
+        value.hand = c->hand;
+        value.combined = c->isHand;
         ++count;
     }
     if (gone) G_.DropGoneCards();
@@ -58,7 +63,7 @@ Hand HandRank::GetHandRank() {
         if (previousCount < previous.size())  // more would repeat a grid card
             previous[previousCount++] = static_cast<std::uint8_t>(positionOf(ref.get()));
 
-    const rules::Evaluation e = rules::EvaluateHand({values.data(), static_cast<std::size_t>(count)},
+    const rules::Evaluation e = rules::EvaluateHand({values_.data(), static_cast<std::size_t>(count)},
                                                     {previous.data(), previousCount});
     if (e.refused()) {
         // The label empties and the result reads {0, 0}; nothing is marked.
@@ -74,14 +79,20 @@ Hand HandRank::GetHandRank() {
     // ---- marking ------------------------------------------------------------------------------
     for (int i = 0; i < e.usedCount; ++i)
         onGrid[e.used[static_cast<std::size_t>(i)]]->returns_to_pool = !e.kept(i);
-    // Rewritten only when it changed: a kept list keeps its references.
+    // Rewritten only where it changed: an entry already naming its card keeps its
+    // reference. New entries copy the grid's reference to the card (one count on the
+    // card's life token, where making one from the card takes three); the grid now holds
+    // exactly the cards of onGrid, in that order.
     auto& stored = G_.remove_candidates;
-    const bool same = stored.size() == static_cast<std::size_t>(e.usedCount) &&
-                      std::equal(stored.begin(), stored.end(), e.used.begin(),
-                                 [&](const WeakRef<Card>& r, std::uint8_t at) { return r.get() == onGrid[at]; });
-    if (!same) {
-        stored.clear();
-        for (std::uint8_t at : e.usedCards()) stored.emplace_back(onGrid[at]);
+    const auto usedCount = static_cast<std::size_t>(e.usedCount);
+    assert(G_.grid_merge.size() == static_cast<std::size_t>(count));
+    if (stored.size() > usedCount) stored.erase(stored.begin() + e.usedCount, stored.end());
+    for (std::size_t i = 0; i < usedCount; ++i) {
+        const std::uint8_t at = e.used[i];
+        if (i == stored.size())
+            stored.push_back(G_.grid_merge[at]);
+        else if (stored[i].get() != onGrid[at])
+            stored[i] = G_.grid_merge[at];
     }
     PublishName();
 

@@ -13,10 +13,12 @@
 // nothing (the log sink, when there is one, may keep a copy of its line).
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "platform/node.h"
 #include "rules/hand_encoding.h"
+#include "rules/hand_evaluation.h"
 
 namespace hd {
 
@@ -54,6 +56,9 @@ private:
 
     MatchState& G_;
     std::string_view shown_;
+    // The grid's values as the evaluation takes them, kept from call to call (making the
+    // array zeroes it).
+    std::array<rules::CardValue, rules::kMaxEvaluatedCards> values_;
 };
 
 }  // namespace hd

@@ -173,6 +173,7 @@ public:
     int save_deck_calls = 0;  // how many line-ups were sent to the statistics
     // Set by EndGame: what the match reported to the profile.
     std::optional<MatchOutcome> outcome;
+    std::optional<Settlement> settlement;  // what the profile was paid or charged
 
     // The card template resource ("Prefabs/Card").
     Card* NewCard(Node& parent);

@@ -394,7 +394,7 @@ void GameEngine::EndGame(bool won) {
     o.bet_level = AppContext::Of(engine()).betLevel;
     o.enemy_mmr = AppContext::Of(engine()).enemyMmr;
     outcome = o;
-    if (AppContext::Of(engine()).profile) ApplyOutcome(*AppContext::Of(engine()).profile, o);
+    if (AppContext::Of(engine()).profile) settlement = ApplyOutcome(*AppContext::Of(engine()).profile, o);
 
     if (UIManager* ui = UIManager::ui; ui && ui->ResultPanel) AppContext::Of(engine()).OpenPopup(*ui->ResultPanel);
 }

@@ -2,6 +2,8 @@
 // match (EndGame) and the simulator's parent process apply it by the same code.
 #pragma once
 
+#include <cstdint>
+
 namespace hd {
 
 class PlayerData;
@@ -18,7 +20,17 @@ struct MatchOutcome {
     int enemy_mmr = 0;     // the opponent's rating
 };
 
+// What settling a match changed, as the result screen shows it.
+struct Settlement {
+    std::int64_t gold = 0;  // paid (win) or charged (loss)
+    int cardScore = 1;      // the payout's card score, at least 1
+    int cardAttack = 1;     // the payout's card attack, at least 1
+    int levelBefore = 1;    // account level and experience before the match's experience
+    int expBefore = 0;
+    int needExpBefore = 1;
+};
+
 // Experience, match record, payout and save, in this order.
-void ApplyOutcome(PlayerData& profile, const MatchOutcome& o);
+Settlement ApplyOutcome(PlayerData& profile, const MatchOutcome& o);
 
 }  // namespace hd

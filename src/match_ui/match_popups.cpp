@@ -1,5 +1,8 @@
 #include "match_ui/match_popups.h"
 
+#include <algorithm>
+#include <string>
+
 #include "services/app_context.h"
 #include "match/game_engine.h"
 #include "match/ui_manager.h"
@@ -8,8 +11,11 @@
 #include "platform/markup.h"
 #include "platform/widgets.h"
 #include "profile/player_data.h"
+#include "rules/channel_tables.h"
+#include "rules/result_figures.h"
 #include "services/sound_manager.h"
 #include "services/text_id.h"
+#include "platform/text_format.h"
 
 namespace hd {
 
@@ -52,18 +58,118 @@ void ExitPopup::ExitGame() {
     }
 }
 
+namespace {
+
+const Color kRed{1.f, 0.f, 0.f, 1.f};
+const Color kWhite{1.f, 1.f, 1.f, 1.f};
+const Color kYellow{1.f, 0.92f, 0.016f, 1.f};
+
+Label* LabelAt(const Node& root, std::string_view path) {
+    Node* n = root.FindPath(path);
+    return n ? n->GetComponent<Label>() : nullptr;
+}
+
+float Share(int exp, int need) { return need > 0 ? std::clamp(static_cast<float>(exp) / need, 0.f, 1.f) : 0.f; }
+
+}  // namespace
+
 void ResultSummary::OnEnable() {
     GameEngine* ge = GameEngine::E;
-    Node* text = node().FindPath("txt_ResultSummary");
-    if (!ge || !ge->state || !text) return;
+    if (!ge || !ge->state) return;
+    AppContext& context = AppContext::Of(engine());
     const MatchState& state = *ge->state;
-    bool won = ge->outcome ? ge->outcome->won : state.HP > 0;
-    std::string winner = won ? ge->PlayerName() : ge->enemyName;
-    std::string summary = (won ? "[FFD24A]" : "[FF7A6A]") + FormatText(AppContext::Of(engine()).Text(TextId::StageWonBy), {EscapeMarkup(winner)}) + "[-]\n\n";
-    summary += FormatText(AppContext::Of(engine()).Text(TextId::StageNumber), {state.stage}) + "\n";
-    summary += AppContext::Of(engine()).Text(TextId::ResultRemainingHp) + ": " + std::to_string(state.HP) + " / " + std::to_string(ge->HP_Max) + "\n";
-    summary += AppContext::Of(engine()).Text(TextId::ResultGoldEarned) + ": " + std::to_string(state.total_earned);
-    text->GetComponent<Label>()->SetText(summary);
+    SoundManager::PlaySound(SoundManager::audio, SoundId::ResultOpen);
+
+    // Who won, plainly, and the stage the match ended in.
+    const bool won = ge->outcome ? ge->outcome->won : state.HP > 0;
+    const std::string winner = won ? ge->PlayerName() : ge->enemyName;
+    SetText(LabelAt(node(), "txt_ResultSummary"),
+            (won ? "[FFD24A]" : "[FF7A6A]") + FormatText(context.Text(TextId::StageWonBy), {EscapeMarkup(winner)}) +
+                "[-]\n" + FormatText(context.Text(TextId::StageNumber), {state.stage}));
+
+    const PlayerData* profile = context.profile.get();
+    const Settlement settled = ge->settlement.value_or(Settlement{});
+    const int level = profile ? profile->level : settled.levelBefore;
+
+    // A level gained: the popup announces the reward of the level now reached.
+    const int levelUps = std::max(level - settled.levelBefore, 0);
+    if (levelUps > 0 && UIManager::ui && UIManager::ui->Levelup_Panel) {
+        Node& popup = *UIManager::ui->Levelup_Panel;
+        if (auto* panel = popup.GetComponent<LevelUpPanel>()) panel->reward = rules::LevelUpReward(level);
+        context.OpenPopup(popup);
+    }
+
+    SetText(LabelAt(node(), "txt_AccountLevel"), FormatText(context.Text(TextId::ResultAccountLevel), {settled.levelBefore}));
+    if (Node* gauge = node().FindPath("LevelEXP/Fill"))
+        gauge->GetComponent<Sprite>()->fillAmount = Share(settled.expBefore, settled.needExpBefore);
+
+    // The outcome figures, by the hit points left; neither side down leaves them as they were.
+    Label* remainHP = LabelAt(node(), "txt_RemainHP");
+    Label* getGold = LabelAt(node(), "txt_GetGold");
+    Label* bet = LabelAt(node(), "txt_BetGold");
+    switch (rules::DecideResult(state.HP, state.HP_Opponent)) {
+        case rules::MatchResult::Lost:
+            if (remainHP) {
+                remainHP->color = kRed;
+                remainHP->SetText(FormatDecimals(-static_cast<float>(state.HP_Opponent), 1));
+            }
+            if (getGold) {
+                getGold->color = kRed;
+                getGold->SetText(FormatN0(-settled.gold));
+            }
+            SetText(bet, std::to_string(rules::LevelBonusPercent(level, false)) + "%");
+            break;
+        case rules::MatchResult::Won:
+            if (remainHP) {
+                remainHP->color = kWhite;
+                remainHP->SetText(FormatDecimals(static_cast<float>(state.HP), 1));
+            }
+            if (getGold) {
+                getGold->color = kYellow;
+                getGold->SetText(FormatN0(settled.gold));
+            }
+            SetText(bet, std::to_string(rules::LevelBonusPercent(level, true)) + "%");
+            break;
+        case rules::MatchResult::Undecided:
+            break;
+    }
+    const int channel = std::clamp(context.betLevel, 0, rules::kChannelCount - 1);
+    const int stake = rules::kChannelValues[static_cast<std::size_t>(channel)][0];
+    SetText(LabelAt(node(), "txt_RemainGold"),
+            FormatDecimals(rules::CardFactor(settled.cardScore, settled.cardAttack, stake), 3));
+    SetText(LabelAt(node(), "txt_UseGold"), FormatDecimals(static_cast<float>(state.total_earned), 1));
+
+    StartSequence(CalcEXP(levelUps));
+}
+
+Sequence ResultSummary::CalcEXP(int levelUps) {
+    Node* fill = node().FindPath("LevelEXP/Fill");
+    Sprite* gauge = fill ? fill->GetComponent<Sprite>() : nullptr;
+    if (!gauge) co_return;
+    co_await Seconds{0.5f};
+    rules::Gauge g{gauge->fillAmount, levelUps};
+    for (;;) {
+        co_await NextFrame{};
+        const PlayerData* profile = AppContext::Of(engine()).profile.get();
+        const float target = profile ? Share(profile->exp, profile->NeedEXP()) : g.fill;
+        const rules::GaugeStep step = rules::StepGauge(g, target, engine().deltaTime());
+        if (step.wrapped && profile)
+            SetText(LabelAt(node(), "txt_AccountLevel"),
+                    FormatText(AppContext::Of(engine()).Text(TextId::ResultAccountLevel), {profile->level}));
+        const bool resting = !step.wrapped && step.gauge.levelUpsLeft == 0 && step.gauge.fill == g.fill;
+        g = step.gauge;
+        gauge->fillAmount = g.fill;
+        if (resting) co_return;
+    }
+}
+
+void LevelUpPanel::OnEnable() {
+    AppContext& context = AppContext::Of(engine());
+    const PlayerData* profile = context.profile.get();
+    const int level = profile ? profile->level : 1;
+    SetText(LabelAt(node(), "txt_LevelTitle"), FormatText(context.Text(TextId::LevelUpTitle), {level}));
+    SetText(LabelAt(node(), "txt_Description"), context.Text(TextId::LevelUpDescription));
+    SetText(LabelAt(node(), "txt_Reward"), FormatText("+{0}", {static_cast<long long>(reward)}));
 }
 
 void PopupButtons::OnClick() {
@@ -98,11 +204,41 @@ void BuildMatchPopups(Node& parent, UIManager& ui) {
     }
     {
         // Named "Result": the back key never closes it.
-        Node& result = PopupFrame(parent, "Result", {620.f, 640.f}, kDepth + 100);
-        AddLabel(result, "txt_ResultTitle", AppContext::Of(ui).Text(TextId::ResultTitle), {0.f, 240.f}, 44, kDepth + 102).outline = true;
-        Label& summary = AddLabel(result, "txt_ResultSummary", "", {0.f, 40.f}, 28, kDepth + 102);
-        summary.size = {560.f, 260.f};
-        PopupButton(result, "btn_ResultExit", "btn_Green", AppContext::Of(ui).Text(TextId::ResultToLobby), {0.f, -230.f}, kDepth + 103);
+        AppContext& context = AppContext::Of(ui);
+        const int d = kDepth + 100;
+        Node& result = PopupFrame(parent, "Result", {640.f, 980.f}, d);
+        AddLabel(result, "txt_ResultTitle", context.Text(TextId::ResultTitle), {0.f, 420.f}, 44, d + 2).outline = true;
+        Label& summary = AddLabel(result, "txt_ResultSummary", "", {0.f, 320.f}, 28, d + 2);
+        summary.size = {580.f, 100.f};
+        // The figures: a title on the left, its value on the right.
+        struct Row {
+            const char *title, *value;
+            TextId text;
+        };
+        static constexpr Row kRows[] = {
+            {"txt_GetGoldTitle", "txt_GetGold", TextId::ResultPayout},
+            {"txt_RemainHPTitle", "txt_RemainHP", TextId::ResultRemainingHp},
+            {"txt_RemainGoldTitle", "txt_RemainGold", TextId::ResultCardScore},
+            {"txt_UseGoldTitle", "txt_UseGold", TextId::ResultGoldEarned},
+            {"txt_BetTitle", "txt_BetGold", TextId::ResultLevelBonus},
+        };
+        for (std::size_t i = 0; i < std::size(kRows); ++i) {
+            const float y = 190.f - static_cast<float>(i) * 80.f;
+            Label& title = AddLabel(result, kRows[i].title, context.Text(kRows[i].text), {-130.f, y}, 28, d + 2);
+            title.size = {320.f, 44.f};
+            title.align = TextAlign::Left;
+            Label& value = AddLabel(result, kRows[i].value, "", {170.f, y}, 32, d + 2);
+            value.size = {240.f, 44.f};
+            value.align = TextAlign::Right;
+            value.outline = true;
+        }
+        Label& level = AddLabel(result, "txt_AccountLevel", "", {-220.f, -250.f}, 26, d + 3);
+        level.size = {140.f, 80.f};
+        level.outline = true;
+        Node& gauge = AddSprite(result, "LevelEXP", "bar_bg", {70.f, -250.f}, {380.f, 30.f}, d + 2).node();
+        AddSprite(gauge, "Fill", "bar_fill", {0.f, 0.f}, {380.f, 30.f}, d + 3);
+        Node& exit = PopupButton(result, "btn_ResultExit", "btn_Green", context.Text(TextId::ResultToLobby), {0.f, -390.f}, d + 3);
+        exit.FindPath("Label")->GetComponent<Label>()->size = {200.f, 60.f};
         result.AddComponent<ResultSummary>();
         ui.ResultPanel = &result;
     }
@@ -113,7 +249,20 @@ void BuildMatchPopups(Node& parent, UIManager& ui) {
     };
     ui.CombineList = placeholder("CombineList");
     ui.Joker_Popup = placeholder("Joker_Popup");
-    ui.Levelup_Panel = placeholder("Levelup_Panel");
+    {
+        // Above the result screen, which opens it.
+        AppContext& context = AppContext::Of(ui);
+        const int d = kDepth + 200;
+        Node& levelUp = PopupFrame(parent, "Levelup_Panel", {560.f, 520.f}, d);
+        AddLabel(levelUp, "txt_LevelTitle", "", {0.f, 170.f}, 40, d + 2, Color{1.f, 0.92f, 0.016f, 1.f}).outline = true;
+        Label& description = AddLabel(levelUp, "txt_Description", "", {0.f, 60.f}, 26, d + 2);
+        description.size = {500.f, 110.f};
+        AddSprite(levelUp, "GemIcon", "Gem", {-60.f, -60.f}, {64.f, 64.f}, d + 2);
+        AddLabel(levelUp, "txt_Reward", "", {40.f, -60.f}, 40, d + 2).size = {160.f, 56.f};
+        PopupButton(levelUp, "btn_PopupClose", "btn_Green", context.Text(TextId::LevelUpClose), {0.f, -180.f}, d + 3);
+        levelUp.AddComponent<LevelUpPanel>();
+        ui.Levelup_Panel = &levelUp;
+    }
 }
 
 }  // namespace hd

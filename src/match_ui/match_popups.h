@@ -1,9 +1,13 @@
-// The popups of the match screen: the exit popup (give up the match), a placeholder
-// result screen that leads back to the first scene, and hidden placeholders for the
-// combination list, the joker editor and the level-up panel.
+// The popups of the match screen: the exit popup (give up the match), the result screen
+// (who won, the payout and its figures, the account experience gauge) that leads back to
+// the lobby, the level-up popup, and hidden placeholders for the combination list and
+// the joker editor.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/node.h"
+#include "platform/sequence.h"
 
 namespace hd {
 
@@ -18,13 +22,29 @@ public:
     void ExitGame();
 };
 
-// Fills the placeholder result screen from the match's outcome when it opens.
+// The result screen ("Result"): when it opens it says who won, shows the payout and the
+// figures it came from, announces a level-up, and runs the experience gauge from its
+// share before the match, through a full bar per level gained, to the share now.
 class ResultSummary : public Behaviour {
 public:
     ResultSummary() {
         SetWantsUpdate(false);
         SetWantsStart(false);
     }
+    void OnEnable() override;
+
+private:
+    Sequence CalcEXP(int levelUps);
+};
+
+// The level-up popup ("LevelUp_Panel"): the level reached and its gem reward.
+class LevelUpPanel : public Behaviour {
+public:
+    LevelUpPanel() {
+        SetWantsUpdate(false);
+        SetWantsStart(false);
+    }
+    std::int64_t reward = 0;  // gems announced
     void OnEnable() override;
 };
 

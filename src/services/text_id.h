@@ -110,6 +110,8 @@ enum class TextId : std::size_t {
     MaxLevelExp = 100,  // lobby: experience label at the highest account level
     ChannelTitle0 = 101,  // lobby channel button: title of channel 0; channels 1 to 11 follow (ChannelTitle)
     FindingOpponent = 113,  // lobby: loading panel while a match is prepared
+    ResultAccountLevel = 114,  // result screen: account level beside the experience gauge, {0} = level
+    LevelUpClose = 115,  // level-up popup: close button
 };
 
 // The title of channel `channel` (0 to 11).

@@ -1,5 +1,4 @@
-// The lobby drawn headless in both languages is a real picture, and the channel a new
-// profile may enter is the one at the centre of the list.
+// The lobby and the result screen drawn headless in both languages are real pictures.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -12,8 +11,11 @@
 
 #include "app/application.h"
 #include "app/lobby_scene.h"
+#include "app/match_start.h"
+#include "match/game_engine.h"
 #include "frontend/frontend.h"
 #include "services/app_context.h"
+#include "profile/player_data.h"
 #include "services/sound_manager.h"
 
 namespace hd {
@@ -33,14 +35,16 @@ std::size_t DistinctColours(const std::filesystem::path& png) {
     return colours.size();
 }
 
-TEST(LobbyScreenshot, BothLanguages) {
+// Runs the application headless on `scene` (set up by `open`) and checks its last frame.
+template <class Open>
+void Shoot(const char* name, Open&& open) {
     auto dir = std::filesystem::temp_directory_path() / ("hd_lobby_shot_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     // HANDDUEL_SHOT_DIR keeps the pictures for a look by eye.
     const char* keep = std::getenv("HANDDUEL_SHOT_DIR");
     for (Language language : {Language::English, Language::Korean}) {
         const auto png = (keep ? std::filesystem::path(keep) : dir) /
-                         (language == Language::English ? "lobby_en.png" : "lobby_kr.png");
+                         (std::string(name) + (language == Language::English ? "_en.png" : "_kr.png"));
         {
             AppConfig config;
             config.dataDir = dir / "data";
@@ -49,7 +53,7 @@ TEST(LobbyScreenshot, BothLanguages) {
             config.seed = 1;
             Application app(config);
             ASSERT_TRUE(app.Start()) << app.error();
-            app.engine().LoadSceneNow(kLobbyScene);
+            open(app.engine());
             frontend::HeadlessOptions options;
             options.seconds = 0.5f;
             options.screenshot = png;
@@ -60,6 +64,22 @@ TEST(LobbyScreenshot, BothLanguages) {
         EXPECT_GT(DistinctColours(png), 200u) << png;
     }
     std::filesystem::remove_all(dir);
+}
+
+TEST(LobbyScreenshot, Lobby) {
+    Shoot("lobby", [](Engine& e) { e.LoadSceneNow(kLobbyScene); });
+}
+
+TEST(LobbyScreenshot, ResultScreenWithLevelUp) {
+    Shoot("result", [](Engine& e) {
+        StartMatch(e, 0);
+        for (int i = 0; i < 3; ++i) e.Frame(1.f / 60.f);
+        ASSERT_NE(GameEngine::E, nullptr);
+        AppContext::Of(e).profile->exp = 29;
+        GameEngine::E->state->stage = 40;
+        GameEngine::E->state->HP_Opponent = 0;
+        GameEngine::E->EndGame(true);
+    });
 }
 
 }  // namespace

@@ -142,6 +142,13 @@ bool AnswerGrid(const Tokens& tokens, GridValues& grid, Answers& answers) {
     return true;
 }
 
+// The characters that separate the cards of a line.
+constexpr auto kSeparator = [] {
+    std::array<bool, 256> separator{};
+    for (char c : {' ', '\t', '\r', '\v', '\f'}) separator[static_cast<unsigned char>(c)] = true;
+    return separator;
+}();
+
 // Whitespace-separated tokens of one line, without allocating.
 class Tokens {
 public:
@@ -157,7 +164,7 @@ public:
         bool operator!=(const iterator& o) const { return token_.data() != o.token_.data() || done_ != o.done_; }
 
     private:
-        static bool Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+        static bool Space(char c) { return kSeparator[static_cast<unsigned char>(c)]; }
         void Advance() {
             std::size_t i = 0;
             while (i < rest_.size() && Space(rest_[i])) ++i;

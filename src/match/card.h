@@ -104,7 +104,7 @@ public:
     void SellCard();
 
     // ---- battle ----------------------------------------------------------------------------------------
-    void MatchResult(BattleResult result);
+    void SetBattleResult(BattleResult result);
     bool SelectCardToPlay();
     // Makes this new card the face-down picture of `original` that stands in a battle slot.
     // A copy takes no input at all: it has no collider, so presses reach what lies below.

@@ -56,7 +56,7 @@ bool StepToward(Node& n, Vec2 to, float step) {
 
 }  // namespace
 
-void Card::MatchResult(BattleResult result) {
+void Card::SetBattleResult(BattleResult result) {
     battle_result = result;
     if (result != BattleResult::Won) node().SetActive(false);
 }

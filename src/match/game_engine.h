@@ -157,7 +157,7 @@ public:
 
     // ---- battle ---------------------------------------------------------------------------------------
     void DecideHandWinner();
-    Sequence MatchResult();
+    Sequence ResolveBattle();
     // Counts a decided battle (from the player's side) and shows both sides' wins.
     void SetWinner(BattleResult result);
     void ShowBattleWins();

@@ -109,10 +109,10 @@ void GameEngine::DecideHandWinner() {
 
     for (Slot* s : {mySlot, oppSlot})
         if (Card* copy = s->card.get()) copy->StartAnimation("Battle");
-    StartSequence(MatchResult());
+    StartSequence(ResolveBattle());
 }
 
-Sequence GameEngine::MatchResult() {
+Sequence GameEngine::ResolveBattle() {
     MatchState& g = *state;
     Slot* mySlot = g.player.get();
     Slot* oppSlot = g.opponent.get();
@@ -176,8 +176,8 @@ Sequence GameEngine::MatchResult() {
     BattleResult result = BattleResult::Drawn;
     if (P > O) {
         result = BattleResult::Won;
-        m->MatchResult(BattleResult::Won);
-        t->MatchResult(BattleResult::Lost);
+        m->SetBattleResult(BattleResult::Won);
+        t->SetBattleResult(BattleResult::Lost);
         m->node().SetActive(true);
         m->StartAnimation("Flip");
         SoundManager::PlaySound(SoundManager::audio, SoundId::Clash);
@@ -186,8 +186,8 @@ Sequence GameEngine::MatchResult() {
         if (Card* c = oppCopy.get()) c->node().SetActive(false);
     } else if (P < O) {
         result = BattleResult::Lost;
-        m->MatchResult(BattleResult::Lost);
-        t->MatchResult(BattleResult::Won);
+        m->SetBattleResult(BattleResult::Lost);
+        t->SetBattleResult(BattleResult::Won);
         t->node().SetActive(true);
         t->StartAnimation("Flip");
         SoundManager::PlaySound(SoundManager::audio, SoundId::Clash);
@@ -196,8 +196,8 @@ Sequence GameEngine::MatchResult() {
         if (Card* c = myCopy.get()) c->node().SetActive(false);
         dimHome();
     } else {
-        m->MatchResult(BattleResult::Drawn);
-        t->MatchResult(BattleResult::Drawn);
+        m->SetBattleResult(BattleResult::Drawn);
+        t->SetBattleResult(BattleResult::Drawn);
         SoundManager::PlaySound(SoundManager::audio, SoundId::Clash);
         PlaceAndRestart(DestroyEffect_Enemy, oppSlot->node().WorldPosition());
         PlaceAndRestart(DestroyEffect_Enemy_Hand, theirHandPos);

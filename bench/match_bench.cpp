@@ -18,7 +18,6 @@
 #include "match_ui/sprite_catalog.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"
-#include "services/sound_manager.h"
 
 namespace hd {
 namespace {
@@ -27,7 +26,6 @@ struct BotMatch {
     AppContext context;  // declared first: outlives the engine's objects
     Engine engine;
     BotMatch() {
-        SoundManager::ResetStatics();
         context.Attach(engine);
         engine.resources().SetRoot(HANDDUEL_ASSET_DIR);
         engine.SetSpriteSizes(NaturalSpriteSize);
@@ -42,7 +40,7 @@ struct BotMatch {
         engine.RegisterScene(kTitleScene, BuildTitleScene);
         engine.LoadSceneNow(kGameScene);
     }
-    bool Running() const { return GameEngine::E && GameEngine::E->state && GameEngine::E->state->bGameStart; }
+    bool Running() const { return GameEngine::Running(engine) && GameEngine::Running(engine)->state && GameEngine::Running(engine)->state->bGameStart; }
 };
 
 void BM_MatchFrame(benchmark::State& state) {

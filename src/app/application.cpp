@@ -15,7 +15,6 @@
 #include "match_ui/game_scene.h"
 #include "match_ui/sprite_catalog.h"
 #include "profile/player_data.h"
-#include "services/sound_manager.h"
 
 namespace hd {
 

@@ -227,7 +227,7 @@ void MonkeyInput::PlanGesture() {
 }
 
 bool MonkeyInput::StartBotSpell(int frames) {
-    if (!GameEngine::E || bot_) return false;
+    if (!GameEngine::Running(engine_) || bot_) return false;
     Node& n = engine_.sceneRoot().AddChild("MonkeyBot");
     n.AddComponent<BotPlayer>();
     bot_ = &n;

@@ -132,7 +132,7 @@ bool PartOfACard(const Node& n) {
 
 std::optional<InvariantFailure> MonkeyInvariants::CheckFrame() {
     if (auto f = CheckLog()) return f;
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine_);
     if (auto f = CheckProgress(ge)) return f;
     if (ge && ge->state)
         if (auto f = CheckMatch(*ge)) return f;
@@ -207,7 +207,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckProgress(GameEngine* ge) 
 
 std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
     const MatchState& state = *ge.state;
-    UIManager* ui = UIManager::ui;
+    UIManager* ui = UIManager::Running(engine_);
 
     // Currencies and hit points.
     ++checks_;

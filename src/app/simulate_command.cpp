@@ -31,7 +31,6 @@
 #include "profile/player_data.h"
 #include "rules/channel_tables.h"
 #include "rules/lobby.h"
-#include "services/sound_manager.h"
 
 namespace hd {
 
@@ -115,7 +114,7 @@ MatchReport PlayMatch(const SimulateOptions& o, const PlayerData& start, const G
     bool started = false;
     for (std::uint64_t f = 0; f < maxFrames; ++f) {
         engine.Frame(o.dt);
-        GameEngine* ge = GameEngine::E;
+        GameEngine* ge = GameEngine::Running(engine);
         if (!ge || !ge->state) break;  // the scene changed: the match is over
         if (ge->state->bGameStart) started = true;
         if (started && !ge->state->bGameStart) {
@@ -127,7 +126,7 @@ MatchReport PlayMatch(const SimulateOptions& o, const PlayerData& start, const G
     }
     report.gameSeconds = engine.time();
     if (!report.finished) {
-        if (GameEngine* ge = GameEngine::E) report.saveDeckCalls = ge->save_deck_calls;
+        if (GameEngine* ge = GameEngine::Running(engine)) report.saveDeckCalls = ge->save_deck_calls;
         std::fprintf(stderr, "handduel simulate: match %d did not end within %.0f s of game time\n", index,
                      report.gameSeconds);
     }
@@ -314,7 +313,6 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
         {"save_deck_calls", saveDeckCalls},
     };
     out << summary.dump() << "\n";
-    SoundManager::ResetStatics();
     int unfinished = static_cast<int>(reports.size()) - wins - losses;
     if (const int failed = store.FailedWrites(); failed > 0) {
         const std::string last = store.LastWriteError();

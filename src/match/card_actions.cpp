@@ -13,7 +13,7 @@
 #include "platform/input.h"
 #include "platform/widgets.h"
 #include "services/sound_id.h"
-#include "services/sound_manager.h"
+#include "services/app_context.h"
 #include "rules/card_numbers.h"
 
 namespace hd {
@@ -34,7 +34,7 @@ bool StaysOnBench(const Card& c) { return c.number == kJokerNumber; }
 void StandIn(Card& c, Slot& slot, float scale, Placement placement) {
     c.Parent_Slot = &slot;
     slot.card = &c;
-    if (GameEngine* ge = GameEngine::E; ge && ge->Cards_Panel) c.node().SetParent(*ge->Cards_Panel);
+    if (GameEngine* ge = GameEngine::Running(c.engine()); ge && ge->Cards_Panel) c.node().SetParent(*ge->Cards_Panel);
     c.node().SetWorldPosition(slot.node().WorldPosition());
     c.node().localScale = {scale, scale};
     c.placement = placement;
@@ -47,7 +47,7 @@ void LeaveSlot(Card& c) {
 }
 
 void ShowDamageTotal(GameEngine& ge, bool reset) {
-    if (UIManager* ui = UIManager::ui; ui && ui->txt_MyDamage)
+    if (UIManager* ui = UIManager::Running(ge.engine()); ui && ui->txt_MyDamage)
         ui->txt_MyDamage->SetText(std::to_string(ge.CalcTotalDamage(ge.state->hand_player, reset)));
 }
 
@@ -74,7 +74,7 @@ void Card::Update(float dt) {
 }
 
 void Card::OnClick() {
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state) return;
     MatchState& state = *ge->state;
     if (side != Side::Player || !state.bGameStart) return;
@@ -87,7 +87,7 @@ void Card::OnClick() {
         if (state.bSell) {
             SellCard();
         } else {
-            SoundManager::PlaySound(SoundManager::audio, SoundId::CardTap);
+            AppContext::Of(engine()).PlaySound(SoundId::CardTap);
             if ((placement == Placement::DrawSlot || placement == Placement::MergeGrid) && !StaysOnBench(*this)) {
                 fDoubleClick = kDoubleClickSeconds;
                 nDoubleClick += 1;
@@ -104,14 +104,14 @@ void Card::OnClick() {
         if (state.bSell) {
             if (placement == Placement::DrawSlot) SellCard();
         } else if (state.bSelectCard && placement == Placement::HandSlot) {
-            SoundManager::PlaySound(SoundManager::audio, SoundId::CardSelect);
+            AppContext::Of(engine()).PlaySound(SoundId::CardSelect);
             SelectCardToPlay();
         }
     }
 }
 
 void Card::OnPress(bool isDown) {
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     if (!purchased || !ge || !ge->state) return;
     MatchState& state = *ge->state;
     if (number == kJokerNumber) {
@@ -120,7 +120,7 @@ void Card::OnPress(bool isDown) {
     }
     // Hand cards are not moved in battle.
     const bool heldInBattle = placement == Placement::HandSlot && state.phase == MatchPhase::Battle;
-    UIManager* ui = UIManager::ui;
+    UIManager* ui = UIManager::Running(engine());
     if (isDown) {
         if (bDrag || heldInBattle) return;
         bDrag = true;
@@ -159,19 +159,19 @@ void Card::OnDisable() {
     if (!bDrag) return;
     bDrag = false;
     BackToStart(*this);
-    if (GameEngine* ge = GameEngine::E; ge && ge->MovingCard.get() == this) ge->MovingCard = nullptr;
-    if (UIManager* ui = UIManager::ui; ui && ui->txt_SellPrice) ui->txt_SellPrice->node().SetActive(false);
+    if (GameEngine* ge = GameEngine::Running(engine()); ge && ge->MovingCard.get() == this) ge->MovingCard = nullptr;
+    if (UIManager* ui = UIManager::Running(engine()); ui && ui->txt_SellPrice) ui->txt_SellPrice->node().SetActive(false);
 }
 
 void Card::OnDestroy() {
     // Keeps the merge lists free of a card that goes away by any path.
-    if (GameEngine* ge = GameEngine::E; ge && ge->state) ge->state->LeaveMergeGrid(*this);
+    if (GameEngine* ge = GameEngine::Running(engine()); ge && ge->state) ge->state->LeaveMergeGrid(*this);
 }
 
 // ---- dropping ----------------------------------------------------------------------------------
 
 void Card::PlaceCard() {
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state) return;
     Engine& e = engine();
     const Vec2 p = e.input().PointerPosition();
@@ -213,7 +213,7 @@ void Card::PlaceCard() {
 }
 
 void Card::PlaceCardHand(Slot& slot) {
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state || StaysOnBench(*this)) return;
     if (!slot.card && slot.active && !slot.isEnemy) {
         LeaveSlot(*this);
@@ -240,7 +240,7 @@ void Card::PlaceCardDraw(Slot& slot) {
 }
 
 void Card::PlaceCardMerge(Vec2 pos) {
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state) return;
     MatchState& state = *ge->state;
     if (StaysOnBench(*this)) return;
@@ -251,7 +251,7 @@ void Card::PlaceCardMerge(Vec2 pos) {
     }
     const bool fromSlot = placement == Placement::DrawSlot || placement == Placement::HandSlot;
     if (fromSlot) LeaveSlot(*this);
-    UIManager* ui = UIManager::ui;
+    UIManager* ui = UIManager::Running(engine());
     if (ui && ui->CombineBound[0] && ui->CombineBound[1]) {
         const Vec2 ul = ui->CombineBound[0]->WorldPosition();
         const Vec2 lr = ui->CombineBound[1]->WorldPosition();
@@ -290,7 +290,7 @@ void Card::SwapCard(Slot& slot) {
         other->PlaceCardMerge(start_pos);
         // It takes this card's spot as it was: with the lower panel down the grid's bounds
         // stand lowered too, and the clamp to them would put it below the grid.
-        if (GameEngine* ge = GameEngine::E; ge && ge->state && ge->state->OnMergeGrid(*other))
+        if (GameEngine* ge = GameEngine::Running(engine()); ge && ge->state && ge->state->OnMergeGrid(*other))
             other->node().SetWorldPosition(start_pos);
     }
     StartAnimation("Place");
@@ -299,7 +299,7 @@ void Card::SwapCard(Slot& slot) {
 // ---- merge grid ------------------------------------------------------------------------------
 
 void Card::AddtoMergeGrid() {
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state) return;
     placement = Placement::MergeGrid;
     ge->state->grid_merge.emplace_back(this);
@@ -307,7 +307,7 @@ void Card::AddtoMergeGrid() {
 }
 
 void Card::RemoveFromMergeGrid() {
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state) return;
     ge->state->LeaveMergeGrid(*this);
     // The open store hides the merge grid's cards; a card leaving the grid is shown again
@@ -320,13 +320,13 @@ void Card::ActivateHand(Vec2 pos) {
     node().SetWorldPosition(pos);
     purchased = true;
     placement = Placement::MergeGrid;
-    if (GameEngine* ge = GameEngine::E; ge && ge->state) ge->state->grid_merge.emplace_back(this);
+    if (GameEngine* ge = GameEngine::Running(engine()); ge && ge->state) ge->state->grid_merge.emplace_back(this);
 }
 
 // ---- selling ---------------------------------------------------------------------------------
 
 void Card::SellCard() {
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state || Gone()) return;
     MatchState& state = *ge->state;
     Log& log = engine().log();

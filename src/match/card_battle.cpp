@@ -10,7 +10,7 @@
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "services/sound_id.h"
-#include "services/sound_manager.h"
+#include "services/app_context.h"
 
 namespace hd {
 
@@ -25,9 +25,9 @@ void Strike(Card& card, GameEngine& ge) {
     const int damage = card.hand[1];
     card.ShowDamaged(card.AttackTarget, damage);
     const int hit = ge.engine().random().Range(static_cast<int>(SoundId::HitA), static_cast<int>(SoundId::HitC) + 1);
-    SoundManager::PlaySound(SoundManager::audio, static_cast<SoundId>(hit));
+    AppContext::Of(card).PlaySound(static_cast<SoundId>(hit));
     card.bAttackMove = false;
-    UIManager* ui = UIManager::ui;
+    UIManager* ui = UIManager::Running(card.engine());
     if (ui && ui->CameraEffect) ui->CameraEffect->ShakeCamera(damage);
     MatchState& state = *ge.state;
     if (card.side == Side::Player) {
@@ -63,7 +63,7 @@ void Card::SetBattleResult(BattleResult result) {
 
 bool Card::SelectCardToPlay() {
     if (battle_result != BattleResult::NotFought) return false;
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     Slot* battle = ge && ge->state ? ge->state->player.get() : nullptr;
     if (!battle || !ge->Cards_Panel) return false;
     if (Card* old = battle->card.get()) old->node().Destroy();
@@ -92,7 +92,7 @@ void Card::BecomeBattleCopy(const Card& original) {
 }
 
 void Card::UpdateAttack(float dt) {
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state) return;
     if (bAttackMove) {
         if (!(node().WorldPosition() == AttackTarget)) {

@@ -12,7 +12,7 @@
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "services/sound_id.h"
-#include "services/sound_manager.h"
+#include "services/app_context.h"
 #include "rules/card_numbers.h"
 
 namespace hd {
@@ -168,7 +168,7 @@ void Card::SetCard() {
     }
     if (price_text) {
         price_text->SetText(std::to_string(price));
-        const GameEngine* ge = GameEngine::E;
+        const GameEngine* ge = GameEngine::Running(engine());
         if (ge && ge->state) {
             ColourPrice(*price_text, ge->state->gold, price);
         }
@@ -190,13 +190,13 @@ void Card::UpgradeCardtoHand(Hand h, const std::vector<Card*>& material_cards) {
     isHand = true;
     ApplyCombinedLook(*this, node().activeInHierarchy());
     value = h[0];
-    if (const GameEngine* ge = GameEngine::E; ge && ge->state && h[1] >= 2 && h[1] - 2 < 14)
+    if (const GameEngine* ge = GameEngine::Running(engine()); ge && ge->state && h[1] >= 2 && h[1] - 2 < 14)
         value += ge->state->cardValueTable[static_cast<std::size_t>(h[1] - 2)];
     ShowValue(*this);
 }
 
 void Card::SetCardLayer() {
-    const GameEngine* ge = GameEngine::E;
+    const GameEngine* ge = GameEngine::Running(engine());
     if (!ge) return;
     const int by = ge->cards_obtained * 10;
     RaiseDepth(background, by);
@@ -219,7 +219,7 @@ void Card::SetCardLayer() {
 void Card::StartAnimation(const std::string& trigger) {
     if (trigger != "Place" && trigger != "Flip" && trigger != "Battle") return;
     if (trigger == "Battle") {
-        SoundManager::PlaySound(SoundManager::audio, SoundId::BattleSwoosh);
+        AppContext::Of(engine()).PlaySound(SoundId::BattleSwoosh);
         if (Front) Front->SetActive(false);
         if (Back) Back->SetActive(true);
     }
@@ -241,8 +241,8 @@ void Card::EndAnimation() {
 }
 
 void Card::ShowSell(Vec2 pos, int sellPrice) {
-    SoundManager::PlaySound(SoundManager::audio, SoundId::CoinDrop);
-    GameEngine* ge = GameEngine::E;
+    AppContext::Of(engine()).PlaySound(SoundId::CoinDrop);
+    GameEngine* ge = GameEngine::Running(engine());
     if (!ge) return;
     if (Node* obj = FloatingLabel(ge->SellLabels, ge->SellEffect, ge->Effect_Panel, pos,
                                   PlusAmount(sellPrice), 0.f))
@@ -250,7 +250,7 @@ void Card::ShowSell(Vec2 pos, int sellPrice) {
 }
 
 void Card::ShowDamaged(Vec2 pos, int damage) {
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     if (!ge) return;
     const float angle = engine().random().Range(-20.f, 20.f);
     FloatingLabel(ge->DamageLabels, ge->DamageEffect, ge->Effect_Panel, pos, std::to_string(damage), angle);

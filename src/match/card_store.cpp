@@ -11,7 +11,6 @@
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "services/sound_id.h"
-#include "services/sound_manager.h"
 #include "rules/card_numbers.h"
 #include "services/text_id.h"
 
@@ -47,7 +46,7 @@ void StandInDrawSlot(Card& card, Slot& slot, GameEngine& ge) {
 }  // namespace
 
 bool Card::RandomGenerate(int level) {
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state) return false;
     MatchState& state = *ge->state;
     const int d = state.stage == 1 ? 0 : level - 1;
@@ -91,13 +90,13 @@ bool Card::RandomGenerate(int level) {
 }
 
 void Card::PurchaseCard() {
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state) return;
     Slot* slot = ge->Draw_GetEmptySlot();
     if (!slot) return;
     if (number != kJokerNumber && !ge->Purchase(price)) return;
     CreateCard(*slot);
-    SoundManager::PlaySound(SoundManager::audio, SoundId::Coin);
+    AppContext::Of(engine()).PlaySound(SoundId::Coin);
     if (number == kJokerNumber) {
         ge->joker_bought = true;
         AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::FreeJokerTaken));
@@ -105,7 +104,7 @@ void Card::PurchaseCard() {
 }
 
 void Card::CreateCard(Slot& candidate) {
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state) return;
     MatchState& state = *ge->state;
     if (DrawCard* e = PoolEntry(state, suit, number)) e->activeCount += 1;
@@ -134,7 +133,7 @@ void Card::CreateCard(Slot& candidate) {
 }
 
 void Card::SetJoker(Slot& slot) {
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     if (!ge) return;
     number = kJokerNumber;
     StandInDrawSlot(*this, slot, *ge);

@@ -11,12 +11,14 @@
 #include "platform/markup.h"
 #include "profile/player_data.h"
 #include "services/sound_id.h"
-#include "services/sound_manager.h"
 #include "services/text_id.h"
 
 namespace hd {
 
-GameEngine* GameEngine::E = nullptr;
+GameEngine* GameEngine::Running(const Engine& engine) {
+    const AppContext* context = AppContext::Find(&engine);
+    return context ? static_cast<GameEngine*>(context->matchController.get()) : nullptr;
+}
 
 namespace {
 
@@ -43,10 +45,10 @@ void GameEngine::Start() {
     if (!DamageEffect)
         if (const Template* t = e.templates().Find("Prefabs/Damage_Effect")) DamageEffect = *t;
     // 4. the match record
-    E = this;
+    AppContext::Of(e).matchController = this;
     state = std::make_unique<MatchState>();
     state->handRank.log = &e.log();
-    if (UIManager::ui) state->handRank.txt_CombineCard_Name = UIManager::ui->txt_CombineCard_Name;
+    if (UIManager::Running(engine())) state->handRank.txt_CombineCard_Name = UIManager::Running(engine())->txt_CombineCard_Name;
     // 5. gems
     if (txt_gem && p) txt_gem->SetText(std::to_string(p->Gems()));
     // 6. slots
@@ -80,7 +82,7 @@ void GameEngine::Start() {
     hand_player[1]->SetActive(true);
     // 11. the store
     GenerateStore();
-    if (UIManager::ui) UIManager::ui->ShopOpen();
+    if (UIManager::Running(engine())) UIManager::Running(engine())->ShopOpen();
     // 12. the first preparation phase
     state->bGameStart = true;
     state->phase = MatchPhase::Preparation;
@@ -94,18 +96,19 @@ void GameEngine::Start() {
         p->Save();
     }
     // 14. start sound and notice
-    SoundManager::PlaySound(SoundManager::audio, SoundId::TurnStart);
-    if (UIManager::ui) {
-        UIManager::ui->RestartNotice(AppContext::Of(engine()).Text(TextId::PrepareHands));
-        SetText(UIManager::ui->txt_Situation, AppContext::Of(engine()).Text(TextId::PrepareHands));
+    AppContext::Of(engine()).PlaySound(SoundId::TurnStart);
+    if (UIManager::Running(engine())) {
+        UIManager::Running(engine())->RestartNotice(AppContext::Of(engine()).Text(TextId::PrepareHands));
+        SetText(UIManager::Running(engine())->txt_Situation, AppContext::Of(engine()).Text(TextId::PrepareHands));
         // 15. HUD and captions
-        UIManager::ui->SetGameUI();
+        UIManager::Running(engine())->SetGameUI();
     }
     SetStrings();
 }
 
 void GameEngine::OnDestroy() {
-    if (E == this) E = nullptr;
+    AppContext* context = AppContext::Find(node().engine());
+    if (context && context->matchController.get() == this) context->matchController = {};
 }
 
 void GameEngine::SetStrings() {
@@ -153,7 +156,7 @@ std::string GameEngine::SetEnemyName() {
 
 void GameEngine::Update(float dt) {
     if (bGamePause || !state || !state->bGameStart) return;
-    UIManager* ui = UIManager::ui;
+    UIManager* ui = UIManager::Running(engine());
     PlayerData* p = AppContext::Of(engine()).profile.get();
     // 2. play time in ticks, single precision, truncated
     if (p) p->play_ticks += static_cast<std::int64_t>(dt * 10000000.f);
@@ -173,7 +176,7 @@ void GameEngine::Update(float dt) {
             // (nothing to deal) and file it into a hand slot.
             PutBackHeldCard();
             if (opponent) opponent->PreparePlayerHands();
-            SoundManager::PlaySound(SoundManager::audio, SoundId::PrepEndGong);
+            AppContext::Of(engine()).PlaySound(SoundId::PrepEndGong);
             if (ui) ui->RestartNotice(AppContext::Of(engine()).Text(TextId::PreparationTimeOver));
         }
     } else if (state->phase == MatchPhase::Battle && opponent_ready) {
@@ -216,7 +219,7 @@ void GameEngine::PutBackHeldCard() {
         moving->bDrag = false;
     }
     MovingCard = nullptr;
-    if (UIManager* ui = UIManager::ui; ui && ui->txt_SellPrice) ui->txt_SellPrice->node().SetActive(false);
+    if (UIManager* ui = UIManager::Running(engine()); ui && ui->txt_SellPrice) ui->txt_SellPrice->node().SetActive(false);
 }
 
 void GameEngine::ClearBattle() {
@@ -228,7 +231,7 @@ void GameEngine::ClearBattle() {
         s->card = nullptr;
         s->original = nullptr;
     }
-    if (UIManager* ui = UIManager::ui) {
+    if (UIManager* ui = UIManager::Running(engine())) {
         Show(ui->txt_CardNumPlayer ? &ui->txt_CardNumPlayer->node() : nullptr, false);
         Show(ui->txt_CardNumEnemy ? &ui->txt_CardNumEnemy->node() : nullptr, false);
     }
@@ -239,9 +242,9 @@ void GameEngine::ClearBattle() {
 Sequence GameEngine::CloseToLimitTime() {
     for (;;) {
         if (!state || state->time <= 0.f) break;
-        if (UIManager::ui && UIManager::ui->txt_timer)
-            UIManager::ui->txt_timer->color = Color{1.f, 0.f, 0.f, UIManager::ui->txt_timer->color.a};
-        SoundManager::PlaySound(SoundManager::audio, SoundId::TimeWarning);
+        if (UIManager::Running(engine()) && UIManager::Running(engine())->txt_timer)
+            UIManager::Running(engine())->txt_timer->color = Color{1.f, 0.f, 0.f, UIManager::Running(engine())->txt_timer->color.a};
+        AppContext::Of(engine()).PlaySound(SoundId::TimeWarning);
         co_await Seconds{1.f};
     }
     time_warning = {};
@@ -252,7 +255,7 @@ Sequence GameEngine::CloseToLimitTime() {
 void GameEngine::NextTurn() {
     // A stage that was under way when the match ended (a forfeit) finishes without effect.
     if (!state || outcome) return;
-    UIManager* ui = UIManager::ui;
+    UIManager* ui = UIManager::Running(engine());
     PlayerData* p = AppContext::Of(engine()).profile.get();
     // 2. card scores
     auto score = [](const std::vector<WeakRef<Slot>>& slots) {
@@ -323,7 +326,7 @@ void GameEngine::NextTurn() {
     // 12, 13.
     bResulting = false;
     if (ui) ui->RestartNotice(AppContext::Of(engine()).Text(TextId::PrepareHands));
-    SoundManager::PlaySound(SoundManager::audio, SoundId::TurnStart);
+    AppContext::Of(engine()).PlaySound(SoundId::TurnStart);
     // 14. damage totals
     if (ui) {
         SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(state->hand_player, true)));

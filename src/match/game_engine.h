@@ -1,4 +1,4 @@
-// The match controller: one per game scene, reached as GameEngine::E. Owns the match
+// The match controller: one per game scene, reached as GameEngine::Running(engine). Owns the match
 // record `state` and runs stage after stage: preparation phase, battle phase, next turn.
 //
 // Its operations are spread over files by concern:
@@ -35,7 +35,9 @@ class Tutorials;
 
 class GameEngine : public Behaviour {
 public:
-    static GameEngine* E;            // the running match
+    // The controller of the match running in `engine` (set at its scene start, cleared
+    // when it is destroyed); null outside a match.
+    static GameEngine* Running(const Engine& engine);
     static constexpr int joker_price = 6;  // gems for one joker from the joker button
 
     // ---- match state ----------------------------------------------------------------------

@@ -13,7 +13,6 @@
 #include "profile/player_data.h"
 #include "rules/match_economy.h"
 #include "services/sound_id.h"
-#include "services/sound_manager.h"
 #include "services/text_id.h"
 
 namespace hd {
@@ -135,7 +134,7 @@ Sequence GameEngine::ResolveBattle() {
     if (mh[0] >= 2 && th[0] >= 2) {
         // Both hand-rank labels, written in the given form (markup around rank and high).
         auto show = [&](const char* fmt) {
-            UIManager* u = UIManager::ui;
+            UIManager* u = UIManager::Running(engine());
             if (!u) return;
             for (auto [l, h] : {std::pair{u->txt_CardNumPlayer, mh}, std::pair{u->txt_CardNumEnemy, th}}) {
                 if (!l) continue;
@@ -157,7 +156,7 @@ Sequence GameEngine::ResolveBattle() {
     if (!mine || !theirs) co_return;
 
     // 5. the result
-    UIManager* ui = UIManager::ui;
+    UIManager* ui = UIManager::Running(engine());
     Card* m = mine.get();
     Card* t = theirs.get();
     if (ui) {
@@ -180,7 +179,7 @@ Sequence GameEngine::ResolveBattle() {
         t->SetBattleResult(BattleResult::Lost);
         m->node().SetActive(true);
         m->StartAnimation("Flip");
-        SoundManager::PlaySound(SoundManager::audio, SoundId::Clash);
+        AppContext::Of(engine()).PlaySound(SoundId::Clash);
         PlaceAndRestart(DestroyEffect_Enemy, oppSlot->node().WorldPosition());
         PlaceAndRestart(DestroyEffect_Enemy_Hand, theirHandPos);
         if (Card* c = oppCopy.get()) c->node().SetActive(false);
@@ -190,7 +189,7 @@ Sequence GameEngine::ResolveBattle() {
         t->SetBattleResult(BattleResult::Won);
         t->node().SetActive(true);
         t->StartAnimation("Flip");
-        SoundManager::PlaySound(SoundManager::audio, SoundId::Clash);
+        AppContext::Of(engine()).PlaySound(SoundId::Clash);
         PlaceAndRestart(DestroyEffect_Player, mySlot->node().WorldPosition());
         PlaceAndRestart(DestroyEffect_Player_Hand, myHandPos);
         if (Card* c = myCopy.get()) c->node().SetActive(false);
@@ -198,7 +197,7 @@ Sequence GameEngine::ResolveBattle() {
     } else {
         m->SetBattleResult(BattleResult::Drawn);
         t->SetBattleResult(BattleResult::Drawn);
-        SoundManager::PlaySound(SoundManager::audio, SoundId::Clash);
+        AppContext::Of(engine()).PlaySound(SoundId::Clash);
         PlaceAndRestart(DestroyEffect_Enemy, oppSlot->node().WorldPosition());
         PlaceAndRestart(DestroyEffect_Enemy_Hand, theirHandPos);
         PlaceAndRestart(DestroyEffect_Player, mySlot->node().WorldPosition());
@@ -219,7 +218,7 @@ void GameEngine::SetWinner(BattleResult result) {
 }
 
 void GameEngine::ShowBattleWins() {
-    if (UIManager* ui = UIManager::ui) {
+    if (UIManager* ui = UIManager::Running(engine())) {
         SetText(ui->txt_Player_1_BattleStatus, std::to_string(player_wins) + "W");
         SetText(ui->txt_Player_2_BattleStatus, std::to_string(opponent_wins) + "W");
     }
@@ -250,7 +249,7 @@ Sequence GameEngine::CheckUnEarnedWin() {
                 wins += 1;
                 unearned -= 1;
                 c->StartAnimation("Flip");
-                if (UIManager* u = UIManager::ui)
+                if (UIManager* u = UIManager::Running(engine()))
                     SetText(mine ? u->txt_Player_1_BattleStatus : u->txt_Player_2_BattleStatus,
                             std::to_string(wins) + "W");
                 co_await Seconds{0.1f};
@@ -264,7 +263,7 @@ Sequence GameEngine::CheckUnEarnedWin() {
     }
 
     bToggleAuto = false;
-    if (UIManager* ui = UIManager::ui) {
+    if (UIManager* ui = UIManager::Running(engine())) {
         Hide(ui->ToggleAuto);
         Hide(ui->ToggleEndAuto);
         Hide(ui->Button_Skip);
@@ -282,12 +281,12 @@ Sequence GameEngine::CheckUnEarnedWin() {
 }
 
 Sequence GameEngine::StageResult() {
-    UIManager* ui = UIManager::ui;
+    UIManager* ui = UIManager::Running(engine());
     if (ui) {
         SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(state->hand_player, false)));
         SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(state->hand_enemy, false)));
     }
-    SoundManager::PlaySound(SoundManager::audio, SoundId::ResultStinger);
+    AppContext::Of(engine()).PlaySound(SoundId::ResultStinger);
     const Color white{1.f, 1.f, 1.f, 1.f};
     const Color red{1.f, 0.f, 0.f, 1.f};
     auto lights = [&](Color mine, Color theirs) {
@@ -302,19 +301,19 @@ Sequence GameEngine::StageResult() {
         return out;
     };
     if (player_wins > opponent_wins) {
-        SoundManager::PlaySound(SoundManager::audio, SoundId::StageWin);
+        AppContext::Of(engine()).PlaySound(SoundId::StageWin);
         state->winstreak += 1;
         state->losestreak = 0;
         lights(white, red);
         if (ui) ui->RestartNotice(FormatText(AppContext::Of(engine()).Text(TextId::StageWonBy), {EscapeMarkup(PlayerName())}));
         StartSequence(Attack(toSlots(state->hand_player), Side::Player));
     } else if (player_wins == opponent_wins) {
-        SoundManager::PlaySound(SoundManager::audio, SoundId::StageDraw);
+        AppContext::Of(engine()).PlaySound(SoundId::StageDraw);
         if (ui) ui->RestartNotice(AppContext::Of(engine()).Text(TextId::StageDrawn));
         co_await Seconds{1.f};
         NextTurn();
     } else {
-        SoundManager::PlaySound(SoundManager::audio, SoundId::StageLose);
+        AppContext::Of(engine()).PlaySound(SoundId::StageLose);
         state->winstreak = 0;
         state->losestreak += 1;
         lights(red, white);
@@ -335,7 +334,7 @@ Sequence GameEngine::Attack(std::vector<Slot*> cards, Side attacker) {
     // opponent's bar, the opponent's cards left of the player's. The offsets are world
     // units of 100 canvas pixels.
     constexpr float kWorldUnit = 100.f;
-    UIManager* ui = UIManager::ui;
+    UIManager* ui = UIManager::Running(engine());
     Sprite* bar = ui ? (byOpponent ? ui->HP_Bar_Mine : ui->HP_Bar_Enemy) : nullptr;
     const Vec2 barPos = bar ? bar->node().WorldPosition() : Vec2{};
     for (const auto& ref : slots)
@@ -396,7 +395,7 @@ void GameEngine::EndGame(bool won) {
     outcome = o;
     if (AppContext::Of(engine()).profile) settlement = ApplyOutcome(*AppContext::Of(engine()).profile, o);
 
-    if (UIManager* ui = UIManager::ui; ui && ui->ResultPanel) AppContext::Of(engine()).OpenPopup(*ui->ResultPanel);
+    if (UIManager* ui = UIManager::Running(engine()); ui && ui->ResultPanel) AppContext::Of(engine()).OpenPopup(*ui->ResultPanel);
 }
 
 }  // namespace hd

@@ -14,13 +14,12 @@ namespace hd {
 namespace {
 
 
-void ShowGold(const MatchState& state) {
-    if (UIManager* ui = UIManager::ui) SetText(ui->txt_gold, std::to_string(state.gold));
+void ShowGold(UIManager* ui, const MatchState& state) {
+    if (ui) SetText(ui->txt_gold, std::to_string(state.gold));
 }
 
 // Red while the gold cannot pay the merge price.
-void ColourMergePrice(const MatchState& state) {
-    UIManager* ui = UIManager::ui;
+void ColourMergePrice(UIManager* ui, const MatchState& state) {
     if (!ui || !ui->txt_MergePrice) return;
     ColourPrice(*ui->txt_MergePrice, state.gold, state.merge_price);
 }
@@ -38,13 +37,13 @@ void ShowSellPrices(const std::vector<WeakRef<Slot>>& slots, bool show) {
 
 void GameEngine::GainGold(int gold) {
     state->gold += gold;
-    ShowGold(*state);
+    ShowGold(UIManager::Running(engine()), *state);
     state->total_earned += gold;
-    if (UIManager* ui = UIManager::ui) {
+    if (UIManager* ui = UIManager::Running(engine())) {
         SetText(ui->txt_TurnGetGold, PlusAmount(gold));
         if (ui->TurnGetGold) ui->TurnGetGold->SetActive(true);
     }
-    ColourMergePrice(*state);
+    ColourMergePrice(UIManager::Running(engine()), *state);
 }
 
 bool GameEngine::Purchase(int price) {
@@ -53,14 +52,14 @@ bool GameEngine::Purchase(int price) {
         return false;
     }
     state->gold -= price;
-    ShowGold(*state);
+    ShowGold(UIManager::Running(engine()), *state);
     return true;
 }
 
 void GameEngine::Sell(int value) {
     state->gold += value;
-    ShowGold(*state);
-    ColourMergePrice(*state);
+    ShowGold(UIManager::Running(engine()), *state);
+    ColourMergePrice(UIManager::Running(engine()), *state);
 }
 
 int GameEngine::StreakBonus() const { return rules::StreakBonus(state->winstreak, state->losestreak); }
@@ -68,7 +67,7 @@ int GameEngine::StreakBonus() const { return rules::StreakBonus(state->winstreak
 int GameEngine::StreakBonusPreview() const { return rules::StreakBonusPreview(state->winstreak, state->losestreak); }
 
 void GameEngine::SetIncomeGoldText() {
-    UIManager* ui = UIManager::ui;
+    UIManager* ui = UIManager::Running(engine());
     if (!ui) return;
     SetText(ui->txt_Interestgold, std::to_string(rules::Interest(state->gold)));
     SetText(ui->txt_basegold, std::to_string(state->base_income));
@@ -76,7 +75,7 @@ void GameEngine::SetIncomeGoldText() {
 }
 
 void GameEngine::GainExp(int exp) {
-    UIManager* ui = UIManager::ui;
+    UIManager* ui = UIManager::Running(engine());
     if (state->level < rules::kTopMatchLevel) {
         state->exp += exp;
         while (state->exp >= state->level_threshold) {
@@ -96,7 +95,7 @@ void GameEngine::GainExp(int exp) {
 
 void GameEngine::SetSellText(bool visible) {
     state->bSell = visible;
-    if (UIManager* ui = UIManager::ui; ui && ui->SellToggle) ui->SellToggle->SetActive(visible);
+    if (UIManager* ui = UIManager::Running(engine()); ui && ui->SellToggle) ui->SellToggle->SetActive(visible);
     if (state->phase == MatchPhase::Preparation) {
         ShowSellPrices(state->hand_player, state->bSell);
         for (const auto& ref : state->grid_merge) ShowSellPrice(ref.get(), state->bSell);

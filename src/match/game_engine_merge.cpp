@@ -11,7 +11,7 @@ namespace hd {
 
 
 void GameEngine::CreateHandCard(Hand hand) {
-    UIManager* ui = UIManager::ui;
+    UIManager* ui = UIManager::Running(engine());
     Slot* merged = state->merged.get();
     if (merged && merged->card) {
         if (ui) {

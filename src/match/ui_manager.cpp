@@ -13,7 +13,6 @@
 
 namespace hd {
 
-UIManager* UIManager::ui = nullptr;
 
 namespace {
 
@@ -36,8 +35,13 @@ void ShowMergeGridCards(const GameEngine& ge, bool show) {
 
 }  // namespace
 
+UIManager* UIManager::Running(const Engine& engine) {
+    const AppContext* context = AppContext::Find(&engine);
+    return context ? static_cast<UIManager*>(context->matchHud.get()) : nullptr;
+}
+
 void UIManager::Awake() {
-    ui = this;
+    AppContext::Of(*this).matchHud = this;
     // The back key opens the exit popup in a match.
     AppContext::Of(engine()).openExitPopup = [this] {
         if (ExitPopup) AppContext::Of(*this).OpenPopup(*ExitPopup);
@@ -45,9 +49,10 @@ void UIManager::Awake() {
 }
 
 void UIManager::OnDestroy() {
-    if (ui == this) {
-        ui = nullptr;
-        AppContext::Of(engine()).openExitPopup = nullptr;
+    AppContext* context = AppContext::Find(node().engine());
+    if (context && context->matchHud.get() == this) {
+        context->matchHud = {};
+        context->openExitPopup = nullptr;
     }
 }
 
@@ -86,7 +91,7 @@ void UIManager::ShowExperience(int level, int exp, int levelThreshold, int need)
 }
 
 void UIManager::SetGameUI() {
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state) return;
     MatchState& state = *ge->state;
     ShowHitPoints(state.HP, ge->HP_Max, Side::Player);
@@ -104,7 +109,7 @@ void UIManager::ShopOpen() {
     bUnderPanel_Down = false;
     Show(PurchasePanel, true);
     Show(CombinePanel, false);
-    if (GameEngine* ge = GameEngine::E; ge && ge->state) {
+    if (GameEngine* ge = GameEngine::Running(engine()); ge && ge->state) {
         ColourStorePrices(*ge);
         ShowMergeGridCards(*ge, false);
     }
@@ -114,7 +119,7 @@ void UIManager::ShopOpen() {
 }
 
 void UIManager::ShopClose() {
-    if (GameEngine* ge = GameEngine::E; ge && ge->state) ShowMergeGridCards(*ge, true);
+    if (GameEngine* ge = GameEngine::Running(engine()); ge && ge->state) ShowMergeGridCards(*ge, true);
     Show(PurchasePanel, false);
     Show(CombinePanel, !bUnderPanel_Down);
     Show(Function_Buttons, true);

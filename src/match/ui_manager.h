@@ -1,4 +1,4 @@
-// The match screen's HUD controller, reached as UIManager::ui: panels, labels, the store
+// The match screen's HUD controller, reached as UIManager::Running(engine): panels, labels, the store
 // and combine panels, the sliding lower panel and the popups of the match.
 #pragma once
 
@@ -17,7 +17,9 @@ class CameraShake;
 
 class UIManager : public Behaviour {
 public:
-    static UIManager* ui;
+    // The HUD of the match scene running in `engine` (set when it wakes, cleared when it
+    // is destroyed); null outside a match.
+    static UIManager* Running(const Engine& engine);
 
     // ---- scene references (set by the scene builder) ------------------------------------
     Node* UnderPanel = nullptr;

@@ -28,7 +28,7 @@ void BotPlayer::Update(float) {
         --cooldown_;
         return;
     }
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state || !ge->state->bGameStart) return;
     bool acted = ge->state->phase == MatchPhase::Preparation ? Prepare(*ge) : Battle(*ge);
     if (acted) {
@@ -86,7 +86,7 @@ bool BotPlayer::Prepare(GameEngine& ge) {
     if (preparedStage_ == static_cast<std::uint64_t>(state.stage)) return false;
     // Combining comes first: it needs the store closed and gold kept for the price.
     if (WantsToCombine(ge)) {
-        UIManager* ui = UIManager::ui;
+        UIManager* ui = UIManager::Running(engine());
         if (ui && Shown(ui->PurchasePanel)) return ClickNamed("Close");
         if (CombineOnGrid(ge)) return true;
     }
@@ -114,7 +114,7 @@ bool BotPlayer::WantsToCombine(GameEngine& ge) const {
 }
 
 bool BotPlayer::BuyFromStore(GameEngine& ge) {
-    UIManager* ui = UIManager::ui;
+    UIManager* ui = UIManager::Running(engine());
     if (!ui || !Shown(ui->PurchasePanel)) return false;
     if (ge.Draw_GetEmptySlot()) {
         // Numbers already held: an offer that matches one makes a pair.
@@ -142,7 +142,7 @@ bool BotPlayer::BuyFromStore(GameEngine& ge) {
 
 bool BotPlayer::CombineOnGrid(GameEngine& ge) {
     MatchState& state = *ge.state;
-    UIManager* ui = UIManager::ui;
+    UIManager* ui = UIManager::Running(engine());
     std::vector<Card*> grid;
     for (const auto& r : state.grid_merge)
         if (Card* c = r.get(); c && !c->Gone()) grid.push_back(c);
@@ -223,7 +223,7 @@ bool BotPlayer::FillHandSlots(GameEngine& ge) {
 
 bool BotPlayer::Battle(GameEngine& ge) {
     (void)ge;
-    UIManager* ui = UIManager::ui;
+    UIManager* ui = UIManager::Running(engine());
     if (ui && Shown(ui->ToggleAuto)) return ClickNamed("StartAuto");
     return false;
 }

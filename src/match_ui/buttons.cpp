@@ -9,15 +9,14 @@
 #include "match_ui/game_scene.h"
 #include "platform/engine.h"
 #include "services/sound_id.h"
-#include "services/sound_manager.h"
 
 namespace hd {
 
 
 void Buttons::OnClick() {
-    SoundManager::PlaySound(SoundManager::audio, SoundId::ButtonClick);
-    GameEngine* ge = GameEngine::E;
-    UIManager* ui = UIManager::ui;
+    AppContext::Of(engine()).PlaySound(SoundId::ButtonClick);
+    GameEngine* ge = GameEngine::Running(engine());
+    UIManager* ui = UIManager::Running(engine());
     if (!ge || !ge->state || !ui) return;
     MatchState& state = *ge->state;
     const std::string& name = node().name;
@@ -71,7 +70,7 @@ void Buttons::OnClick() {
     } else if (name == "GainExp") {
         ge->SetSellText(false);
         if (state.level != 7 && ge->Purchase(5)) {
-            SoundManager::PlaySound(SoundManager::audio, SoundId::PowerUp);
+            AppContext::Of(engine()).PlaySound(SoundId::PowerUp);
             ge->GainExp(4);
         }
     } else if (name == "CombineArrow") {

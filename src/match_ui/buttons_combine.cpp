@@ -11,7 +11,6 @@
 #include "platform/tween.h"
 #include "profile/player_data.h"
 #include "services/sound_id.h"
-#include "services/sound_manager.h"
 #include "services/text_id.h"
 
 namespace hd {
@@ -53,16 +52,16 @@ void ReplayGemFade(GameEngine& ge) {
 }  // namespace
 
 void Buttons::Combine() {
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state) return;
     MatchState& state = *ge->state;
-    UIManager* ui = UIManager::ui;
+    UIManager* ui = UIManager::Running(engine());
     Log& log = engine().log();
     ge->SetSellText(false);
     state.DropGoneCards();
     if (state.remove_candidates.empty()) return;
     if (!ge->Purchase(state.merge_price)) return;
-    SoundManager::PlaySound(SoundManager::audio, SoundId::MergeShimmer);
+    AppContext::Of(engine()).PlaySound(SoundId::MergeShimmer);
     ge->cards_obtained += 1;
 
     // The preview is read before its sources go.
@@ -120,7 +119,7 @@ void Buttons::Combine() {
 }
 
 void Buttons::BuyJoker() {
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state) return;
     PlayerData* p = AppContext::Of(engine()).profile.get();
     if (!p || p->Gems() < GameEngine::joker_price) {

@@ -13,7 +13,6 @@
 #include "profile/player_data.h"
 #include "rules/channel_tables.h"
 #include "rules/result_figures.h"
-#include "services/sound_manager.h"
 #include "services/text_id.h"
 #include "platform/text_format.h"
 
@@ -52,7 +51,7 @@ void ExitPopup::ClosePopup() { AppContext::Of(engine()).ClosePopup(node()); }
 void ExitPopup::ExitGame() {
     AppContext::Of(engine()).ClosePopup(node());
     if (AppContext::Of(engine()).mode == AppContext::Mode::Game) {
-        if (GameEngine::E) GameEngine::E->ExitGame();
+        if (GameEngine::Running(engine())) GameEngine::Running(engine())->ExitGame();
     } else {
         engine().quitRequested = true;
     }
@@ -74,11 +73,11 @@ float Share(int exp, int need) { return need > 0 ? std::clamp(static_cast<float>
 }  // namespace
 
 void ResultSummary::OnEnable() {
-    GameEngine* ge = GameEngine::E;
+    GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state) return;
     AppContext& context = AppContext::Of(engine());
     const MatchState& state = *ge->state;
-    SoundManager::PlaySound(SoundManager::audio, SoundId::ResultOpen);
+    AppContext::Of(engine()).PlaySound(SoundId::ResultOpen);
 
     // Who won, plainly, and the stage the match ended in.
     const bool won = ge->outcome ? ge->outcome->won : state.HP > 0;
@@ -93,8 +92,8 @@ void ResultSummary::OnEnable() {
 
     // A level gained: the popup announces the reward of the level now reached.
     const int levelUps = std::max(level - settled.levelBefore, 0);
-    if (levelUps > 0 && UIManager::ui && UIManager::ui->Levelup_Panel) {
-        Node& popup = *UIManager::ui->Levelup_Panel;
+    if (levelUps > 0 && UIManager::Running(engine()) && UIManager::Running(engine())->Levelup_Panel) {
+        Node& popup = *UIManager::Running(engine())->Levelup_Panel;
         if (auto* panel = popup.GetComponent<LevelUpPanel>()) panel->reward = rules::LevelUpReward(level);
         context.OpenPopup(popup);
     }

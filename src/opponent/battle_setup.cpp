@@ -68,7 +68,7 @@ void Opponent::SetBattleParameters() {
     match_.opponent_unearned_wins = B - match_.battle_limit;
 
     if (!match_.bToggleAuto)
-        if (UIManager* ui = UIManager::ui) {
+        if (UIManager* ui = UIManager::Running(engine())) {
             Show(ui->ToggleAuto, true);
             Show(ui->ToggleEndAuto, false);
             Show(ui->Button_Skip, false);

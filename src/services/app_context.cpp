@@ -63,6 +63,16 @@ void AppContext::CreditOfflineTime() {
     if (profile) profile->CreditOfflineTime(PlayerData::NowTicks());
 }
 
+// ---- sound --------------------------------------------------------------------------------
+
+void AppContext::PlaySound(SoundId id) {
+    const int index = static_cast<int>(id);
+    AudioSource* source = soundSource.get();
+    if (soundOff || !source || !source->IsActiveAndEnabled()) return;
+    if (index < 0 || static_cast<std::size_t>(index) >= soundClips.size()) return;
+    source->PlayOneShot(soundClips[static_cast<std::size_t>(index)]);
+}
+
 // ---- texts ------------------------------------------------------------------------------
 
 GameTexts ReadGameTexts(const ResourceStore& resources, Language language) {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/resources.h"
@@ -21,11 +22,13 @@
 #include "profile/player_data.h"
 #include "services/language.h"
 #include "services/localization_text.h"
+#include "services/sound_id.h"
 #include "services/text_id.h"
 
 namespace hd {
 
 class SettingsStore;
+class SoundManager;
 struct CollectiveDeck;
 
 // The localised texts of one language.
@@ -93,6 +96,23 @@ public:
     // Submits a score to a leaderboard of the game services (score, board index);
     // unset: nothing is sent.
     std::function<void(std::int64_t, int)> sendLeaderBoardScore;
+
+    // ---- sound ----------------------------------------------------------------------------
+    // The kept sound player (the first one created; later ones destroy themselves), its
+    // audio source and the effects of the "Sound" folder, set up by the player.
+    WeakRef<SoundManager> soundManager;
+    WeakRef<AudioSource> soundSource;
+    std::vector<AudioClip> soundClips;
+    bool soundManagerCreated = false;
+    // Plays effect `id` once on the kept player's source, only with sound on and the
+    // source enabled; nothing for an id without a clip.
+    void PlaySound(SoundId id);
+
+    // ---- the running match ---------------------------------------------------------------
+    // Its controller and HUD, set by them while they live (GameEngine::Running and
+    // UIManager::Running read them); null outside a match.
+    WeakRef<Behaviour> matchController;
+    WeakRef<Behaviour> matchHud;
 
     // ---- language and texts -------------------------------------------------------------
     Language language = Language::English;  // chosen once at start-up

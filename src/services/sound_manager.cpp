@@ -1,43 +1,33 @@
 #include "services/sound_manager.h"
 
 #include "services/app_context.h"
+#include "services/sound_id.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"
-#include "services/sound_id.h"
 
 namespace hd {
 
-std::vector<AudioClip> SoundManager::sound_Clips;
-SoundManager* SoundManager::sound = nullptr;
-AudioSource* SoundManager::audio = nullptr;
-bool SoundManager::bCreate = false;
-
-void SoundManager::PlaySound(AudioSource* source, SoundId id) {
-    const int index = static_cast<int>(id);
-    if (!source || !source->IsActiveAndEnabled() || AppContext::Of(*source).soundOff) return;
-    if (index < 0 || static_cast<std::size_t>(index) >= sound_Clips.size()) return;
-    source->PlayOneShot(sound_Clips[static_cast<std::size_t>(index)]);
-}
-
 void SoundManager::Awake() {
-    if (bCreate) {
+    AppContext& context = AppContext::Of(*this);
+    if (context.soundManagerCreated) {
         node().Destroy();
         return;
     }
-    bCreate = true;
+    context.soundManagerCreated = true;
     bOrigin = true;
-    sound = this;
+    context.soundManager = this;
     Engine& e = engine();
     e.DontDestroyOnLoad(node());
-    audio = node().GetComponent<AudioSource>();
+    AudioSource* audio = node().GetComponent<AudioSource>();
     if (!audio) audio = &node().AddComponent<AudioSource>();
+    context.soundSource = audio;
     // Silent until the start-sound step enables it.
     audio->SetEnabled(false);
 
-    sound_Clips.clear();
+    context.soundClips.clear();
     for (const auto& file : e.resources().ListFolder("Sound", kAudioClipExtensions))
-        sound_Clips.push_back({file.stem().string(), file});
-    if (sound_Clips.empty()) e.log().Error("no sound clips in the resource folder \"Sound\"");
+        context.soundClips.push_back({file.stem().string(), file});
+    if (context.soundClips.empty()) e.log().Error("no sound clips in the resource folder \"Sound\"");
 
     e.onFocus = [this](bool focused) { OnFocus(focused); };
     StartSequence(StartSound());
@@ -46,7 +36,7 @@ void SoundManager::Awake() {
 
 Sequence SoundManager::StartSound() {
     co_await Seconds{0.1f};
-    if (audio) audio->SetEnabled(true);
+    if (AudioSource* audio = AppContext::Of(*this).soundSource.get()) audio->SetEnabled(true);
 }
 
 Sequence SoundManager::AutoSave() {
@@ -74,17 +64,16 @@ void SoundManager::OnFocus(bool focused) {
 void SoundManager::OnDestroy() {
     if (!bOrigin) return;
     // The kept instance goes only with its engine; leave no handle to it behind.
-    if (node().engine()) engine().onFocus = nullptr;
-    ResetStatics();
+    Engine* e = node().engine();
+    if (e) e->onFocus = nullptr;
+    if (AppContext* context = AppContext::Find(e)) {
+        context->soundManager = {};
+        context->soundSource = {};
+        context->soundManagerCreated = false;
+        context->soundClips.clear();
+    }
 }
 
-void SoundManager::ResetStatics() {
-    sound = nullptr;
-    audio = nullptr;
-    bCreate = false;
-    sound_Clips.clear();
-}
-
-void ButtonSound::OnClick() { SoundManager::PlaySound(SoundManager::audio, SoundId::ButtonClick); }
+void ButtonSound::OnClick() { AppContext::Of(*this).PlaySound(SoundId::ButtonClick); }
 
 }  // namespace hd

@@ -1,6 +1,7 @@
-// The sound player: plays the effects of the "Sound" folder by index. The first one
-// created is kept for the whole process and also runs the periodic profile save and the
-// free-gem countdown; any later one (from a scene loaded again) destroys itself.
+// The sound player: loads the effects of the "Sound" folder for AppContext::PlaySound.
+// The first one created in an application is kept for its whole run and also runs the
+// periodic profile save and the free-gem countdown; any later one (from a scene loaded
+// again) destroys itself. Its state lives in the application context.
 #pragma once
 
 #include <vector>
@@ -8,7 +9,6 @@
 #include "platform/audio.h"
 #include "platform/node.h"
 #include "platform/sequence.h"
-#include "services/sound_id.h"
 
 namespace hd {
 
@@ -16,22 +16,11 @@ class SoundManager : public Behaviour {
 public:
     static constexpr float kAutoSaveSeconds = 60.f;
 
-    static std::vector<AudioClip> sound_Clips;
-    static SoundManager* sound;  // the kept instance
-    static AudioSource* audio;   // its audio source
-    static bool bCreate;
-
-    bool bOrigin = false;
-
-    // Plays clip `id` once on `source`, only with sound on and the source enabled.
-    static void PlaySound(AudioSource* source, SoundId id);
+    bool bOrigin = false;  // the kept instance
 
     void Awake() override;
     void Update(float dt) override;
     void OnDestroy() override;
-
-    // Back to a fresh process (tests).
-    static void ResetStatics();
 
 private:
     Sequence StartSound();

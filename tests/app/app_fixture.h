@@ -1,6 +1,6 @@
 // Shared set-up of the tests that start the real application: a data directory of the
 // test's own (named after the process and the test, so parallel runs never contend for
-// its lock), the process-wide game state reset before and after, and a configuration
+// its lock), removed before and after, and a configuration
 // that reads the built assets.
 #pragma once
 
@@ -14,7 +14,6 @@
 
 #include "app/application.h"
 #include "services/app_context.h"
-#include "services/sound_manager.h"
 
 namespace hd {
 
@@ -28,11 +27,8 @@ protected:
     void SetUp() override { Fresh(); }
     void TearDown() override { Fresh(); }
 
-    // Forgets the process-wide state and the data directory, as a new install would start.
-    void Fresh() {
-        SoundManager::ResetStatics();
-        std::filesystem::remove_all(dir);
-    }
+    // Forgets the data directory, as a new install would start.
+    void Fresh() { std::filesystem::remove_all(dir); }
 
     AppConfig Config(std::uint64_t seed = 1) const {
         AppConfig c;

@@ -19,7 +19,6 @@
 #include "platform/settings_store.h"
 #include "platform/widgets.h"
 #include "profile/player_data.h"
-#include "services/sound_manager.h"
 
 namespace hd {
 namespace {
@@ -53,9 +52,6 @@ TEST_F(ApplicationTest, StoredSoundOffStartsMuted) {
 // A match cut off by closing the application is charged as a loss at the next start-up,
 // and only there: later start-ups leave the record alone.
 TEST_F(ApplicationTest, MatchLeftMidWayIsSettledOnceAtTheNextStartUp) {
-    auto restart = [] {
-        SoundManager::ResetStatics();
-    };
     {
         Application app(Config());
         ASSERT_TRUE(app.Start()) << app.error();
@@ -66,7 +62,6 @@ TEST_F(ApplicationTest, MatchLeftMidWayIsSettledOnceAtTheNextStartUp) {
     }  // closed mid-match
     std::int64_t goldAfterSettling = 0;
     {
-        restart();
         Application app(Config());
         ASSERT_TRUE(app.Start()) << app.error();
         EXPECT_FALSE(app.context().profile->bPlaying);
@@ -76,7 +71,6 @@ TEST_F(ApplicationTest, MatchLeftMidWayIsSettledOnceAtTheNextStartUp) {
         goldAfterSettling = app.context().profile->Gold();
     }
     {
-        restart();
         Application app(Config());
         ASSERT_TRUE(app.Start()) << app.error();
         EXPECT_EQ(app.context().profile->losses, 1);
@@ -106,7 +100,6 @@ TEST_F(ApplicationTest, ASecondCopyShowsTheProfileIsInUseAndChangesNothing) {
         Application first(Config());
         ASSERT_TRUE(first.Start()) << first.error();
     }
-    SoundManager::ResetStatics();
     const auto store = dir / "settings.sqlite3";
     auto bytes = [&] {
         std::ifstream in(store, std::ios::binary);

@@ -306,8 +306,8 @@ TEST_F(LobbySceneTest, AFinishedMatchLeadsBackToTheLobbyPaidAndSaved) {
     Tap(*lobby().StartButtons[0]);
     Frames(3);
     ASSERT_EQ(engine().sceneName(), kGameScene);
-    ASSERT_NE(GameEngine::E, nullptr);
-    GameEngine::E->ExitGame();  // given up: a loss
+    ASSERT_NE(GameEngine::Running(engine()), nullptr);
+    GameEngine::Running(engine())->ExitGame();  // given up: a loss
     Frames(3);
     const std::int64_t gold = app->context().profile->Gold();
     EXPECT_LT(gold, 2'000);

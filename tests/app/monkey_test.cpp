@@ -17,7 +17,6 @@
 #include "app/monkey_invariants.h"
 #include "match/game_engine.h"
 #include "match_ui/game_scene.h"
-#include "services/sound_manager.h"
 
 namespace hd {
 namespace {
@@ -91,7 +90,7 @@ TEST_F(MonkeyTest, EachBrokenRuleIsReportedByName) {
         Engine& e = app.engine();
         StartMatch(e, 0);
         Frames(e, 3);
-        GameEngine* ge = GameEngine::E;
+        GameEngine* ge = GameEngine::Running(e);
         ASSERT_TRUE(ge && ge->state);
         Card* offer = nullptr;
         for (Node* pos : ge->PurchaseCards)

@@ -21,7 +21,6 @@
 #include "platform/store_file.h"
 #include "platform/widgets.h"
 #include "profile/player_data.h"
-#include "services/sound_manager.h"
 #include "services/text_id.h"
 
 namespace hd {

@@ -60,7 +60,6 @@ void Shoot(const char* name, Open&& open) {
             std::string error;
             ASSERT_EQ(frontend::RunHeadless(app.engine(), options, &error), 0) << error;
         }
-        SoundManager::ResetStatics();
         EXPECT_GT(DistinctColours(png), 200u) << png;
     }
     std::filesystem::remove_all(dir);
@@ -74,11 +73,11 @@ TEST(LobbyScreenshot, ResultScreenWithLevelUp) {
     Shoot("result", [](Engine& e) {
         StartMatch(e, 0);
         for (int i = 0; i < 3; ++i) e.Frame(1.f / 60.f);
-        ASSERT_NE(GameEngine::E, nullptr);
+        ASSERT_NE(GameEngine::Running(e), nullptr);
         AppContext::Of(e).profile->exp = 29;
-        GameEngine::E->state->stage = 40;
-        GameEngine::E->state->HP_Opponent = 0;
-        GameEngine::E->EndGame(true);
+        GameEngine::Running(e)->state->stage = 40;
+        GameEngine::Running(e)->state->HP_Opponent = 0;
+        GameEngine::Running(e)->EndGame(true);
     });
 }
 

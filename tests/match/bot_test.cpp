@@ -24,8 +24,8 @@ using BotTest = MatchFixture;
 
 TEST_F(BotTest, PlaysFromTheFirstStageUntilASideHasNoHitPoints) {
     auto& bot = engine.sceneRoot().AddChild("Bot").AddComponent<BotPlayer>();
-    for (int i = 0; i < 60 * 60 * 60 && GameEngine::E && state().bGameStart; ++i) Frames(1);
-    ASSERT_NE(GameEngine::E, nullptr);
+    for (int i = 0; i < 60 * 60 * 60 && GameEngine::Running(engine) && state().bGameStart; ++i) Frames(1);
+    ASSERT_NE(GameEngine::Running(engine), nullptr);
     EXPECT_FALSE(state().bGameStart);
     EXPECT_TRUE(state().HP == 0 || state().HP_Opponent == 0);
     EXPECT_GT(bot.actions, 10u);

@@ -96,14 +96,14 @@ TEST_F(FlowTest, StagesFollowUntilTheMatchEnds) {
         if (state().phase == MatchPhase::Preparation && state().time > 0.f && ge().opponent_ready) PressButton("Skip");
         if (ui().ToggleAuto->activeInHierarchy()) PressButton("StartAuto");
         Frames(1);
-        if (GameEngine::E == nullptr) break;
+        if (GameEngine::Running(engine) == nullptr) break;
         if (state().stage > stageSeen) {
             stageSeen = state().stage;
             EXPECT_EQ(ui().txt_stage->text(), "Stage " + std::to_string(stageSeen));
             EXPECT_EQ(state().phase, MatchPhase::Preparation);
         }
     }
-    ASSERT_NE(GameEngine::E, nullptr);
+    ASSERT_NE(GameEngine::Running(engine), nullptr);
     EXPECT_FALSE(state().bGameStart);
     EXPECT_GE(stageSeen, 2);
     ASSERT_TRUE(ge().outcome.has_value());

@@ -23,7 +23,6 @@
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "profile/player_data.h"
-#include "services/sound_manager.h"
 
 namespace hd {
 
@@ -40,7 +39,6 @@ protected:
     virtual void PrepareProfile(PlayerData& p) { (void)p; }
 
     void SetUp() override {
-        SoundManager::ResetStatics();
         context.Attach(engine);
         context.language = Language::English;
         engine.resources().SetRoot(HANDDUEL_ASSET_DIR);
@@ -58,15 +56,15 @@ protected:
         engine.RegisterScene(kLobbyScene, BuildLobbyScene);
         engine.LoadSceneNow(kGameScene);
         Frames(1);  // the controller's scene start runs in the first frame
-        ASSERT_NE(GameEngine::E, nullptr);
+        ASSERT_NE(GameEngine::Running(engine), nullptr);
     }
 
 
-    GameEngine& ge() { return *GameEngine::E; }
-    MatchState& state() { return *GameEngine::E->state; }
+    GameEngine& ge() { return *GameEngine::Running(engine); }
+    MatchState& state() { return *GameEngine::Running(engine)->state; }
     // The match's opponent as the scene builder made it.
-    Opponent& opponent() { return dynamic_cast<Opponent&>(*GameEngine::E->opponent); }
-    UIManager& ui() { return *UIManager::ui; }
+    Opponent& opponent() { return dynamic_cast<Opponent&>(*GameEngine::Running(engine)->opponent); }
+    UIManager& ui() { return *UIManager::Running(engine); }
 
     void Frames(int n, float dt = kDt) {
         for (int i = 0; i < n; ++i) engine.Frame(dt);

@@ -22,7 +22,6 @@ protected:
     SilentAudio device;
 
     void SetUp() override {
-        SoundManager::ResetStatics();
         context.Attach(engine);
         engine.resources().SetRoot(HANDDUEL_ASSET_DIR);
         engine.SetAudioDevice(&device);
@@ -47,9 +46,9 @@ protected:
 };
 
 TEST_F(SoundManagerTest, LoadsTheTwentyClipsInTableOrder) {
-    ASSERT_EQ(SoundManager::sound_Clips.size(), 20u);
-    EXPECT_EQ(SoundManager::sound_Clips[0].name.substr(0, 3), "00_");
-    EXPECT_EQ(SoundManager::sound_Clips[19].name.substr(0, 3), "19_");
+    ASSERT_EQ(context.soundClips.size(), 20u);
+    EXPECT_EQ(context.soundClips[0].name.substr(0, 3), "00_");
+    EXPECT_EQ(context.soundClips[19].name.substr(0, 3), "19_");
 }
 
 TEST_F(SoundManagerTest, EachNamedSoundIsTheClipOfItsName) {
@@ -68,21 +67,22 @@ TEST_F(SoundManagerTest, EachNamedSoundIsTheClipOfItsName) {
     Frames(7);  // past the start-sound step
     for (const auto& [id, name] : cases) {
         device.played.clear();
-        SoundManager::PlaySound(SoundManager::audio, id);
+        context.PlaySound(id);
         ASSERT_EQ(device.played.size(), 1u) << name;
         EXPECT_EQ(device.played[0], name);
     }
 }
 
 TEST_F(SoundManagerTest, SilentUntilTheStartSoundStepThenPlaysByIndex) {
-    SoundManager::PlaySound(SoundManager::audio, SoundId::Coin);
+    context.PlaySound(SoundId::Coin);
     EXPECT_TRUE(device.played.empty());
     Frames(7);  // > 0.1 s
-    SoundManager::PlaySound(SoundManager::audio, SoundId::Coin);
+    context.PlaySound(SoundId::Coin);
     ASSERT_EQ(device.played.size(), 1u);
-    EXPECT_EQ(device.played[0], SoundManager::sound_Clips[11].name);
-    SoundManager::PlaySound(SoundManager::audio, static_cast<SoundId>(20));  // no such clip: nothing
-    SoundManager::PlaySound(nullptr, SoundId::ButtonClick);
+    EXPECT_EQ(device.played[0], context.soundClips[11].name);
+    context.PlaySound(static_cast<SoundId>(20));  // no such clip: nothing
+    AppContext unattached;  // no sound player: nothing to play on
+    unattached.PlaySound(SoundId::ButtonClick);
     EXPECT_EQ(device.played.size(), 1u);
 }
 
@@ -90,22 +90,22 @@ TEST_F(SoundManagerTest, SoundOffSilencesEverythingIncludingButtons) {
     Frames(7);
     context.soundOff = true;
     Click();
-    SoundManager::PlaySound(SoundManager::audio, SoundId::HitA);
+    context.PlaySound(SoundId::HitA);
     EXPECT_TRUE(device.played.empty());
     context.soundOff = false;
     Click();
     ASSERT_EQ(device.played.size(), 1u);
-    EXPECT_EQ(device.played[0], SoundManager::sound_Clips[0].name);
+    EXPECT_EQ(device.played[0], context.soundClips[0].name);
 }
 
 TEST_F(SoundManagerTest, ReloadingTheSceneKeepsOnePlayerAndOneAutoSave) {
-    SoundManager* first = SoundManager::sound;
+    SoundManager* first = context.soundManager.get();
     std::size_t sequences = engine.scheduler().Count();
     engine.LoadScene("S");
     Frames(5);
     engine.LoadScene("S");
     Frames(5);
-    EXPECT_EQ(SoundManager::sound, first);
+    EXPECT_EQ(context.soundManager.get(), first);
     EXPECT_EQ(engine.scheduler().Count(), sequences - 1);  // the start-sound step has ended
     int players = 0;
     for (const auto& c : engine.persistentRoot().children())
@@ -122,7 +122,6 @@ TEST(SoundFolderTest, StrayFilesDoNotShiftTheClips) {
     std::filesystem::create_directories(root / "Sound");
     for (const char* f : {"00_click.wav", "00_click.wav.bak", ".00_hidden", "00_README.txt", "01_coin.OGG", "02_gong.wav~"})
         std::ofstream(root / "Sound" / f) << "x";
-    SoundManager::ResetStatics();
     {
         AppContext context;
         Engine engine;
@@ -132,11 +131,10 @@ TEST(SoundFolderTest, StrayFilesDoNotShiftTheClips) {
         engine.SetAudioDevice(&device);
         engine.RegisterScene("S", [](Engine&, Node& n) { n.AddChild("SoundManager").AddComponent<SoundManager>(); });
         engine.LoadSceneNow("S");
-        ASSERT_EQ(SoundManager::sound_Clips.size(), 2u);
-        EXPECT_EQ(SoundManager::sound_Clips[0].name, "00_click");
-        EXPECT_EQ(SoundManager::sound_Clips[1].name, "01_coin");
+        ASSERT_EQ(context.soundClips.size(), 2u);
+        EXPECT_EQ(context.soundClips[0].name, "00_click");
+        EXPECT_EQ(context.soundClips[1].name, "01_coin");
     }
-    SoundManager::ResetStatics();
     std::filesystem::remove_all(root);
 }
 

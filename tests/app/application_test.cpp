@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "app/app_fixture.h"
 #include "app/application.h"
@@ -14,11 +15,15 @@
 #include "app/match_start.h"
 #include "app/profile_in_use_scene.h"
 #include "app/title_scene.h"
+#include "match/game_engine.h"
+#include "match/ui_manager.h"
 #include "match_ui/game_scene.h"
 #include "platform/data_dir_lock.h"
 #include "platform/settings_store.h"
 #include "platform/widgets.h"
 #include "profile/player_data.h"
+#include "services/sound_manager.h"
+#include "services/text_id.h"
 
 namespace hd {
 namespace {
@@ -134,6 +139,85 @@ TEST_F(ApplicationTest, ASecondCopyShowsTheProfileIsInUseAndChangesNothing) {
         EXPECT_TRUE(second.engine().quitRequested);
     }
     EXPECT_EQ(bytes(), before);
+}
+
+// Two applications in one process, on data directories of their own and with their
+// frames interleaved on one thread, share nothing: each keeps its own profile, texts,
+// running match and HUD, popups, notices and sound player, and saves to its own store.
+TEST_F(ApplicationTest, TwoApplicationsInOneProcessShareNothing) {
+    AppConfig config = Config(1);
+    AppConfig otherConfig = Config(2);
+    otherConfig.dataDir = dir / "other";
+    otherConfig.language = Language::Korean;
+    Application first(config);
+    Application second(otherConfig);
+    ASSERT_TRUE(first.Start()) << first.error();
+    ASSERT_TRUE(second.Start()) << second.error();
+    AppContext& a = first.context();
+    AppContext& b = second.context();
+    EXPECT_EQ(&AppContext::Of(first.engine()), &a);
+    EXPECT_EQ(&AppContext::Of(second.engine()), &b);
+
+    a.profile->AccountName = "First";
+    a.profile->bCompleteTutorial = true;
+    a.profile->GainGold(500);
+    b.profile->AccountName = "Second";
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            first.engine().Frame(1.f / 60.f);
+            second.engine().Frame(1.f / 60.f);
+        }
+    };
+    StartMatch(first.engine(), 0);
+    frames(10);
+
+    // The first plays a match; the second stays on its title screen, in its language.
+    ASSERT_EQ(first.engine().sceneName(), kGameScene);
+    EXPECT_EQ(second.engine().sceneName(), kTitleScene);
+    ASSERT_NE(GameEngine::Running(first.engine()), nullptr);
+    EXPECT_NE(UIManager::Running(first.engine()), nullptr);
+    EXPECT_EQ(GameEngine::Running(second.engine()), nullptr);
+    EXPECT_EQ(UIManager::Running(second.engine()), nullptr);
+    EXPECT_EQ(a.mode, AppContext::Mode::Game);
+    EXPECT_EQ(b.mode, AppContext::Mode::Lobby);
+    const Node* start = second.engine().sceneRoot().FindPath("Camera/btn_Start/Label");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->GetComponent<Label>()->text(), b.Text(TextId::TapToContinue));
+    EXPECT_NE(a.Text(TextId::TapToContinue), b.Text(TextId::TapToContinue));
+
+    // Profiles apart.
+    EXPECT_EQ(a.profile->Gold(), 2500);
+    EXPECT_EQ(b.profile->Gold(), 2000);
+    EXPECT_TRUE(a.profile->bPlaying);
+    EXPECT_FALSE(b.profile->bPlaying);
+
+    // Each one's sound player, in its own engine.
+    ASSERT_NE(a.soundManager.get(), nullptr);
+    ASSERT_NE(b.soundManager.get(), nullptr);
+    EXPECT_EQ(a.soundManager->node().engine(), &first.engine());
+    EXPECT_EQ(b.soundManager->node().engine(), &second.engine());
+
+    // The back key in the first opens its exit popup; the second's lists stay empty.
+    first.engine().input().SetBackKey(true);
+    second.engine().input().SetBackKey(true);
+    frames(1);
+    first.engine().input().SetBackKey(false);
+    second.engine().input().SetBackKey(false);
+    EXPECT_EQ(a.openPopups.size(), 1u);
+    EXPECT_TRUE(b.openPopups.empty());
+    a.ShowNotice("only in the first");
+    EXPECT_EQ(a.noticePool.size(), 1u);
+    EXPECT_TRUE(b.noticePool.empty());
+
+    // Each saves to its own store.
+    EXPECT_TRUE(first.FinishSaving(nullptr));
+    EXPECT_TRUE(second.FinishSaving(nullptr));
+    for (auto [where, name] : {std::pair{dir, "First"}, std::pair{dir / "other", "Second"}}) {
+        SettingsStore stored(where / "settings.sqlite3");
+        const auto profile = PlayerData::Decode(stored.GetString(PlayerData::kStoreKey)).data;
+        ASSERT_TRUE(profile) << where;
+        EXPECT_EQ(profile->AccountName, name);
+    }
 }
 
 }  // namespace

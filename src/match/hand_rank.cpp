@@ -26,15 +26,15 @@ Hand HandRank::GetHandRank() {
     // ---- start -------------------------------------------------------------------------------
     // Cards that have been destroyed (or are queued for it) leave the grid, and every card
     // that is no longer on the grid leaves remove_candidates, before anything else.
-    if (G_.grid_merge.size() > static_cast<std::size_t>(kEvalCapacity)) G_.DropGoneCards();
-    if (G_.grid_merge.size() > static_cast<std::size_t>(kEvalCapacity)) {
+    if (match_.grid_merge.size() > static_cast<std::size_t>(kEvalCapacity)) match_.DropGoneCards();
+    if (match_.grid_merge.size() > static_cast<std::size_t>(kEvalCapacity)) {
         if (log) log->Error("merge grid holds more cards than an evaluation takes");
         return {hands::kRefused, 0};
     }
     std::array<Card*, kEvalCapacity> onGrid;  // the cards on the grid, in grid order
     int count = 0;
     bool gone = false;
-    for (const auto& ref : G_.grid_merge) {
+    for (const auto& ref : match_.grid_merge) {
         Card* c = ref.get();
         if (!c || c->Gone()) {
             gone = true;
@@ -49,17 +49,17 @@ Hand HandRank::GetHandRank() {
         value.combined = c->isHand;
         ++count;
     }
-    if (gone) G_.DropGoneCards();
+    if (gone) match_.DropGoneCards();
     auto positionOf = [&](const Card* c) {
         for (int i = 0; i < count; ++i)
             if (onGrid[static_cast<std::size_t>(i)] == c) return i;
         return -1;
     };
-    std::erase_if(G_.remove_candidates, [&](const WeakRef<Card>& r) { return positionOf(r.get()) < 0; });
+    std::erase_if(match_.remove_candidates, [&](const WeakRef<Card>& r) { return positionOf(r.get()) < 0; });
     // remove_candidates is not cleared: the evaluation keeps it until a step replaces it.
     std::array<std::uint8_t, rules::kMaxUsedCards> previous;
     std::size_t previousCount = 0;
-    for (const auto& ref : G_.remove_candidates)
+    for (const auto& ref : match_.remove_candidates)
         if (previousCount < previous.size())  // more would repeat a grid card
             previous[previousCount++] = static_cast<std::uint8_t>(positionOf(ref.get()));
 
@@ -83,16 +83,16 @@ Hand HandRank::GetHandRank() {
     // reference. New entries copy the grid's reference to the card (one count on the
     // card's life token, where making one from the card takes three); the grid now holds
     // exactly the cards of onGrid, in that order.
-    auto& stored = G_.remove_candidates;
+    auto& stored = match_.remove_candidates;
     const auto usedCount = static_cast<std::size_t>(e.usedCount);
-    assert(G_.grid_merge.size() == static_cast<std::size_t>(count));
+    assert(match_.grid_merge.size() == static_cast<std::size_t>(count));
     if (stored.size() > usedCount) stored.erase(stored.begin() + e.usedCount, stored.end());
     for (std::size_t i = 0; i < usedCount; ++i) {
         const std::uint8_t at = e.used[i];
         if (i == stored.size())
-            stored.push_back(G_.grid_merge[at]);
+            stored.push_back(match_.grid_merge[at]);
         else if (stored[i].get() != onGrid[at])
-            stored[i] = G_.grid_merge[at];
+            stored[i] = match_.grid_merge[at];
     }
     PublishName();
 

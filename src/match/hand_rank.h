@@ -28,7 +28,7 @@ class Log;
 
 class HandRank {
 public:
-    explicit HandRank(MatchState& G) : G_(G) {}
+    explicit HandRank(MatchState& match) : match_(match) {}
     HandRank(const HandRank&) = delete;
     HandRank& operator=(const HandRank&) = delete;
 
@@ -54,7 +54,7 @@ private:
         hand_high = high;
     }
 
-    MatchState& G_;
+    MatchState& match_;
     std::string_view shown_;
     // The grid's values as the evaluation takes them, kept from call to call (making the
     // array zeroes it).

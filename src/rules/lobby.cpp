@@ -7,6 +7,7 @@ namespace hd::rules {
 
 bool IsChannelOpen(ChannelTable channels, int channel, std::int64_t gold) {
     if (channel < 0 || static_cast<std::size_t>(channel) >= channels.size()) return false;
+    if (channel == 0 && gold < channels[0][1]) return true;  // no window admits the player
     if (gold < channels[static_cast<std::size_t>(channel)][1]) return false;
     const auto richer = static_cast<std::size_t>(channel) + kChannelWindow;
     return richer >= channels.size() || gold < channels[richer][1];

@@ -23,7 +23,9 @@ inline constexpr int kChannelWindow = 3;
 
 // Whether `channel` is open to a player holding `gold`: at least its entry gold, and
 // below the entry gold of the channel kChannelWindow above it where there is one. A
-// channel outside the table is closed.
+// player below the lowest entry gold, whom no window admits, may still enter the lowest
+// channel, so that losing one's gold never locks the lobby. A channel outside the table
+// is closed.
 bool IsChannelOpen(ChannelTable channels, int channel, std::int64_t gold);
 
 // The channel the list rests on: the richest open one; none when no channel is open.

@@ -17,6 +17,7 @@
 #include "platform/settings_store.h"
 #include "platform/widgets.h"
 #include "profile/player_data.h"
+#include "rules/lobby.h"
 #include "services/app_context.h"
 #include "services/text_id.h"
 
@@ -119,13 +120,13 @@ TEST_F(LobbySceneTest, ChannelListRestsOnTheRichestOpenChannel) {
     struct Case {
         std::int64_t gold;
         std::vector<int> open;
-        int resting;  // -1: no channel open, the list stays where it was built
+        int resting;
     };
     const Case cases[] = {
         {2'000, {0}, 0},
         {12'000, {1, 2, 3}, 3},
         {6'000'000, {9, 10, 11}, 11},
-        {50, {}, -1},
+        {50, {0}, 0},  // below every window: channel 0 all the same
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("gold " + std::to_string(c.gold));
@@ -139,18 +140,15 @@ TEST_F(LobbySceneTest, ChannelListRestsOnTheRichestOpenChannel) {
                             open ? 1.f : 0.5f)
                 << "channel " << ch;
         }
-        const float resting = c.resting < 0 ? 0.f : static_cast<float>(c.resting);
-        const float listX = c.resting < 0 ? 0.f : LobbyManager::kCellWidth * (1.f - resting);
+        const float listX = LobbyManager::kCellWidth * (1.f - static_cast<float>(c.resting));
         EXPECT_FLOAT_EQ(l.StartList_Scroll->localPosition.x, listX);
-        EXPECT_FLOAT_EQ(l.StartList_Scroll->GetComponent<Panel>()->clipRect.center.x, c.resting < 0 ? 0.f : -listX);
-        if (c.resting >= 0) {
-            // The resting channel stands at the centre at full size; its neighbours shrink.
-            const Node& centre = *l.StartButtons[static_cast<std::size_t>(c.resting)];
-            EXPECT_NEAR(centre.WorldPosition().x, 0.f, 1e-3f);
-            EXPECT_NEAR(centre.localScale.x, 1.f, 1e-5f);
-            const Node& next = *l.StartButtons[static_cast<std::size_t>(c.resting == 11 ? 10 : c.resting + 1)];
-            EXPECT_NEAR(next.localScale.x, 1.f - 300.f / 640.f * 0.05f, 1e-4f);
-        }
+        EXPECT_FLOAT_EQ(l.StartList_Scroll->GetComponent<Panel>()->clipRect.center.x, -listX);
+        // The resting channel stands at the centre at full size; its neighbours shrink.
+        const Node& centre = *l.StartButtons[static_cast<std::size_t>(c.resting)];
+        EXPECT_NEAR(centre.WorldPosition().x, 0.f, 1e-3f);
+        EXPECT_NEAR(centre.localScale.x, 1.f, 1e-5f);
+        const Node& next = *l.StartButtons[static_cast<std::size_t>(c.resting == 11 ? 10 : c.resting + 1)];
+        EXPECT_NEAR(next.localScale.x, 1.f - 300.f / 640.f * 0.05f, 1e-4f);
         app.reset();
     }
 }
@@ -185,18 +183,30 @@ TEST_F(LobbySceneTest, ChannelButtonsShowTitleEntryGoldAndBonus) {
 }
 
 TEST_F(LobbySceneTest, TappingAnOpenChannelOpensItsMatch) {
-    OpenLobby([](PlayerData& p) {
-        p.negated_gold = -12'000;
-        p.mmr = 400;
-        p.placement_matches = 5;
-    });
-    Tap(*lobby().StartButtons[3]);  // at the centre of the list
-    Frames(2);
-    ASSERT_EQ(engine().sceneName(), kGameScene);
-    EXPECT_EQ(app->context().betLevel, 3);
-    EXPECT_GE(app->context().enemyMmr, 300);
-    EXPECT_LT(app->context().enemyMmr, 500);
-    EXPECT_EQ(app->context().enemyRank, app->context().enemyMmr / 80 + 1);
+    struct Case {
+        std::int64_t gold;
+        int mmr, channel;
+    };
+    // Out of gold, the lowest channel still opens: losing never locks the lobby.
+    for (const Case& c : {Case{12'000, 400, 3}, Case{0, 0, 0}}) {
+        SCOPED_TRACE("gold " + std::to_string(c.gold));
+        Fresh();
+        OpenLobby([&](PlayerData& p) {
+            p.negated_gold = -c.gold;
+            p.mmr = c.mmr;
+            p.placement_matches = 5;
+        });
+        Tap(*lobby().StartButtons[static_cast<std::size_t>(c.channel)]);  // at the centre of the list
+        Frames(2);
+        ASSERT_EQ(engine().sceneName(), kGameScene);
+        const AppContext& context = AppContext::Of(engine());
+        EXPECT_EQ(context.betLevel, c.channel);
+        const rules::RatingWindow w = rules::OpponentRatingWindow(c.mmr);
+        EXPECT_GE(context.enemyMmr, w.low);
+        EXPECT_LT(context.enemyMmr, w.high);
+        EXPECT_EQ(context.enemyRank, context.enemyMmr / 80 + 1);
+        app.reset();
+    }
 }
 
 TEST_F(LobbySceneTest, ASecondChoiceWhileTheMatchIsPreparedIsIgnored) {

@@ -20,7 +20,8 @@ using rules::IsChannelOpen;
 const rules::ChannelTable kTable{rules::kChannelValues};
 
 // Every channel's window as the lobby announces it: open from `from` up to `to`
-// inclusive; the top three have no upper bound.
+// inclusive; the top three have no upper bound. Below channel 0's entry gold no window
+// admits the player, who may still enter channel 0 (tested below).
 struct Window {
     int channel;
     std::int64_t from;
@@ -37,7 +38,9 @@ TEST(ChannelWindows, EachChannelOpensAndClosesAtItsBounds) {
     ASSERT_EQ(kTable.size(), std::size(kWindows));
     for (const Window& w : kWindows) {
         SCOPED_TRACE("channel " + std::to_string(w.channel));
-        EXPECT_FALSE(IsChannelOpen(kTable, w.channel, w.from - 1));
+        if (w.channel > 0) {
+            EXPECT_FALSE(IsChannelOpen(kTable, w.channel, w.from - 1));
+        }
         EXPECT_TRUE(IsChannelOpen(kTable, w.channel, w.from));
         if (w.to) {
             EXPECT_TRUE(IsChannelOpen(kTable, w.channel, *w.to));
@@ -55,8 +58,8 @@ TEST(ChannelWindows, OpenChannelsAndWhereTheListRests) {
         std::optional<int> resting;
     };
     const Case cases[] = {
-        {0, {}, std::nullopt},                 // nothing open: the list is not moved
-        {99, {}, std::nullopt},
+        {0, {0}, 0},                           // out of gold: the lowest channel stays open
+        {99, {0}, 0},
         {2'000, {0}, 0},                       // a new profile
         {3'000, {0, 1}, 1},
         {9'999, {0, 1, 2}, 2},
@@ -65,7 +68,7 @@ TEST(ChannelWindows, OpenChannelsAndWhereTheListRests) {
         {4'999'999, {8, 9, 10}, 10},
         {6'000'000, {9, 10, 11}, 11},          // channel 8 closed: 6,000,000 >= 5,000,000
         {INT64_MAX, {9, 10, 11}, 11},
-        {-5, {}, std::nullopt},
+        {-5, {0}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("gold " + std::to_string(c.gold));

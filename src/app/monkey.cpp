@@ -47,9 +47,6 @@ MonkeyReport RunMonkey(Engine& engine, const MonkeyOptions& options) {
         engine.Frame(share(clock) < options.hitchShare ? hitch(clock) : options.frameTime);
         ++report.frames;
         if (auto f = invariants.CheckFrame()) record(*f);
-        // The tutorial match is the first one; the ones after it meet the regular opponent.
-        if (invariants.matchesEnded() > 0 && AppContext::Of(engine).profile && !AppContext::Of(engine).profile->bCompleteTutorial)
-            AppContext::Of(engine).profile->bCompleteTutorial = true;
         // Leaving the application (the exit popup outside a match) is one more screen
         // played through; the run goes on.
         engine.quitRequested = false;

@@ -52,8 +52,8 @@ struct MonkeyReport {
 };
 
 // Plays `engine` (an application already started) for options.seconds of game time.
-// The first match is played on the profile as found; after it the tutorial counts as
-// done, so later matches meet the regular opponent and the back key's exit popup.
+// A new profile plays the tutorial match first; the tutorial ends at the latest with
+// that match, so later matches meet the regular opponent and the back key's exit popup.
 MonkeyReport RunMonkey(Engine& engine, const MonkeyOptions& options);
 
 }  // namespace hd

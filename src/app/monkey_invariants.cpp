@@ -12,6 +12,7 @@
 #include "match/card.h"
 #include "match/game_engine.h"
 #include "match/slot.h"
+#include "match/tutorials.h"
 #include "match/ui_manager.h"
 #include "match_ui/game_scene.h"
 #include "platform/engine.h"
@@ -123,6 +124,13 @@ Node* CoverAt(Engine& engine, const Card& c, Vec2 p, std::vector<Node*>& roots, 
 bool PartOfACard(const Node& n) {
     for (const Node* p = &n; p; p = p->parent())
         if (p->GetComponent<Card>()) return true;
+    return false;
+}
+
+// The tutorial's panels cover whatever its step does not ask for.
+bool PartOfTheTutorial(const Node& n) {
+    for (const Node* p = &n; p; p = p->parent())
+        if (p->GetComponent<Tutorials>()) return true;
     return false;
 }
 
@@ -300,7 +308,8 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
         }
         // Nothing but another card or an open popup lies over a card that stands still.
         if (!c->bAttacking && !popupOpen)
-            if (Node* cover = CoverAt(engine_, *c, at, roots_, hits_); cover && !PartOfACard(*cover))
+            if (Node* cover = CoverAt(engine_, *c, at, roots_, hits_);
+                cover && !PartOfACard(*cover) && !PartOfTheTutorial(*cover))
                 return Fail("shown cards are reachable", "the player's " + name + " in " + HoldingText(h) +
                                                              " is covered by \"" + cover->name + "\" at " +
                                                              PosText(at));

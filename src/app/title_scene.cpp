@@ -3,9 +3,11 @@
 #include <array>
 
 #include "app/lobby_scene.h"
+#include "app/match_start.h"
 #include "match_ui/sprite_catalog.h"
 #include "match_ui/ui_builders.h"
 #include "platform/tween.h"
+#include "profile/player_data.h"
 #include "services/app_context.h"
 #include "services/sound_manager.h"
 #include "services/text_id.h"
@@ -14,10 +16,17 @@ namespace hd {
 
 namespace {
 
-// The start button opens the lobby.
+// The start button: a player who has not finished the tutorial goes straight into the
+// tutorial match (channel 0); everyone else opens the lobby.
 class TitleButtons : public Behaviour {
 public:
-    void OnClick() override { engine().LoadScene(kLobbyScene); }
+    void OnClick() override {
+        const PlayerData* p = AppContext::Of(engine()).profile.get();
+        if (p && !p->bCompleteTutorial)
+            StartMatch(engine(), 0);
+        else
+            engine().LoadScene(kLobbyScene);
+    }
 };
 
 // One card face: background, border, two number marks and the suit mark.

@@ -1,5 +1,5 @@
 // The first scene until the start-up flow exists: the game's title, a fan of cards and
-// a start button that answers with a notice.
+// a start button: to the tutorial match for a new player, to the lobby otherwise.
 #pragma once
 
 #include "platform/engine.h"

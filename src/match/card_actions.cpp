@@ -8,6 +8,7 @@
 #include "match/game_engine.h"
 #include "match/price_colour.h"
 #include "match/slot.h"
+#include "match/tutorials.h"
 #include "match/ui_manager.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -79,7 +80,11 @@ void Card::OnClick() {
     MatchState& state = *ge->state;
     if (side != Side::Player || !state.bGameStart) return;
     if (!purchased) {
-        if (!isHand) PurchaseCard();  // a store card; the preview card ignores clicks
+        if (isHand) return;  // the preview card ignores clicks
+        // A store card: bought when a draw slot is free and the gold pays for it.
+        Slot* slot = ge->Draw_GetEmptySlot();
+        PurchaseCard();
+        if (Tutorials* t = RunningTutorial(ge); t && slot && slot->card) t->OnStoreCardBought();
         return;
     }
     if (bDrag) return;
@@ -106,6 +111,7 @@ void Card::OnClick() {
         } else if (state.bSelectCard && placement == Placement::HandSlot) {
             AppContext::Of(engine()).PlaySound(SoundId::CardSelect);
             SelectCardToPlay();
+            if (Tutorials* t = RunningTutorial(ge)) t->OnBattleCardChosen();
         }
     }
 }
@@ -114,6 +120,7 @@ void Card::OnPress(bool isDown) {
     GameEngine* ge = GameEngine::Running(engine());
     if (!purchased || !ge || !ge->state) return;
     MatchState& state = *ge->state;
+    if (const Tutorials* t = RunningTutorial(ge); isDown && t && !t->MayPress(*this)) return;
     if (number == kJokerNumber) {
         if (isDown && !state.bSell) engine().log().Write("joker editor not available");
         return;
@@ -215,6 +222,11 @@ void Card::PlaceCard() {
 void Card::PlaceCardHand(Slot& slot) {
     GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state || StaysOnBench(*this)) return;
+    // Early in the tutorial the hand slots stay closed.
+    if (const Tutorials* t = RunningTutorial(ge); t && !t->MayPlaceInHand()) {
+        BackToStart(*this);
+        return;
+    }
     if (!slot.card && slot.active && !slot.isEnemy) {
         LeaveSlot(*this);
         if (placement == Placement::MergeGrid) RemoveFromMergeGrid();
@@ -226,6 +238,7 @@ void Card::PlaceCardHand(Slot& slot) {
         BackToStart(*this);
     }
     ShowDamageTotal(*ge, false);
+    if (Tutorials* t = RunningTutorial(ge); t && placement == Placement::HandSlot) t->OnHandCardPlaced();
 }
 
 void Card::PlaceCardDraw(Slot& slot) {
@@ -354,6 +367,7 @@ void Card::SellCard() {
         LeaveSlot(*this);
     ShowDamageTotal(*ge, false);
     node().Destroy();
+    if (Tutorials* t = RunningTutorial(ge)) t->OnCardSold();
 }
 
 }  // namespace hd

@@ -6,6 +6,7 @@
 
 #include "rules/match_economy.h"
 #include "services/app_context.h"
+#include "match/tutorials.h"
 #include "match/ui_manager.h"
 #include "platform/engine.h"
 #include "platform/markup.h"
@@ -33,6 +34,7 @@ std::string IntText(float t) { return std::to_string(static_cast<int>(t)); }
 void GameEngine::Start() {
     Engine& e = engine();
     PlayerData* p = AppContext::Of(engine()).profile.get();
+    Tutorials* tutorial = nullptr;
     // 1. audio source
     if (audio) audio->SetEnabled(!AppContext::Of(engine()).soundOff);
     // 2. popups and notices of the previous scene are gone
@@ -66,8 +68,15 @@ void GameEngine::Start() {
         int opponentLevel = std::min(e.random().Range(std::max(L - 2, 0), L + 1), 15);
         HP_Opponent_Max = opponentLevel * 10 + 50;
     } else {
-        // The tutorial controller is its own feature; the match runs with its hit points.
-        if (!e.templates().Find("Tutorials")) e.log().Write("tutorial controller not available");
+        // The tutorial runs in this match; it starts once the board is set up (below).
+        Node* camera = e.Find("Camera");
+        Node* made = camera && e.templates().Find(kTutorialTemplate) ? e.Instantiate(kTutorialTemplate, *camera) : nullptr;
+        if (made) {
+            made->localPosition = {0.f, 0.f};
+            made->localScale = {1.f, 1.f};
+            tutorial = made->GetComponent<Tutorials>();
+        }
+        if (!tutorial) e.log().Write("tutorial controller not available");
         HP_Max = 50;
         HP_Opponent_Max = 10;
     }
@@ -104,6 +113,7 @@ void GameEngine::Start() {
         UIManager::Running(engine())->SetGameUI();
     }
     SetStrings();
+    if (tutorial) tutorial->Begin(*this);
 }
 
 void GameEngine::OnDestroy() {
@@ -178,8 +188,10 @@ void GameEngine::Update(float dt) {
             if (opponent) opponent->PreparePlayerHands();
             AppContext::Of(engine()).PlaySound(SoundId::PrepEndGong);
             if (ui) ui->RestartNotice(AppContext::Of(engine()).Text(TextId::PreparationTimeOver));
+            if (Tutorials* t = RunningTutorial(this)) t->OnPreparationEnd();
         }
     } else if (state->phase == MatchPhase::Battle && opponent_ready) {
+        if (Tutorials* t = RunningTutorial(this)) t->OnBattleFrame();
         if (ui) SetText(ui->txt_Situation, AppContext::Of(engine()).Text(bToggleAuto ? TextId::AutoBattleRunning : TextId::BattlePickCard));
         if (state->bBattleStart) {
             state->time -= dt;
@@ -255,6 +267,7 @@ Sequence GameEngine::CloseToLimitTime() {
 void GameEngine::NextTurn() {
     // A stage that was under way when the match ended (a forfeit) finishes without effect.
     if (!state || outcome) return;
+    if (Tutorials* t = RunningTutorial(this)) t->OnNextTurn();
     UIManager* ui = UIManager::Running(engine());
     PlayerData* p = AppContext::Of(engine()).profile.get();
     // 2. card scores

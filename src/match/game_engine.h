@@ -78,7 +78,7 @@ public:
     Slot* BattleSlot_enemy = nullptr;
     Card* MergeCard = nullptr;
     AudioSource* audio = nullptr;
-    Tutorials* tuto = nullptr;
+    WeakRef<Tutorials> tuto;  // the running tutorial (none once it ends)
     Node* Cards_Panel = nullptr;
     Node* Effect_Panel = nullptr;
     Node* Joker_Parent = nullptr;

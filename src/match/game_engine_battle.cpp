@@ -6,6 +6,7 @@
 
 #include "services/app_context.h"
 #include "match/game_engine.h"
+#include "match/tutorials.h"
 #include "match/ui_manager.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
@@ -370,6 +371,9 @@ int GameEngine::CalcTotalDamage(const std::vector<WeakRef<Slot>>& list, bool bRe
 void GameEngine::EndGame(bool won) {
     // A match reports its result once: a second call would pay or charge it again.
     if (outcome) return;
+    // A match that ends before the tutorial's last step still completes it: the next
+    // match is a regular one.
+    if (Tutorials* t = RunningTutorial(this)) t->OnMatchEnd();
     const auto open = AppContext::Of(engine()).openPopups;
     for (const auto& ref : open)
         if (Node* n = ref.get()) AppContext::Of(engine()).ClosePopup(*n);

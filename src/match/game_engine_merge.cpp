@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "match/game_engine.h"
+#include "match/tutorials.h"
 #include "match/ui_manager.h"
 #include "platform/engine.h"
 #include "match/price_colour.h"
@@ -34,6 +35,7 @@ void GameEngine::CreateHandCard(Hand hand) {
             Show(ui->Combine_Button, true);
             Show(ui->DisableCombine_Button, false);
         }
+        if (Tutorials* t = RunningTutorial(this)) t->OnHandFormed();
     }
     // An empty grid has nothing to pay for; a grid that forms no hand keeps its price.
     if (state->grid_merge.empty()) state->merge_price = 0;

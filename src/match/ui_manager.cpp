@@ -5,6 +5,7 @@
 
 #include "services/app_context.h"
 #include "match/game_engine.h"
+#include "match/tutorials.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"
 #include "match/price_colour.h"
@@ -126,6 +127,7 @@ void UIManager::ShopClose() {
     Show(btn_Shop, true);
     Show(btn_ShopClose, false);
     if (Button_Grid) Button_Grid->Reposition();
+    if (Tutorials* t = RunningTutorial(GameEngine::Running(engine()))) t->OnStoreClosed();
 }
 
 void UIManager::ClickCombineArrow() {
@@ -143,6 +145,7 @@ void UIManager::PauseGame() {
 
 void UIManager::OpenCombineList() {
     if (CombineList) AppContext::Of(engine()).OpenPopup(*CombineList);
+    if (Tutorials* t = RunningTutorial(GameEngine::Running(engine()))) t->OnCombineListOpened();
 }
 
 void UIManager::RestartNotice(const std::string& text) {

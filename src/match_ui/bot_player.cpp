@@ -5,6 +5,7 @@
 #include "match/card.h"
 #include "match/game_engine.h"
 #include "match/slot.h"
+#include "match/tutorials.h"
 #include "match/ui_manager.h"
 #include "platform/engine.h"
 #include "rules/card_numbers.h"
@@ -30,7 +31,11 @@ void BotPlayer::Update(float) {
     }
     GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state || !ge->state->bGameStart) return;
-    bool acted = ge->state->phase == MatchPhase::Preparation ? Prepare(*ge) : Battle(*ge);
+    bool acted = false;
+    if (Tutorials* t = RunningTutorial(ge))
+        acted = Tutorial(*ge, *t);
+    else
+        acted = ge->state->phase == MatchPhase::Preparation ? Prepare(*ge) : Battle(*ge);
     if (acted) {
         ++actions;
         cooldown_ = kActionInterval;
@@ -217,6 +222,105 @@ bool BotPlayer::FillHandSlots(GameEngine& ge) {
         return true;
     }
     return false;
+}
+
+// ---- tutorial --------------------------------------------------------------------------------
+
+bool BotPlayer::Tutorial(GameEngine& ge, Tutorials& tutorial) {
+    MatchState& state = *ge.state;
+    UIManager* ui = UIManager::Running(engine());
+    const int step = tutorial.progress;
+    // The combination list hides the step while it is open.
+    if (ui && Shown(ui->CombineList)) {
+        Node* close = ui->CombineList->FindPath("btn_PopupClose");
+        if (!Shown(close)) return false;
+        Click(close->WorldPosition());
+        return true;
+    }
+    if (!tutorial.StepShown(step)) {
+        // The battle step, once a card is chosen: the battle plays on.
+        return state.phase == MatchPhase::Battle && Battle(ge);
+    }
+    const Node* object = tutorial.ProgressObject[static_cast<std::size_t>(step)];
+    const auto* parts = object ? object->GetComponent<TutorialProgress>() : nullptr;
+    if (parts && parts->Clicker) {
+        if (!tutorial.bClickable) return false;
+        Click(parts->Clicker->WorldPosition());
+        return true;
+    }
+    auto bench = [&] {
+        std::vector<Card*> cards;
+        for (const auto& r : state.grid_draw)
+            if (Slot* s = r.get())
+                if (Card* c = s->card.get(); c && !c->Gone()) cards.push_back(c);
+        return cards;
+    };
+    switch (step) {
+    case Tutorials::kBuyStep:
+        for (Node* pos : ge.PurchaseCards) {
+            Card* c = Shown(pos) ? pos->GetComponentInChildren<Card>() : nullptr;
+            if (c && (c->number == kJokerNumber || c->price <= state.gold)) {
+                Click(c->node().WorldPosition());
+                return true;
+            }
+        }
+        return false;
+    case Tutorials::kCloseStoreStep:
+        return ClickNamed("Close");
+    case Tutorials::kPairStep: {
+        Node* area = engine().Find("MergeCollider");
+        if (!Shown(area)) return false;
+        for (Card* c : {tutorial.combine_1.get(), tutorial.combine_2.get()})
+            if (c && !c->Gone() && !state.OnMergeGrid(*c)) {
+                const float x = c == tutorial.combine_1.get() ? -60.f : 60.f;
+                DragTo(c->node().WorldPosition(), area->WorldPosition() + Vec2{x, 0.f});
+                return true;
+            }
+        return false;
+    }
+    case Tutorials::kCombineStep:
+        return ClickNamed("btn_Combine");
+    case Tutorials::kSellButtonStep:
+        return ClickNamed("Sell");
+    case Tutorials::kSellStep: {
+        Card* target = tutorial.sell_target.get();
+        if (!target || target->Gone()) {
+            std::vector<Card*> cards = bench();
+            for (const auto& r : state.grid_merge)
+                if (Card* c = r.get(); c && !c->Gone()) cards.push_back(c);
+            target = cards.empty() ? nullptr : cards.front();
+        }
+        if (!target) return false;
+        Click(target->node().WorldPosition());
+        return true;
+    }
+    case Tutorials::kBookStep:
+        return ClickNamed("btn_Book");
+    case Tutorials::kPlaceStep: {
+        Slot* empty = ge.Hand_GetEmptySlot();
+        if (!empty) return false;
+        std::vector<Card*> cards = bench();
+        for (const auto& r : state.grid_merge)
+            if (Card* c = r.get(); c && !c->Gone()) cards.push_back(c);
+        for (Card* c : cards)
+            if (Usable(c)) {
+                DragTo(c->node().WorldPosition(), empty->node().WorldPosition());
+                return true;
+            }
+        return false;
+    }
+    case Tutorials::kBattleStep:
+        if (state.phase != MatchPhase::Battle || !state.bSelectCard) return false;
+        for (const auto& r : state.hand_player)
+            if (Slot* s = r.get())
+                if (Card* c = s->card.get(); Usable(c) && Shown(&c->node())) {
+                    Click(c->node().WorldPosition());
+                    return true;
+                }
+        return false;
+    default:
+        return false;  // the wait for the timer
+    }
 }
 
 // ---- battle ----------------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 // person uses (pointer presses, releases and drags on the named objects) with a plain
 // strategy: buy what it can afford, combine pairs and better on the merge grid, fill
 // the hand slots, buy experience when rich, skip the rest of the preparation time and
-// switch on automatic battle.
+// switch on automatic battle. While the tutorial runs it does what each step asks.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@ namespace hd {
 class Card;
 class GameEngine;
 class Slot;
+class Tutorials;
 
 class BotPlayer : public Behaviour {
 public:
@@ -42,6 +43,9 @@ private:
 
     bool Prepare(GameEngine& ge);
     bool Battle(GameEngine& ge);
+    // The tutorial's step; false when the step waits for nothing the bot does (the
+    // bot then plays on as in any match).
+    bool Tutorial(GameEngine& ge, Tutorials& tutorial);
     bool WantsToCombine(GameEngine& ge) const;
     bool BuyFromStore(GameEngine& ge);
     bool CombineOnGrid(GameEngine& ge);

@@ -4,6 +4,7 @@
 
 #include "services/app_context.h"
 #include "match/game_engine.h"
+#include "match/tutorials.h"
 #include "match/ui_manager.h"
 #include "match_ui/buttons.h"
 #include "match_ui/game_scene.h"
@@ -67,6 +68,7 @@ void Buttons::OnClick() {
         ge->SetSellText(!state.bSell);
         ui->bUnderPanel_Down = false;
         ui->ShopClose();
+        if (Tutorials* t = RunningTutorial(ge)) t->OnSellButton();
     } else if (name == "GainExp") {
         ge->SetSellText(false);
         if (state.level != 7 && ge->Purchase(5)) {

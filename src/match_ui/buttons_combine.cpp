@@ -5,6 +5,7 @@
 #include "services/app_context.h"
 #include "match/game_engine.h"
 #include "match/price_colour.h"
+#include "match/tutorials.h"
 #include "match/ui_manager.h"
 #include "match_ui/buttons.h"
 #include "platform/engine.h"
@@ -116,6 +117,7 @@ void Buttons::Combine() {
     }
     if (PlayerData* p = AppContext::Of(engine()).profile.get(); p && card && p->nHighestCardTier < card->hand[0])
         p->nHighestCardTier = card->hand[0];
+    if (Tutorials* t = RunningTutorial(ge)) t->OnCombined();
 }
 
 void Buttons::BuyJoker() {

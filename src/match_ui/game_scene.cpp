@@ -1,6 +1,7 @@
 #include "match_ui/game_scene.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "services/app_context.h"
@@ -8,12 +9,14 @@
 #include "match/floating_label.h"
 #include "match/game_engine.h"
 #include "match/slot.h"
+#include "match/tutorials.h"
 #include "match/ui_manager.h"
 #include "match_ui/buttons.h"
 #include "match_ui/card_template.h"
 #include "match_ui/match_popups.h"
 #include "match_ui/notice_banner.h"
 #include "match_ui/sprite_catalog.h"
+#include "match_ui/tutorial_template.h"
 #include "match_ui/ui_builders.h"
 #include "opponent/opponent.h"
 #include "platform/camera_shake.h"
@@ -354,6 +357,43 @@ void BuildTopRightButtons(Node& camera, GameEngine& ge) {
     ge.txt_gem = &gem;
 }
 
+// Anchor i is a child of the element it marks (so it follows it) or, for a region, a
+// point of the camera.
+void BuildTutorialAnchors(Node& camera, GameEngine& ge, UIManager& ui) {
+    auto under = [&](const char* path) -> Node& {
+        Node* n = camera.FindPath(path);
+        return n ? *n : camera;
+    };
+    struct Anchor {
+        Node* parent;
+        Vec2 pos;
+    };
+    const Anchor anchors[] = {
+        {&under("btn_Book"), {}},                                  // 0 combination list
+        {ui.PurchasePanel, {0.f, 13.f}},                           // 1 store offers
+        {&under("DrawSlots"), {}},                                 // 2 bench
+        {ui.txt_gold ? &ui.txt_gold->node() : &camera, {}},        // 3 gold
+        {ui.txt_level ? &ui.txt_level->node() : &camera, {}},      // 4 level
+        {&camera, {-242.5f, kPlayerHandY}},                        // 5 open hand slots
+        {&under("StageStrip/Income"), {}},                         // 6 income
+        {&under("Slots/BattleArea"), {}},                          // 7 battle slots
+        {ui.Combine_Button, {}},                                   // 8 combine button
+        {&under("UnderPanel/CombinePanel/MergeCollider"), {}},     // 9 merge grid
+        {&camera, {0.f, -137.5f}},                                 // 10 hand slots to merge grid
+        {&under("UnderPanel/Function_Buttons/Sell"), {}},          // 11 sell button
+        {ui.btn_ShopClose, {}},                                    // 12 close the store
+        {&under("UnderPanel/Function_Buttons/GainExp"), {}},       // 13 buy experience
+        {ui.txt_timer ? &ui.txt_timer->node() : &camera, {}},      // 14 timer
+    };
+    ui.Tutorial_Pos.clear();
+    for (std::size_t i = 0; i < std::size(anchors); ++i) {
+        Node& a = (anchors[i].parent ? *anchors[i].parent : camera).AddChild("Tutorial_Pos_" + std::to_string(i));
+        a.localPosition = anchors[i].pos;
+        ui.Tutorial_Pos.push_back(&a);
+    }
+    (void)ge;
+}
+
 }  // namespace
 
 void RegisterMatchTemplates(Templates& templates) {
@@ -361,6 +401,7 @@ void RegisterMatchTemplates(Templates& templates) {
     if (!templates.Find("Prefabs/SellEffect")) RegisterFloatingLabelTemplate(templates, "Prefabs/SellEffect", kLightYellow);
     if (!templates.Find("Prefabs/Damage_Effect"))
         RegisterFloatingLabelTemplate(templates, "Prefabs/Damage_Effect", Color::FromRgb24(0xFF5A4A));
+    if (!templates.Find(kTutorialTemplate)) RegisterTutorialTemplate(templates);
 }
 
 void BuildGameScene(Engine& engine, Node& root) {
@@ -448,6 +489,9 @@ void BuildGameScene(Engine& engine, Node& root) {
     ge.Joker_Parent = &cards;
     if (const Template* t = engine.templates().Find("Prefabs/SellEffect")) ge.SellEffect = *t;
     if (const Template* t = engine.templates().Find("Prefabs/Damage_Effect")) ge.DamageEffect = *t;
+
+    // ---- tutorial anchors: the screen elements the tutorial's steps point at ---------------------
+    BuildTutorialAnchors(camera, ge, ui);
 
     // ---- banner and popups -------------------------------------------------------------------
     ui.NoticePanel = &BuildNoticeBanner(camera, {0.f, kBattleY});

@@ -5,6 +5,7 @@
 
 #include "services/app_context.h"
 #include "match/game_engine.h"
+#include "match/tutorials.h"
 #include "match/ui_manager.h"
 #include "match_ui/ui_builders.h"
 #include "platform/engine.h"
@@ -186,6 +187,8 @@ void PopupButtons::OnClick() {
         engine().LoadScene(kAfterMatchScene);
     } else if (name == "btn_PopupClose") {
         if (popup) AppContext::Of(engine()).ClosePopup(*popup);
+        if (UIManager* ui = UIManager::Running(engine()); ui && popup && popup == ui->CombineList)
+            if (Tutorials* t = RunningTutorial(GameEngine::Running(engine()))) t->OnCombineListClosed();
     }
 }
 

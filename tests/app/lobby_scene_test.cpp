@@ -52,8 +52,8 @@ protected:
     }
     LobbyManager& lobby() { return *engine().sceneRoot().GetComponentInChildren<LobbyManager>(); }
 
-    // Starts the application, lets `prepare` change the profile, then opens the lobby from
-    // the title screen's start button.
+    // Starts the application, lets `prepare` change the profile of a player who has
+    // finished the tutorial, then opens the lobby from the title screen's start button.
     template <class Prepare>
     void OpenLobby(Prepare&& prepare, Language language = Language::English) {
         AppConfig c = Config();
@@ -61,6 +61,7 @@ protected:
         app = std::make_unique<Application>(c);
         ASSERT_TRUE(app->Start()) << app->error();
         ASSERT_EQ(engine().sceneName(), kTitleScene);
+        app->context().profile->bCompleteTutorial = true;
         prepare(*app->context().profile);
         Tap(Find("Camera/btn_Start"));
         Frames(2);

@@ -48,7 +48,7 @@ TEST_F(MonkeyTest, ASeedReplaysTheSameRun) {
     }
 }
 
-// A match with one bought card in draw slot 0, checked sound; then one rule is broken.
+// A regular match with one bought card in draw slot 0, checked sound; then one rule is broken.
 TEST_F(MonkeyTest, EachBrokenRuleIsReportedByName) {
     struct Case {
         const char* invariant;
@@ -88,6 +88,7 @@ TEST_F(MonkeyTest, EachBrokenRuleIsReportedByName) {
         Application app(Config(7));
         ASSERT_TRUE(app.Start()) << app.error();
         Engine& e = app.engine();
+        app.context().profile->bCompleteTutorial = true;  // a regular match, not the tutorial's
         StartMatch(e, 0);
         Frames(e, 3);
         GameEngine* ge = GameEngine::Running(e);

@@ -1,0 +1,458 @@
+// The tutorial's steps, what each does when shown, the hooks that advance it and the
+// restrictions that hold while it runs.
+#include "match/tutorials.h"
+
+#include <algorithm>
+
+#include "match/card.h"
+#include "match/game_engine.h"
+#include "match/slot.h"
+#include "match/ui_manager.h"
+#include "platform/engine.h"
+#include "platform/tween.h"
+#include "platform/widgets.h"
+#include "profile/player_data.h"
+#include "rules/card_numbers.h"
+#include "services/app_context.h"
+
+namespace hd {
+
+namespace {
+
+// Openings of the fallbacks: over one card, and over the bench and the merge grid.
+constexpr Vec2 kCardOpening{90.f, 120.f};
+constexpr Vec2 kBoardOpeningCentre{0.f, -240.f};
+constexpr Vec2 kBoardOpening{720.f, 400.f};
+
+// A card of the player's that can go into a hand slot.
+bool Placeable(const Card* c) { return c && !c->Gone() && c->purchased && c->number != kJokerNumber; }
+
+// A card of the player's that a tap in sell mode sells.
+bool Sellable(const Card* c) { return c && !c->Gone() && c->purchased; }
+
+}  // namespace
+
+Tutorials* RunningTutorial(const GameEngine* match) {
+    if (!match) return nullptr;
+    Tutorials* t = match->tuto.get();
+    return t && t->bStartTutorial ? t : nullptr;
+}
+
+// ---- step objects' buttons -----------------------------------------------------------------------
+
+void TutorialClick::OnClick() {
+    for (Node* n = node().parent(); n; n = n->parent())
+        if (auto* t = n->GetComponent<Tutorials>()) {
+            t->OnClickArea();
+            return;
+        }
+}
+
+void TutorialSkip::OnClick() {
+    for (Node* n = node().parent(); n; n = n->parent())
+        if (auto* t = n->GetComponent<Tutorials>()) {
+            if (t->bStartTutorial) t->EndTutorial();
+            return;
+        }
+}
+
+// ---- life ---------------------------------------------------------------------------------------------
+
+void Tutorials::Begin(GameEngine& match) {
+    match_ = &match;
+    match.tuto = this;
+    bStartTutorial = true;
+    Progress_Contorl.clear();
+    for (Node* step : ProgressObject) {
+        TutorialProgress* parts = step ? step->GetComponent<TutorialProgress>() : nullptr;
+        Progress_Contorl.push_back(parts);
+        if (step) step->SetActive(false);
+    }
+    // A step can be clicked away only once it has fully appeared.
+    for (Node* step : ProgressObject)
+        if (step)
+            if (auto* appear = step->GetComponentInChildren<Tween>()) appear->onFinished = [this] { OnFinishTween(); };
+    Show(btn_Skip, false);
+    progress = 0;
+    ProgressSituation();
+}
+
+void Tutorials::OnDestroy() {
+    if (GameEngine* ge = match_.get(); ge && ge->tuto.get() == this) ge->tuto = nullptr;
+}
+
+GameEngine* Tutorials::Match() const { return match_.get(); }
+
+TutorialProgress* Tutorials::Parts(int step) const {
+    if (step < 0 || step >= static_cast<int>(Progress_Contorl.size())) return nullptr;
+    return Progress_Contorl[static_cast<std::size_t>(step)];
+}
+
+bool Tutorials::StepShown(int step) const {
+    if (step < 0 || step >= steps()) return false;
+    Node* n = ProgressObject[static_cast<std::size_t>(step)];
+    return n && n->activeSelf();
+}
+
+void Tutorials::ShowStep(int step, bool show) {
+    if (step < 0 || step >= steps()) return;
+    Show(ProgressObject[static_cast<std::size_t>(step)], show);
+}
+
+// ---- showing a step --------------------------------------------------------------------------------
+
+void Tutorials::ProgressSituation() {
+    GameEngine* ge = Match();
+    if (!ge || !bStartTutorial) return;
+    bClickable = false;
+    ge->bGamePause = true;
+    if (progress > 0) ShowStep(progress - 1, false);
+    if (progress >= steps()) {
+        EndTutorial();
+        return;
+    }
+    Node* step = ProgressObject[static_cast<std::size_t>(progress)];
+    ShowStep(progress, true);
+    const auto& texts = AppContext::Of(engine()).texts.tutorials;
+    if (progress < static_cast<int>(txt_TutorialText.size()) && progress < static_cast<int>(texts.size()))
+        SetText(txt_TutorialText[static_cast<std::size_t>(progress)], texts[static_cast<std::size_t>(progress)].text);
+    if (step)
+        if (auto* appear = step->GetComponentInChildren<Tween>()) {
+            appear->ResetToBeginning();
+            appear->SetEnabled(true);
+        }
+
+    MatchState* state = ge->state.get();
+    switch (progress) {
+    case 0:
+        if (TutorialProgress* p = Parts(0); p && p->Clicker && p->Clicker->collider) {
+            p->Clicker->collider->enabled = false;
+            p->Clicker->collider->enabled = true;
+        }
+        break;
+    case kBuyStep:
+        Point(0, 1);
+        OpenPanel(1);
+        Show(btn_Skip, true);
+        break;
+    case 5:
+        Point(0, 2);
+        break;
+    case kCloseStoreStep:
+        Point(0, 12);
+        OpenPanel(12);
+        break;
+    case kPairStep:
+        Point(0, 9);
+        OpenPanel(2);
+        MarkPair();
+        // Without a pair on the bench no hand can form: the pair and its combination are
+        // passed over.
+        if (!combine_1) JumpTo(kSellButtonStep);
+        break;
+    case kCombineStep: {
+        Point(0, 8);
+        OpenPanel(8);
+        // Nothing to combine (the pair left the grid): the step is passed over.
+        UIManager* ui = UIManager::Running(engine());
+        if (!state || state->remove_candidates.empty() || !ui || !ui->Combine_Button ||
+            !ui->Combine_Button->activeSelf()) {
+            NextProgress();
+            break;
+        }
+        // The bought cards can leave too little gold for the combination: the tutorial
+        // makes up the difference, so that its one way on stays open.
+        if (state->gold < state->merge_price) ge->Sell(state->merge_price - state->gold);
+        break;
+    }
+    case kSellButtonStep:
+        Point(0, 11);
+        OpenPanel(11);
+        break;
+    case kSellStep:
+        MarkLowest();
+        break;
+    case 11:
+        Point(0, 8);
+        OpenPanel(8);
+        // Sell mode ends with the sale, so that the taps of the next steps sell nothing.
+        ge->SetSellText(false);
+        break;
+    case kBookStep:
+        Point(0, 0);
+        OpenPanel(0);
+        break;
+    case kPlaceStep:
+        Point(0, 5);
+        OpenPanel(10);
+        if (HandTarget() == 0 || HandCardsHeld() >= HandTarget()) NextProgress();
+        break;
+    case kWaitStep:
+        Point(0, 14);
+        OpenPanel(14);
+        ge->bGamePause = false;
+        break;
+    case kBattleStep:
+        Point(0, 5);
+        OpenPanel(5);
+        ge->bGamePause = false;
+        if (state) state->time = 0.f;
+        break;
+    case 17:
+        Point(0, 6);
+        Point(1, 3);
+        break;
+    case 18:
+        Point(0, 13);
+        Point(1, 4);
+        break;
+    default:
+        break;
+    }
+}
+
+void Tutorials::NextProgress() {
+    if (!bStartTutorial) return;
+    progress += 1;
+    ProgressSituation();
+}
+
+void Tutorials::ClicktoNext() { NextProgress(); }
+
+void Tutorials::OnClickArea() {
+    if (!bClickable || !bStartTutorial) return;
+    NextProgress();
+}
+
+void Tutorials::OnFinishTween() { bClickable = true; }
+
+void Tutorials::JumpTo(int step) {
+    ShowStep(progress, false);
+    progress = step;
+    ProgressSituation();
+}
+
+void Tutorials::EndTutorial() {
+    if (!bStartTutorial) return;
+    bStartTutorial = false;
+    for (int i = 0; i < steps(); ++i) ShowStep(i, false);
+    PlayerData* p = AppContext::Of(engine()).profile.get();
+    if (p) p->bCompleteTutorial = true;
+    if (GameEngine* ge = Match()) {
+        ge->bGamePause = false;
+        if (ge->tuto.get() == this) ge->tuto = nullptr;
+    }
+    if (p) p->Save();
+    node().Destroy();
+}
+
+// ---- pointing ----------------------------------------------------------------------------------------------
+
+Vec2 Tutorials::Anchor(int anchor) const {
+    UIManager* ui = UIManager::Running(engine());
+    if (!ui || anchor < 0 || anchor >= static_cast<int>(ui->Tutorial_Pos.size())) return {};
+    Node* n = ui->Tutorial_Pos[static_cast<std::size_t>(anchor)];
+    return n ? n->WorldPosition() : Vec2{};
+}
+
+void Tutorials::PointAt(int indicator, Vec2 world) {
+    TutorialProgress* p = Parts(progress);
+    if (!p || indicator < 0 || indicator >= static_cast<int>(p->Indicator.size())) return;
+    Node* n = p->Indicator[static_cast<std::size_t>(indicator)];
+    if (!n) return;
+    n->SetWorldPosition(world);
+    n->SetActive(true);
+}
+
+void Tutorials::Point(int indicator, int anchor) { PointAt(indicator, Anchor(anchor)); }
+
+void Tutorials::OpenPanelAt(Vec2 world, Vec2 size) {
+    TutorialProgress* p = Parts(progress);
+    if (!p || !p->DisablePanel) return;
+    Node& panel = *p->DisablePanel;
+    panel.SetWorldPosition(world);
+    panel.SetActive(true);
+    // Four blocks around the opening, each reaching far past the screen's edge.
+    constexpr float kReach = 3000.f;
+    struct Block {
+        const char* name;
+        Vec2 centre;
+        Vec2 size;
+    };
+    const Block blocks[] = {
+        {"Top", {0.f, size.y / 2.f + kReach / 2.f}, {2.f * kReach, kReach}},
+        {"Bottom", {0.f, -size.y / 2.f - kReach / 2.f}, {2.f * kReach, kReach}},
+        {"Left", {-size.x / 2.f - kReach / 2.f, 0.f}, {kReach, size.y}},
+        {"Right", {size.x / 2.f + kReach / 2.f, 0.f}, {kReach, size.y}},
+    };
+    for (const Block& b : blocks) {
+        Node* n = panel.Find(b.name);
+        if (!n) continue;
+        n->localPosition = b.centre;
+        n->collider = BoxCollider{{0.f, 0.f}, b.size};
+        if (auto* s = n->GetComponent<Sprite>()) s->size = b.size;
+    }
+}
+
+void Tutorials::OpenPanel(int anchor) {
+    TutorialProgress* p = Parts(progress);
+    if (p) OpenPanelAt(Anchor(anchor), p->opening);
+}
+
+// ---- marking cards -------------------------------------------------------------------------------------------
+
+void Tutorials::MarkPair() {
+    combine_1 = nullptr;
+    combine_2 = nullptr;
+    GameEngine* ge = Match();
+    if (!ge || !ge->state) return;
+    const auto& draw = ge->state->grid_draw;
+    for (std::size_t i = 0; i < draw.size() && !combine_1; ++i) {
+        Slot* si = draw[i].get();
+        Card* a = si ? si->card.get() : nullptr;
+        if (!Placeable(a) || a->isHand) continue;
+        for (std::size_t j = i + 1; j < draw.size(); ++j) {
+            Slot* sj = draw[j].get();
+            Card* b = sj ? sj->card.get() : nullptr;
+            if (Placeable(b) && !b->isHand && b->number == a->number) {
+                combine_1 = a;
+                combine_2 = b;
+                break;
+            }
+        }
+    }
+    if (Card* a = combine_1.get()) PointAt(1, a->node().WorldPosition());
+    if (Card* b = combine_2.get()) PointAt(2, b->node().WorldPosition());
+}
+
+void Tutorials::MarkLowest() {
+    sell_target = nullptr;
+    GameEngine* ge = Match();
+    if (!ge || !ge->state) return;
+    std::vector<Card*> cards;
+    for (const auto& ref : ge->state->grid_draw)
+        if (Slot* s = ref.get()) cards.push_back(s->card.get());
+    for (const auto& ref : ge->state->grid_merge) cards.push_back(ref.get());
+    Card* lowest = nullptr;
+    bool anySellable = false;
+    for (Card* c : cards) {
+        if (!Sellable(c)) continue;
+        anySellable = true;
+        if (c == combine_1.get() || c == combine_2.get()) continue;
+        if (c->number < 10 && (!lowest || c->number < lowest->number)) lowest = c;
+    }
+    if (lowest) {
+        sell_target = lowest;
+        PointAt(0, lowest->node().WorldPosition());
+        OpenPanelAt(lowest->node().WorldPosition(), kCardOpening);
+    } else if (anySellable) {
+        // No low card: any card of the bench or the grid may be sold.
+        OpenPanelAt(kBoardOpeningCentre, kBoardOpening);
+    } else {
+        // Nothing left to sell: the step is passed over.
+        NextProgress();
+    }
+}
+
+// ---- counting -----------------------------------------------------------------------------------------------------
+
+int Tutorials::HandCardsHeld() const {
+    GameEngine* ge = Match();
+    if (!ge || !ge->state) return 0;
+    int n = 0;
+    for (const auto& ref : ge->state->hand_player)
+        if (Slot* s = ref.get(); s && Placeable(s->card.get())) ++n;
+    return n;
+}
+
+int Tutorials::HandTarget() const {
+    GameEngine* ge = Match();
+    if (!ge || !ge->state) return 0;
+    const MatchState& state = *ge->state;
+    int open = 0;
+    for (const auto& ref : state.hand_player)
+        if (Slot* s = ref.get(); s && s->active) ++open;
+    int cards = 0;
+    for (const auto* list : {&state.grid_draw, &state.hand_player})
+        for (const auto& ref : *list)
+            if (Slot* s = ref.get(); s && Placeable(s->card.get())) ++cards;
+    for (const auto& ref : state.grid_merge)
+        if (Placeable(ref.get())) ++cards;
+    return std::min({kHandCardsToPlace, open, cards});
+}
+
+// ---- hooks -----------------------------------------------------------------------------------------------------------
+
+void Tutorials::OnStoreCardBought() {
+    GameEngine* ge = Match();
+    if (!ge || !ge->state) return;
+    int held = 0;
+    for (const auto& ref : ge->state->grid_draw)
+        if (Slot* s = ref.get(); s && s->card) ++held;
+    if (held == kStoreCardsToBuy) NextProgress();
+}
+
+void Tutorials::OnStoreClosed() {
+    if (progress == kCloseStoreStep) NextProgress();
+}
+
+void Tutorials::OnHandFormed() { NextProgress(); }
+
+void Tutorials::OnCombined() { NextProgress(); }
+
+void Tutorials::OnSellButton() { NextProgress(); }
+
+void Tutorials::OnCardSold() { NextProgress(); }
+
+void Tutorials::OnCombineListOpened() { ShowStep(progress, false); }
+
+void Tutorials::OnCombineListClosed() {
+    if (progress == kBookStep)
+        NextProgress();
+    else
+        ShowStep(progress, true);
+}
+
+void Tutorials::OnHandCardPlaced() {
+    // Two cards, or every card the player has when that is fewer, so that a player left
+    // with one card (the rest sold, or a joker that stays on the bench) goes on.
+    const int target = progress == kPlaceStep ? HandTarget() : kHandCardsToPlace;
+    if (target > 0 && HandCardsHeld() == target) NextProgress();
+}
+
+void Tutorials::OnPreparationEnd() {
+    if (progress == kWaitStep && StepShown(kWaitStep)) NextProgress();
+}
+
+void Tutorials::OnBattleFrame() {
+    GameEngine* ge = Match();
+    if (!ge || progress != kBattleStep) return;
+    // The battle waits for the player's choice while the step shows.
+    if (StepShown(kBattleStep))
+        ge->bGamePause = true;
+    else
+        ShowStep(kBattleStep, false);
+}
+
+void Tutorials::OnBattleCardChosen() {
+    if (progress != kBattleStep) return;
+    if (GameEngine* ge = Match()) ge->bGamePause = false;
+    ShowStep(kBattleStep, false);
+}
+
+void Tutorials::OnNextTurn() {
+    if (progress == kBattleStep) NextProgress();
+}
+
+void Tutorials::OnMatchEnd() { EndTutorial(); }
+
+// ---- restrictions -----------------------------------------------------------------------------------------------------
+
+bool Tutorials::MayPress(const Card& card) const {
+    if (progress != kPairStep || !combine_1) return true;
+    return &card == combine_1.get() || &card == combine_2.get();
+}
+
+bool Tutorials::MayPlaceInHand() const { return progress > kLastStepWithoutHand; }
+
+}  // namespace hd

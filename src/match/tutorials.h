@@ -1,0 +1,150 @@
+// The tutorial of a new player's first match: a fixed sequence of steps, each shown by a
+// step object (a text box, pointer indicators, a blocking panel that leaves only the
+// target open, or a click area), advanced by a click or by the game action it asks for.
+// The match flow, the cards and the HUD call the hooks below while it runs; when the last
+// step is passed (or the match ends first) the profile's tutorial is marked done and saved.
+//
+// The step objects come from the template "Tutorials" (match_ui/tutorial_template.h); the
+// anchors they point at are the match screen's UIManager::Tutorial_Pos.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/node.h"
+
+namespace hd {
+
+class Card;
+class GameEngine;
+class Label;
+
+inline constexpr const char* kTutorialTemplate = "Tutorials";
+
+// The parts of one step object.
+class TutorialProgress : public Behaviour {
+public:
+    TutorialProgress() {
+        SetWantsUpdate(false);
+        SetWantsStart(false);
+    }
+    std::vector<Node*> Indicator;   // pointer indicators 0, 1, 2 (hidden until moved)
+    Node* DisablePanel = nullptr;   // blocking panel; its position is the opening's centre
+    Vec2 opening;                   // the opening's size
+    Node* Clicker = nullptr;        // the click area of a step advanced by a click
+};
+
+// The click area of a step object.
+class TutorialClick : public Behaviour {
+public:
+    TutorialClick() {
+        SetWantsUpdate(false);
+        SetWantsStart(false);
+    }
+    void OnClick() override;
+};
+
+// The skip button: ends the tutorial at once.
+class TutorialSkip : public Behaviour {
+public:
+    TutorialSkip() {
+        SetWantsUpdate(false);
+        SetWantsStart(false);
+    }
+    void OnClick() override;
+};
+
+class Tutorials : public Behaviour {
+public:
+    // Steps that wait for an action rather than a click.
+    static constexpr int kBuyStep = 4;
+    static constexpr int kCloseStoreStep = 6;
+    static constexpr int kPairStep = 7;
+    static constexpr int kCombineStep = 8;
+    static constexpr int kSellButtonStep = 9;
+    static constexpr int kSellStep = 10;
+    static constexpr int kBookStep = 12;
+    static constexpr int kPlaceStep = 13;
+    static constexpr int kWaitStep = 14;
+    static constexpr int kBattleStep = 15;
+    // Cards bought at the buying step, cards placed at the placing step.
+    static constexpr int kStoreCardsToBuy = 4;
+    static constexpr int kHandCardsToPlace = 2;
+    // Hand placement is refused up to this step.
+    static constexpr int kLastStepWithoutHand = 12;
+
+    Tutorials() {
+        SetWantsUpdate(false);
+        SetWantsStart(false);
+    }
+
+    int progress = 0;
+    std::vector<Node*> ProgressObject;       // one step object per step, in order
+    std::vector<Label*> txt_TutorialText;    // the text label of each step
+    bool bStartTutorial = false;             // true from Begin until EndTutorial
+    Node* btn_Skip = nullptr;
+    WeakRef<Card> combine_1;                 // the pair marked at the pair step
+    WeakRef<Card> combine_2;
+    WeakRef<Card> sell_target;               // the card marked at the selling step
+    bool bClickable = false;                 // the shown step has fully appeared
+
+    // Starts the tutorial of `match` at step 0 (called by the match at its start).
+    void Begin(GameEngine& match);
+    void ProgressSituation();
+    void NextProgress();
+    void ClicktoNext();
+    void OnClickArea();
+    void OnFinishTween();
+    void EndTutorial();
+    bool StepShown(int step) const;
+    int steps() const { return static_cast<int>(ProgressObject.size()); }
+
+    // ---- hooks of the match -----------------------------------------------------------------
+    void OnStoreCardBought();
+    void OnStoreClosed();
+    void OnHandFormed();
+    void OnCombined();
+    void OnSellButton();
+    void OnCardSold();
+    void OnCombineListOpened();
+    void OnCombineListClosed();
+    void OnHandCardPlaced();
+    void OnPreparationEnd();
+    void OnBattleFrame();
+    void OnBattleCardChosen();
+    void OnNextTurn();
+    // The match ended while the tutorial ran: the tutorial counts as done.
+    void OnMatchEnd();
+
+    // ---- restrictions ---------------------------------------------------------------------------
+    // Whether `card` may be pressed or dragged (at the pair step only the marked pair).
+    bool MayPress(const Card& card) const;
+    // Whether a card may go into a hand slot.
+    bool MayPlaceInHand() const;
+
+    void OnDestroy() override;
+
+private:
+    void ShowStep(int step, bool show);
+    void Point(int indicator, int anchor);
+    void PointAt(int indicator, Vec2 world);
+    void OpenPanel(int anchor);
+    void OpenPanelAt(Vec2 world, Vec2 size);
+    void JumpTo(int step);
+    void MarkPair();
+    void MarkLowest();
+    int HandCardsHeld() const;
+    int HandTarget() const;
+    GameEngine* Match() const;
+    TutorialProgress* Parts(int step) const;
+    Vec2 Anchor(int anchor) const;
+
+    WeakRef<GameEngine> match_;
+    std::vector<TutorialProgress*> Progress_Contorl;
+};
+
+// The running tutorial of the match, or none.
+Tutorials* RunningTutorial(const GameEngine* match);
+
+}  // namespace hd

@@ -1,0 +1,145 @@
+// The way into the game through the real application, headless: a new installation goes
+// from the title screen into the tutorial match, which the built-in bot plays through its
+// steps by pointer input to the match's end and the lobby, with the tutorial then stored
+// as done; a returning player goes to the lobby and meets a regular match from there.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_fixture.h"
+#include "app/application.h"
+#include "app/lobby_scene.h"
+#include "app/title_scene.h"
+#include "match/game_engine.h"
+#include "match/tutorials.h"
+#include "match_ui/bot_player.h"
+#include "match_ui/game_scene.h"
+#include "match_ui/tutorial_template.h"
+#include "platform/engine.h"
+#include "platform/settings_store.h"
+#include "profile/player_data.h"
+#include "services/app_context.h"
+
+namespace hd {
+namespace {
+
+constexpr float kDt = 1.f / 60.f;
+
+class TutorialFlowTest : public AppTest {
+protected:
+    std::unique_ptr<Application> app;
+
+    Engine& engine() { return app->engine(); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine().Frame(kDt);
+    }
+    void Tap(const Node& n) {
+        engine().input().PointerDown(n.WorldPosition());
+        Frames(1);
+        engine().input().PointerUp(n.WorldPosition());
+        Frames(1);
+    }
+    void Start(std::uint64_t seed = 1) {
+        app = std::make_unique<Application>(Config(seed));
+        ASSERT_TRUE(app->Start()) << app->error();
+        ASSERT_EQ(engine().sceneName(), kTitleScene);
+    }
+    void TapStart() {
+        Node* start = engine().sceneRoot().FindPath("Camera/btn_Start");
+        ASSERT_NE(start, nullptr);
+        Tap(*start);
+        Frames(2);
+    }
+    bool StoredTutorialDone() {
+        app.reset();
+        SettingsStore stored(dir / "settings.sqlite3");
+        const DecodedProfile saved = PlayerData::Decode(stored.GetString(PlayerData::kStoreKey));
+        return saved.data && saved.data->bCompleteTutorial;
+    }
+};
+
+// Several seeds: the store's offers differ, so some runs have a pair to combine and
+// others pass over it; every run must reach the end without a stall.
+TEST_F(TutorialFlowTest, NewInstallationPlaysTheTutorialToItsEndAndLandsInTheLobby) {
+    for (std::uint64_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Fresh();
+        Start(seed);
+        TapStart();
+        ASSERT_EQ(engine().sceneName(), kGameScene);
+        GameEngine* ge = GameEngine::Running(engine());
+        ASSERT_NE(ge, nullptr);
+        Tutorials* tutorial = RunningTutorial(ge);
+        ASSERT_NE(tutorial, nullptr);
+        EXPECT_EQ(tutorial->progress, 0);
+        EXPECT_TRUE(ge->bGamePause);
+        EXPECT_EQ(ge->enemyName, "Tutorial Bot");
+
+        engine().sceneRoot().AddChild("Bot").AddComponent<BotPlayer>();
+        // Steps seen, in order; the tutorial ends at its last step or with the match.
+        std::vector<int> seen{0};
+        int frames = 0;
+        constexpr int kFrameBound = 60 * 60 * 10;  // ten minutes of game time
+        while (RunningTutorial(GameEngine::Running(engine())) && frames < kFrameBound) {
+            Frames(1);
+            ++frames;
+            if (Tutorials* t = RunningTutorial(GameEngine::Running(engine())); t && t->progress != seen.back()) seen.push_back(t->progress);
+        }
+        ASSERT_EQ(RunningTutorial(GameEngine::Running(engine())), nullptr) << "stalled at step " << seen.back();
+        for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]);
+        EXPECT_TRUE(app->context().profile->bCompleteTutorial);
+        EXPECT_FALSE(ge->bGamePause);
+
+        // The match plays on to its result; its exit leads to the lobby.
+        while (GameEngine::Running(engine()) && !GameEngine::Running(engine())->outcome && frames < kFrameBound) {
+            Frames(1);
+            ++frames;
+        }
+        ASSERT_TRUE(GameEngine::Running(engine()) && GameEngine::Running(engine())->outcome);
+        Node* exit = engine().sceneRoot().Find("btn_ResultExit");
+        ASSERT_NE(exit, nullptr);
+        Tap(*exit);
+        Frames(2);
+        EXPECT_EQ(engine().sceneName(), kLobbyScene);
+        EXPECT_TRUE(StoredTutorialDone());
+    }
+}
+
+TEST_F(TutorialFlowTest, ReturningPlayerGoesToTheLobbyAndMeetsARegularMatch) {
+    Start();
+    app->context().profile->bCompleteTutorial = true;
+    app->context().profile->Save();
+    app.reset();
+    Start();
+    TapStart();
+    ASSERT_EQ(engine().sceneName(), kLobbyScene);
+    LobbyManager* lobby = engine().sceneRoot().GetComponentInChildren<LobbyManager>();
+    ASSERT_NE(lobby, nullptr);
+    Tap(*lobby->StartButtons[0]);
+    Frames(3);
+    ASSERT_EQ(engine().sceneName(), kGameScene);
+    ASSERT_NE(GameEngine::Running(engine()), nullptr);
+    EXPECT_EQ(RunningTutorial(GameEngine::Running(engine())), nullptr);
+    EXPECT_EQ(engine().sceneRoot().FindPath("Camera/Tutorials"), nullptr);
+    EXPECT_NE(GameEngine::Running(engine())->enemyName, "Tutorial Bot");
+    EXPECT_FALSE(GameEngine::Running(engine())->bGamePause);
+}
+
+// Closed before its end, the tutorial starts again from its first step at the next start.
+TEST_F(TutorialFlowTest, TutorialLeftMidWayStartsAgainAtTheNextStart) {
+    Start();
+    TapStart();
+    ASSERT_NE(RunningTutorial(GameEngine::Running(engine())), nullptr);
+    EXPECT_FALSE(StoredTutorialDone());
+    Start();
+    TapStart();
+    ASSERT_EQ(engine().sceneName(), kGameScene);
+    Tutorials* t = RunningTutorial(GameEngine::Running(engine()));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->progress, 0);
+}
+
+}  // namespace
+}  // namespace hd

@@ -1,0 +1,264 @@
+// The tutorial inside a real match on a profile that has not finished it: steps that find
+// nothing to point at pass on instead of holding the player, the marked cards and the
+// restrictions, clicks only after a step has appeared, the combination list, and the end.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "match/match_fixture.h"
+#include "match/tutorials.h"
+#include "match_ui/tutorial_template.h"
+#include "rules/card_numbers.h"
+
+namespace hd {
+namespace {
+
+class TutorialTest : public MatchFixture {
+protected:
+    void PrepareProfile(PlayerData& p) override { p.bCompleteTutorial = false; }
+
+    Tutorials& tutorial() {
+        Tutorials* t = RunningTutorial(GameEngine::Running(engine));
+        if (!t) ADD_FAILURE() << "no tutorial runs";
+        return *t;
+    }
+    // Shows `step` as if the steps before it had been passed.
+    void ShowStep(int step) {
+        Tutorials& t = tutorial();
+        t.ProgressObject[static_cast<std::size_t>(t.progress)]->SetActive(false);
+        t.progress = step - 1;
+        t.NextProgress();
+    }
+    // Puts cards of these numbers (0: a joker) on the bench, in slot order.
+    std::vector<Card*> Bench(const std::vector<int>& numbers) {
+        std::vector<Card*> cards;
+        int suit = 0;
+        for (int n : numbers) {
+            Card* c = n == 0 ? nullptr : Buy(n, suit++ % 4);
+            if (n == 0) {
+                Slot* slot = ge().Draw_GetEmptySlot();
+                c = ge().NewCard(*ge().Cards_Panel);
+                c->SetJoker(*slot);
+            }
+            cards.push_back(c);
+        }
+        return cards;
+    }
+    Node& Step(int step) { return *tutorial().ProgressObject[static_cast<std::size_t>(step)]; }
+    Vec2 GridPoint(float dx) {
+        Node* grid = FindActive("MergeCollider");
+        if (!grid) ADD_FAILURE() << "the merge grid is hidden";
+        return (grid ? grid->WorldPosition() : Vec2{}) + Vec2{dx, 0.f};
+    }
+};
+
+TEST_F(TutorialTest, StartsAtTheFirstStepWithTheMatchPaused) {
+    Tutorials& t = tutorial();
+    EXPECT_EQ(t.progress, 0);
+    EXPECT_EQ(t.steps(), kTutorialSteps);
+    EXPECT_TRUE(Step(0).activeSelf());
+    EXPECT_EQ(t.txt_TutorialText[0]->text(), context.texts.tutorials[0].text);
+    EXPECT_TRUE(ge().bGamePause);
+    const float time = state().time;
+    Run(1.f);
+    EXPECT_EQ(state().time, time);
+    EXPECT_EQ(state().HP, 50);
+    EXPECT_EQ(state().HP_Opponent, 10);
+}
+
+TEST_F(TutorialTest, AStepIsClickedAwayOnlyOnceItHasAppeared) {
+    Tutorials& t = tutorial();
+    ClickAt({0.f, 0.f});
+    EXPECT_EQ(t.progress, 0);
+    Run(0.5f);
+    ClickAt({0.f, 0.f});
+    EXPECT_EQ(t.progress, 1);
+    EXPECT_FALSE(Step(0).activeSelf());
+    EXPECT_TRUE(Step(1).activeSelf());
+    ClickAt({0.f, 0.f});  // step 1 is still appearing
+    EXPECT_EQ(t.progress, 1);
+}
+
+// Steps that point at cards or at a combination the board may not have: each either marks
+// what is there or passes on, so that no step waits for an action the player cannot do.
+TEST_F(TutorialTest, StepsThatFindNothingToMarkPassOn) {
+    struct Case {
+        const char* what;
+        std::vector<int> bench;  // 0: a joker
+        int step;
+        int expected;            // the step shown afterwards
+    };
+    const Case cases[] = {
+        {"pair step without a pair", {2, 3, 4, 5}, Tutorials::kPairStep, Tutorials::kSellButtonStep},
+        {"pair step with a pair", {2, 3, 4, 3}, Tutorials::kPairStep, Tutorials::kPairStep},
+        {"pair step with a joker and no pair", {0, 3, 4, 2}, Tutorials::kPairStep, Tutorials::kSellButtonStep},
+        {"combine step with nothing to combine", {2, 2, 4}, Tutorials::kCombineStep, Tutorials::kSellButtonStep},
+        {"sell step with no card at all", {}, Tutorials::kSellStep, 11},
+        {"sell step with only high cards", {10, 13}, Tutorials::kSellStep, Tutorials::kSellStep},
+        {"place step with no card for a hand slot", {0}, Tutorials::kPlaceStep, Tutorials::kWaitStep},
+        {"place step with one card", {0, 5}, Tutorials::kPlaceStep, Tutorials::kPlaceStep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Bench(c.bench);
+        ShowStep(c.step);
+        EXPECT_EQ(tutorial().progress, c.expected);
+        EXPECT_TRUE(Step(c.expected).activeSelf());
+        for (int s = 0; s < tutorial().steps(); ++s) {
+            if (s == c.expected) continue;
+            EXPECT_FALSE(Step(s).activeSelf()) << "step " << s;
+        }
+    }
+}
+
+TEST_F(TutorialTest, MarkedPairIsTheOnlyCardToMoveAndCombinesEvenWhenGoldIsShort) {
+    std::vector<Card*> cards = Bench({2, 4, 3, 4});
+    ui().ShopClose();  // as at the step before
+    ShowStep(Tutorials::kPairStep);
+    Tutorials& t = tutorial();
+    ASSERT_EQ(t.combine_1.get(), cards[1]);
+    ASSERT_EQ(t.combine_2.get(), cards[3]);
+    // An unmarked card cannot be picked up: the panel covers it, and a press is refused.
+    cards[0]->OnPress(true);
+    EXPECT_FALSE(cards[0]->bDrag);
+    // The marked pair goes onto the grid; the pair forms and the combine step shows.
+    state().gold = 1;  // four cards bought at one gold each leave one
+    Drag(cards[1]->node().WorldPosition(), GridPoint(-60.f));
+    EXPECT_EQ(t.progress, Tutorials::kPairStep);
+    Drag(cards[3]->node().WorldPosition(), GridPoint(60.f));
+    ASSERT_EQ(t.progress, Tutorials::kCombineStep);
+    EXPECT_GE(state().gold, state().merge_price);
+    ASSERT_TRUE(PressButton("btn_Combine"));
+    EXPECT_EQ(t.progress, Tutorials::kSellButtonStep);
+    EXPECT_EQ(state().gold, 0);
+    Frames(2);
+    EXPECT_TRUE(cards[1]->Gone());
+    EXPECT_TRUE(cards[3]->Gone());
+}
+
+TEST_F(TutorialTest, WithoutALowCardAnyCardSellsAndSellModeEndsWithTheSale) {
+    std::vector<Card*> cards = Bench({12, 10});
+    ShowStep(Tutorials::kSellButtonStep);
+    ASSERT_TRUE(PressButton("Sell"));
+    ASSERT_EQ(tutorial().progress, Tutorials::kSellStep);
+    EXPECT_EQ(tutorial().sell_target.get(), nullptr);
+    EXPECT_TRUE(state().bSell);
+    Click(cards[1]->node());
+    EXPECT_EQ(tutorial().progress, 11);
+    EXPECT_FALSE(state().bSell);
+    Frames(1);
+    EXPECT_TRUE(cards[1]->Gone());
+    EXPECT_FALSE(cards[0]->Gone());
+}
+
+TEST_F(TutorialTest, TheLowestLowCardIsMarkedForSale) {
+    std::vector<Card*> cards = Bench({9, 4, 12, 4});
+    ShowStep(Tutorials::kSellButtonStep);
+    ASSERT_TRUE(PressButton("Sell"));
+    ASSERT_EQ(tutorial().sell_target.get(), cards[1]);
+    // The panel leaves only the marked card open.
+    Click(cards[0]->node());
+    EXPECT_FALSE(cards[0]->Gone());
+    EXPECT_EQ(tutorial().progress, Tutorials::kSellStep);
+    Click(cards[1]->node());
+    EXPECT_EQ(tutorial().progress, 11);
+}
+
+TEST_F(TutorialTest, HandSlotsOpenAtThePlacingStepAndOneCardIsEnoughWhenItIsTheLast) {
+    std::vector<Card*> cards = Bench({0, 5});
+    Slot& slot = *ge().hand_player[0];
+    ShowStep(Tutorials::kBookStep);
+    cards[1]->PlaceCardHand(slot);
+    EXPECT_EQ(cards[1]->placement, Placement::DrawSlot);
+    EXPECT_EQ(slot.card.get(), nullptr);
+    ShowStep(Tutorials::kPlaceStep);
+    Drag(cards[1]->node().WorldPosition(), slot.node().WorldPosition());
+    EXPECT_EQ(slot.card.get(), cards[1]);
+    EXPECT_EQ(tutorial().progress, Tutorials::kWaitStep);
+    EXPECT_FALSE(ge().bGamePause);
+}
+
+TEST_F(TutorialTest, CombinationListHidesTheStepAndAdvancesOnlyAtItsStep) {
+    for (int step : {11, Tutorials::kBookStep}) {
+        SCOPED_TRACE(step);
+        TearDown();
+        SetUp();
+        Bench({5, 7});  // cards for the placing step that follows
+        ShowStep(step);
+        ui().OpenCombineList();
+        EXPECT_FALSE(Step(step).activeSelf());
+        Node* close = ui().CombineList->FindPath("btn_PopupClose");
+        ASSERT_NE(close, nullptr);
+        Click(*close);
+        const int expected = step == Tutorials::kBookStep ? Tutorials::kPlaceStep : step;
+        EXPECT_EQ(tutorial().progress, expected);
+        EXPECT_TRUE(Step(expected).activeSelf());
+    }
+}
+
+// A player without a hand card has no battle to wait for: the stage ends and the tutorial
+// goes on.
+TEST_F(TutorialTest, BattleStepWithoutAHandCardDoesNotHoldTheBattle) {
+    ShowStep(Tutorials::kBattleStep);
+    EXPECT_FALSE(ge().bGamePause);
+    Run(30.f);
+    EXPECT_GE(tutorial().progress, 16);
+}
+
+TEST_F(TutorialTest, BattleStepWaitsForTheChosenCard) {
+    std::vector<Card*> cards = Bench({5, 7});
+    ShowStep(Tutorials::kPlaceStep);
+    cards[0]->PlaceCardHand(*ge().hand_player[0]);
+    cards[1]->PlaceCardHand(*ge().hand_player[1]);
+    ASSERT_EQ(tutorial().progress, Tutorials::kWaitStep);
+    Run(40.f);
+    ASSERT_EQ(tutorial().progress, Tutorials::kBattleStep);
+    ASSERT_EQ(state().phase, MatchPhase::Battle);
+    EXPECT_TRUE(ge().bGamePause);
+    const int stage = state().stage;
+    Run(10.f);
+    EXPECT_EQ(state().stage, stage);  // held
+    Card* hand = ge().hand_player[0]->card.get();
+    ASSERT_NE(hand, nullptr);
+    Click(hand->node());
+    EXPECT_FALSE(ge().bGamePause);
+    EXPECT_FALSE(Step(Tutorials::kBattleStep).activeSelf());
+}
+
+TEST_F(TutorialTest, PassingTheLastStepCompletesAndSavesTheTutorial) {
+    ShowStep(18);
+    Tutorials* t = &tutorial();
+    Node* object = &t->node();
+    Run(0.5f);
+    ClickAt({0.f, 0.f});
+    EXPECT_EQ(RunningTutorial(GameEngine::Running(engine)), nullptr);
+    EXPECT_TRUE(context.profile->bCompleteTutorial);
+    EXPECT_FALSE(ge().bGamePause);
+    EXPECT_TRUE(object->pendingDestroy() || object->destroyed());
+    Frames(1);
+    EXPECT_EQ(engine.sceneRoot().FindPath("Camera/Tutorials"), nullptr);
+    // The match runs on.
+    const float time = state().time;
+    Run(1.f);
+    EXPECT_LT(state().time, time);
+}
+
+TEST_F(TutorialTest, MatchThatEndsFirstCompletesTheTutorial) {
+    ge().ExitGame();
+    EXPECT_EQ(RunningTutorial(GameEngine::Running(engine)), nullptr);
+    EXPECT_TRUE(context.profile->bCompleteTutorial);
+}
+
+TEST_F(TutorialTest, SkipButtonShowsFromTheBuyingStepAndEndsTheTutorial) {
+    EXPECT_FALSE(tutorial().btn_Skip->activeInHierarchy());
+    ShowStep(Tutorials::kBuyStep);
+    ASSERT_TRUE(tutorial().btn_Skip->activeInHierarchy());
+    Click(*tutorial().btn_Skip);
+    EXPECT_EQ(RunningTutorial(GameEngine::Running(engine)), nullptr);
+    EXPECT_TRUE(context.profile->bCompleteTutorial);
+}
+
+}  // namespace
+}  // namespace hd

@@ -120,6 +120,7 @@ TEST_F(TutorialTest, MarkedPairIsTheOnlyCardToMoveAndCombinesEvenWhenGoldIsShort
     Tutorials& t = tutorial();
     ASSERT_EQ(t.combine_1.get(), cards[1]);
     ASSERT_EQ(t.combine_2.get(), cards[3]);
+    const WeakRef<Card> first = cards[1], second = cards[3];
     // An unmarked card cannot be picked up: the panel covers it, and a press is refused.
     cards[0]->OnPress(true);
     EXPECT_FALSE(cards[0]->bDrag);
@@ -134,8 +135,8 @@ TEST_F(TutorialTest, MarkedPairIsTheOnlyCardToMoveAndCombinesEvenWhenGoldIsShort
     EXPECT_EQ(t.progress, Tutorials::kSellButtonStep);
     EXPECT_EQ(state().gold, 0);
     Frames(2);
-    EXPECT_TRUE(cards[1]->Gone());
-    EXPECT_TRUE(cards[3]->Gone());
+    EXPECT_EQ(first.get(), nullptr);
+    EXPECT_EQ(second.get(), nullptr);
 }
 
 TEST_F(TutorialTest, WithoutALowCardAnyCardSellsAndSellModeEndsWithTheSale) {
@@ -145,11 +146,12 @@ TEST_F(TutorialTest, WithoutALowCardAnyCardSellsAndSellModeEndsWithTheSale) {
     ASSERT_EQ(tutorial().progress, Tutorials::kSellStep);
     EXPECT_EQ(tutorial().sell_target.get(), nullptr);
     EXPECT_TRUE(state().bSell);
+    const WeakRef<Card> sold = cards[1];
     Click(cards[1]->node());
     EXPECT_EQ(tutorial().progress, 11);
     EXPECT_FALSE(state().bSell);
     Frames(1);
-    EXPECT_TRUE(cards[1]->Gone());
+    EXPECT_EQ(sold.get(), nullptr);
     EXPECT_FALSE(cards[0]->Gone());
 }
 
@@ -229,16 +231,14 @@ TEST_F(TutorialTest, BattleStepWaitsForTheChosenCard) {
 
 TEST_F(TutorialTest, PassingTheLastStepCompletesAndSavesTheTutorial) {
     ShowStep(18);
-    Tutorials* t = &tutorial();
-    Node* object = &t->node();
+    const WeakRef<Node> object = &tutorial().node();
     Run(0.5f);
     ClickAt({0.f, 0.f});
     EXPECT_EQ(RunningTutorial(GameEngine::Running(engine)), nullptr);
     EXPECT_TRUE(context.profile->bCompleteTutorial);
     EXPECT_FALSE(ge().bGamePause);
-    EXPECT_TRUE(object->pendingDestroy() || object->destroyed());
     Frames(1);
-    EXPECT_EQ(engine.sceneRoot().FindPath("Camera/Tutorials"), nullptr);
+    EXPECT_EQ(object.get(), nullptr);
     // The match runs on.
     const float time = state().time;
     Run(1.f);

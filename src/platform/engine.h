@@ -44,8 +44,13 @@ public:
     virtual ~EngineContext();
     // The engine this context is attached to; null when none.
     Engine* engine() const { return engine_; }
+    // What kind of context this is (an address unique to its class, null: unnamed), so
+    // game code finds its own on every call without a run-time type lookup.
+    const void* kind() const { return kind_; }
 
 protected:
+    explicit EngineContext(const void* kind) : kind_(kind) {}
+
     // Called when the engine lets go of this context (another attached, or its end):
     // drop whatever points into it.
     virtual void EngineDetached() {}
@@ -53,6 +58,7 @@ protected:
 private:
     friend class Engine;
     Engine* engine_ = nullptr;
+    const void* kind_ = nullptr;
 };
 
 // Builds a scene's objects under its root.

@@ -25,7 +25,8 @@ std::string FormatText(std::string_view text, std::initializer_list<FormatArg> a
 // ---- attachment -------------------------------------------------------------------------
 
 AppContext* AppContext::Find(const Engine* engine) {
-    return engine ? dynamic_cast<AppContext*>(engine->context()) : nullptr;
+    EngineContext* c = engine ? engine->context() : nullptr;
+    return c && c->kind() == &kKind ? static_cast<AppContext*>(c) : nullptr;
 }
 
 AppContext& AppContext::Of(Engine& engine) {

@@ -53,7 +53,7 @@ std::string FormatText(std::string_view text, std::initializer_list<FormatArg> a
 
 class AppContext : public EngineContext {
 public:
-    AppContext() = default;
+    AppContext() : EngineContext(&kKind) {}
 
     // Binds this context and `engine` to each other (the engine does not own it).
     void Attach(Engine& engine) { engine.SetContext(this); }
@@ -142,6 +142,8 @@ public:
     void HandleBackKey();
 
 private:
+    static constexpr char kKind = 0;  // the address names the class (EngineContext::kind)
+
     // The profile's outlets point into the engine (its log and store): they go with it.
     void EngineDetached() override;
 

@@ -144,7 +144,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     sim->add_option("--matches", matches, "Number of matches, 0 to " + std::to_string(kMaxMatches))->required()->type_name("N");
     auto* simSeedOption =
         sim->add_option("--seed", simSeed, "Seed, 0 to 2^64-1; the same seed gives the same results")->type_name("S");
-    auto* jobsOption = sim->add_option("--jobs", jobs, "Worker processes, 1 to " + std::to_string(kMaxJobs) + " (default 1)")->type_name("J");
+    auto* jobsOption = sim->add_option("--jobs", jobs, "Threads playing the matches, 1 to " + std::to_string(kMaxJobs) + " (default 1)")->type_name("J");
     auto* dtOption = sim->add_option("--dt", dt,
                     "Frame time in seconds, " + Number(kMinFrameSeconds) + " to " + Number(kMaxFrameSeconds) +
                         " (default 1/60)")

@@ -1,16 +1,20 @@
 #include "app/simulate_command.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <cstdio>
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/application.h"
@@ -36,42 +40,6 @@ namespace hd {
 
 namespace {
 
-struct MatchReport {
-    int index = 0;
-    bool finished = false;
-    MatchOutcome outcome;
-    double gameSeconds = 0.0;
-    int saveDeckCalls = 0;
-};
-
-nlohmann::json ToJson(const MatchReport& r) {
-    const MatchOutcome& o = r.outcome;
-    return {{"index", r.index},         {"finished", r.finished},   {"won", o.won},
-            {"stage", o.stage},         {"exp", o.exp},             {"hp", o.hp},
-            {"attack", o.attack},       {"score", o.score},         {"total_earned", o.total_earned},
-            {"bet_level", o.bet_level}, {"enemy_mmr", o.enemy_mmr}, {"game_seconds", r.gameSeconds},
-            {"save_deck_calls", r.saveDeckCalls}};
-}
-
-MatchReport FromJson(const nlohmann::json& j) {
-    MatchReport r;
-    r.index = j.at("index").get<int>();
-    r.finished = j.at("finished").get<bool>();
-    MatchOutcome& o = r.outcome;
-    o.won = j.at("won").get<bool>();
-    o.stage = j.at("stage").get<int>();
-    o.exp = j.at("exp").get<int>();
-    o.hp = j.at("hp").get<int>();
-    o.attack = j.at("attack").get<int>();
-    o.score = j.at("score").get<int>();
-    o.total_earned = j.at("total_earned").get<int>();
-    o.bet_level = j.at("bet_level").get<int>();
-    o.enemy_mmr = j.at("enemy_mmr").get<int>();
-    r.gameSeconds = j.at("game_seconds").get<double>();
-    r.saveDeckCalls = j.at("save_deck_calls").get<int>();
-    return r;
-}
-
 // The seed of match `index` of a run seeded with `seed`.
 std::uint64_t MatchSeed(std::uint64_t seed, int index) {
     return seed + static_cast<std::uint64_t>(index) * 0x9E3779B97F4A7C15ull;
@@ -80,9 +48,11 @@ std::uint64_t MatchSeed(std::uint64_t seed, int index) {
 // Plays match `index` of the run through a fresh engine, from a copy of `start` (the
 // profile when the run started) on a store of its own in memory: whatever the match
 // saves on its way stays there.
-MatchReport PlayMatch(const SimulateOptions& o, const PlayerData& start, const GameTexts& texts, int index) {
-    MatchReport report;
-    report.index = index;
+}  // namespace
+
+SimulatedMatch PlaySimulatedMatch(const SimulateOptions& o, const PlayerData& start, const GameTexts& texts,
+                                  int index) {
+    SimulatedMatch report;
     SettingsStore memory;
     AppContext context;  // outlives the engine's objects
     Engine engine;
@@ -125,13 +95,13 @@ MatchReport PlayMatch(const SimulateOptions& o, const PlayerData& start, const G
         }
     }
     report.gameSeconds = engine.time();
-    if (!report.finished) {
+    report.frames = engine.frameCount();
+    if (!report.finished)
         if (GameEngine* ge = GameEngine::Running(engine)) report.saveDeckCalls = ge->save_deck_calls;
-        std::fprintf(stderr, "handduel simulate: match %d did not end within %.0f s of game time\n", index,
-                     report.gameSeconds);
-    }
     return report;
 }
+
+namespace {
 
 // Loads (or makes) the profile of the store into `profile`, tutorial completed. A match
 // the last run left without a result (killed mid-match) is charged as a loss first, as at
@@ -158,32 +128,54 @@ bool ReadTexts(const SimulateOptions& o, GameTexts& texts, std::ostream& err) {
     return true;
 }
 
-// Worker: plays matches index, index + jobs, … from the profile `start` and writes one
-// JSON line per match to `fd`.
-[[noreturn]] void RunWorker(const SimulateOptions& o, const GameTexts& texts, int job, const PlayerData& start, int fd) {
-    for (int i = job; i < o.matches; i += o.jobs) {
-        MatchReport r = PlayMatch(o, start, texts, i);
-        std::string line = ToJson(r).dump() + "\n";
-        const char* p = line.data();
-        std::size_t left = line.size();
-        while (left > 0) {
-            ssize_t n = write(fd, p, left);
-            if (n <= 0) _exit(3);
-            p += n;
-            left -= static_cast<std::size_t>(n);
+// Plays the matches of a run on `o.jobs` threads, each match taken by the next free one.
+// `inOrder` is called on the calling thread with every match's report in match order, as
+// soon as that match and all before it are done. Empty (with `error` set) if no thread
+// could be started.
+std::vector<SimulatedMatch> PlayMatches(const SimulateOptions& o, const PlayerData& start, const GameTexts& texts,
+                                        const std::function<void(int, const SimulatedMatch&)>& inOrder,
+                                        std::string& error) {
+    std::mutex mu;
+    std::condition_variable done;
+    std::vector<std::optional<SimulatedMatch>> results(static_cast<std::size_t>(o.matches));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i; (i = next.fetch_add(1)) < o.matches;) {
+            SimulatedMatch r;
+            try {
+                r = PlaySimulatedMatch(o, start, texts, i);
+            } catch (const std::exception& e) {
+                r = {};
+                r.error = e.what();
+            }
+            {
+                std::lock_guard lock(mu);
+                results[static_cast<std::size_t>(i)] = std::move(r);
+            }
+            done.notify_all();
+        }
+    };
+    std::vector<std::jthread> workers;
+    try {
+        for (int j = 0; j < o.jobs; ++j) workers.emplace_back(work);
+    } catch (const std::system_error& e) {
+        // The threads already running take every match.
+        if (workers.empty()) {
+            error = std::string("cannot start a worker thread: ") + e.what();
+            return {};
         }
     }
-    close(fd);
-    _exit(0);
-}
-
-// Threads of this process (Linux); 0 if they cannot be counted.
-int ThreadCount() {
-    std::error_code ec;
-    int count = 0;
-    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
-        ++count;
-    return ec ? 0 : count;
+    std::vector<SimulatedMatch> reports;
+    reports.reserve(results.size());
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        {
+            std::unique_lock lock(mu);
+            done.wait(lock, [&] { return results[i].has_value(); });
+            reports.push_back(std::move(*results[i]));
+        }
+        inOrder(static_cast<int>(i), reports.back());
+    }
+    return reports;
 }
 
 }  // namespace
@@ -202,7 +194,7 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
 
     GameTexts texts;
     if (!ReadTexts(o, texts, err)) return 1;
-    // The profile is this process's until the end (workers share the hold, never take it).
+    // The profile is this process's until the end.
     DataDirLock lock(o.dataDir);
     if (!lock.held()) {
         err << "handduel simulate: " << lock.error() << "\n";
@@ -223,71 +215,19 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
 
     // Every match starts from the profile as it is now; their outcomes reach it in match order.
     const PlayerData start = *profile;  // a record in memory only: the copy saves nowhere
-    auto applyOutcome = [&](const MatchReport& r) {
+    auto applyOutcome = [&](int index, const SimulatedMatch& r) {
+        if (!r.error.empty())
+            err << "handduel simulate: match " << index << " failed: " << r.error << "\n";
+        else if (!r.finished)
+            err << "handduel simulate: match " << index << " did not end within "
+                << static_cast<long long>(r.gameSeconds) << " s of game time\n";
         if (r.finished) ApplyOutcome(*profile, r.outcome);
     };
-    std::vector<MatchReport> reports;
-    if (o.jobs == 1) {
-        for (int i = 0; i < o.matches; ++i) {
-            reports.push_back(PlayMatch(o, start, texts, i));
-            applyOutcome(reports.back());
-        }
-    } else {
-        // A child of fork() holds only the forking thread: a lock another thread held at
-        // that moment (the allocator's, SQLite's) stays locked in it for ever. So the store's
-        // writer is ended first (the next save starts it again), and no other thread may run.
-        store.StopWriter();
-        if (int threads = ThreadCount(); threads > 1) {
-            err << "handduel simulate: cannot start worker processes while " << threads
-                << " threads run; use --jobs 1\n";
-            return 1;
-        }
-        std::vector<pid_t> pids;
-        std::vector<FILE*> pipes;
-        std::fflush(nullptr);
-        for (int j = 0; j < o.jobs; ++j) {
-            int fds[2];
-            if (pipe(fds) != 0) {
-                err << "handduel simulate: cannot create a pipe\n";
-                return 1;
-            }
-            pid_t pid = fork();
-            if (pid < 0) {
-                err << "handduel simulate: cannot start a worker\n";
-                return 1;
-            }
-            if (pid == 0) {
-                close(fds[0]);
-                RunWorker(o, texts, j, start, fds[1]);
-            }
-            close(fds[1]);
-            pids.push_back(pid);
-            pipes.push_back(fdopen(fds[0], "r"));
-        }
-        bool workersOk = true;
-        for (FILE* f : pipes) {
-            char* line = nullptr;
-            std::size_t cap = 0;
-            while (getline(&line, &cap, f) > 0) {
-                auto j = nlohmann::json::parse(line, nullptr, false);
-                if (j.is_discarded()) {
-                    workersOk = false;
-                    continue;
-                }
-                reports.push_back(FromJson(j));
-            }
-            std::free(line);
-            std::fclose(f);
-        }
-        for (pid_t pid : pids) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) workersOk = false;
-        }
-        if (!workersOk) err << "handduel simulate: a worker failed\n";
-        std::sort(reports.begin(), reports.end(),
-                  [](const MatchReport& a, const MatchReport& b) { return a.index < b.index; });
-        for (const auto& r : reports) applyOutcome(r);
+    std::string failure;
+    const std::vector<SimulatedMatch> reports = PlayMatches(o, start, texts, applyOutcome, failure);
+    if (!failure.empty()) {
+        err << "handduel simulate: " << failure << "\n";
+        return 1;
     }
     store.WaitIdle();
 

@@ -13,6 +13,9 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <string>
+
+#include "match/match_outcome.h"
 
 namespace hd {
 
@@ -27,6 +30,26 @@ struct SimulateOptions {
     // A match that has not ended after this much game time is given up (a bot stuck).
     float maxMatchSeconds = 4.f * 3600.f;
 };
+
+// What one simulated match reports.
+struct SimulatedMatch {
+    bool finished = false;  // ended with a result within maxMatchSeconds
+    MatchOutcome outcome;   // when finished
+    double gameSeconds = 0.0;
+    std::uint64_t frames = 0;
+    int saveDeckCalls = 0;
+    std::string error;  // why the match could not be played; empty when it was
+    bool operator==(const SimulatedMatch&) const = default;
+};
+
+class PlayerData;
+struct GameTexts;
+
+// Plays match `index` of a run with `options` (seed, frame time, channel, resources),
+// headless by the bot, from a copy of the profile `start`, through an engine, context and
+// in-memory store of its own: several may run at once on different threads.
+SimulatedMatch PlaySimulatedMatch(const SimulateOptions& options, const PlayerData& start, const GameTexts& texts,
+                                  int index);
 
 int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::ostream& err);
 

@@ -1,5 +1,5 @@
 // What the end of a match reports to the profile, as one plain record, so that the
-// match (EndGame) and the simulator's parent process apply it by the same code.
+// match (EndGame) and the simulator apply it by the same code.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@ struct MatchOutcome {
     int total_earned = 0;  // gold earned in the match
     int bet_level = 0;     // channel
     int enemy_mmr = 0;     // the opponent's rating
+    bool operator==(const MatchOutcome&) const = default;
 };
 
 // What settling a match changed, as the result screen shows it.

@@ -237,11 +237,6 @@ SettingsStore::SettingsStore(std::filesystem::path file) {
 }
 
 SettingsStore::~SettingsStore() {
-    StopWriter();
-    if (db_) sqlite3_close(db_);
-}
-
-void SettingsStore::StopWriter() {
     Flush();
     {
         std::lock_guard lock(mu_);
@@ -249,8 +244,7 @@ void SettingsStore::StopWriter() {
     }
     cv_.notify_all();
     if (writer_.joinable()) writer_.join();
-    std::lock_guard lock(mu_);
-    stop_ = false;
+    if (db_) sqlite3_close(db_);
 }
 
 bool SettingsStore::Prepare() {
@@ -410,7 +404,6 @@ void SettingsStore::Flush() {
         if (pending_.empty()) return;
         flushRequested_ = true;
     }
-    if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
     dirty_.clear();
     cv_.notify_all();
 }

@@ -57,9 +57,6 @@ public:
     void Flush();
     // Blocks until every queued flush has been tried (shutdown, tests).
     void WaitIdle();
-    // Flushes, waits for the writer and ends its thread, for a caller that needs the process
-    // single-threaded (before fork). The next Flush starts a new writer.
-    void StopWriter();
     // Why the last commit failed; empty after a successful one. Failed values are kept
     // and written again by the next Flush(), unless a newer value of the key was flushed
     // meanwhile. A store whose file could not be opened reports error() here.

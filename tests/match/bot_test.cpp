@@ -15,7 +15,10 @@
 #include "app/simulate_command.h"
 #include "match/match_fixture.h"
 #include "match_ui/bot_player.h"
+#include "platform/resources.h"
 #include "platform/settings_store.h"
+#include "profile/player_data.h"
+#include "services/app_context.h"
 
 namespace hd {
 namespace {
@@ -95,19 +98,38 @@ TEST_F(SimulateTest, SummaryAndStoredProfileAreTheSameWhateverTheJobs) {
     }
 }
 
-// A forked worker holds only the forking thread, so a lock another thread held at that
-// moment would stay locked in it for ever: workers are refused while another thread runs.
-TEST_F(SimulateTest, RefusesWorkerProcessesWhileAnotherThreadRuns) {
-    std::latch release(1);
-    std::thread other([&] { release.wait(); });
-    std::ostringstream out, err;
-    int rc = RunSimulateCommand(Options("threads", 2, 2, 3), out, err);
-    release.count_down();
-    other.join();
-    EXPECT_EQ(rc, 1);
-    EXPECT_NE(err.str().find("threads run"), std::string::npos) << err.str();
-    EXPECT_TRUE(out.str().empty());
-    EXPECT_EQ(StoredMatches("threads"), 0);
+// Two complete matches at once on two threads of one process end exactly as they do one
+// after the other: nothing of one match reaches the other, whether the two play different
+// matches of a run or the same one.
+TEST(SimulatedMatchTest, TwoMatchesAtOnceOnTwoThreadsEndAsTheyDoOneAfterTheOther) {
+    const GameTexts texts = ReadGameTexts(ResourceStore(HANDDUEL_ASSET_DIR), Language::English);
+    PlayerData start;
+    start.bCompleteTutorial = true;
+    SimulateOptions o;
+    o.seed = 17;
+    o.resourceRoot = HANDDUEL_ASSET_DIR;
+    struct Pair {
+        int first, second;
+    };
+    for (const Pair pair : {Pair{0, 1}, Pair{2, 2}}) {
+        const SimulatedMatch first = PlaySimulatedMatch(o, start, texts, pair.first);
+        const SimulatedMatch second = PlaySimulatedMatch(o, start, texts, pair.second);
+        ASSERT_TRUE(first.finished && second.finished) << first.error << second.error;
+        SimulatedMatch firstAtOnce, secondAtOnce;
+        std::latch go(2);
+        std::thread a([&] {
+            go.arrive_and_wait();
+            firstAtOnce = PlaySimulatedMatch(o, start, texts, pair.first);
+        });
+        std::thread b([&] {
+            go.arrive_and_wait();
+            secondAtOnce = PlaySimulatedMatch(o, start, texts, pair.second);
+        });
+        a.join();
+        b.join();
+        EXPECT_EQ(firstAtOnce, first) << "match " << pair.first;
+        EXPECT_EQ(secondAtOnce, second) << "match " << pair.second;
+    }
 }
 
 // A run killed mid-match leaves the match marked as under way. The next run charges it as a

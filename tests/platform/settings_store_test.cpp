@@ -282,29 +282,5 @@ TEST_F(SettingsStoreTest, ValueOfAFailedCommitNeverReplacesANewerOne) {
     EXPECT_EQ(reopened.GetInt("other"), 3);
 }
 
-int ThreadCount() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
-    return count;
-}
-
-TEST_F(SettingsStoreTest, StoppedWriterLeavesOneThreadAndTheNextFlushStartsAnother) {
-    {
-        SettingsStore s(file);
-        ASSERT_TRUE(s.ok()) << s.error();
-        s.SetString("before", "1");
-        s.StopWriter();
-        EXPECT_EQ(ThreadCount(), 1);
-        s.SetString("after", "2");
-        s.Flush();
-        s.WaitIdle();
-        s.StopWriter();
-        s.StopWriter();  // twice is harmless
-    }
-    SettingsStore s(file);
-    EXPECT_EQ(s.GetString("before"), "1");
-    EXPECT_EQ(s.GetString("after"), "2");
-}
-
 }  // namespace
 }  // namespace hd

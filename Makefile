@@ -27,15 +27,18 @@ build-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DHANDDUEL_TSAN=ON -DHANDDUEL_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target handduel_tests handduel
 
+TSAN_CTEST = cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) $(TSAN_TESTS)
+
 tsan: build-tsan
-	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) $(TSAN_TESTS)
+	$(TSAN_CTEST)
 
 run: build
 	./$(BUILD)/handduel $(ARGS)
 
-test: build build-asan
+test: build build-asan build-tsan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	$(TSAN_CTEST)
 
 bench: build
 	./$(BUILD)/handduel_bench

@@ -178,6 +178,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckProgress(GameEngine* ge) 
         match_ = ge;
         ended_ = false;
         stageSeconds_ = 0.0;
+        tutorialStep_ = -1;
         stage_ = ge && ge->state ? ge->state->stage : 1;
         if (ge) ++matchesStarted_;
     }
@@ -206,6 +207,20 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckProgress(GameEngine* ge) 
                         std::to_string(ge->bResulting) + ", attacks left " +
                         std::to_string(ge->player_attack_remain) + "/" + std::to_string(ge->enemy_attack_remain) +
                         ", match running " + std::to_string(state.bGameStart));
+    if (const Tutorials* t = RunningTutorial(ge)) {
+        if (t->progress != tutorialStep_) {
+            tutorialStep_ = t->progress;
+            tutorialStepSeconds_ = 0.0;
+        }
+        tutorialStepSeconds_ += engine_.deltaTime();
+        if (tutorialStepSeconds_ > kTutorialStepSeconds)
+            return Fail("the tutorial moves on", "tutorial step " + std::to_string(t->progress) + " has waited " +
+                                                     std::to_string(tutorialStepSeconds_) + " s of game time (" +
+                                                     (t->StepShown(t->progress) ? "shown" : "hidden") + ", match " +
+                                                     (ge->bGamePause ? "paused" : "running") + ")");
+    } else {
+        tutorialStep_ = -1;
+    }
     if (state.stage > kMaxStagesPerMatch)
         return Fail("match reaches its end", "the match is at stage " + std::to_string(state.stage) + " and goes on");
     return std::nullopt;

@@ -29,6 +29,9 @@ public:
     static constexpr float kBattleSeconds = 5.f + 3.f;
     static constexpr int kHandSlots = 7;
     static constexpr float kResolutionSeconds = 10.f;
+    // The longest one tutorial step may wait for its click or action, in game time
+    // (pauses included: the tutorial pauses the match while it waits).
+    static constexpr double kTutorialStepSeconds = 120.0;
     // A match that runs this many stages is taken to never end.
     static constexpr int kMaxStagesPerMatch = 100;
     // A card standing in a slot is drawn at the slot's position, within this distance.
@@ -71,6 +74,9 @@ private:
     int stage_ = 0;
     double stageSeconds_ = 0.0;
     bool ended_ = false;
+    // The tutorial step being followed and how long it has been shown.
+    int tutorialStep_ = -1;
+    double tutorialStepSeconds_ = 0.0;
 };
 
 }  // namespace hd

@@ -117,6 +117,26 @@ TEST_F(MonkeyTest, EachBrokenRuleIsReportedByName) {
     }
 }
 
+// A tutorial step that nobody answers (no input at all) is reported as a stall.
+TEST_F(MonkeyTest, ATutorialStepWaitingForeverIsReported) {
+    Application app(Config(7));
+    ASSERT_TRUE(app.Start()) << app.error();
+    Engine& e = app.engine();
+    StartMatch(e, 0);
+    Frames(e, 3);
+    ASSERT_NE(GameEngine::Running(e), nullptr);
+    MonkeyInvariants invariants(e);
+    std::optional<InvariantFailure> failure;
+    const int bound = static_cast<int>(MonkeyInvariants::kTutorialStepSeconds * 60.0) + 60;
+    for (int i = 0; i < bound && !failure; ++i) {
+        e.Frame(1.f / 60.f);
+        failure = invariants.CheckFrame();
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->invariant, "the tutorial moves on") << failure->detail;
+    EXPECT_NE(failure->detail.find("step 0"), std::string::npos) << failure->detail;
+}
+
 TEST_F(MonkeyTest, AFailureNamesSeedFrameAndRuleInItsReport) {
     MonkeyReport r;
     r.seed = 12;

@@ -62,10 +62,10 @@ void Tutorials::Begin(GameEngine& match) {
     match_ = &match;
     match.tuto = this;
     bStartTutorial = true;
-    Progress_Contorl.clear();
+    stepParts_.clear();
     for (Node* step : ProgressObject) {
         TutorialProgress* parts = step ? step->GetComponent<TutorialProgress>() : nullptr;
-        Progress_Contorl.push_back(parts);
+        stepParts_.push_back(parts);
         if (step) step->SetActive(false);
     }
     // A step can be clicked away only once it has fully appeared.
@@ -84,8 +84,8 @@ void Tutorials::OnDestroy() {
 GameEngine* Tutorials::Match() const { return match_.get(); }
 
 TutorialProgress* Tutorials::Parts(int step) const {
-    if (step < 0 || step >= static_cast<int>(Progress_Contorl.size())) return nullptr;
-    return Progress_Contorl[static_cast<std::size_t>(step)];
+    if (step < 0 || step >= static_cast<int>(stepParts_.size())) return nullptr;
+    return stepParts_[static_cast<std::size_t>(step)];
 }
 
 bool Tutorials::StepShown(int step) const {

@@ -141,7 +141,7 @@ private:
     Vec2 Anchor(int anchor) const;
 
     WeakRef<GameEngine> match_;
-    std::vector<TutorialProgress*> Progress_Contorl;
+    std::vector<TutorialProgress*> stepParts_;
 };
 
 // The running tutorial of the match, or none.

@@ -50,6 +50,7 @@ void GameEngine::Start() {
     AppContext::Of(e).matchController = this;
     state = std::make_unique<MatchState>();
     state->handRank.log = &e.log();
+    state->handRank.texts = &AppContext::Of(e);
     if (UIManager::Running(engine())) state->handRank.txt_CombineCard_Name = UIManager::Running(engine())->txt_CombineCard_Name;
     // 5. gems
     if (txt_gem && p) txt_gem->SetText(std::to_string(p->Gems()));
@@ -144,19 +145,19 @@ void GameEngine::SetStrings() {
 
 std::string GameEngine::PlayerName() const {
     const PlayerData* p = AppContext::Of(engine()).profile.get();
-    if (!p || !p->bCompleteTutorial || p->AccountName.empty()) return kFallbackPlayerName;
+    if (!p || !p->bCompleteTutorial || p->AccountName.empty()) return AppContext::Of(engine()).Text(TextId::FallbackPlayerName);
     return p->AccountName;
 }
 
 std::string GameEngine::SetEnemyName() {
     PlayerData* p = AppContext::Of(engine()).profile.get();
-    if (!p || !p->bCompleteTutorial) return "Tutorial Bot";
+    if (!p || !p->bCompleteTutorial) return AppContext::Of(engine()).Text(TextId::TutorialOpponentName);
     // Draw among the names other than the player's own. With none left the draw could
     // never end, so the opponent then goes by a fixed name.
     std::vector<const std::string*> others;
     for (const auto& n : AppContext::Of(engine()).texts.enemyNames)
         if (n != p->AccountName) others.push_back(&n);
-    if (others.empty()) return kFallbackEnemyName;
+    if (others.empty()) return AppContext::Of(engine()).Text(TextId::FallbackOpponentName);
     // Same distribution as drawing from the whole list again while the player's name
     // comes up: uniform over the other entries.
     return *others[static_cast<std::size_t>(engine().random().Range(0, static_cast<int>(others.size())))];

@@ -124,9 +124,8 @@ public:
     void SetStrings();
     std::string SetEnemyName();
     // The player's displayed name: the profile's name once the tutorial is done and a name
-    // is registered, otherwise kFallbackPlayerName.
+    // is registered, otherwise the texts' fallback name (TextId::FallbackPlayerName).
     std::string PlayerName() const;
-    static constexpr const char* kFallbackPlayerName = "Player";
     Sequence CloseToLimitTime();
     void NextTurn();
     void ExitGame();
@@ -135,8 +134,6 @@ public:
     void PutBackHeldCard();
     // Clears a decided battle three seconds after its decision.
     void ClearBattle();
-    // Name of the opponent when no registered name other than the player's exists.
-    static constexpr const char* kFallbackEnemyName = "Rival";
 
     // ---- store -------------------------------------------------------------------------------
     void GenerateStore();

@@ -10,6 +10,7 @@
 #include "match/card_count.h"
 #include "match/match_state.h"
 #include "platform/log.h"
+#include "services/app_context.h"
 #include "platform/widgets.h"
 #include "rules/hand_evaluation.h"
 
@@ -74,7 +75,7 @@ Hand HandRank::GetHandRank() {
         return {hands::kRefused, 0};
     }
     Result(e.hand[0], e.hand[1]);
-    Show(HandName(hand_rank));
+    Show(texts ? texts->HandNameText(hand_rank) : HandName(hand_rank));
 
     // ---- marking ------------------------------------------------------------------------------
     for (int i = 0; i < e.usedCount; ++i)

@@ -22,6 +22,7 @@
 
 namespace hd {
 
+class AppContext;
 class MatchState;
 class Label;
 class Log;
@@ -39,6 +40,9 @@ public:
     WeakRef<Label> txt_CombineCard_Name;
     // Where "result hand : …" and "Too many Completed Hands" go; none: not written.
     Log* log = nullptr;
+    // The texts the hand names come from (in the player's language); none: the rules'
+    // English names.
+    const AppContext* texts = nullptr;
 
     Hand GetHandRank();
 

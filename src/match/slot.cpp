@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/widgets.h"
+#include "services/app_context.h"
 
 namespace hd {
 
@@ -21,7 +22,7 @@ void Slot::SetSlot() {
     if (active) {
         if (sprite) sprite->SetSprite("img_PlaceCard");
         if (label) {
-            label->SetText("place");
+            label->SetText(AppContext::Of(engine()).Text(TextId::SlotOpen));
             label->SetAlpha(1.0f);
         }
     } else {
@@ -30,7 +31,7 @@ void Slot::SetSlot() {
         if (sprite) sprite->SetSprite("img_LowLevel");
         // index + 1 is the internal match level at which the slot opens.
         if (label) {
-            label->SetText("level " + std::to_string(index + 1));
+            label->SetText(FormatText(AppContext::Of(engine()).Text(TextId::SlotOpensAtLevel), {index + 1}));
             label->SetAlpha(0.4f);
         }
     }

@@ -7,6 +7,7 @@
 #include "platform/object_pool.h"
 #include "platform/widgets.h"
 #include "profile/player_data.h"
+#include "rules/hand_encoding.h"
 #include "services/text_reader.h"
 
 namespace hd {
@@ -97,6 +98,13 @@ const std::string& AppContext::Text(std::size_t index) const {
         return empty;
     }
     return texts.strings[index].text;
+}
+
+std::string_view AppContext::HandNameText(int rank) const {
+    if (rank < hands::kPair || rank > hands::kStraightFlushKing) return {};
+    // Both straight-flush ranks share one name; the others follow the rank order.
+    const int offset = (rank > hands::kStraightFlush ? hands::kStraightFlush : rank) - hands::kPair;
+    return Text(static_cast<std::size_t>(TextId::HandNamePair) + static_cast<std::size_t>(offset));
 }
 
 // ---- popups, notices, back key ---------------------------------------------------------------

@@ -40,8 +40,8 @@ struct GameTexts {
 };
 
 // Entries of the Strings document the screens use (indices 0 to kStringsCount - 1).
-inline constexpr std::size_t kStringsCount = 116;
-static_assert(static_cast<std::size_t>(TextId::LevelUpClose) + 1 == kStringsCount);
+inline constexpr std::size_t kStringsCount = 129;
+static_assert(static_cast<std::size_t>(TextId::HandNameStraightFlush) + 1 == kStringsCount);
 
 // Loads the Strings, Tutorials and Shop documents in `language`, in this order. Throws
 // TextDocumentError naming the document when one is missing or malformed, or when
@@ -123,6 +123,9 @@ public:
     // Entry `index` of texts.strings (empty, logged, when out of range).
     const std::string& Text(std::size_t index) const;
     const std::string& Text(TextId id) const { return Text(static_cast<std::size_t>(id)); }
+    // The hand-name label's text for a hand rank (hands:: in rules/hand_encoding.h); empty
+    // for ranks without a name.
+    std::string_view HandNameText(int rank) const;
 
     // ---- popups, notices, back key ---------------------------------------------------------
     std::vector<WeakRef<Node>> openPopups;  // oldest first

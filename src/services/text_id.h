@@ -112,6 +112,19 @@ enum class TextId : std::size_t {
     FindingOpponent = 113,  // lobby: loading panel while a match is prepared
     ResultAccountLevel = 114,  // result screen: account level beside the experience gauge, {0} = level
     LevelUpClose = 115,  // level-up popup: close button
+    SlotOpen = 116,  // game screen: caption of an open hand slot
+    SlotOpensAtLevel = 117,  // game screen: caption of a closed hand slot, {0} = match level that opens it
+    FallbackPlayerName = 118,  // player's name in a match before a name is registered
+    TutorialOpponentName = 119,  // opponent's name in the tutorial match
+    FallbackOpponentName = 120,  // opponent's name when no registered name other than the player's exists
+    HandNamePair = 121,  // hand-name label: Pair; the following ranks up to the straight flush follow (HandNameText)
+    HandNameTwoPair = 122,  // hand-name label: 2 Pair
+    HandNameTriple = 123,  // hand-name label: Triple
+    HandNameStraight = 124,  // hand-name label: Straight
+    HandNameFlush = 125,  // hand-name label: Flush
+    HandNameFullHouse = 126,  // hand-name label: FullHouse
+    HandNameFourCard = 127,  // hand-name label: FourCard
+    HandNameStraightFlush = 128,  // hand-name label: straight flush (both ranks)
 };
 
 // The title of channel `channel` (0 to 11).

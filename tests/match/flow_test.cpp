@@ -149,9 +149,9 @@ class EnemyNameTest : public MatchFixture {};
 
 TEST_F(EnemyNameTest, DrawsANameOtherThanThePlayersAndAlwaysEnds) {
     context.texts.enemyNames = {};
-    EXPECT_EQ(ge().SetEnemyName(), GameEngine::kFallbackEnemyName);
+    EXPECT_EQ(ge().SetEnemyName(), context.Text(TextId::FallbackOpponentName));
     context.texts.enemyNames = {"Tester", "Tester"};
-    EXPECT_EQ(ge().SetEnemyName(), GameEngine::kFallbackEnemyName);
+    EXPECT_EQ(ge().SetEnemyName(), context.Text(TextId::FallbackOpponentName));
     context.texts.enemyNames = {"Tester", "Kim", "Tester"};
     for (int i = 0; i < 20; ++i) EXPECT_EQ(ge().SetEnemyName(), "Kim");
 }

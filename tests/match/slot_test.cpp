@@ -5,17 +5,24 @@
 #include "match_ui/sprite_catalog.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
+#include "services/app_context.h"
+#include "services/language.h"
 
 namespace hd {
 namespace {
 
 struct SlotObject {
+    AppContext context;  // outlives the engine's objects
     Engine engine;
     Slot* slot;
     Sprite* sprite;
     Label* label;
 
     explicit SlotObject(const char* name = "Place_Card") {
+        context.Attach(engine);
+        context.language = Language::English;
+        engine.resources().SetRoot(HANDDUEL_ASSET_DIR);
+        context.ReadTexts();
         engine.SetSpriteSizes(NaturalSpriteSize);
         Node& n = engine.sceneRoot().AddChild(name);
         sprite = &n.AddComponent<Sprite>();

@@ -63,6 +63,7 @@ bool Application::Start() {
     engine_.SetSettings(settings_.get());
 
     context_.language = config_.language ? *config_.language : SystemLanguage();
+    context_.developerMode = config_.developerMode;
     engine_.defaultFont = FontForLanguage(context_.language);
     context_.soundOff = settings_->GetInt("SoundOff", 0) != 0;
 

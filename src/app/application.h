@@ -22,6 +22,7 @@ struct AppConfig {
     std::optional<std::filesystem::path> resourceRoot;  // empty: beside the executable
     std::optional<std::uint64_t> seed;             // random seed; empty: from the clock
     bool bot = false;                              // matches are played by the built-in bot
+    bool developerMode = false;                    // developer buttons (AppContext::developerMode)
 };
 
 // --data-dir, else $XDG_DATA_HOME/handduel, else ~/.local/share/handduel.

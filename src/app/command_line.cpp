@@ -122,6 +122,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the random source, 0 to 2^64-1")->type_name("N");
     cli.add_flag("-v,--verbose", play.verbose, "Echo diagnostic lines to stderr");
     cli.add_flag("--bot", play.bot, "Start a match at once, played by the built-in bot");
+    cli.add_flag("--dev", play.developer, "Developer mode: the lobby gets a button that grants 10,000 gold");
     cli.add_flag("--monkey", play.monkey,
                  "With --headless: play every screen with random input, check the game's rules after every "
                  "frame, print a JSON summary (non-zero status on a failure); without --data-dir on a fresh "

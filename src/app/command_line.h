@@ -36,6 +36,7 @@ struct PlayOptions {
     bool verbose = false;
     bool bot = false;
     bool monkey = false;                             // headless only: random input, invariants checked
+    bool developer = false;                          // --dev: developer buttons (free gold in the lobby)
 };
 
 struct EvalOptions {

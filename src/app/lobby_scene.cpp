@@ -26,6 +26,8 @@ const Color kBonusGreen = Color::FromRgb24(0x7CE07A);
 const Color kTab = Color::FromRgb24(0x24463A);
 const Color kSelectedTab = Color::FromRgb24(0x2E7D5B);
 
+constexpr std::int64_t kDeveloperGold = 10000;  // what the developer mode's AddMoney button grants
+
 const std::string& Text(const Behaviour& b, TextId id) { return AppContext::Of(b).Text(id); }
 
 std::string Grouped(std::int64_t v) { return FormatText("{0:N0}", {static_cast<long long>(v)}); }
@@ -295,6 +297,12 @@ void LobbyButtons::OnClick() {
         Show(lobby->Shop_Alarm, false);
         lobby->ShowPage(LobbyManager::Page::Shop);
         lobby->SetMenuButton(name);
+    } else if (name == "AddMoney") {
+        PlayerData* p = AppContext::Of(engine()).profile.get();
+        if (!p) return;
+        p->GainGold(kDeveloperGold);
+        SetText(lobby->txt_Gold, Grouped(p->Gold()));
+        lobby->CheckStartButtons();
     }
 }
 
@@ -344,6 +352,9 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     AddSprite(status, "GemIcon", "Gem", {60.f, -80.f}, {44.f, 44.f}, 3);
     lobby.txt_Gem = &AddLabel(status, "txt_Gem", "", {200.f, -80.f}, 28, 4, Color::FromRgb24(0x8FD8FF));
     lobby.txt_Gem->size = {230.f, 40.f};
+    // Free gold for testing, only in developer mode: players never get it.
+    if (AppContext::Of(engine).developerMode)
+        AddButton(status, "AddMoney", "btn_Green", "+", {0.f, -80.f}, {56.f, 44.f}, 5).AddComponent<LobbyButtons>();
     lobby.txt_OpponentRank = &AddLabel(camera, "txt_OpponentRank", "", {0.f, 335.f}, 30, 6, kGold);
     lobby.txt_OpponentRank->outline = true;
 

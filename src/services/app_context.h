@@ -91,6 +91,8 @@ public:
 
     // ---- settings and callbacks ----------------------------------------------------------------
     bool soundOff = false;
+    // Developer mode (--dev): screens add buttons for testing, such as the lobby's free gold.
+    bool developerMode = false;
     // Opens the match's exit popup when the back key is pressed in a match.
     std::function<void()> openExitPopup;
     // Submits a score to a leaderboard of the game services (score, board index);

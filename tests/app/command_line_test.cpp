@@ -54,7 +54,7 @@ TEST(CommandLineParser, EvalTakesEveryCardAsWritten) {
 
 TEST(CommandLineParser, GoodValuesReachTheCommands) {
     CommandLine play = Parse({"--headless", "--seconds", "0.5", "--screenshot", "out.png", "--seed", "18446744073709551615",
-                              "--lang", "kr", "--data-dir", "some/dir", "--resources", "res", "--bot", "-v"});
+                              "--lang", "kr", "--data-dir", "some/dir", "--resources", "res", "--bot", "-v", "--dev"});
     ASSERT_EQ(play.command, Command::Play) << play.message;
     EXPECT_TRUE(play.play.headless);
     EXPECT_FLOAT_EQ(play.play.seconds, 0.5f);
@@ -65,9 +65,11 @@ TEST(CommandLineParser, GoodValuesReachTheCommands) {
     EXPECT_EQ(play.play.resources, std::filesystem::path("res"));
     EXPECT_TRUE(play.play.bot);
     EXPECT_TRUE(play.play.verbose);
+    EXPECT_TRUE(play.play.developer);
 
     CommandLine monkey = Parse({"--headless", "--monkey", "--seconds", "120", "--seed", "3"});
     ASSERT_EQ(monkey.command, Command::Play) << monkey.message;
+    EXPECT_FALSE(monkey.play.developer);  // players get no developer buttons
     EXPECT_TRUE(monkey.play.monkey);
     EXPECT_FALSE(play.play.monkey);
 

@@ -29,6 +29,7 @@ constexpr float kDt = 1.f / 60.f;
 class LobbySceneTest : public AppTest {
 protected:
     std::unique_ptr<Application> app;
+    bool developerMode = false;  // the application's --dev
 
     Engine& engine() { return app->engine(); }
     void Frames(int n) {
@@ -58,6 +59,7 @@ protected:
     void OpenLobby(Prepare&& prepare, Language language = Language::English) {
         AppConfig c = Config();
         c.language = language;
+        c.developerMode = developerMode;
         app = std::make_unique<Application>(c);
         ASSERT_TRUE(app->Start()) << app->error();
         ASSERT_EQ(engine().sceneName(), kTitleScene);
@@ -337,6 +339,25 @@ TEST_F(LobbySceneTest, AFinishedMatchLeadsBackToTheLobbyPaidAndSaved) {
     EXPECT_EQ(saved.data->Gold(), gold);
     EXPECT_EQ(saved.data->losses, 1);
     EXPECT_FALSE(saved.data->bPlaying);
+}
+
+TEST_F(LobbySceneTest, FreeGoldButtonOnlyInDeveloperMode) {
+    for (bool developer : {false, true}) {
+        SCOPED_TRACE(developer ? "--dev" : "player");
+        Fresh();
+        developerMode = developer;
+        OpenLobby([](PlayerData& p) { p.negated_gold = -2'000; });
+        Node* button = engine().sceneRoot().FindPath("Camera/StatusPanel/AddMoney");
+        ASSERT_EQ(button != nullptr, developer);
+        if (button) {
+            Tap(*button);
+            EXPECT_EQ(app->context().profile->Gold(), 12'000);
+            EXPECT_EQ(TextOf("Camera/StatusPanel/txt_Gold"), "12,000");
+            // The list moves to the richest channel the new balance opens.
+            EXPECT_FLOAT_EQ(lobby().StartList_Scroll->localPosition.x, LobbyManager::kCellWidth * (1.f - 3.f));
+        }
+        app.reset();
+    }
 }
 
 TEST_F(LobbySceneTest, KoreanTexts) {

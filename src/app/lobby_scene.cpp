@@ -52,7 +52,10 @@ Node& AddTab(Node& bar, const char* name, const char* icon, int depth) {
     auto& rise = image.AddComponent<TweenPosition>();
     rise.duration = 0.25f;
     rise.SetEnabled(false);
-    AddLabel(pivot, "Menu_Text", "", {0.f, 28.f}, 26, depth + 2).outline = true;
+    Label& caption = AddLabel(pivot, "Menu_Text", "", {0.f, 28.f}, 26, depth + 2);
+    caption.outline = true;
+    caption.size = {LobbyManager::kTabWidth - 8.f, 36.f};
+    caption.shrinkToFit = true;
     return tab;
 }
 

@@ -1,5 +1,7 @@
 #include "frontend/label_cache.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "frontend/pixel_canvas.h"
@@ -12,11 +14,12 @@ bool SameRgb(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g &
 }  // namespace
 
 const LabelCache::Entry& LabelCache::Get(SDL_Renderer* renderer, const Label& label, std::string_view font,
-                                         int pixelSize, std::uint64_t frame) {
+                                         int pixelSize, std::uint64_t frame, int fitWidth, int fitHeight) {
     Entry& e = entries_[label.uid()];
     e.lastFrame = frame;
     bool same = e.valid && e.revision == label.revision() && e.pixelSize == pixelSize && e.font == font &&
                 SameRgb(e.color, label.color) && e.outline == label.outline && e.align == label.align &&
+                e.fitWidth == fitWidth && e.fitHeight == fitHeight &&
                 (!label.outline || SameRgb(e.outlineColor, label.outlineColor));
     if (same) return e;
 
@@ -28,6 +31,8 @@ const LabelCache::Entry& LabelCache::Get(SDL_Renderer* renderer, const Label& la
     e.outline = label.outline;
     e.outlineColor = label.outlineColor;
     e.align = label.align;
+    e.fitWidth = fitWidth;
+    e.fitHeight = fitHeight;
     e.texture.reset();
     e.pixels.clear();
     e.width = e.height = 0;
@@ -35,12 +40,31 @@ const LabelCache::Entry& LabelCache::Get(SDL_Renderer* renderer, const Label& la
 
     TextStyle style;
     style.face = fonts_.FaceFor(font);
-    style.pixelSize = pixelSize;
     style.color = label.color;
     style.align = label.align;
-    style.outline = label.outline ? OutlineWidthFor(pixelSize) : 0;
     style.outlineColor = label.outlineColor;
-    UniqueSurface text = RenderText(fonts_, label.text(), style, runs_);
+    auto render = [&](int size) {
+        style.pixelSize = size;
+        style.outline = label.outline ? OutlineWidthFor(size) : 0;
+        return RenderText(fonts_, label.text(), style, runs_);
+    };
+    UniqueSurface text = render(pixelSize);
+    // Too large for the fit box: smaller sizes, each from the last one's overflow, until
+    // the text fits (a few steps, since the width is nearly proportional to the size).
+    auto overflow = [&](const SDL_Surface& s) {
+        float f = 1.f;
+        if (fitWidth > 0 && s.w > fitWidth) f = std::min(f, static_cast<float>(fitWidth) / static_cast<float>(s.w));
+        if (fitHeight > 0 && s.h > fitHeight) f = std::min(f, static_cast<float>(fitHeight) / static_cast<float>(s.h));
+        return f;
+    };
+    for (int size = pixelSize, step = 0; text && step < 4; ++step) {
+        const float f = overflow(*text);
+        if (f >= 1.f || size <= 1) break;
+        size = std::max(1, std::min(size - 1, static_cast<int>(std::floor(static_cast<float>(size) * f))));
+        if (UniqueSurface smaller = render(size)) text = std::move(smaller);
+        else break;
+        ++renders_;
+    }
     if (!text) return e;
     BleedTransparent(static_cast<std::uint32_t*>(text->pixels), text->w, text->h, text->pitch / 4);
     e.texture.reset(SDL_CreateTextureFromSurface(renderer, text.get()));

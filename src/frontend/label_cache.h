@@ -33,13 +33,19 @@ public:
         bool outline = false;
         Color outlineColor;
         TextAlign align = TextAlign::Center;
+        int fitWidth = 0;   // the box the text was fitted into, texture pixels; 0: none
+        int fitHeight = 0;
         bool valid = false;
     };
 
     explicit LabelCache(FontCache& fonts) : fonts_(fonts) {}
 
+    // The label's texture at `pixelSize`; with a fit box (texture pixels, 0 on a side: no
+    // bound there) a text too large for it is rendered at a smaller size that fits, as
+    // far as sizes down to 1 allow. The entry remembers the size asked for, so a fitted
+    // label is not rendered again while nothing changes.
     const Entry& Get(SDL_Renderer* renderer, const Label& label, std::string_view font, int pixelSize,
-                     std::uint64_t frame);
+                     std::uint64_t frame, int fitWidth = 0, int fitHeight = 0);
     void Evict(std::uint64_t frame, std::uint64_t keepFrames);
     void Clear() { entries_.clear(); }
     void KeepPixels(bool keep) { keepPixels_ = keep; }

@@ -177,12 +177,25 @@ void Renderer::DrawLabel(const DrawItem& item, const Label& label, std::string_v
     float texel = 1.f / (vp_.scale * bucket);  // one texture pixel in local units
     int pixelSize = std::max(1, static_cast<int>(std::lround(label.fontSize * vp_.scale * bucket)));
     std::string_view font = label.font.empty() ? defaultFont : std::string_view(label.font);
-    const LabelCache::Entry& text = labels_.Get(sdl_, label, font, pixelSize, frame_);
+    // A label that shrinks to fit is fitted into its box in texture pixels.
+    const auto fitSide = [&](float side) {
+        return label.shrinkToFit && side > 0.f ? std::max(1, static_cast<int>(std::floor(side / texel))) : 0;
+    };
+    const LabelCache::Entry& text =
+        labels_.Get(sdl_, label, font, pixelSize, frame_, fitSide(label.size.x), fitSide(label.size.y));
     if (!text.texture) return;
     SDL_Color colour{255, 255, 255, Byte(item.alpha)};
     if (colour.a == 0) return;
 
     float w = text.width * texel, h = text.height * texel;
+    if (label.shrinkToFit) {
+        // What the smallest size still leaves over (outline, rounding) is scaled down.
+        float f = 1.f;
+        if (label.size.x > 0.f && w > label.size.x) f = std::min(f, label.size.x / w);
+        if (label.size.y > 0.f && h > label.size.y) f = std::min(f, label.size.y / h);
+        w *= f;
+        h *= f;
+    }
     float cx = label.align == TextAlign::Left    ? -label.size.x * 0.5f + w * 0.5f
                : label.align == TextAlign::Right ? label.size.x * 0.5f - w * 0.5f
                                                  : 0.f;

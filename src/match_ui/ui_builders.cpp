@@ -1,5 +1,7 @@
 #include "match_ui/ui_builders.h"
 
+#include <algorithm>
+
 #include "services/sound_manager.h"
 
 namespace hd {
@@ -29,6 +31,10 @@ Label& AddLabel(Node& parent, const std::string& name, const std::string& text, 
     return l;
 }
 
+namespace {
+constexpr float kCaptionMargin = 8.f;  // between a button's edge and its caption
+}  // namespace
+
 Node& AddButton(Node& parent, const std::string& name, const std::string& sprite, const std::string& caption,
                 Vec2 pos, Vec2 size, int depth) {
     Sprite& s = AddSprite(parent, name, sprite, pos, size, depth);
@@ -36,8 +42,10 @@ Node& AddButton(Node& parent, const std::string& name, const std::string& sprite
     n.collider = BoxCollider{{0.f, 0.f}, size};
     n.AddComponent<ButtonSound>();
     Label& l = AddLabel(n, "Label", caption, {0.f, 0.f}, static_cast<int>(size.y * 0.42f), depth + 1);
-    l.size = size;
+    // A long caption (Korean ones are) shrinks to stay on its button, clear of its edges.
+    l.size = {std::max(size.x - 2.f * kCaptionMargin, size.x * 0.5f), size.y};
     l.outline = true;
+    l.shrinkToFit = true;
     return n;
 }
 

@@ -51,6 +51,9 @@ public:
     TextAlign align = TextAlign::Center;
     bool outline = false;
     Color outlineColor{0.f, 0.f, 0.f, 1.f};
+    // When set, a text wider or taller than the label's `size` is drawn smaller, so that
+    // it stays inside that box (a size of 0 on a side sets no bound there).
+    bool shrinkToFit = false;
     // Bumped whenever the text changes, so renderers re-shape only then.
     std::uint32_t revision() const { return revision_; }
 

@@ -122,6 +122,60 @@ TEST(TextTest, CharactersMissingFromTheFontComeFromTheOtherFace) {
     EXPECT_EQ(mixed->w, korean->w);  // the Hangul came from Nanum, not as boxes from DejaVu
 }
 
+// A label that shrinks to fit keeps a caption too long for its box inside the box, in
+// either face; one that fits is drawn at its own size; the fitted texture is rendered
+// again only when the label changes.
+TEST(TextTest, ShrinkToFitKeepsLongCaptionsInsideTheirBox) {
+    struct Case {
+        const char* what;
+        const char* font;
+        const char* text;
+        int fontSize;
+        Vec2 box;
+        bool tooLarge;  // wider or taller than the box at its own size
+    };
+    const Case cases[] = {
+        {"Korean caption on a game button", "Fonts/Fonts", "경험치 구매하기 버튼", 18, {90.f, 56.f}, true},
+        {"English caption on a game button", "Fonts/Font_En", "Start Auto Battle", 18, {90.f, 56.f}, true},
+        {"Korean tab caption", "Fonts/Fonts", "설정 및 환경 변경", 26, {152.f, 36.f}, true},
+        {"two lines taller than the box", "Fonts/Fonts", "한 줄\n두 줄\n세 줄", 30, {200.f, 50.f}, true},
+        {"short caption", "Fonts/Font_En", "OK", 26, {200.f, 60.f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float width[2] = {}, height[2] = {};
+        for (bool fit : {false, true}) {
+            RenderFixture f;
+            Label& l = f.AddLabel(c.text, {0.f, 0.f}, c.fontSize, c.box, {1.f, 1.f, 1.f, 1.f});
+            l.font = c.font;
+            l.outline = true;
+            l.shrinkToFit = fit;
+            f.Render();
+            const Ink ink = Scan(f, -100.f, 100.f);
+            ASSERT_GT(ink.rows, 0);
+            width[fit] = ink.right - ink.left;
+            height[fit] = static_cast<float>(ink.rows) / f.viewport().scale;
+            if (fit) {
+                const float px = 1.f / f.viewport().scale;
+                EXPECT_GE(ink.left, -c.box.x * 0.5f - px);
+                EXPECT_LE(ink.right, c.box.x * 0.5f + px);
+                EXPECT_LE(height[fit], c.box.y + px);
+                // Unchanged, the fitted label is not rendered again.
+                const std::uint64_t renders = f.target.renderer()->labelRenders();
+                f.Render();
+                f.Render();
+                EXPECT_EQ(f.target.renderer()->labelRenders(), renders);
+            }
+        }
+        if (c.tooLarge)
+            EXPECT_TRUE(width[0] > c.box.x || height[0] > c.box.y) << "the case does not overflow";
+        else {
+            EXPECT_FLOAT_EQ(width[1], width[0]);
+            EXPECT_FLOAT_EQ(height[1], height[0]);
+        }
+    }
+}
+
 // Texts of any length draw a bounded block: long lines are cut at the block's width,
 // lines below its height or area are dropped, and what fits is still drawn.
 TEST(TextTest, OversizedTextsStayWithinTheBlockBounds) {

@@ -3,15 +3,14 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "app/bot_flow.h"
 #include "app/lobby_scene.h"
 #include "services/app_context.h"
-#include "app/match_start.h"
 #include "services/notice.h"
 #include "app/profile_in_use_scene.h"
 #include "app/store_watch.h"
 #include "services/text_reader.h"
 #include "app/title_scene.h"
-#include "match_ui/bot_player.h"
 #include "match_ui/game_scene.h"
 #include "match_ui/sprite_catalog.h"
 #include "profile/player_data.h"
@@ -90,21 +89,12 @@ bool Application::Start() {
     RegisterNoticeTemplate(engine_.templates());
     engine_.RegisterScene(kTitleScene, BuildTitleScene);
     engine_.RegisterScene(kLobbyScene, BuildLobbyScene);
-    if (config_.bot) {
-        // Headless demonstrations: every match is played by the built-in bot.
-        engine_.RegisterScene(kGameScene, [](Engine& e, Node& root) {
-            BuildGameScene(e, root);
-            root.AddChild("Bot").AddComponent<BotPlayer>();
-        });
-    } else {
-        engine_.RegisterScene(kGameScene, BuildGameScene);
-    }
+    engine_.RegisterScene(kGameScene, BuildGameScene);
     engine_.targetFrameRate = 60;
     engine_.screenNeverSleeps = true;
-    if (config_.bot)
-        StartMatch(engine_, 0);
-    else
-        engine_.LoadSceneNow(kTitleScene);
+    engine_.LoadSceneNow(kTitleScene);
+    // Headless demonstrations: the built-in bot plays every screen.
+    if (config_.bot) engine_.persistentRoot().AddChild("Bot").AddComponent<BotFlow>();
     auto& watch = engine_.persistentRoot().AddChild("StoreWatch").AddComponent<StoreWatch>();
     watch.startupDamage = dataLoss_;
     return true;

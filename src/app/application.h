@@ -21,7 +21,7 @@ struct AppConfig {
     std::optional<Language> language;              // empty: the system language
     std::optional<std::filesystem::path> resourceRoot;  // empty: beside the executable
     std::optional<std::uint64_t> seed;             // random seed; empty: from the clock
-    bool bot = false;                              // matches are played by the built-in bot
+    bool bot = false;                              // the built-in bot plays every screen
     bool developerMode = false;                    // developer buttons (AppContext::developerMode)
 };
 

@@ -121,7 +121,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         cli.add_option("--screenshot", screenshot, "Write the last headless frame as PNG")->type_name("FILE");
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the random source, 0 to 2^64-1")->type_name("N");
     cli.add_flag("-v,--verbose", play.verbose, "Echo diagnostic lines to stderr");
-    cli.add_flag("--bot", play.bot, "Start a match at once, played by the built-in bot");
+    cli.add_flag("--bot", play.bot, "The built-in bot plays every screen: lobby, channel choice, matches, results");
     cli.add_flag("--dev", play.developer, "Developer mode: the lobby gets a button that grants 10,000 gold");
     cli.add_flag("--monkey", play.monkey,
                  "With --headless: play every screen with random input, check the game's rules after every "

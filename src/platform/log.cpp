@@ -12,6 +12,7 @@ void Log::Write(std::string_view line) {
 }
 
 void Log::Error(std::string_view line) {
+    ++errors_;
     std::string s = "error: ";
     s += line;
     Write(s);

@@ -20,11 +20,14 @@ public:
     const std::deque<std::string>& Lines() const { return lines_; }
     bool Contains(std::string_view fragment) const;
     void Clear() { lines_.clear(); }
+    // Error lines written so far, including those no longer kept.
+    std::size_t errors() const { return errors_; }
 
 private:
     std::deque<std::string> lines_;
     std::size_t keep_;
     bool echo_ = false;
+    std::size_t errors_ = 0;
 };
 
 }  // namespace hd

@@ -1,0 +1,85 @@
+#include "app/bot_flow.h"
+
+#include <cmath>
+
+#include "app/lobby_scene.h"
+#include "match/game_engine.h"
+#include "match/ui_manager.h"
+#include "match_ui/bot_player.h"
+#include "platform/engine.h"
+
+namespace hd {
+
+namespace {
+
+bool Shown(const Node* n) { return n && n->activeInHierarchy(); }
+
+// Half the width of the lobby's channel list in view, less half a button: a button whose
+// centre lies inside is fully on screen.
+constexpr float kChannelsInView = 360.f - 130.f;
+
+}  // namespace
+
+void BotFlow::Update(float dt) {
+    if (cooldown_ > 0) {
+        --cooldown_;
+        return;
+    }
+    if (Act(dt)) {
+        ++presses;
+        cooldown_ = kActionInterval;
+    }
+}
+
+bool BotFlow::Press(Node* n) {
+    if (!Shown(n)) return false;
+    Input& in = engine().input();
+    const Vec2 p = n->WorldPosition();
+    in.PointerDown(p);
+    in.PointerUp(p);
+    return true;
+}
+
+bool BotFlow::Act(float dt) {
+    if (GameEngine* ge = GameEngine::Running(engine())) return InMatch(*ge, dt);
+    resultShown_ = 0.f;
+    if (auto* lobby = engine().sceneRoot().GetComponentInChildren<LobbyManager>()) return InLobby(*lobby);
+    // The title and any other screen with a start button.
+    return Press(engine().Find("btn_Start"));
+}
+
+bool BotFlow::InMatch(GameEngine& ge, float dt) {
+    (void)ge;
+    if (!matchBot_.get()) matchBot_ = &engine().sceneRoot().AddChild("Bot");
+    if (Node* bot = matchBot_.get(); !bot->GetComponent<BotPlayer>()) bot->AddComponent<BotPlayer>();
+    UIManager* ui = UIManager::Running(engine());
+    if (!ui) return false;
+    if (Shown(ui->Levelup_Panel)) return Press(ui->Levelup_Panel->FindPath("btn_PopupClose"));
+    if (!Shown(ui->ResultPanel)) {
+        resultShown_ = 0.f;
+        return false;
+    }
+    // The figures count up for a moment; a player reads them before leaving.
+    resultShown_ += dt;
+    if (resultShown_ < kResultReadSeconds) return false;
+    resultShown_ = 0.f;
+    return Press(ui->ResultPanel->FindPath("btn_ResultExit"));
+}
+
+bool BotFlow::InLobby(LobbyManager& lobby) {
+    if (lobby.bSearchingGame || lobby.startgame || Shown(lobby.LoadingPanel)) return false;
+    if (lobby.page() != LobbyManager::Page::Main) return Press(engine().Find("btn_Menu"));
+    // The richest open channel whose button is in view.
+    Node* choice = nullptr;
+    for (std::size_t id = 0; id < lobby.StartButtons.size(); ++id) {
+        Node* b = lobby.StartButtons[id];
+        if (!Shown(b) || std::abs(b->WorldPosition().x) > kChannelsInView) continue;
+        if (lobby.CheckGoldLevel(static_cast<int>(id))) choice = b;
+    }
+    if (!choice) return false;
+    const bool pressed = Press(choice);
+    if (pressed) ++channelPresses;
+    return pressed;
+}
+
+}  // namespace hd

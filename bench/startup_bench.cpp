@@ -1,0 +1,58 @@
+// Start-up of a new installation, headless, to the first frame of the lobby: the
+// application takes a fresh data directory, makes its store and profile, reads the
+// texts, builds the title scene; the start button is pressed (by the built-in bot, as
+// `--headless --bot` does) and frames run until the lobby is the active scene, which is
+// then drawn by the software renderer (its fonts and sprite art made on the way).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/application.h"
+#include "app/lobby_scene.h"
+#include "frontend/software_target.h"
+#include "platform/engine.h"
+
+namespace hd {
+namespace {
+
+void BM_StartupToFirstLobbyFrame(benchmark::State& state) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("hd_bench_startup_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    for (auto _ : state) {
+        {
+            AppConfig config;
+            config.dataDir = dir;
+            config.language = Language::English;
+            config.resourceRoot = HANDDUEL_ASSET_DIR;
+            config.seed = 1;
+            config.bot = true;
+            Application app(config);
+            if (!app.Start()) {
+                state.SkipWithError(app.error().c_str());
+                break;
+            }
+            Engine& engine = app.engine();
+            for (int frame = 0; frame < 600 && engine.sceneName() != kLobbyScene; ++frame) engine.Frame(1.f / 60);
+            if (engine.sceneName() != kLobbyScene) {
+                state.SkipWithError("the lobby did not open");
+                break;
+            }
+            frontend::SoftwareTarget target(engine.log());
+            target.Render(engine);
+            benchmark::DoNotOptimize(target.surface());
+            state.PauseTiming();
+        }
+        // The application's end (its last save) and the directory's removal are not start-up.
+        std::filesystem::remove_all(dir);
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_StartupToFirstLobbyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace hd

@@ -62,6 +62,7 @@ TEST_F(BotFlowTest, PlaysMatchAfterMatchThroughEveryScreenChoosingOnlyOpenChanne
             }
             const int matchesBefore = profile.matches;
             bool inMatch = false;
+            bool inLobby = false;  // since the last match: a new player's first match starts from the title
             std::int64_t lobbyGold = profile.Gold();
             std::set<int> channels;
             const auto frames = static_cast<long long>(c.seconds / kDt);
@@ -71,9 +72,11 @@ TEST_F(BotFlowTest, PlaysMatchAfterMatchThroughEveryScreenChoosingOnlyOpenChanne
                     // A closed channel's press would open the shop page.
                     ASSERT_EQ(lobby->page(), LobbyManager::Page::Main) << "frame " << i;
                     lobbyGold = profile.Gold();
+                    inLobby = true;
                 }
                 const bool running = GameEngine::Running(engine) != nullptr;
-                if (running && !inMatch) {
+                if (running && !inMatch && inLobby) {
+                    inLobby = false;
                     const int channel = app.context().betLevel;
                     channels.insert(channel);
                     EXPECT_TRUE(rules::IsChannelOpen(rules::kChannelValues, channel, lobbyGold))

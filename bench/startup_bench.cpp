@@ -2,7 +2,8 @@
 // application takes a fresh data directory, makes its store and profile, reads the
 // texts, builds the title scene; the start button is pressed (by the built-in bot, as
 // `--headless --bot` does) and frames run until the lobby is the active scene, which is
-// then drawn by the software renderer (its fonts and sprite art made on the way).
+// then drawn by the software renderer (its fonts and sprite art made on the way). The
+// new profile is marked as past the tutorial, whose match would otherwise come first.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include "app/lobby_scene.h"
 #include "frontend/software_target.h"
 #include "platform/engine.h"
+#include "profile/player_data.h"
+#include "services/app_context.h"
 
 namespace hd {
 namespace {
@@ -36,6 +39,8 @@ void BM_StartupToFirstLobbyFrame(benchmark::State& state) {
                 break;
             }
             Engine& engine = app.engine();
+            // The tutorial match comes before a new player's first lobby; it is not start-up.
+            app.context().profile->bCompleteTutorial = true;
             for (int frame = 0; frame < 600 && engine.sceneName() != kLobbyScene; ++frame) engine.Frame(1.f / 60);
             if (engine.sceneName() != kLobbyScene) {
                 state.SkipWithError("the lobby did not open");

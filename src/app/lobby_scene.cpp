@@ -92,6 +92,22 @@ float ChannelButtonScale(float canvasX) { return 1.f - std::abs(canvasX / kHalfS
 void LobbyManager::Awake() {
     AppContext::Of(engine()).mode = AppContext::Mode::Lobby;
     AppContext::Of(*this).ForgetSceneObjects();
+    // The profile's balance changes reach this lobby while it lives (and never after).
+    AppContext::Of(*this).lobby = this;
+    AppContext::Of(*this).lobbyProfileChanged = [this](ProfileChange what) { ProfileChanged(what); };
+}
+
+void LobbyManager::ProfileChanged(ProfileChange what) {
+    const PlayerData* p = AppContext::Of(engine()).profile.get();
+    if (!p) return;
+    if (what == ProfileChange::Gold) {
+        for (Node* b : StartButtons)
+            if (auto* buttons = b->GetComponent<LobbyButtons>()) buttons->SetChannelButton();
+        SetText(txt_Gold, Grouped(p->Gold()));
+    } else {
+        SetText(txt_Gem, Grouped(p->Gems()));
+    }
+    CheckUpgradeAlarm();
 }
 
 void LobbyManager::Start() {
@@ -303,8 +319,7 @@ void LobbyButtons::OnClick() {
     } else if (name == "AddMoney") {
         PlayerData* p = AppContext::Of(engine()).profile.get();
         if (!p) return;
-        p->GainGold(kDeveloperGold);
-        SetText(lobby->txt_Gold, Grouped(p->Gold()));
+        p->GainGold(kDeveloperGold);  // the lobby's labels and buttons follow
         lobby->CheckStartButtons();
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/widgets.h"
+#include "profile/player_data.h"
 #include "services/text_id.h"
 
 namespace hd {
@@ -90,6 +91,9 @@ public:
     void GenerateMatch(int channel);
     void SetMenuButton(std::string_view name);
     void CheckUpgradeAlarm();
+    // A balance of the profile changed: the gold changes re-evaluate the channel buttons
+    // and the gold label, the gem changes the gem label; both check the upgrade alarm.
+    void ProfileChanged(ProfileChange what);
     void ShowPage(Page page);
     Page page() const { return page_; }
 

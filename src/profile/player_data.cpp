@@ -256,21 +256,25 @@ std::string KeepUnreadable(SettingsStore* store, const std::string& text) {
 void PlayerData::GainGold(std::int64_t amount) {
     negated_gold = -std::clamp<std::int64_t>(SatAdd(Gold(), amount), -kMaxGold, kMaxGold);
     Save();
+    Changed(ProfileChange::Gold);
 }
 
 void PlayerData::SpendGold(std::int64_t amount) {
     negated_gold = -std::clamp<std::int64_t>(SatSub(Gold(), amount), 0, kMaxGold);
     Save();
+    Changed(ProfileChange::Gold);
 }
 
 void PlayerData::GainGems(std::int64_t amount) {
     negated_gems = -std::clamp<std::int64_t>(SatAdd(Gems(), amount), -kMaxGems, kMaxGems);
     Save();
+    Changed(ProfileChange::Gems);
 }
 
 void PlayerData::SpendGems(std::int64_t amount) {
     negated_gems = -std::clamp<std::int64_t>(SatSub(Gems(), amount), -kMaxGems, kMaxGems);
     Save();
+    Changed(ProfileChange::Gems);
 }
 
 // ---- rank and match results ---------------------------------------------------------------------

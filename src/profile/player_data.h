@@ -32,8 +32,11 @@ struct DecodedProfile;
 class Log;
 class SettingsStore;
 
-// Where a profile reports to: the store its saves go to, the log, and the leaderboard of
-// a new best payout. Set by the profile's owner (PlayerData::Bind). They are no part of
+// What a currency operation changed (told to ProfileOutlets::changed).
+enum class ProfileChange { Gold, Gems };
+
+// Where a profile reports to: the store its saves go to, the log, the leaderboard of
+// a new best payout, and whoever shows the balances. Set by the profile's owner (PlayerData::Bind). They are no part of
 // the record: a copy of a profile starts without them (a record in memory only, which
 // can never reach a store that is gone), a record assigned to a bound profile keeps that
 // profile's outlets, and two profiles compare equal whatever their outlets.
@@ -43,6 +46,9 @@ struct ProfileOutlets {
     // Submits a score to a leaderboard of the game services (score, board index);
     // unset: nothing is sent.
     std::function<void(std::int64_t, int)> sendLeaderBoardScore;
+    // Told after each currency operation, once the new balance is saved, so that a
+    // screen showing it can follow; unset: nobody is told.
+    std::function<void(ProfileChange)> changed;
 
     ProfileOutlets() = default;
     ProfileOutlets(SettingsStore* s, Log* l, std::function<void(std::int64_t, int)> leaderboard = {})
@@ -111,7 +117,7 @@ public:
     static constexpr std::int64_t kFreeGemWaitTicks = 18'000'000'000;  // 30 minutes
     static constexpr std::size_t kMaxNameLength = rules::kMaxPlayerNameLength;  // characters (code points)
 
-    // ---- currencies (each saves) -----------------------------------------------------------------
+    // ---- currencies (each saves, then tells outlets.changed) -----------------------------------------------------------------
     std::int64_t Gold() const { return negated_gold == INT64_MIN ? INT64_MAX : -negated_gold; }
     std::int64_t Gems() const { return negated_gems == INT64_MIN ? INT64_MAX : -negated_gems; }
     void GainGold(std::int64_t amount);
@@ -188,6 +194,12 @@ public:
     // at all), is kept as stored under a key of its own ("player.corrupt", …), logged and
     // reported, and the repaired profile is saved; no record at all gives a new profile.
     static LoadReport LoadOrCreate(ProfileOutlets outlets, std::unique_ptr<PlayerData>& profile);
+
+private:
+    void Changed(ProfileChange what) const {
+        // A copy: the listener may rebind the profile while it is being told.
+        if (auto listener = outlets.changed) listener(what);
+    }
 };
 
 // What PlayerData::Decode read from a stored record.

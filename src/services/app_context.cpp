@@ -45,9 +45,13 @@ SettingsStore* AppContext::settings() const { return engine() ? engine()->settin
 
 ProfileOutlets AppContext::Outlets() {
     // The context owns the profile, so the callback never outlives it.
-    return ProfileOutlets(settings(), engine() ? &engine()->log() : nullptr, [this](std::int64_t score, int board) {
+    ProfileOutlets outlets(settings(), engine() ? &engine()->log() : nullptr, [this](std::int64_t score, int board) {
         if (sendLeaderBoardScore) sendLeaderBoardScore(score, board);
     });
+    outlets.changed = [this](ProfileChange what) {
+        if (lobby && lobbyProfileChanged) lobbyProfileChanged(what);
+    };
+    return outlets;
 }
 
 void AppContext::EngineDetached() {

@@ -74,8 +74,13 @@ public:
     // Reads the profile from the engine's settings store (PlayerData::LoadOrCreate).
     PlayerData::LoadReport LoadProfile();
     void SetProfile(std::unique_ptr<PlayerData> p);
-    // What the profile reports to: the engine's store and log, and sendLeaderBoardScore.
+    // What the profile reports to: the engine's store and log, sendLeaderBoardScore, and
+    // the running lobby (lobbyProfileChanged).
     ProfileOutlets Outlets();
+    // The lobby that shows the balances while it lives, and what it does when one
+    // changes: the profile's `changed` outlet reaches it only while `lobby` exists.
+    WeakRef<Behaviour> lobby;
+    std::function<void(ProfileChange)> lobbyProfileChanged;
     // Credits the time spent outside the application to the profile's free-gem wait.
     void CreditOfflineTime();
 

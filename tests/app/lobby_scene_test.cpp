@@ -360,6 +360,79 @@ TEST_F(LobbySceneTest, FreeGoldButtonOnlyInDeveloperMode) {
     }
 }
 
+// Balance changes while the lobby shows: the channel buttons, the gold and gem labels
+// and the upgrade badges follow at once, without a frame in between.
+TEST_F(LobbySceneTest, BalanceChangesShowAtOnce) {
+    struct Step {
+        const char* what;
+        void (*change)(PlayerData&);
+        const char *gold, *gems;
+        std::vector<int> open;
+        bool alarm;  // shop and upgrade badges
+    };
+    const Step steps[] = {
+        {"gain across channel 1's entry gold", [](PlayerData& p) { p.GainGold(10'000); }, "12,000", "0", {1, 2, 3}, false},
+        {"spend back below it", [](PlayerData& p) { p.SpendGold(10'000); }, "2,000", "0", {0}, false},
+        {"spend more than there is", [](PlayerData& p) { p.SpendGold(5'000); }, "0", "0", {0}, false},
+        {"gain gems", [](PlayerData& p) { p.GainGems(1'234); }, "0", "1,234", {0}, false},
+        {"spend gems", [](PlayerData& p) { p.SpendGems(234); }, "0", "1,000", {0}, false},
+        {"gold of the top channels", [](PlayerData& p) { p.GainGold(6'000'000); }, "6,000,000", "1,000", {9, 10, 11}, false},
+        // A level-up pays gems; the new level is above the hit-point upgrade.
+        {"level-up", [](PlayerData& p) { p.GetEXP(p.NeedEXP()); }, "6,000,000", "1,030", {9, 10, 11}, true},
+    };
+    OpenLobby([](PlayerData& p) {
+        p.negated_gold = -2'000;
+        p.hplevel = p.level;  // no upgrade due
+    });
+    LobbyManager& l = lobby();
+    ASSERT_EQ(l.StartButtons.size(), 12u);
+    EXPECT_FALSE(l.Shop_Alarm->activeSelf());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(*app->context().profile);
+        EXPECT_EQ(TextOf("Camera/StatusPanel/txt_Gold"), step.gold);
+        EXPECT_EQ(TextOf("Camera/StatusPanel/txt_Gem"), step.gems);
+        for (int ch = 0; ch < 12; ++ch) {
+            const bool open = std::find(step.open.begin(), step.open.end(), ch) != step.open.end();
+            EXPECT_FLOAT_EQ(l.StartButtons[static_cast<std::size_t>(ch)]->GetComponent<Sprite>()->color.a,
+                            open ? 1.f : 0.5f)
+                << "channel " << ch;
+        }
+        EXPECT_EQ(l.Shop_Alarm->activeSelf(), step.alarm);
+        EXPECT_EQ(l.Upgrade_Alarm->activeSelf(), step.alarm);
+    }
+}
+
+// Once the lobby is gone (a match opened from it, or before any lobby) balance changes
+// reach no screen and still save.
+TEST_F(LobbySceneTest, BalanceChangesWithoutALobby) {
+    AppConfig c = Config();
+    app = std::make_unique<Application>(c);
+    ASSERT_TRUE(app->Start()) << app->error();
+    PlayerData& before = *app->context().profile;
+    before.GainGold(500);
+    before.SpendGems(1);
+    EXPECT_EQ(before.Gold(), 2'500);
+    app.reset();
+
+    Fresh();
+    OpenLobby([](PlayerData& p) { p.negated_gold = -12'000; });
+    Tap(*lobby().StartButtons[3]);
+    Frames(2);
+    ASSERT_EQ(engine().sceneName(), kGameScene);
+    PlayerData& p = *app->context().profile;
+    p.GainGold(1'000);
+    p.SpendGold(3'000);
+    p.GainGems(5);
+    p.SpendGems(2);
+    EXPECT_EQ(p.Gold(), 10'000);
+    EXPECT_EQ(p.Gems(), 3);
+    const DecodedProfile saved = PlayerData::Decode(engine().settings()->GetString(PlayerData::kStoreKey));
+    ASSERT_TRUE(saved.data);
+    EXPECT_EQ(saved.data->Gold(), 10'000);
+    Frames(2);
+}
+
 TEST_F(LobbySceneTest, KoreanTexts) {
     OpenLobby([](PlayerData&) {}, Language::Korean);
     LobbyManager& l = lobby();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "match/card.h"
+#include "match_ui/ui_builders.h"
 #include "platform/animator.h"
 #include "platform/node.h"
 #include "platform/widgets.h"
@@ -14,17 +15,6 @@ namespace hd {
 namespace {
 
 using namespace card_depth;
-
-Sprite& AddSprite(Node& parent, const std::string& name, const std::string& sprite, Vec2 pos, Vec2 size,
-                  int depth) {
-    Node& n = parent.AddChild(name);
-    n.localPosition = pos;
-    auto& s = n.AddComponent<Sprite>();
-    s.SetSprite(sprite);
-    s.size = size;
-    s.depth = depth;
-    return s;
-}
 
 Label& AddLabel(Node& parent, const std::string& name, Vec2 pos, int fontSize, int depth) {
     Node& n = parent.AddChild(name);

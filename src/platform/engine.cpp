@@ -65,6 +65,7 @@ void Engine::Frame(float realDt) {
     // 2. input
     RootsForInput(inputRoots_);
     input_.Dispatch(inputRoots_);
+    if (context_) context_->FrameTasks();
 
     // 3. behaviours
     UpdateBehaviours();

@@ -4,6 +4,8 @@
 // One frame (Engine::Frame), in this fixed order:
 //   1. clock      frame time clamped, scaled by the time scale, game time advanced
 //   2. input      queued pointer events dispatched (press, release, click)
+//      tasks      the context's main-thread work (EngineContext::FrameTasks): results
+//                 of background work, such as the cloud client's continuations
 //   3. behaviours Start for new behaviours, then Update
 //   4. sequences  timed sequences whose wait has ended are resumed
 //   5. cleanup    deferred destroys, then a requested scene load
@@ -54,6 +56,9 @@ protected:
     // Called when the engine lets go of this context (another attached, or its end):
     // drop whatever points into it.
     virtual void EngineDetached() {}
+    // Called by the engine's frame, on its thread, after input and before behaviours:
+    // where results of background work reach the game.
+    virtual void FrameTasks() {}
 
 private:
     friend class Engine;

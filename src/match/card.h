@@ -133,6 +133,9 @@ public:
     // ---- jokers --------------------------------------------------------------------------------------------
     // Makes this new card a joker standing in `slot`.
     void SetJoker(Slot& slot);
+    // Opens the joker editor for this joker (match/joker_creator.h); a joker that stands
+    // in no slot does not open it.
+    void OpenJokerCreator();
 
     // True once the card's object is destroyed or queued for destruction. A card made
     // without an object (tools, tests) is never gone.

@@ -24,9 +24,9 @@ namespace {
 constexpr int kMergeGridCapacity = 5;
 constexpr float kDoubleClickSeconds = 0.5f;
 
-// Until an editor turns a joker into a chosen card, a joker has no number to fight or
-// combine with: it stays on the bench (never in a hand slot or on the merge grid), and it
-// can be sold so that it does not hold a bench slot for the whole match.
+// Until the joker editor turns a joker into a chosen card, a joker has no number to fight
+// or combine with: it stays on the bench (never in a hand slot or on the merge grid) and
+// cannot be sold. Once edited it is an ordinary card.
 bool StaysOnBench(const Card& c) { return c.number == kJokerNumber; }
 
 
@@ -121,8 +121,9 @@ void Card::OnPress(bool isDown) {
     if (!purchased || !ge || !ge->state) return;
     MatchState& state = *ge->state;
     if (const Tutorials* t = RunningTutorial(ge); isDown && t && !t->MayPress(*this)) return;
+    // A joker is never dragged: pressing it opens the editor.
     if (number == kJokerNumber) {
-        if (isDown && !state.bSell) engine().log().Write("joker editor not available");
+        if (isDown && !state.bSell) OpenJokerCreator();
         return;
     }
     // Hand cards are not moved in battle.
@@ -340,7 +341,7 @@ void Card::ActivateHand(Vec2 pos) {
 
 void Card::SellCard() {
     GameEngine* ge = GameEngine::Running(engine());
-    if (!ge || !ge->state || Gone()) return;
+    if (!ge || !ge->state || Gone() || StaysOnBench(*this)) return;
     MatchState& state = *ge->state;
     Log& log = engine().log();
     ge->Sell(value);
@@ -355,10 +356,9 @@ void Card::SellCard() {
                 return;
             }
     };
-    // A joker's pool entry stays raised: the store offers the joker once per match.
     if (isHand)
         for (const auto& m : hand_material) giveBack(m[0], m[1]);
-    else if (number != kJokerNumber)
+    else
         giveBack(suit, number);
 
     if (placement == Placement::MergeGrid)

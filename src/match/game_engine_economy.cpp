@@ -6,6 +6,7 @@
 #include "match/ui_manager.h"
 #include "platform/engine.h"
 #include "match/price_colour.h"
+#include "rules/card_numbers.h"
 #include "rules/match_economy.h"
 #include "services/text_id.h"
 
@@ -25,7 +26,8 @@ void ColourMergePrice(UIManager* ui, const MatchState& state) {
 }
 
 void ShowSellPrice(Card* c, bool show) {
-    if (c && !c->Gone() && c->sellprice) c->sellprice->SetActive(show);
+    // An unedited joker cannot be sold, so it shows no price.
+    if (c && !c->Gone() && c->sellprice) c->sellprice->SetActive(show && c->number != kJokerNumber);
 }
 
 void ShowSellPrices(const std::vector<WeakRef<Slot>>& slots, bool show) {

@@ -83,7 +83,7 @@ enum class TextId : std::size_t {
     RenameConfirm = 73,  // rename popup: confirm button
     JokerEditorTitle = 74,  // joker editor: title
     JokerSuitPrompt = 75,  // joker editor: suit prompt
-    JokerNumberPrompt = 76,  // spare caption (not addressed by any screen yet): joker editor number prompt
+    JokerNumberPrompt = 76,  // joker editor: number prompt
     GemsSection = 77,  // lobby shop: gems section title
     GoldSection = 78,  // lobby shop: gold section title
     WatchAdvert = 79,  // store joker and shop free rows: advert caption shown instead of a price
@@ -125,6 +125,10 @@ enum class TextId : std::size_t {
     HandNameFullHouse = 126,  // hand-name label: FullHouse
     HandNameFourCard = 127,  // hand-name label: FourCard
     HandNameStraightFlush = 128,  // hand-name label: straight flush (both ranks)
+    JokerEditorCreate = 129,  // joker editor: confirm button
+    JokerEditorCancel = 130,  // joker editor: cancel button
+    HandRankingsFooter = 131,  // combination list: how hands compare and what combining costs, below the rows
+    HandRankingsClose = 132,  // combination list: close button
 };
 
 // The title of channel `channel` (0 to 11).

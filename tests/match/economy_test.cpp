@@ -119,7 +119,7 @@ TEST_F(EconomyTest, SellModeShowsThePricesOfSellableCards) {
     EXPECT_TRUE(ui().SellToggle->activeSelf());
     EXPECT_TRUE(drawn->sellprice->activeSelf());
     EXPECT_TRUE(hand->sellprice->activeSelf());
-    EXPECT_TRUE(joker->sellprice->activeSelf());  // a joker sells until an editor can change it
+    EXPECT_FALSE(joker->sellprice->activeSelf());  // an unedited joker does not sell
     EXPECT_EQ(drawn->sellprice->GetComponentInChildren<Label>()->text(), "2");
 
     ge().SetSellText(false);

@@ -273,10 +273,10 @@ TEST_F(PlacementTest, StoreCardsAndTheJokerAreNeverDragged) {
     const Vec2 jokerHome = At(*joker);
     Drag(jokerHome, At(Hand(0)));
     EXPECT_EQ(At(*joker), jokerHome);
-    EXPECT_TRUE(engine.log().Contains("joker editor not available"));
+    EXPECT_TRUE(ui().Joker_Popup->activeSelf()) << "its press opens the joker editor";
 }
 
-// ---- jokers, while no editor turns them into cards -----------------------------------------------
+// ---- jokers, until the editor turns them into cards -----------------------------------------------
 
 class JokerPlacementTest : public PlacementTest {
 protected:
@@ -346,19 +346,19 @@ INSTANTIATE_TEST_SUITE_P(From, JokerSlotDropTest,
                          ::testing::Values(JokerSlotDropCase{"hand", false}, JokerSlotDropCase{"grid", false},
                                            JokerSlotDropCase{"bench", true}));
 
-TEST_F(JokerPlacementTest, SellingItFreesTheBenchSlot) {
+TEST_F(JokerPlacementTest, SellModeLeavesIt) {
     Card* joker = BuyJoker();
-    WeakRef<Card> sold = joker;
+    WeakRef<Card> kept = joker;
     const int jokerEntry = state().cardpool.back().activeCount;
     const int gold = state().gold;
     ASSERT_TRUE(PressButton("Sell"));
     ASSERT_TRUE(state().bSell);
-    EXPECT_TRUE(joker->sellprice->activeSelf());
+    EXPECT_FALSE(joker->sellprice->activeSelf());
     ClickAt(At(*joker));
-    EXPECT_FALSE(Draw(0).card);
-    EXPECT_TRUE(!sold || sold->Gone());
-    EXPECT_EQ(state().gold, gold);  // worth nothing
-    EXPECT_EQ(state().cardpool.back().activeCount, jokerEntry) << "the store still offers the joker once per match";
+    ExpectOnTheBench(*joker, Draw(0));
+    EXPECT_TRUE(kept && !kept->Gone());
+    EXPECT_EQ(state().gold, gold);
+    EXPECT_EQ(state().cardpool.back().activeCount, jokerEntry) << "the store offers the joker once per match";
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 
 #include "services/app_context.h"
 #include "match/game_engine.h"
-#include "match/tutorials.h"
 #include "match/ui_manager.h"
+#include "match_ui/combine_list_popup.h"
+#include "match_ui/joker_popup.h"
 #include "match_ui/ui_builders.h"
 #include "platform/engine.h"
 #include "platform/markup.h"
@@ -187,8 +188,6 @@ void PopupButtons::OnClick() {
         engine().LoadScene(kAfterMatchScene);
     } else if (name == "btn_PopupClose") {
         if (popup) AppContext::Of(engine()).ClosePopup(*popup);
-        if (UIManager* ui = UIManager::Running(engine()); ui && popup && popup == ui->CombineList)
-            if (Tutorials* t = RunningTutorial(GameEngine::Running(engine()))) t->OnCombineListClosed();
     }
 }
 
@@ -244,13 +243,8 @@ void BuildMatchPopups(Node& parent, UIManager& ui) {
         result.AddComponent<ResultSummary>();
         ui.ResultPanel = &result;
     }
-    auto placeholder = [&](const char* name) -> Node* {
-        Node& p = PopupFrame(parent, name, {600.f, 700.f}, kDepth + 50);
-        PopupButton(p, "btn_PopupClose", "btn_Gray", "X", {0.f, -280.f}, kDepth + 53);
-        return &p;
-    };
-    ui.CombineList = placeholder("CombineList");
-    ui.Joker_Popup = placeholder("Joker_Popup");
+    ui.CombineList = &BuildCombineListPopup(parent, AppContext::Of(ui), kDepth + 50);
+    ui.Joker_Popup = &BuildJokerPopup(parent, AppContext::Of(ui), kDepth + 50);
     {
         // Above the result screen, which opens it.
         AppContext& context = AppContext::Of(ui);

@@ -1,7 +1,7 @@
 // The popups of the match screen: the exit popup (give up the match), the result screen
 // (who won, the payout and its figures, the account experience gauge) that leads back to
-// the lobby, the level-up popup, and hidden placeholders for the combination list and
-// the joker editor.
+// the lobby, the level-up popup, the combination list (match_ui/combine_list_popup.h) and
+// the joker editor (match_ui/joker_popup.h).
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,11 @@
 #include "match_ui/bot_player.h"
 
 #include <algorithm>
+#include <string>
 
 #include "match/card.h"
 #include "match/game_engine.h"
+#include "match/joker_creator.h"
 #include "match/slot.h"
 #include "match/tutorials.h"
 #include "match/ui_manager.h"
@@ -32,7 +34,10 @@ void BotPlayer::Update(float) {
     GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state || !ge->state->bGameStart) return;
     bool acted = false;
-    if (Tutorials* t = RunningTutorial(ge))
+    UIManager* ui = UIManager::Running(engine());
+    if (ui && Shown(ui->Joker_Popup))
+        acted = EditJoker(*ge, *ui->Joker_Popup);
+    else if (Tutorials* t = RunningTutorial(ge))
         acted = Tutorial(*ge, *t);
     else
         acted = ge->state->phase == MatchPhase::Preparation ? Prepare(*ge) : Battle(*ge);
@@ -95,6 +100,7 @@ bool BotPlayer::Prepare(GameEngine& ge) {
         if (ui && Shown(ui->PurchasePanel)) return ClickNamed("Close");
         if (CombineOnGrid(ge)) return true;
     }
+    if (OpenJoker(ge)) return true;
     if (BuyFromStore(ge)) return true;
     if (CombineOnGrid(ge)) return true;
     if (FillHandSlots(ge)) return true;
@@ -131,9 +137,12 @@ bool BotPlayer::BuyFromStore(GameEngine& ge) {
         for (Node* pos : ge.PurchaseCards) {
             if (!Shown(pos)) continue;
             Card* c = pos->GetComponentInChildren<Card>();
-            // Keep the price of a pair's combination in hand.
-            if (!c || c->number == kJokerNumber || c->price + kCombineReserve > ge.state->gold) continue;
-            bool pairs = std::find(held.begin(), held.end(), c->number) != held.end();
+            // Keep the price of a pair's combination in hand. The joker is free and can
+            // become a card that pairs.
+            if (!c) continue;
+            const bool joker = c->number == kJokerNumber;
+            if (!joker && c->price + kCombineReserve > ge.state->gold) continue;
+            bool pairs = joker || std::find(held.begin(), held.end(), c->number) != held.end();
             if (!pick || pairs) pick = c;
             if (pairs) break;
         }
@@ -222,6 +231,41 @@ bool BotPlayer::FillHandSlots(GameEngine& ge) {
         return true;
     }
     return false;
+}
+
+// ---- jokers ---------------------------------------------------------------------------------
+
+bool BotPlayer::OpenJoker(GameEngine& ge) {
+    for (const auto& r : ge.state->grid_draw)
+        if (Slot* s = r.get())
+            if (Card* c = s->card.get(); c && !c->Gone() && c->number == kJokerNumber && Shown(&c->node())) {
+                Click(c->node().WorldPosition());
+                return true;
+            }
+    return false;
+}
+
+bool BotPlayer::EditJoker(GameEngine& ge, Node& editor) {
+    const auto* creator = editor.GetComponent<JokerCreator>();
+    if (!creator) return false;
+    auto press = [&](const std::string& name) {
+        Node* b = editor.FindPath(name);
+        if (!Shown(b)) return false;
+        Click(b->WorldPosition());
+        return true;
+    };
+    if (creator->selected_number == JokerCreator::kNothingChosen) {
+        // The highest number it holds a single card of makes a pair; otherwise the ace.
+        int number = 14;
+        int best = 0;
+        for (const auto& r : ge.state->grid_draw)
+            if (Slot* s = r.get())
+                if (Card* c = s->card.get(); Usable(c) && !c->isHand && c->number > best) best = c->number;
+        if (best >= 2) number = best;
+        return press(std::to_string(number));
+    }
+    if (creator->selected_shape == JokerCreator::kNothingChosen) return press("Clover");
+    return press("btn_JokerConfirm");
 }
 
 // ---- tutorial --------------------------------------------------------------------------------

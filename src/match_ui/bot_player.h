@@ -2,7 +2,9 @@
 // person uses (pointer presses, releases and drags on the named objects) with a plain
 // strategy: buy what it can afford, combine pairs and better on the merge grid, fill
 // the hand slots, buy experience when rich, skip the rest of the preparation time and
-// switch on automatic battle. While the tutorial runs it does what each step asks.
+// switch on automatic battle. A joker it holds it edits at once (into a card that pairs
+// with one it holds, or the ace), so it never keeps an unusable card. While the tutorial
+// runs it does what each step asks.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +49,10 @@ private:
     // bot then plays on as in any match).
     bool Tutorial(GameEngine& ge, Tutorials& tutorial);
     bool WantsToCombine(GameEngine& ge) const;
+    // The open joker editor: a suit, a number, then create.
+    bool EditJoker(GameEngine& ge, Node& editor);
+    // Presses a joker on the bench, which opens the editor.
+    bool OpenJoker(GameEngine& ge);
     bool BuyFromStore(GameEngine& ge);
     bool CombineOnGrid(GameEngine& ge);
     bool FillHandSlots(GameEngine& ge);

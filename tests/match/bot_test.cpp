@@ -18,6 +18,7 @@
 #include "platform/resources.h"
 #include "platform/settings_store.h"
 #include "profile/player_data.h"
+#include "rules/card_numbers.h"
 #include "services/app_context.h"
 
 namespace hd {
@@ -35,6 +36,25 @@ TEST_F(BotTest, PlaysFromTheFirstStageUntilASideHasNoHitPoints) {
     EXPECT_GT(ge().cards_obtained, 0);  // it bought cards through clicks on the store
     ASSERT_TRUE(ge().outcome.has_value());
     EXPECT_EQ(context.profile->matches, 1);
+}
+
+class BotJokerTest : public MatchFixture {
+protected:
+    void PrepareProfile(PlayerData& p) override { p.GainGems(60); }
+};
+
+TEST_F(BotJokerTest, EditsAJokerIntoACardThatPairsWithOneItHolds) {
+    state().gold = 0;  // nothing to buy: the joker is the bot's only business
+    Card* held = Buy(9, 3);
+    ASSERT_TRUE(PressButton("JokerCreator"));
+    Card* joker = state().grid_draw[1]->card.get();
+    ASSERT_NE(joker, nullptr);
+    ASSERT_EQ(joker->number, kJokerNumber);
+    engine.sceneRoot().AddChild("Bot").AddComponent<BotPlayer>();
+    for (int i = 0; i < 600 && joker->number == kJokerNumber; ++i) Frames(1);
+    EXPECT_EQ(joker->number, 9);
+    EXPECT_FALSE(ui().Joker_Popup->activeSelf());
+    EXPECT_EQ(Entry(joker->suit, 9).activeCount, joker->suit == held->suit ? 2 : 1);
 }
 
 class SimulateTest : public ::testing::Test {

@@ -55,6 +55,9 @@ MonkeyReport RunMonkey(Engine& engine, const MonkeyOptions& options) {
     report.matchesStarted = invariants.matchesStarted();
     report.matchesEnded = invariants.matchesEnded();
     report.stagesEnded = invariants.stagesEnded();
+    report.jokerEditorOpenings = invariants.jokerEditorOpenings();
+    report.jokersEdited = invariants.jokersEdited();
+    report.combineListOpenings = invariants.combineListOpenings();
     report.gestures = input.gestures();
     report.invariantChecks = invariants.checks();
     return report;
@@ -68,6 +71,9 @@ std::string MonkeyReport::Json() const {
     j["matches"] = matchesStarted;
     j["matches_ended"] = matchesEnded;
     j["stages"] = stagesEnded;
+    j["joker_editor_opened"] = jokerEditorOpenings;
+    j["jokers_edited"] = jokersEdited;
+    j["combination_list_opened"] = combineListOpenings;
     j["gestures"] = gestures;
     j["invariant_checks"] = invariantChecks;
     j["failures"] = nlohmann::ordered_json::array();

@@ -40,6 +40,9 @@ struct MonkeyReport {
     int matchesStarted = 0;
     int matchesEnded = 0;
     int stagesEnded = 0;
+    int jokerEditorOpenings = 0;
+    int jokersEdited = 0;
+    int combineListOpenings = 0;
     std::uint64_t gestures = 0;
     std::uint64_t invariantChecks = 0;
     std::optional<MonkeyFailure> failure;

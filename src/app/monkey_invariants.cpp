@@ -11,6 +11,7 @@
 #include "services/app_context.h"
 #include "match/card.h"
 #include "match/game_engine.h"
+#include "match/joker_creator.h"
 #include "match/slot.h"
 #include "match/tutorials.h"
 #include "match/ui_manager.h"
@@ -165,6 +166,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckLog() {
         recentLog_.push_back(line);
         if (recentLog_.size() > kRecentLogLines) recentLog_.pop_front();
         if (!failure && line.starts_with("error: ")) failure = Fail("no error logged", line);
+        if (line.starts_with("joker became ")) ++jokersEdited_;
     }
     log.Clear();
     return failure;
@@ -249,6 +251,29 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
     for (const auto& r : AppContext::Of(engine_).openPopups)
         if (const Node* n = r.get(); n && !n->activeSelf())
             return Fail("popups", "the popup \"" + n->name + "\" is listed as open but hidden");
+
+    // The joker editor edits a joker that stands in the slot it was opened from.
+    ++checks_;
+    if (ui && Shown(ui->Joker_Popup)) {
+        if (!jokerEditorShown_) ++jokerEditorOpenings_;
+        jokerEditorShown_ = true;
+        if (const auto* editor = ui->Joker_Popup->GetComponent<JokerCreator>()) {
+            const Card* joker = editor->joker.get();
+            const Slot* slot = editor->candidate.get();
+            if (!joker || joker->Gone() || joker->number != kJokerNumber)
+                return Fail("joker editor", "the open joker editor has no unedited joker to edit");
+            if (!slot || slot->card.get() != joker || joker->Parent_Slot.get() != slot)
+                return Fail("joker editor", "the joker being edited has left the slot the editor was opened from");
+        }
+    } else {
+        jokerEditorShown_ = false;
+    }
+    if (ui && Shown(ui->CombineList)) {
+        if (!combineListShown_) ++combineListOpenings_;
+        combineListShown_ = true;
+    } else {
+        combineListShown_ = false;
+    }
 
     std::vector<Card*>& cards = cards_;
     cards.clear();

@@ -49,6 +49,10 @@ public:
     int matchesStarted() const { return matchesStarted_; }
     int matchesEnded() const { return matchesEnded_; }
     int stagesEnded() const { return stagesEnded_; }
+    // How often the joker editor and the combination list were opened, and jokers edited.
+    int jokerEditorOpenings() const { return jokerEditorOpenings_; }
+    int jokersEdited() const { return jokersEdited_; }
+    int combineListOpenings() const { return combineListOpenings_; }
     // The most recent log lines, oldest first.
     const std::deque<std::string>& recentLog() const { return recentLog_; }
 
@@ -62,6 +66,11 @@ private:
     int matchesStarted_ = 0;
     int matchesEnded_ = 0;
     int stagesEnded_ = 0;
+    int jokerEditorOpenings_ = 0;
+    int jokersEdited_ = 0;
+    int combineListOpenings_ = 0;
+    bool jokerEditorShown_ = false;
+    bool combineListShown_ = false;
     std::deque<std::string> recentLog_;
     // Working lists, kept so that a frame's checks allocate nothing in steady state.
     std::vector<Card*> cards_;

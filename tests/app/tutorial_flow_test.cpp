@@ -100,6 +100,8 @@ TEST_F(TutorialFlowTest, NewInstallationPlaysTheTutorialToItsEndAndLandsInTheLob
         ASSERT_TRUE(GameEngine::Running(engine()) && GameEngine::Running(engine())->outcome);
         Node* exit = engine().sceneRoot().Find("btn_ResultExit");
         ASSERT_NE(exit, nullptr);
+        // One finger at a time: a gesture the bot began before the end finishes first.
+        Frames(BotPlayer::kActionInterval * 3);
         Tap(*exit);
         Frames(2);
         EXPECT_EQ(engine().sceneName(), kLobbyScene);

@@ -324,8 +324,9 @@ void BuildFunctionButtons(Node& under, GameEngine& ge, UIManager& ui) {
     start->SetActive(false);
     end->SetActive(false);
     close->SetActive(false);
-    Node* joker = add("JokerCreator", "btn_Blue", 79);
-    (void)joker;
+    // The joker button: a joker for gems, edited into any card.
+    Button(row, "JokerCreator", "btn_Blue",
+           FormatText(AppContext::Of(ge).Text(TextId::JokerButton), {GameEngine::joker_price}), {0.f, 0.f}, size);
 }
 
 void BuildSellArea(Node& camera, GameEngine& ge, UIManager& ui) {

@@ -129,6 +129,7 @@ enum class TextId : std::size_t {
     JokerEditorCancel = 130,  // joker editor: cancel button
     HandRankingsFooter = 131,  // combination list: how hands compare and what combining costs, below the rows
     HandRankingsClose = 132,  // combination list: close button
+    JokerButton = 133,  // game screen: joker button, {0} = its price in gems
 };
 
 // The title of channel `channel` (0 to 11).

@@ -88,6 +88,7 @@ struct EditCase {
     std::optional<std::pair<int, int>> becomes;  // {suit, number}; none: it stays a joker
     bool notice;     // "choose a suit and a number first"
     bool staysOpen;  // the editor is still open afterwards
+    int sellsFor;    // gold the edited card sells for
 };
 
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.what; }
@@ -123,7 +124,7 @@ TEST_P(JokerEditTest, ConfirmMakesTheChosenCardAndNothingElseChangesTheJoker) {
     EXPECT_FALSE(joker->isHand);
     EXPECT_EQ(joker->hand, (hd::Hand{1, number}));
     EXPECT_TRUE(joker->purchased);
-    const int worth = state().cardValueTable[static_cast<std::size_t>(number - 2)];
+    const int worth = c.sellsFor;
     EXPECT_EQ(joker->price, worth);
     EXPECT_EQ(joker->value, worth);
     EXPECT_EQ(Entry(suit, number).activeCount, entry + 1);
@@ -141,13 +142,13 @@ TEST_P(JokerEditTest, ConfirmMakesTheChosenCardAndNothingElseChangesTheJoker) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, JokerEditTest,
     ::testing::Values(
-        EditCase{"the ace of clubs", {"Clover", "14", "btn_JokerConfirm"}, {{2, 14}}, false, false},
-        EditCase{"a number first, then the suit", {"2", "Spade", "btn_JokerConfirm"}, {{3, 2}}, false, false},
-        EditCase{"changed choices: the last ones count", {"Heart", "3", "Dia", "12", "btn_JokerConfirm"}, {{0, 12}}, false, false},
-        EditCase{"only a number", {"9", "btn_JokerConfirm"}, std::nullopt, true, true},
-        EditCase{"only a suit", {"Heart", "btn_JokerConfirm"}, std::nullopt, true, true},
-        EditCase{"nothing chosen", {"btn_JokerConfirm"}, std::nullopt, true, true},
-        EditCase{"cancelled after choosing", {"Spade", "5", "btn_JokerClose"}, std::nullopt, false, false}),
+        EditCase{"the ace of clubs", {"Clover", "14", "btn_JokerConfirm"}, {{2, 14}}, false, false, 5},
+        EditCase{"a number first, then the suit", {"2", "Spade", "btn_JokerConfirm"}, {{3, 2}}, false, false, 1},
+        EditCase{"changed choices: the last ones count", {"Heart", "3", "Dia", "12", "btn_JokerConfirm"}, {{0, 12}}, false, false, 4},
+        EditCase{"only a number", {"9", "btn_JokerConfirm"}, std::nullopt, true, true, 0},
+        EditCase{"only a suit", {"Heart", "btn_JokerConfirm"}, std::nullopt, true, true, 0},
+        EditCase{"nothing chosen", {"btn_JokerConfirm"}, std::nullopt, true, true, 0},
+        EditCase{"cancelled after choosing", {"Spade", "5", "btn_JokerClose"}, std::nullopt, false, false, 0}),
     [](const auto& info) {
         std::string s = info.param.what;
         for (char& ch : s)

@@ -36,6 +36,7 @@ const LabelCache::Entry& LabelCache::Get(SDL_Renderer* renderer, const Label& la
     e.texture.reset();
     e.pixels.clear();
     e.width = e.height = 0;
+    e.id = ++lastId_;
     ++renders_;
 
     TextStyle style;

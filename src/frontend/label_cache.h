@@ -25,6 +25,7 @@ public:
         int height = 0;
         std::uint64_t lastFrame = 0;
         std::vector<std::uint32_t> pixels;  // a copy, kept only for software drawing
+        std::uint64_t id = 0;                // names these pixels; new whenever they change
         // What the texture shows.
         std::uint32_t revision = 0;
         std::string font;
@@ -59,6 +60,7 @@ private:
     std::vector<TextRun> runs_;
     std::uint64_t renders_ = 0;
     bool keepPixels_ = false;
+    std::uint64_t lastId_ = 0;
 };
 
 }  // namespace hd::frontend

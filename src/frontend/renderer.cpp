@@ -16,6 +16,8 @@ Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1
 
 bool IsWhite(const Color& c) { return c.r == 1.f && c.g == 1.f && c.b == 1.f; }
 
+SDL_FPoint SdlPoint(Vec2 v) { return {v.x, v.y}; }
+
 }  // namespace
 
 float ScaleBucket(float s) {
@@ -40,6 +42,8 @@ void Renderer::SetSoftwareTarget(SDL_Surface* target) {
 void Renderer::ReleaseTextures() {
     sprites_.Clear();
     labels_.Clear();
+    spriteParts_.Clear();
+    labelParts_.Clear();
 }
 
 void Renderer::Draw(const RenderList& list, std::string_view defaultFont) {
@@ -66,6 +70,8 @@ void Renderer::Draw(const RenderList& list, std::string_view defaultFont) {
 
     sprites_.Evict(frame_, kKeepSpriteFrames);
     labels_.Evict(frame_, kKeepLabelFrames);
+    spriteParts_.Evict(frame_, kKeepPreparedFrames);
+    labelParts_.Evict(frame_, kKeepPreparedFrames);
     fonts_.Trim();
 }
 
@@ -87,14 +93,15 @@ bool Renderer::Clip(const DrawItem& item) {
     return true;
 }
 
-void Renderer::DrawPieces(const DrawItem& item, const Piece* pieces, int count, float h, SDL_Texture* texture,
-                          const std::vector<std::uint32_t>& pixels, int width, int height, SDL_Color colour) {
+void Renderer::DrawPieces(const DrawItem& item, const Piece* pieces, int count, float h, const Picture& picture,
+                          SDL_Color colour) {
     auto out = [&](float x, float y) { return CanvasToOutput(vp_, item.world.Apply({x, y})); };
     float top = h * 0.5f, bottom = -h * 0.5f;
-    if (item.world.rotation != 0.f && softwareTarget_ && !pixels.empty()) {
+    const bool direct = softwareTarget_ && !picture.pixels.empty();
+    if (direct && item.world.rotation != 0.f) {
         // What SDL queued must land first: this draws straight into the surface.
         SDL_RenderFlush(sdl_);
-        TexelImage image{pixels.data(), width, height};
+        TexelImage image{picture.pixels.data(), picture.width, picture.height};
         for (int i = 0; i < count; ++i) {
             const Piece& p = pieces[i];
             TexelQuad q{{out(p.x0, top), out(p.x1, top), out(p.x1, bottom), out(p.x0, bottom)},
@@ -107,25 +114,78 @@ void Renderer::DrawPieces(const DrawItem& item, const Piece* pieces, int count, 
     indices_.clear();
     for (int i = 0; i < count; ++i) {
         const Piece& p = pieces[i];
-        int first = static_cast<int>(vertices_.size());
-        auto vertex = [&](float x, float y, float u, float v) {
+        // Unrotated quads are put on whole pixels: slices then meet without a seam, edges
+        // stay sharp, and text drawn one texel per pixel is crisp.
+        auto place = [&](float x, float y) {
             Vec2 o = out(x, y);
-            vertices_.push_back({{o.x, o.y}, colour, {u, v}});
+            return item.world.rotation == 0.f ? Vec2{std::round(o.x), std::round(o.y)} : o;
         };
+        if (direct && !uprightViaSdl_) {
+            SDL_RenderFlush(sdl_);
+            if (DrawUpright(picture, p.u0, p.u1, place(p.x0, top), place(p.x1, bottom), colour)) continue;
+        }
+        int first = static_cast<int>(vertices_.size());
         // Texture rows run from the top down.
-        vertex(p.x0, top, p.u0, 0.f);
-        vertex(p.x1, top, p.u1, 0.f);
-        vertex(p.x1, bottom, p.u1, 1.f);
-        vertex(p.x0, bottom, p.u0, 1.f);
+        vertices_.push_back({SdlPoint(place(p.x0, top)), colour, {p.u0, 0.f}});
+        vertices_.push_back({SdlPoint(place(p.x1, top)), colour, {p.u1, 0.f}});
+        vertices_.push_back({SdlPoint(place(p.x1, bottom)), colour, {p.u1, 1.f}});
+        vertices_.push_back({SdlPoint(place(p.x0, bottom)), colour, {p.u0, 1.f}});
         for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(first + k);
     }
-    // Unrotated quads are put on whole pixels: slices then meet without a seam, edges
-    // stay sharp, and text drawn one texel per pixel is crisp.
-    if (item.world.rotation == 0.f)
-        for (SDL_Vertex& v : vertices_) v.position = {std::round(v.position.x), std::round(v.position.y)};
     if (!indices_.empty())
-        SDL_RenderGeometry(sdl_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+        SDL_RenderGeometry(sdl_, picture.texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                            static_cast<int>(indices_.size()));
+}
+
+bool Renderer::DrawUpright(const Picture& picture, float u0, float u1, Vec2 topLeft, Vec2 bottomRight,
+                           SDL_Color colour) {
+    SDL_Surface& target = *softwareTarget_;
+    // SDL takes an upright quad for a copy of this part of the texture into this rectangle.
+    const int texW = picture.width, texH = picture.height;
+    SDL_Rect part{static_cast<int>(u0 * static_cast<float>(texW)), 0, 0, texH};
+    part.w = static_cast<int>(u1 * static_cast<float>(texW) - static_cast<float>(part.x));
+    const float w = bottomRight.x - topLeft.x, h = bottomRight.y - topLeft.y;
+    // Mirrored, or no whole texture column: SDL draws the quad as two triangles.
+    if (part.w <= 0 || w <= 0.f || h <= 0.f) return false;
+    const SDL_Rect whole{0, 0, texW, texH};
+    if (!SDL_IntersectRect(&part, &whole, &part)) return true;
+    SDL_Rect to{static_cast<int>(topLeft.x), static_cast<int>(topLeft.y), static_cast<int>(w), static_cast<int>(h)};
+    const SDL_Rect output{0, 0, target.w, target.h};
+    if (!SDL_HasIntersection(&to, &output)) return true;
+    const PixelView pixels{picture.pixels.data(), texW, texH, texW};
+    const bool plain = colour.r == 255 && colour.g == 255 && colour.b == 255 && colour.a == 255;
+    if (part.w == to.w && part.h == to.h && plain) {
+        BlendPixels(target, clip_, {pixels.pixels + part.x, part.w, part.h, texW}, to.x, to.y, colour);
+        return true;
+    }
+    // Tinted, faded or stretched: prepared once. SDL stretches the part to the whole
+    // rectangle when that leaves the output, and otherwise only what the clip keeps,
+    // from the part of the source that maps onto it.
+    SDL_Rect from = part;
+    const bool stretched = part.w != to.w || part.h != to.h;
+    if (stretched && to.x >= 0 && to.y >= 0 && to.x + to.w <= target.w && to.y + to.h <= target.h) {
+        const double scaleX = static_cast<double>(to.w) / part.w, scaleY = static_cast<double>(to.h) / part.h;
+        double sx0 = part.x, sy0 = part.y, sx1 = sx0 + part.w, sy1 = sy0 + part.h;
+        double dx0 = to.x - clip_.x, dy0 = to.y - clip_.y, dx1 = dx0 + to.w, dy1 = dy0 + to.h;
+        if (dx0 < 0) sx0 -= dx0 / scaleX, dx0 = 0;
+        if (dx1 > clip_.w) sx1 -= (dx1 - clip_.w) / scaleX, dx1 = clip_.w;
+        if (dy0 < 0) sy0 -= dy0 / scaleY, dy0 = 0;
+        if (dy1 > clip_.h) sy1 -= (dy1 - clip_.h) / scaleY, dy1 = clip_.h;
+        auto whole_ = [](double v) { return static_cast<int>(std::round(v)); };
+        from = {whole_(sx0), whole_(sy0), whole_(sx1 - sx0), whole_(sy1 - sy0)};
+        to = {whole_(dx0 + clip_.x), whole_(dy0 + clip_.y), whole_(dx1 - dx0), whole_(dy1 - dy0)};
+        SDL_IntersectRect(&from, &whole, &from);
+        SDL_IntersectRect(&to, &clip_, &to);
+        if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0) return true;
+        if (from.w == to.w && from.h == to.h) return false;  // SDL copies that unscaled: left to it
+    }
+    const PreparedCache::Prepared* p = picture.prepared.Get(picture.id, pixels, from, to.w, to.h, colour, frame_);
+    if (!p) return false;
+    const PixelView ready{p->pixels.data(), p->width, p->height, p->width};
+    if (p->uniform) BlendUniform(target, clip_, p->pixel, to, colour);
+    else if (p->premultiplied) BlendPremultiplied(target, clip_, ready, to.x, to.y);
+    else BlendPixels(target, clip_, ready, to.x, to.y, colour);
+    return true;
 }
 
 void Renderer::DrawSprite(const DrawItem& item, const Sprite& sprite) {
@@ -165,8 +225,8 @@ void Renderer::DrawSprite(const DrawItem& item, const Sprite& sprite) {
         }
         pieces[count++] = p;
     }
-    DrawPieces(item, pieces, count, size.y + 2.f * tex.padUnits.y, tex.texture.get(), tex.pixels, tex.width,
-               tex.height, colour);
+    DrawPieces(item, pieces, count, size.y + 2.f * tex.padUnits.y,
+               {tex.texture.get(), tex.pixels, tex.width, tex.height, tex.id, spriteParts_}, colour);
 }
 
 void Renderer::DrawLabel(const DrawItem& item, const Label& label, std::string_view defaultFont) {
@@ -200,7 +260,8 @@ void Renderer::DrawLabel(const DrawItem& item, const Label& label, std::string_v
                : label.align == TextAlign::Right ? label.size.x * 0.5f - w * 0.5f
                                                  : 0.f;
     Piece piece{cx - w * 0.5f, cx + w * 0.5f, 0.f, 1.f, true, true};
-    DrawPieces(item, &piece, 1, h, text.texture.get(), text.pixels, text.width, text.height, colour);
+    DrawPieces(item, &piece, 1, h, {text.texture.get(), text.pixels, text.width, text.height, text.id, labelParts_},
+               colour);
 }
 
 }  // namespace hd::frontend

@@ -10,6 +10,7 @@
 
 #include "frontend/fonts.h"
 #include "frontend/label_cache.h"
+#include "frontend/soft_raster.h"
 #include "frontend/sdl_handles.h"
 #include "frontend/sprite_cache.h"
 #include "frontend/sprite_painter.h"
@@ -30,6 +31,9 @@ public:
     // one label each and go soon; sprite textures are shared and cost more to paint.
     static constexpr std::uint64_t kKeepLabelFrames = 30;
     static constexpr std::uint64_t kKeepSpriteFrames = 600;
+    // Prepared parts of pictures (software targets) go soon: moving and fading pictures
+    // leave a trail of sizes and colours.
+    static constexpr std::uint64_t kKeepPreparedFrames = 4;
 
     Renderer(SDL_Renderer* renderer, Log& log, FontFiles fonts = {});
     Renderer(const Renderer&) = delete;
@@ -45,9 +49,13 @@ public:
     // Drops every texture (after the device lost them, or before the renderer goes).
     void ReleaseTextures();
 
-    // For a software renderer drawing into `target`: turned pictures are then drawn by
-    // DrawTexelQuad (filtered, smooth edges) instead of SDL's unfiltered path.
+    // For a software renderer drawing into `target`: pictures are then drawn straight
+    // into it, turned ones by DrawTexelQuad (filtered, smooth edges) instead of SDL's
+    // unfiltered path, upright ones by BlendPixels with the pixels SDL would draw.
     void SetSoftwareTarget(SDL_Surface* target);
+    // Upright pictures of a software target drawn through SDL after all (tests compare
+    // the two).
+    void DrawUprightThroughSdl(bool viaSdl) { uprightViaSdl_ = viaSdl; }
 
     std::size_t cachedSprites() const { return sprites_.size(); }
     std::size_t cachedLabels() const { return labels_.size(); }
@@ -64,10 +72,22 @@ private:
         float x0, x1, u0, u1;
         bool outerLeft, outerRight;
     };
-    // Draws the pieces of local height h (centred) with `texture`, or `pixels` on a
-    // software target when the item is turned.
-    void DrawPieces(const DrawItem& item, const Piece* pieces, int count, float h, SDL_Texture* texture,
-                    const std::vector<std::uint32_t>& pixels, int width, int height, SDL_Color colour);
+    // A texture and, on a software target, its pixels.
+    struct Picture {
+        SDL_Texture* texture;
+        const std::vector<std::uint32_t>& pixels;
+        int width, height;
+        std::uint64_t id;
+        PreparedCache& prepared;
+    };
+    // Draws the pieces of local height h (centred) with the picture's texture, or its
+    // pixels straight into a software target.
+    void DrawPieces(const DrawItem& item, const Piece* pieces, int count, float h, const Picture& picture,
+                    SDL_Color colour);
+    // One upright piece with corners (x0, y0) and (x1, y1) in whole output pixels, drawn
+    // into the software target as SDL's software renderer would draw it; false where
+    // this cannot (mirrored), for SDL to draw.
+    bool DrawUpright(const Picture& picture, float u0, float u1, Vec2 topLeft, Vec2 bottomRight, SDL_Color colour);
 
     SDL_Renderer* sdl_;
     FontCache fonts_;
@@ -79,6 +99,9 @@ private:
     SDL_Rect canvasRect_{};
     SDL_Rect clip_{};
     SDL_Surface* softwareTarget_ = nullptr;
+    bool uprightViaSdl_ = false;
+    PreparedCache spriteParts_;
+    PreparedCache labelParts_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 };

@@ -97,3 +97,195 @@ void DrawTexelQuad(SDL_Surface& dst, const SDL_Rect& clip, const TexelImage& ima
 }
 
 }  // namespace hd::frontend
+
+namespace hd::frontend {
+
+namespace {
+
+// `area` cut to the clip and the surface; false when nothing is left.
+bool CutToTarget(const SDL_Surface& dst, const SDL_Rect& clip, SDL_Rect& area) {
+    SDL_Rect bounds{0, 0, dst.w, dst.h};
+    return SDL_IntersectRect(&area, &clip, &area) && SDL_IntersectRect(&area, &bounds, &area);
+}
+
+std::uint32_t* Row(SDL_Surface& dst, int y) {
+    return reinterpret_cast<std::uint32_t*>(static_cast<char*>(dst.pixels) + static_cast<std::ptrdiff_t>(y) * dst.pitch);
+}
+
+bool Plain(SDL_Color c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; }
+
+// x / 255 for x up to 255 * 255, two 16-bit lanes at once.
+inline std::uint32_t Div255Lanes(std::uint32_t x) { return ((x + ((x >> 8) & 0x00FF00FF) + 0x00010001) >> 8) & 0x00FF00FF; }
+
+// SDL's blend of an unmultiplied pixel (opaque white colour): each channel of both
+// sides weighted by alpha and rounded down by 256ths, the source alpha counting as 255.
+inline std::uint32_t BlendPlain(std::uint32_t s, std::uint32_t d) {
+    const std::uint32_t a = s >> 24, keep = 255 - a;
+    s |= 0xFF000000u;
+    const std::uint32_t rb = (((s & 0x00FF00FF) * a >> 8) & 0x00FF00FF) + (((d & 0x00FF00FF) * keep >> 8) & 0x00FF00FF);
+    const std::uint32_t ag =
+        ((((s >> 8) & 0x00FF00FF) * a >> 8) & 0x00FF00FF) + ((((d >> 8) & 0x00FF00FF) * keep >> 8) & 0x00FF00FF);
+    return rb | (ag << 8);
+}
+
+// The source side of SDL's modulated blend: colour and alpha multiplied in, the colour
+// premultiplied by alpha (all by 255ths, rounded down). Returns ARGB.
+inline std::uint32_t Modulate(std::uint32_t s, SDL_Color c) {
+    std::uint32_t r = (s >> 16) & 0xFF, g = (s >> 8) & 0xFF, b = s & 0xFF, a = s >> 24;
+    r = r * c.r / 255;
+    g = g * c.g / 255;
+    b = b * c.b / 255;
+    a = a * c.a / 255;
+    if (a < 255) {
+        r = r * a / 255;
+        g = g * a / 255;
+        b = b * a / 255;
+    }
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// The destination side: a premultiplied source over `d` by 255ths. No lane carries:
+// a premultiplied channel is at most its alpha.
+inline std::uint32_t Over(std::uint32_t pre, std::uint32_t d) {
+    const std::uint32_t keep = 255 - (pre >> 24);
+    return pre + (Div255Lanes((d & 0x00FF00FF) * keep) | (Div255Lanes(((d >> 8) & 0x00FF00FF) * keep) << 8));
+}
+
+}  // namespace
+
+void BlendPixels(SDL_Surface& dst, const SDL_Rect& clip, PixelView src, int x, int y, SDL_Color colour) {
+    SDL_Rect area{x, y, src.width, src.height};
+    if (!src.pixels || colour.a == 0 || !CutToTarget(dst, clip, area)) return;
+    const bool plain = Plain(colour);
+    for (int row = area.y; row < area.y + area.h; ++row) {
+        const std::uint32_t* s = src.pixels + static_cast<std::ptrdiff_t>(row - y) * src.pitch + (area.x - x);
+        std::uint32_t* d = Row(dst, row) + area.x;
+        if (plain) {
+            for (int i = 0; i < area.w; ++i) {
+                const std::uint32_t p = s[i], a = p >> 24;
+                if (a == 255) d[i] = p;
+                else if (a != 0) d[i] = BlendPlain(p, d[i]);
+            }
+        } else {
+            for (int i = 0; i < area.w; ++i) {
+                if ((s[i] >> 24) == 0) continue;
+                const std::uint32_t pre = Modulate(s[i], colour), a = pre >> 24;
+                if (a == 255) d[i] = pre;
+                else if (a != 0) d[i] = Over(pre, d[i]);
+            }
+        }
+    }
+}
+
+void BlendPremultiplied(SDL_Surface& dst, const SDL_Rect& clip, PixelView src, int x, int y) {
+    SDL_Rect area{x, y, src.width, src.height};
+    if (!src.pixels || !CutToTarget(dst, clip, area)) return;
+    for (int row = area.y; row < area.y + area.h; ++row) {
+        const std::uint32_t* s = src.pixels + static_cast<std::ptrdiff_t>(row - y) * src.pitch + (area.x - x);
+        std::uint32_t* d = Row(dst, row) + area.x;
+        for (int i = 0; i < area.w; ++i) {
+            const std::uint32_t pre = s[i], a = pre >> 24;
+            if (a == 255) d[i] = pre;
+            else if (a != 0) d[i] = Over(pre, d[i]);
+        }
+    }
+}
+void BlendUniform(SDL_Surface& dst, const SDL_Rect& clip, std::uint32_t pixel, const SDL_Rect& rect,
+                  SDL_Color colour) {
+    SDL_Rect area = rect;
+    if (colour.a == 0 || (pixel >> 24) == 0 || !CutToTarget(dst, clip, area)) return;
+    const bool plain = Plain(colour);
+    const std::uint32_t pre = plain ? pixel : Modulate(pixel, colour);
+    const std::uint32_t a = pre >> 24;
+    if (a == 0) return;
+    if (a == 255) {
+        const std::uint32_t fill = plain ? pixel : pre;
+        for (int row = area.y; row < area.y + area.h; ++row) std::fill_n(Row(dst, row) + area.x, area.w, fill);
+        return;
+    }
+    // One result per destination value and channel, worked out once.
+    std::uint8_t table[4][256];
+    for (int c = 0; c < 4; ++c)
+        for (std::uint32_t v = 0; v < 256; ++v) {
+            const std::uint32_t d = v << (8 * c);
+            table[c][v] = static_cast<std::uint8_t>(((plain ? BlendPlain(pre, d) : Over(pre, d)) >> (8 * c)) & 0xFF);
+        }
+    for (int row = area.y; row < area.y + area.h; ++row) {
+        std::uint32_t* d = Row(dst, row) + area.x;
+        for (int i = 0; i < area.w; ++i) {
+            const std::uint32_t p = d[i];
+            d[i] = static_cast<std::uint32_t>(table[0][p & 0xFF]) | static_cast<std::uint32_t>(table[1][(p >> 8) & 0xFF]) << 8 |
+                   static_cast<std::uint32_t>(table[2][(p >> 16) & 0xFF]) << 16 |
+                   static_cast<std::uint32_t>(table[3][p >> 24]) << 24;
+        }
+    }
+}
+
+std::size_t PreparedCache::Hash::operator()(const Key& k) const {
+    std::size_t h = std::hash<std::uint64_t>{}(k.image);
+    for (std::uint32_t v : {static_cast<std::uint32_t>(k.x), static_cast<std::uint32_t>(k.y), static_cast<std::uint32_t>(k.w),
+                            static_cast<std::uint32_t>(k.h), static_cast<std::uint32_t>(k.width),
+                            static_cast<std::uint32_t>(k.height), k.colour})
+        h ^= std::hash<std::uint32_t>{}(v) + 0x9e3779b9 + (h << 6) + (h >> 2);
+    return h;
+}
+
+const PreparedCache::Prepared* PreparedCache::Get(std::uint64_t image, PixelView picture, const SDL_Rect& part,
+                                                  int width, int height, SDL_Color colour, std::uint64_t frame) {
+    const std::uint32_t packed = static_cast<std::uint32_t>(colour.a) << 24 | static_cast<std::uint32_t>(colour.r) << 16 |
+                                 static_cast<std::uint32_t>(colour.g) << 8 | colour.b;
+    auto [it, fresh] = entries_.try_emplace(Key{image, part.x, part.y, part.w, part.h, width, height, packed});
+    Prepared& p = it->second;
+    p.lastFrame = frame;
+    if (!fresh) return p.width > 0 ? &p : nullptr;
+    SDL_Rect whole{0, 0, picture.width, picture.height}, inside{};
+    if (!picture.pixels || width <= 0 || height <= 0 || !SDL_IntersectRect(&part, &whole, &inside) ||
+        !SDL_RectEquals(&inside, &part))
+        return nullptr;
+    // A part of one colour stretches to that colour.
+    const std::uint32_t first = picture.pixels[static_cast<std::ptrdiff_t>(part.y) * picture.pitch + part.x];
+    bool uniform = true;
+    for (int y = part.y; uniform && y < part.y + part.h; ++y) {
+        const std::uint32_t* row = picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.pitch;
+        uniform = std::all_of(row + part.x, row + part.x + part.w, [&](std::uint32_t v) { return v == first; });
+    }
+    if (uniform) {
+        p.uniform = true;
+        p.pixel = first;
+        p.width = width;
+        p.height = height;
+        return &p;
+    }
+    p.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    if (width == part.w && height == part.h) {
+        for (int y = 0; y < height; ++y)
+            std::copy_n(picture.pixels + static_cast<std::ptrdiff_t>(part.y + y) * picture.pitch + part.x, width,
+                        p.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
+    } else {
+        // The picture is only read.
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(picture.pixels), picture.width,
+                                                               picture.height, 32, picture.pitch * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* to =
+            SDL_CreateRGBSurfaceWithFormatFrom(p.pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+        const bool ok = from && to && SDL_SoftStretchLinear(from, &part, to, nullptr) == 0;
+        SDL_FreeSurface(from);
+        SDL_FreeSurface(to);
+        if (!ok) {
+            p.pixels = {};
+            return nullptr;
+        }
+    }
+    if (!Plain(colour)) {
+        for (std::uint32_t& v : p.pixels) v = Modulate(v, colour);
+        p.premultiplied = true;
+    }
+    p.width = width;
+    p.height = height;
+    return &p;
+}
+
+void PreparedCache::Evict(std::uint64_t frame, std::uint64_t keepFrames) {
+    std::erase_if(entries_, [&](const auto& kv) { return kv.second.lastFrame + keepFrames < frame; });
+}
+
+}  // namespace hd::frontend

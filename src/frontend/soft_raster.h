@@ -1,11 +1,16 @@
-// Drawing of turned pictures straight into a software target: SDL's software renderer
-// samples turned textures without filtering, which leaves stair steps along card edges.
-// This draws a textured parallelogram with bilinear filtering and antialiased edges.
+// Drawing straight into a software target. Turned pictures: SDL's software renderer
+// samples turned textures without filtering, which leaves stair steps along card edges;
+// DrawTexelQuad draws a textured parallelogram with bilinear filtering and antialiased
+// edges. Upright pictures: SDL's per-pixel path for tinted or faded copies costs about
+// 10 ns a pixel; BlendPixels and BlendUniform compute the same pixels with the same
+// integer arithmetic in a fraction of that, and PreparedCache keeps SDL's own linear
+// stretch of a picture drawn at a size other than its own.
 #pragma once
 
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/math.h"
@@ -32,5 +37,62 @@ struct TexelQuad {
 
 void DrawTexelQuad(SDL_Surface& dst, const SDL_Rect& clip, const TexelImage& image, const TexelQuad& quad,
                    SDL_Color colour);
+
+// Part of an ARGB8888 picture (straight alpha); `pitch` counts pixels.
+struct PixelView {
+    const std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+};
+
+// Blends `src` with its top-left corner at (x, y) over `dst` within `clip`, multiplied
+// by `colour`, as SDL's software blit of a blended surface does: while `colour` is opaque
+// white, per-pixel alpha rounded down by 256ths; otherwise the colour and alpha are
+// multiplied in, the colour premultiplied and blended by 255ths.
+void BlendPixels(SDL_Surface& dst, const SDL_Rect& clip, PixelView src, int x, int y, SDL_Color colour);
+// The same for a picture whose every pixel is `pixel`, covering `rect`.
+void BlendUniform(SDL_Surface& dst, const SDL_Rect& clip, std::uint32_t pixel, const SDL_Rect& rect,
+                  SDL_Color colour);
+// `src` multiplied by a colour other than opaque white (see Prepare) blended the same way.
+void BlendPremultiplied(SDL_Surface& dst, const SDL_Rect& clip, PixelView src, int x, int y);
+
+// Parts of pictures ready to blend at the size they are drawn at: stretched by SDL's
+// linear stretch (so equal to what SDL's software renderer draws), and with a colour
+// other than opaque white multiplied in once instead of at every pixel of every frame.
+// Kept while they are drawn. A picture is named by an id its owner changes whenever its
+// pixels change. A part of one colour is kept as that colour alone.
+class PreparedCache {
+public:
+    struct Prepared {
+        bool uniform = false;
+        std::uint32_t pixel = 0;  // a uniform part's own colour
+        bool premultiplied = false;  // pixels hold the colour multiplied in (BlendPremultiplied)
+        std::vector<std::uint32_t> pixels;
+        int width = 0;
+        int height = 0;
+        std::uint64_t lastFrame = 0;
+    };
+    // Part `part` of `picture` (named `image`) at `width` x `height`, multiplied by
+    // `colour`; null when SDL cannot stretch it.
+    const Prepared* Get(std::uint64_t image, PixelView picture, const SDL_Rect& part, int width, int height,
+                        SDL_Color colour, std::uint64_t frame);
+    // Frees parts last used before `frame - keepFrames`.
+    void Evict(std::uint64_t frame, std::uint64_t keepFrames);
+    void Clear() { entries_.clear(); }
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    struct Key {
+        std::uint64_t image;
+        int x, y, w, h, width, height;
+        std::uint32_t colour;
+        bool operator==(const Key&) const = default;
+    };
+    struct Hash {
+        std::size_t operator()(const Key& k) const;
+    };
+    std::unordered_map<Key, Prepared, Hash> entries_;
+};
 
 }  // namespace hd::frontend

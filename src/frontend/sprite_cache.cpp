@@ -33,6 +33,7 @@ const SpriteCache::Entry& SpriteCache::Get(SDL_Renderer* renderer, std::string_v
             log_.Error("renderer: cannot make the texture of sprite '" + std::string(name) + "': " + SDL_GetError());
         }
         if (keepPixels_) e.pixels = scratch_.pixels;
+        e.id = ++lastId_;
         it = entries_.emplace(Key{std::string(name), key.width, key.height, key.detail}, std::move(e)).first;
     }
     it->second.lastFrame = frame;

@@ -29,6 +29,7 @@ public:
         float capUnits = 0.f;
         std::uint64_t lastFrame = 0;
         std::vector<std::uint32_t> pixels;  // a copy, kept only for software drawing
+        std::uint64_t id = 0;                // names these pixels (see PreparedCache)
     };
 
     SpriteCache(SpritePainter& painter, Log& log) : painter_(painter), log_(log) {}
@@ -83,6 +84,7 @@ private:
     std::unordered_map<Key, Entry, Hash, Eq> entries_;
     PaintedSprite scratch_;
     bool keepPixels_ = false;
+    std::uint64_t lastId_ = 0;
 };
 
 }  // namespace hd::frontend

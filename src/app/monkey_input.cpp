@@ -35,6 +35,8 @@ constexpr std::array<Weighted, 9> kGestures{{
     {Gesture::BotSpell, 2.0},
 }};
 
+// Share of bot spells that leave the jokers it holds unedited.
+constexpr double kJokersLeftShare = 0.5;
 // Share of points picked anywhere on the canvas rather than on an object.
 constexpr double kEmptySpaceShare = 0.15;
 // Attempts to find an object that is topmost at the chosen point.
@@ -229,7 +231,8 @@ void MonkeyInput::PlanGesture() {
 bool MonkeyInput::StartBotSpell(int frames) {
     if (!GameEngine::Running(engine_) || bot_) return false;
     Node& n = engine_.sceneRoot().AddChild("MonkeyBot");
-    n.AddComponent<BotPlayer>();
+    // Half the spells leave jokers to the random fingers, so that they reach the editor too.
+    n.AddComponent<BotPlayer>().editsJokers = !Chance(kJokersLeftShare);
     bot_ = &n;
     botFramesLeft_ = frames;
     return true;

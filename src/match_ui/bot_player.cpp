@@ -35,7 +35,7 @@ void BotPlayer::Update(float) {
     if (!ge || !ge->state || !ge->state->bGameStart) return;
     bool acted = false;
     UIManager* ui = UIManager::Running(engine());
-    if (ui && Shown(ui->Joker_Popup))
+    if (ui && Shown(ui->Joker_Popup) && editsJokers)
         acted = EditJoker(*ge, *ui->Joker_Popup);
     else if (Tutorials* t = RunningTutorial(ge))
         acted = Tutorial(*ge, *t);
@@ -236,6 +236,7 @@ bool BotPlayer::FillHandSlots(GameEngine& ge) {
 // ---- jokers ---------------------------------------------------------------------------------
 
 bool BotPlayer::OpenJoker(GameEngine& ge) {
+    if (!editsJokers) return false;
     for (const auto& r : ge.state->grid_draw)
         if (Slot* s = r.get())
             if (Card* c = s->card.get(); c && !c->Gone() && c->number == kJokerNumber && Shown(&c->node())) {

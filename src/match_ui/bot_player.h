@@ -32,6 +32,8 @@ public:
     void Update(float dt) override;
 
     std::uint64_t actions = 0;  // input gestures performed
+    // Off: jokers and the joker editor are left alone (the monkey leaves them to its random input).
+    bool editsJokers = true;
 
 private:
     enum class Gesture : std::uint8_t { None, Click, Drag };

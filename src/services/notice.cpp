@@ -22,6 +22,11 @@ Sequence Notice::Show() {
     node().SetActive(false);
 }
 
+namespace {
+// Above every popup (the match's start at 100000), so that a notice a popup gives is seen.
+constexpr int kNoticeDepth = 150000;
+}  // namespace
+
 void RegisterNoticeTemplate(Templates& templates) {
     templates.Register("Prefabs/Alarm", [](Node& parent) -> Node& {
         Node& root = parent.AddChild("Alarm");
@@ -29,12 +34,12 @@ void RegisterNoticeTemplate(Templates& templates) {
         back.SetSprite("panel");
         back.color = Color{0.f, 0.f, 0.f, 0.85f};
         back.size = {620.f, 70.f};
-        back.depth = 95000;
+        back.depth = kNoticeDepth;
         Node& text = root.AddChild("txt_Alarm");
         auto& label = text.AddComponent<Label>();
         label.fontSize = 28;
         label.size = {600.f, 60.f};
-        label.depth = 95001;
+        label.depth = kNoticeDepth + 1;
         root.AddComponent<Notice>();
         return root;
     });

@@ -165,6 +165,31 @@ TEST(MatchPopupsScreenshot, JokerEditorWithAChoiceMade) {
         });
 }
 
+// The editor's notice (no suit chosen) is drawn over the editor, where the player looks.
+TEST(MatchPopupsScreenshot, JokerEditorNotice) {
+    Shoot(
+        "joker_editor_notice",
+        [](Engine& e) {
+            OpenMatch(e);
+            if (Active(e.sceneRoot(), "Close")) Press(e, "Close");
+            Press(e, "JokerCreator");
+            Card* joker = GameEngine::Running(e)->state->grid_draw[0]->card.get();
+            ASSERT_NE(joker, nullptr);
+            ClickAt(e, joker->node().WorldPosition());
+            Node& popup = *UIManager::Running(e)->Joker_Popup;
+            for (const char* b : {"7", "btn_JokerConfirm"}) ClickAt(e, popup.FindPath(b)->WorldPosition());
+        },
+        [](Engine& e, const Picture& p) {
+            ASSERT_TRUE(UIManager::Running(e)->Joker_Popup->activeSelf());
+            // The light "Dia" button lies under the notice's dark panel at the centre line.
+            const Vec2 dia = UIManager::Running(e)->Joker_Popup->FindPath("Dia")->WorldPosition();
+            const Rgb under = p.At({dia.x, 0.f});
+            EXPECT_LT(under.r + under.g + under.b, 200) << under.r << "," << under.g << "," << under.b;
+            EXPECT_TRUE(p.Any({dia.x, dia.y + 40.f}, {2.f, 2.f}, [](Rgb c) { return c.r + c.g + c.b > 500; }))
+                << "the button shows above the notice";
+        });
+}
+
 TEST(MatchPopupsScreenshot, CombinationList) {
     Shoot(
         "combination_list",

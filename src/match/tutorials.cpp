@@ -28,7 +28,8 @@ constexpr Vec2 kBoardOpening{720.f, 400.f};
 bool Placeable(const Card* c) { return c && !c->Gone() && c->purchased && c->number != kJokerNumber; }
 
 // A card of the player's that a tap in sell mode sells.
-bool Sellable(const Card* c) { return c && !c->Gone() && c->purchased; }
+// An unedited joker does not sell.
+bool Sellable(const Card* c) { return c && !c->Gone() && c->purchased && c->number != kJokerNumber; }
 
 }  // namespace
 

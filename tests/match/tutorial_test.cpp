@@ -95,6 +95,7 @@ TEST_F(TutorialTest, StepsThatFindNothingToMarkPassOn) {
         {"combine step with nothing to combine", {2, 2, 4}, Tutorials::kCombineStep, Tutorials::kSellButtonStep},
         {"sell step with no card at all", {}, Tutorials::kSellStep, 11},
         {"sell step with only high cards", {10, 13}, Tutorials::kSellStep, Tutorials::kSellStep},
+        {"sell step with only a joker, which does not sell", {0}, Tutorials::kSellStep, 11},
         {"place step with no card for a hand slot", {0}, Tutorials::kPlaceStep, Tutorials::kWaitStep},
         {"place step with one card", {0, 5}, Tutorials::kPlaceStep, Tutorials::kPlaceStep},
     };

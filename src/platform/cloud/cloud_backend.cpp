@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/cloud/postgres_backend.h"
 #include "platform/cloud/sqlite_backend.h"
 
 namespace hd::cloud {
@@ -78,8 +79,7 @@ std::unique_ptr<Backend> OpenBackend(const std::string& location) {
         return OpenSqliteBackend(file);
     }
     // ---- further backends, by the scheme of their location ------------------------------
-    if (StartsWith(location, "postgresql://") || StartsWith(location, "postgres://"))
-        throw BackendError("this build has no PostgreSQL backend (cloud location " + RedactedLocation(location) + ")");
+    if (StartsWith(location, "postgresql://") || StartsWith(location, "postgres://")) return OpenPostgresBackend(location);
     throw BackendError("unknown cloud location " + RedactedLocation(location) +
                        ": expected sqlite:PATH or postgresql://HOST/DATABASE");
 }

@@ -187,9 +187,11 @@ TEST(PostgresBackendTest, StoreOfANewerLayoutIsRefused) {
 // column compares bytes.
 TEST(PostgresBackendTest, SubtreesKeepApartWhateverTheDatabaseCollation) {
     const std::string database = Unique("icu_collation");
-    ASSERT_EQ(OwnerSql("CREATE DATABASE " + database + " TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE 'und'",
-                       "postgres"),
-              "");
+    const std::string made =
+        OwnerSql("CREATE DATABASE " + database + " TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE 'und'", "postgres");
+    // Servers before version 15, or built without ICU, have no such collation to test with.
+    if (Contains(made, "ICU is not supported") || Contains(made, "locale_provider")) GTEST_SKIP() << made;
+    ASSERT_EQ(made, "");
     auto store = Connect(LocationAs("handduel_owner", SharedPostgres().ownerPassword(), database));
     for (const char* sibling : {"Stages%", "Stages+1", "Stages=", "Stages~", "Stages$", "Stages|", "StagesA", "Stages-1"})
         ASSERT_EQ(store->WriteNode(sibling, json(sibling), 0), WriteResult::Written) << sibling;

@@ -66,6 +66,7 @@ int RunGame(const hd::PlayOptions& o) {
     config.seed = o.monkey ? std::optional<std::uint64_t>(monkeySeed) : o.seed;
     config.bot = o.bot;
     config.developerMode = o.developer;
+    config.cloudLocation = o.cloud;
     hd::Application app(config);
     app.engine().log().SetEcho(o.verbose);
     if (!app.Start()) {

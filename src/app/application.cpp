@@ -61,6 +61,11 @@ bool Application::Start() {
     if (!settings_->ok()) engine_.log().Error(settings_->error() + " (settings are kept in memory only)");
     engine_.SetSettings(settings_.get());
 
+    // The cloud database opens on the client's worker, at its first request.
+    context_.cloud = std::make_unique<cloud::CloudClient>(
+        config_.cloudLocation.empty() ? "sqlite:" + (config_.dataDir / "cloud.sqlite").string() : config_.cloudLocation);
+    engine_.log().Write("cloud database: " + context_.cloud->redactedLocation());
+
     context_.language = config_.language ? *config_.language : SystemLanguage();
     context_.developerMode = config_.developerMode;
     engine_.defaultFont = FontForLanguage(context_.language);

@@ -23,6 +23,8 @@ struct AppConfig {
     std::optional<std::uint64_t> seed;             // random seed; empty: from the clock
     bool bot = false;                              // the built-in bot plays every screen
     bool developerMode = false;                    // developer buttons (AppContext::developerMode)
+    // The cloud database (CloudClient location); empty: sqlite:<dataDir>/cloud.sqlite.
+    std::string cloudLocation;
 };
 
 // --data-dir, else $XDG_DATA_HOME/handduel, else ~/.local/share/handduel.

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string_view>
 #include <system_error>
 
@@ -94,8 +95,17 @@ std::filesystem::path ParsePath(const std::string& flag, const std::string& text
     return std::filesystem::path(text);
 }
 
-
 }  // namespace
+
+std::string CheckCloudLocation(const std::string& source, const std::string& location) {
+    const auto startsWith = [&](std::string_view prefix) { return location.rfind(prefix, 0) == 0; };
+    if (startsWith("sqlite:")) {
+        if (location.size() == std::string_view("sqlite:").size()) return source + " sqlite: needs a file path (sqlite:PATH)";
+        return {};
+    }
+    if (startsWith("postgresql://") || startsWith("postgres://")) return {};
+    return source + " must be sqlite:PATH or a postgresql:// URL (the value is not shown: it may hold a password)";
+}
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CommandLine result;
@@ -123,6 +133,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     cli.add_flag("-v,--verbose", play.verbose, "Echo diagnostic lines to stderr");
     cli.add_flag("--bot", play.bot, "The built-in bot plays every screen: lobby, channel choice, matches, results");
     cli.add_flag("--dev", play.developer, "Developer mode: the lobby gets a button that grants 10,000 gold");
+    std::string cloud;
+    auto* cloudOption =
+        cli.add_option("--cloud", cloud,
+                       std::string("Cloud database of the shared statistics: sqlite:PATH or postgresql://USER@HOST/DB "
+                                   "(default: sqlite:<data dir>/cloud.sqlite; also the environment variable ") +
+                           kCloudEnvironmentVariable + ", which this flag overrides)")
+            ->type_name("URL");
     cli.add_flag("--monkey", play.monkey,
                  "With --headless: play every screen with random input, check the game's rules after every "
                  "frame, print a JSON summary (non-zero status on a failure); without --data-dir on a fresh "
@@ -171,6 +188,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         if (*screenshotOption) {
             play.screenshot = ParsePath("--screenshot", screenshot, "a file name");
             if (!play.headless) throw UsageError("--screenshot needs --headless");
+        }
+        if (*cloudOption) {
+            if (std::string error = CheckCloudLocation("--cloud", cloud); !error.empty()) throw UsageError(error);
+            play.cloud = cloud;
+        } else if (const char* env = std::getenv(kCloudEnvironmentVariable); env && *env && !eval->parsed()) {
+            if (std::string error = CheckCloudLocation(kCloudEnvironmentVariable, env); !error.empty())
+                throw UsageError(error);
+            play.cloud = env;
         }
         if (play.monkey && !play.headless) throw UsageError("--monkey needs --headless");
         if (play.monkey && play.bot) throw UsageError("--monkey and --bot both play the game; give one of them");

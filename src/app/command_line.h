@@ -37,6 +37,9 @@ struct PlayOptions {
     bool bot = false;
     bool monkey = false;                             // headless only: random input, invariants checked
     bool developer = false;                          // --dev: developer buttons (free gold in the lobby)
+    // --cloud, else $HANDDUEL_CLOUD: sqlite:PATH or postgresql://…; empty: the embedded
+    // store in the data directory. May hold a password: never log or print it as it is.
+    std::string cloud;
 };
 
 struct EvalOptions {
@@ -63,6 +66,14 @@ inline constexpr double kMinFrameSeconds = 0.001;      // simulate --dt
 inline constexpr double kMaxFrameSeconds = 0.1;        // the engine's longest frame step
 inline constexpr int kMaxMatches = 1'000'000;          // simulate --matches 0..this
 inline constexpr int kMaxJobs = 64;                    // simulate --jobs 1..this
+
+// The environment variable that names the cloud database when --cloud does not.
+inline constexpr const char* kCloudEnvironmentVariable = "HANDDUEL_CLOUD";
+
+// Checks a cloud database location from `source` (the flag or the variable): sqlite:PATH
+// with a path, or a postgresql:// or postgres:// URL. Throws nothing; returns the error
+// (which never repeats the value: it may hold a password), empty when the value is good.
+std::string CheckCloudLocation(const std::string& source, const std::string& location);
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 

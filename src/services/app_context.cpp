@@ -58,6 +58,10 @@ void AppContext::EngineDetached() {
     if (profile) profile->Bind({});
 }
 
+void AppContext::FrameTasks() {
+    if (cloud) cloud->DeliverCompleted();
+}
+
 PlayerData::LoadReport AppContext::LoadProfile() { return PlayerData::LoadOrCreate(Outlets(), profile); }
 
 void AppContext::SetProfile(std::unique_ptr<PlayerData> p) {

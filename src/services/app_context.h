@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/cloud/cloud_client.h"
 #include "platform/engine.h"
 #include "platform/node.h"
 #include "platform/resources.h"
@@ -94,6 +95,12 @@ public:
     int enemyRank = 0;
     int betLevel = 0;
 
+    // ---- cloud database ------------------------------------------------------------------------
+    // The shared statistics and names; null: none (tests, tools). Its continuations run in
+    // the engine's frame (FrameTasks). Declared in the context so that it outlives the
+    // scene objects whose continuations it holds, and drops them uncalled at its end.
+    std::unique_ptr<cloud::CloudClient> cloud;
+
     // ---- settings and callbacks ----------------------------------------------------------------
     bool soundOff = false;
     // Developer mode (--dev): screens add buttons for testing, such as the lobby's free gold.
@@ -156,6 +163,8 @@ private:
 
     // The profile's outlets point into the engine (its log and store): they go with it.
     void EngineDetached() override;
+    // Delivers the cloud client's completed continuations.
+    void FrameTasks() override;
 
     Template noticeTemplate_;  // loaded on first use
     bool backKeyHeld_ = false;

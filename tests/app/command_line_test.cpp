@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,45 @@ TEST(CommandLineParser, GoodValuesReachTheCommands) {
     EXPECT_EQ(simDefaults.simulate.dataDir, std::filesystem::path("own"));
 }
 
+// Sets (or with null, clears) HANDDUEL_CLOUD for one test; restores it at the end.
+class CloudVariable {
+public:
+    explicit CloudVariable(const char* value) {
+        if (const char* old = std::getenv(kCloudEnvironmentVariable)) old_ = old;
+        Set(value);
+    }
+    ~CloudVariable() { Set(old_ ? old_->c_str() : nullptr); }
+    void Set(const char* value) {
+        if (value) setenv(kCloudEnvironmentVariable, value, 1);
+        else unsetenv(kCloudEnvironmentVariable);
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(CommandLineParser, CloudLocationComesFromTheFlagElseTheEnvironment) {
+    CloudVariable variable(nullptr);
+    EXPECT_EQ(Parse({}).play.cloud, "") << "neither: the embedded default";
+    EXPECT_EQ(Parse({"--cloud", "postgresql://game:pw@db/hand"}).play.cloud, "postgresql://game:pw@db/hand");
+    EXPECT_EQ(Parse({"--cloud", "sqlite:/tmp/c.sqlite"}).play.cloud, "sqlite:/tmp/c.sqlite");
+    variable.Set("postgres://db/hand");
+    EXPECT_EQ(Parse({}).play.cloud, "postgres://db/hand");
+    EXPECT_EQ(Parse({"--cloud", "sqlite:/tmp/c.sqlite"}).play.cloud, "sqlite:/tmp/c.sqlite") << "the flag wins";
+    variable.Set("");
+    EXPECT_EQ(Parse({}).play.cloud, "") << "an empty variable is no setting";
+
+    // A bad variable is a usage error naming it, but not the value (it may hold a password);
+    // the designer's evaluator does not use the cloud and runs regardless.
+    variable.Set("host=db password=hunter2");
+    const CommandLine bad = Parse({});
+    EXPECT_EQ(bad.status, kUsageErrorStatus);
+    EXPECT_NE(bad.message.find(kCloudEnvironmentVariable), std::string::npos) << bad.message;
+    EXPECT_EQ(bad.message.find("hunter2"), std::string::npos) << bad.message;
+    EXPECT_EQ(Parse({"eval", "7h"}).command, Command::Eval);
+    EXPECT_EQ(Parse({"--cloud", "sqlite:/tmp/c.sqlite"}).play.cloud, "sqlite:/tmp/c.sqlite") << "the flag wins";
+}
+
 TEST(CommandLineParser, HelpAndVersionExitZero) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--help"}, {"--version"}, {"eval", "--help"}, {"simulate", "--help"}}) {
@@ -109,6 +150,8 @@ TEST(CommandLineParser, HelpAndVersionExitZero) {
     }
     // The bounds are stated where the options are listed.
     EXPECT_NE(Parse({"--help"}).message.find("at most 3600"), std::string::npos);
+    EXPECT_NE(Parse({"--help"}).message.find("--cloud"), std::string::npos);
+    EXPECT_NE(Parse({"--help"}).message.find(kCloudEnvironmentVariable), std::string::npos);
     const std::string simHelp = Parse({"simulate", "--help"}).message;
     for (const char* bound : {"0 to 1000000", "1 to 64", "0.001 to 0.1", "0 to 11"})
         EXPECT_NE(simHelp.find(bound), std::string::npos) << bound << "\n" << simHelp;
@@ -148,6 +191,10 @@ TEST(CommandLineParser, BadValuesAreOneLineUsageErrors) {
         {{"--headless", "--screenshot", ""}, "--screenshot"},
         {{"--monkey", "--seconds", "5"}, "--headless"},
         {{"--headless", "--monkey", "--bot"}, "--bot"},
+        {{"--cloud", ""}, "--cloud"},
+        {{"--cloud", "sqlite:"}, "--cloud"},
+        {{"--cloud", "mysql://game:hunter2@db/hand"}, "--cloud"},
+        {{"--cloud", "host=db password=hunter2"}, "--cloud"},
         {{"eval", "--batch", "7h"}, "--batch"},
         {{"eval", "7h", "--frobnicate"}, "--frobnicate"},
         {{"simulate"}, "--matches"},
@@ -178,6 +225,7 @@ TEST(CommandLineParser, BadValuesAreOneLineUsageErrors) {
         EXPECT_LT(r.message.size(), 400u) << r.message;
         EXPECT_EQ(r.message.rfind("handduel: ", 0), 0u) << r.message;
         EXPECT_NE(r.message.find(c.mentions), std::string::npos) << Joined(c.args) << ": " << r.message;
+        EXPECT_EQ(r.message.find("hunter2"), std::string::npos) << "a password is never repeated: " << r.message;
     }
     std::filesystem::remove(file);
 }

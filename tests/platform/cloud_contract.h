@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "platform/cloud/cloud_backend.h"
@@ -22,6 +23,8 @@ struct ContractBackend {
     // per test; may skip the test (GTEST_SKIP) when the backend's server is unavailable.
     std::function<std::string()> freshStoreLocation;
 };
+
+inline void PrintTo(const ContractBackend& backend, std::ostream* out) { *out << backend.name; }
 
 inline std::string ContractBackendName(const ::testing::TestParamInfo<ContractBackend>& info) {
     return info.param.name;

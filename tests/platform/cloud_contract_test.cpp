@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/cloud/transaction.h"
+#include "scratch_folder.h"
 
 namespace hd::test {
 namespace {
@@ -349,7 +350,7 @@ TEST_P(CloudContract, ConcurrentClientsLoseNoMerge) {
     constexpr int kMerges = 200;
     const std::string path = PathOf("DeckData/RankRange_1/Stages/0");
     Connect();  // lays out the store before the clients race for it
-    std::atomic<int> attempts{0}, committed{0};
+    std::atomic<int> attempts{0}, committed{0}, mostAttempts{0};
     std::vector<std::string> errors(kClients);
     std::vector<std::thread> clients;
     for (int client = 0; client < kClients; ++client) {
@@ -364,6 +365,9 @@ TEST_P(CloudContract, ConcurrentClientsLoseNoMerge) {
                             return true;
                         }, 10'000);
                     attempts += report.attempts;
+                    for (int most = mostAttempts.load(); report.attempts > most &&
+                                                         !mostAttempts.compare_exchange_weak(most, report.attempts);) {
+                    }
                     if (report.committed) ++committed;
                     else if (errors[client].empty()) errors[client] = report.error;
                 }
@@ -389,29 +393,12 @@ TEST_P(CloudContract, ConcurrentClientsLoseNoMerge) {
     EXPECT_EQ(node.version, kClients * kMerges);
     const int reruns = attempts.load() - kClients * kMerges;
     std::cout << "[ contention ] " << GetParam().name << ": " << kClients << " clients x " << kMerges
-              << " merges, handler re-runs on conflict: " << reruns << "\n";
+              << " merges, handler re-runs on conflict: " << reruns << " (at most " << mostAttempts.load()
+              << " attempts for one merge)\n";
     RecordProperty("handler_reruns", reruns);
 }
 
 // ---- the SQLite backend ----------------------------------------------------------------
-
-// A folder of its own for each test, removed afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "hd_cloud_XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 std::string FreshSqliteLocation() {
     // One folder per test process, kept for the process's life (a test is one process

@@ -333,6 +333,8 @@ bool BotPlayer::Tutorial(GameEngine& ge, Tutorials& tutorial) {
             std::vector<Card*> cards = bench();
             for (const auto& r : state.grid_merge)
                 if (Card* c = r.get(); c && !c->Gone()) cards.push_back(c);
+            // An unedited joker does not sell.
+            std::erase_if(cards, [](const Card* c) { return c->number == kJokerNumber; });
             target = cards.empty() ? nullptr : cards.front();
         }
         if (!target) return false;

@@ -7,6 +7,7 @@
 
 #include "match/match_fixture.h"
 #include "match/tutorials.h"
+#include "match_ui/bot_player.h"
 #include "match_ui/tutorial_template.h"
 #include "rules/card_numbers.h"
 
@@ -138,6 +139,18 @@ TEST_F(TutorialTest, MarkedPairIsTheOnlyCardToMoveAndCombinesEvenWhenGoldIsShort
     Frames(2);
     EXPECT_EQ(first.get(), nullptr);
     EXPECT_EQ(second.get(), nullptr);
+}
+
+// The bot at the sell step with a joker first on the bench and no low card: it sells
+// the card that does sell, and the tutorial goes on.
+TEST_F(TutorialTest, TheBotSellsPastAJokerAtTheSellStep) {
+    std::vector<Card*> cards = Bench({0, 12});
+    const WeakRef<Card> joker = cards[0];
+    ShowStep(Tutorials::kSellButtonStep);
+    engine.sceneRoot().AddChild("Bot").AddComponent<BotPlayer>().editsJokers = false;
+    for (int i = 0; i < 600 && tutorial().progress <= Tutorials::kSellStep; ++i) Frames(1);
+    EXPECT_GT(tutorial().progress, Tutorials::kSellStep);
+    EXPECT_TRUE(joker && !joker->Gone());
 }
 
 TEST_F(TutorialTest, WithoutALowCardAnyCardSellsAndSellModeEndsWithTheSale) {

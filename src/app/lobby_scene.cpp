@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/match_preparation.h"
 #include "app/match_start.h"
 #include "match_ui/ui_builders.h"
 #include "platform/input.h"
@@ -217,6 +218,11 @@ void LobbyManager::GenerateMatch(int channel) {
     startgame = true;
 }
 
+Sequence LobbyManager::LoadMatch() {
+    Show(LoadingPanel, true);
+    return PrepareRankedMatch(engine());
+}
+
 void LobbyManager::SetMenuButton(std::string_view name) {
     const std::optional<TabBarLayout> layout = MenuLayout(name);
     if (!layout) return;
@@ -265,7 +271,7 @@ void LobbyManager::Update(float) {
     AppContext::Of(*this).HandleBackKey();
     if (startgame) {
         startgame = false;
-        StartMatch(engine(), AppContext::Of(engine()).betLevel);
+        StartSequence(LoadMatch());
     }
 
     // Dragging the channel list; on release it comes to rest on the nearest channel.

@@ -89,6 +89,9 @@ public:
     void CheckStartButtons();
     bool CheckGoldLevel(int channel) const;
     void GenerateMatch(int channel);
+    // The match preparation a chosen channel starts: the loading panel, the statistics
+    // (PrepareRankedMatch), then the game scene.
+    Sequence LoadMatch();
     void SetMenuButton(std::string_view name);
     void CheckUpgradeAlarm();
     // A balance of the profile changed: the gold changes re-evaluate the channel buttons

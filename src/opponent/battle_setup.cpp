@@ -2,14 +2,23 @@
 // the merge grid cleared, the opponent's board cleared at the next turn, and the
 // line-up sent to the statistics.
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "match/game_engine.h"
 #include "match/ui_manager.h"
+#include "opponent/collective_deck.h"
 #include "opponent/opponent.h"
+#include "platform/cloud/cloud_client.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
+#include "profile/player_data.h"
 #include "rules/card_numbers.h"
+#include "services/app_context.h"
 
 namespace hd {
 
@@ -125,8 +134,33 @@ void Opponent::SaveDeck() {
         return a[0] > b[0] || (a[0] == b[0] && a[1] > b[1]);
     });
     ++match_.save_deck_calls;
-    engine().log().Write("line-up of stage " + std::to_string(match_.state->stage) + " kept for the statistics (" +
-                         std::to_string(hands.size()) + " hands)");
+
+    // Fire and forget: the merge runs on the client's worker, maybe more than once, from
+    // this turn's line-up alone; a transaction that gives up loses only this turn.
+    AppContext& context = AppContext::Of(engine());
+    cloud::CloudClient* client = context.cloud.get();
+    if (!client) return;
+    const std::string rangePath = context.playerDataRef.empty()
+                                      ? statistics::RangePath(context.profile ? context.profile->GetRankRange() : 1)
+                                      : context.playerDataRef;
+    const std::string path = statistics::StagePath(rangePath, match_.state->stage);
+    auto problems = std::make_shared<std::vector<std::string>>();
+    client->Transact(
+        path,
+        [lineUp = hands, problems](std::optional<nlohmann::json>& node) {
+            problems->clear();
+            statistics::MergeLineUp(node, lineUp, *problems);
+            return true;
+        },
+        [&context, path, problems](cloud::TransactionReport report) {
+            if (!report.committed) ++context.statisticsLost;
+            Engine* engine = context.engine();
+            if (!engine) return;
+            for (const std::string& p : *problems) engine->log().Write(path + ": " + p);
+            if (!report.committed)
+                engine->log().Write("line-up not merged into " + path + " (" + std::to_string(report.attempts) +
+                                    " attempts): " + report.error);
+        });
 }
 
 }  // namespace hd

@@ -1,11 +1,17 @@
 #include "services/name_registry.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/cloud/cloud_client.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "profile/player_data.h"
 #include "rules/player_name.h"
+#include "services/app_context.h"
 
 namespace hd::names {
 
@@ -67,3 +73,44 @@ std::vector<std::string> AddName(std::optional<json>& node, const std::string& n
 }
 
 }  // namespace hd::names
+
+namespace hd {
+
+namespace {
+
+// What the transaction's handler leaves for its report (the handler runs on the cloud
+// client's worker; the report on the main thread, after it).
+struct Registration {
+    std::vector<std::string> names;
+    std::vector<std::string> problems;
+};
+
+}  // namespace
+
+void RegisterName(AppContext& context) {
+    cloud::CloudClient* client = context.cloud.get();
+    if (!client || !context.profile) return;
+    const std::string name = rules::CleanPlayerName(context.profile->AccountName);
+    if (name.empty()) return;
+    auto registration = std::make_shared<Registration>();
+    client->Transact(
+        names::kNamesPath,
+        [name, registration](std::optional<nlohmann::json>& node) {
+            registration->problems.clear();
+            registration->names = names::AddName(node, name, registration->problems);
+            return true;
+        },
+        [&context, registration](cloud::TransactionReport report) {
+            Engine* engine = context.engine();
+            for (const std::string& p : registration->problems)
+                if (engine) engine->log().Write(std::string(names::kNamesPath) + ": " + p);
+            if (!report.committed) {
+                if (engine) engine->log().Write("name not registered: " + report.error);
+                return;
+            }
+            context.texts.enemyNames = std::move(registration->names);
+            if (engine) engine->log().Write("Name Registered");
+        });
+}
+
+}  // namespace hd

@@ -16,6 +16,8 @@
 
 namespace hd {
 
+class AppContext;
+
 namespace names {
 
 inline constexpr const char* kNamesPath = "NameData/RankRange_1";
@@ -31,5 +33,11 @@ std::vector<std::string> AddName(std::optional<nlohmann::json>& node, const std:
                                  std::vector<std::string>& problems);
 
 }  // namespace names
+
+// Adds the profile's name to the shared list and, once written, makes the list the names
+// the opponents go by (the context's texts.enemyNames). Nothing without a name or a
+// cloud client; a write that fails leaves the names as they were (logged). Called after
+// start-up's check of the cloud client and whenever the player confirms a new name.
+void RegisterName(AppContext& context);
 
 }  // namespace hd

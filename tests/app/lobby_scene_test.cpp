@@ -9,6 +9,7 @@
 
 #include "app/app_fixture.h"
 #include "app/application.h"
+#include "app/match_preparation.h"
 #include "app/lobby_scene.h"
 #include "app/title_scene.h"
 #include "match/game_engine.h"
@@ -25,6 +26,8 @@ namespace hd {
 namespace {
 
 constexpr float kDt = 1.f / 60.f;
+// From a channel's choice to the game scene: the match preparation's pause and a few frames.
+constexpr int kMatchPreparationFrames = static_cast<int>(kMatchOpenDelay / kDt) + 4;
 
 class LobbySceneTest : public AppTest {
 protected:
@@ -200,7 +203,7 @@ TEST_F(LobbySceneTest, TappingAnOpenChannelOpensItsMatch) {
             p.placement_matches = 5;
         });
         Tap(*lobby().StartButtons[static_cast<std::size_t>(c.channel)]);  // at the centre of the list
-        Frames(2);
+        Frames(kMatchPreparationFrames);
         ASSERT_EQ(engine().sceneName(), kGameScene);
         const AppContext& context = AppContext::Of(engine());
         EXPECT_EQ(context.betLevel, c.channel);
@@ -218,7 +221,7 @@ TEST_F(LobbySceneTest, ASecondChoiceWhileTheMatchIsPreparedIsIgnored) {
     l.GenerateMatch(3);
     l.GenerateMatch(2);
     EXPECT_EQ(app->context().betLevel, 3);
-    Frames(2);
+    Frames(kMatchPreparationFrames);
     ASSERT_EQ(engine().sceneName(), kGameScene);
     EXPECT_EQ(app->context().betLevel, 3);
 }
@@ -317,7 +320,7 @@ TEST_F(LobbySceneTest, DraggingTheListMovesItWithoutChoosingAChannel) {
 TEST_F(LobbySceneTest, AFinishedMatchLeadsBackToTheLobbyPaidAndSaved) {
     OpenLobby();
     Tap(*lobby().StartButtons[0]);
-    Frames(3);
+    Frames(kMatchPreparationFrames);
     ASSERT_EQ(engine().sceneName(), kGameScene);
     ASSERT_NE(GameEngine::Running(engine()), nullptr);
     GameEngine::Running(engine())->ExitGame();  // given up: a loss
@@ -418,7 +421,7 @@ TEST_F(LobbySceneTest, BalanceChangesWithoutALobby) {
     Fresh();
     OpenLobby([](PlayerData& p) { p.negated_gold = -12'000; });
     Tap(*lobby().StartButtons[3]);
-    Frames(2);
+    Frames(kMatchPreparationFrames);
     ASSERT_EQ(engine().sceneName(), kGameScene);
     PlayerData& p = *app->context().profile;
     p.GainGold(1'000);

@@ -10,6 +10,7 @@
 
 #include "app/app_fixture.h"
 #include "app/application.h"
+#include "app/match_preparation.h"
 #include "app/lobby_scene.h"
 #include "app/title_scene.h"
 #include "match/game_engine.h"
@@ -26,6 +27,8 @@ namespace hd {
 namespace {
 
 constexpr float kDt = 1.f / 60.f;
+// From a channel's choice to the game scene: the match preparation's pause and a few frames.
+constexpr int kMatchPreparationFrames = static_cast<int>(kMatchOpenDelay / kDt) + 4;
 
 class TutorialFlowTest : public AppTest {
 protected:
@@ -120,7 +123,7 @@ TEST_F(TutorialFlowTest, ReturningPlayerGoesToTheLobbyAndMeetsARegularMatch) {
     LobbyManager* lobby = engine().sceneRoot().GetComponentInChildren<LobbyManager>();
     ASSERT_NE(lobby, nullptr);
     Tap(*lobby->StartButtons[0]);
-    Frames(3);
+    Frames(kMatchPreparationFrames);
     ASSERT_EQ(engine().sceneName(), kGameScene);
     ASSERT_NE(GameEngine::Running(engine()), nullptr);
     EXPECT_EQ(RunningTutorial(GameEngine::Running(engine())), nullptr);

@@ -169,6 +169,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         ->type_name("SECONDS");
     auto* channelOption = sim->add_option("--channel", channel, "Channel, 0 to " + std::to_string(rules::kChannelCount - 1) + " (default 0)")->type_name("C");
     auto* simDataDirOption = sim->add_option("--data-dir", simDataDir, "Where the profile lives")->type_name("DIR");
+    std::string simCloud;
+    auto* simCloudOption =
+        sim->add_option("--cloud", simCloud,
+                        "Cloud database the matches read the statistics of their opponents from and merge every turn "
+                        "into: sqlite:PATH or postgresql://USER@HOST/DB (default: none)")
+            ->type_name("URL");
 
     try {
         cli.parse(argc, argv);
@@ -221,6 +227,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                 s.channel = ParseWhole<int>("--channel", channel, 0, rules::kChannelCount - 1);
             s.dataDir = *simDataDirOption ? ParseDataDir("--data-dir", simDataDir) : play.dataDir;
             s.resourceRoot = play.resources;
+            if (*simCloudOption) {
+                if (simCloud.rfind("sqlite:", 0) != 0 && simCloud.rfind("postgresql://", 0) != 0 &&
+                    simCloud.rfind("postgres://", 0) != 0)
+                    throw UsageError("simulate --cloud must be sqlite:PATH or a postgresql:// URL");
+                s.cloudLocation = simCloud;
+            }
             result.command = Command::Simulate;
         }
     } catch (const CLI::CallForHelp&) {

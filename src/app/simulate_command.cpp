@@ -29,6 +29,8 @@
 #include "match_ui/bot_player.h"
 #include "match_ui/game_scene.h"
 #include "match_ui/sprite_catalog.h"
+#include "opponent/collective_deck.h"
+#include "platform/cloud/cloud_client.h"
 #include "platform/data_dir_lock.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
@@ -78,6 +80,24 @@ SimulatedMatch PlaySimulatedMatch(const SimulateOptions& o, const PlayerData& st
     context.enemyMmr = opponent.mmr;
     context.enemyRank = opponent.rank;
 
+    // With a cloud database: the statistics of the range below, read before the match as
+    // the lobby does (waited for here: no frame runs meanwhile), and every turn merged.
+    if (!o.cloudLocation.empty()) {
+        context.cloud = std::make_unique<cloud::CloudClient>(o.cloudLocation);
+        const int range = p.GetRankRange();
+        context.playerDataRef = statistics::RangePath(range);
+        context.opponentDataRef = statistics::RangePath(statistics::OpponentRange(range));
+        auto deck = std::make_shared<CollectiveDeck>();
+        context.cloud->Read(context.opponentDataRef, [&](cloud::ReadResult r) {
+            std::vector<std::string> problems;
+            if (r.ok && r.value)
+                if (std::optional<CollectiveDeck> read = statistics::ReadRangeNode(*r.value, problems)) *deck = std::move(*read);
+        });
+        context.cloud->WaitForWorker();
+        context.cloud->DeliverCompleted();
+        context.collectiveStatistics = deck;
+    }
+
     engine.LoadSceneNow(kGameScene);
     engine.sceneRoot().AddChild("Bot").AddComponent<BotPlayer>();
     const auto maxFrames = static_cast<std::uint64_t>(o.maxMatchSeconds / o.dt);
@@ -98,6 +118,12 @@ SimulatedMatch PlaySimulatedMatch(const SimulateOptions& o, const PlayerData& st
     report.frames = engine.frameCount();
     if (!report.finished)
         if (GameEngine* ge = GameEngine::Running(engine)) report.saveDeckCalls = ge->save_deck_calls;
+    if (context.cloud) {
+        // Every turn's merge is done (or given up) before the match counts as played.
+        context.cloud->WaitForWorker();
+        context.cloud->DeliverCompleted();
+        report.statisticsLost = context.statisticsLost;
+    }
     return report;
 }
 
@@ -231,7 +257,7 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
     }
     store.WaitIdle();
 
-    int wins = 0, losses = 0, maxStage = 0, saveDeckCalls = 0;
+    int wins = 0, losses = 0, maxStage = 0, saveDeckCalls = 0, statisticsLost = 0;
     double stages = 0.0, gameSeconds = 0.0;
     for (const auto& r : reports) {
         if (r.finished) (r.outcome.won ? wins : losses) += 1;
@@ -239,6 +265,7 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
         maxStage = std::max(maxStage, r.outcome.stage);
         gameSeconds += r.gameSeconds;
         saveDeckCalls += r.saveDeckCalls;
+        statisticsLost += r.statisticsLost;
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     nlohmann::ordered_json summary{
@@ -252,6 +279,7 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
         {"speedup", wall > 0.0 ? gameSeconds / wall : 0.0},
         {"save_deck_calls", saveDeckCalls},
     };
+    if (!o.cloudLocation.empty()) summary["statistics_lost"] = statisticsLost;
     out << summary.dump() << "\n";
     int unfinished = static_cast<int>(reports.size()) - wins - losses;
     if (const int failed = store.FailedWrites(); failed > 0) {

@@ -29,6 +29,9 @@ struct SimulateOptions {
     std::optional<std::filesystem::path> resourceRoot;  // empty: beside the executable
     // A match that has not ended after this much game time is given up (a bot stuck).
     float maxMatchSeconds = 4.f * 3600.f;
+    // The cloud database (a CloudClient location) the matches read their opponents'
+    // statistics from and merge every turn into; empty: none (no statistics).
+    std::string cloudLocation;
 };
 
 // What one simulated match reports.
@@ -38,6 +41,7 @@ struct SimulatedMatch {
     double gameSeconds = 0.0;
     std::uint64_t frames = 0;
     int saveDeckCalls = 0;
+    int statisticsLost = 0;  // line-ups whose merge into the cloud database failed
     std::string error;  // why the match could not be played; empty when it was
     bool operator==(const SimulatedMatch&) const = default;
 };

@@ -91,6 +91,8 @@ public:
     std::string playerDataRef;    // statistics node written by this match
     std::string opponentDataRef;  // statistics node read for the opponent
     std::shared_ptr<const CollectiveDeck> collectiveStatistics;  // statistics for the next match
+    // Line-ups of this application whose merge into the statistics gave up.
+    int statisticsLost = 0;
     int enemyMmr = 0;
     int enemyRank = 0;
     int betLevel = 0;

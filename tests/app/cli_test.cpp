@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "platform/cloud/cloud_backend.h"
 #include "platform/data_dir_lock.h"
 #include "platform/settings_store.h"
 #include "profile/player_data.h"
@@ -145,6 +147,45 @@ TEST(CommandLine, SimultaneousSimulationsLoseNoResults) {
     auto profile = nlohmann::json::parse(store.GetString(PlayerData::kStoreKey), nullptr, false);
     ASSERT_TRUE(profile.is_object());
     EXPECT_EQ(profile.value("matches", -1), recorded * kMatches);
+    std::filesystem::remove_all(dir);
+}
+
+// Simulators on profiles of their own share one statistics store: every turn of every
+// match, on every thread of every process, is merged once into its stage node.
+TEST(CommandLine, SimulatorsMergeEveryTurnIntoOneSharedStore) {
+    auto dir = std::filesystem::temp_directory_path() / ("hd_cli_cloud_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string location = "sqlite:" + (dir / "cloud.sqlite").string();
+    constexpr int kCopies = 3, kMatches = 4;
+    std::string script;
+    for (int i = 0; i < kCopies; ++i)
+        script += "(" + std::string(HANDDUEL_BINARY) + " simulate --matches " + std::to_string(kMatches) +
+                  " --jobs 2 --seed " + std::to_string(i + 1) + " --cloud " + location + " --data-dir " +
+                  (dir / ("data" + std::to_string(i))).string() + " > " + (dir / ("out" + std::to_string(i))).string() +
+                  "; echo $?) & ";
+    CliRun r = RunShell(script + "wait");
+    std::istringstream statuses(r.out);
+    int saveDeckCalls = 0, copies = 0;
+    for (int status; statuses >> status;) EXPECT_EQ(status, 0) << r.err;
+    for (int i = 0; i < kCopies; ++i) {
+        std::ifstream in(dir / ("out" + std::to_string(i)));
+        const auto summary = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_TRUE(summary.is_object()) << r.err;
+        EXPECT_EQ(summary.value("matches", -1), kMatches);
+        EXPECT_EQ(summary.value("statistics_lost", -1), 0);
+        saveDeckCalls += summary.value("save_deck_calls", 0);
+        ++copies;
+    }
+    ASSERT_EQ(copies, kCopies);
+    // New profiles are of rank range 1: every line-up went to its stages.
+    auto backend = cloud::OpenBackend(location);
+    const std::optional<nlohmann::json> tree = backend->ReadTree("DeckData/RankRange_1/Stages");
+    ASSERT_TRUE(tree && tree->is_object());
+    int merged = 0;
+    for (const auto& [stage, node] : tree->items()) merged += node.at("count").get<int>();
+    EXPECT_EQ(merged, saveDeckCalls);
+    EXPECT_EQ(tree->at("0").at("count"), kCopies * kMatches);  // every match plays stage 1
     std::filesystem::remove_all(dir);
 }
 

@@ -173,7 +173,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     auto* simCloudOption =
         sim->add_option("--cloud", simCloud,
                         "Cloud database the matches read the statistics of their opponents from and merge every turn "
-                        "into: sqlite:PATH or postgresql://USER@HOST/DB (default: none)")
+                        "into: sqlite:PATH or postgresql://USER@HOST/DB (default: none; " +
+                            std::string(kCloudEnvironmentVariable) + " is not read here)")
             ->type_name("URL");
 
     try {
@@ -227,11 +228,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                 s.channel = ParseWhole<int>("--channel", channel, 0, rules::kChannelCount - 1);
             s.dataDir = *simDataDirOption ? ParseDataDir("--data-dir", simDataDir) : play.dataDir;
             s.resourceRoot = play.resources;
+            // Only a store named on the command line: the bot's line-ups never reach the
+            // shared statistics just because the environment names them.
             if (*simCloudOption) {
-                if (simCloud.rfind("sqlite:", 0) != 0 && simCloud.rfind("postgresql://", 0) != 0 &&
-                    simCloud.rfind("postgres://", 0) != 0)
-                    throw UsageError("simulate --cloud must be sqlite:PATH or a postgresql:// URL");
+                if (std::string error = CheckCloudLocation("simulate --cloud", simCloud); !error.empty())
+                    throw UsageError(error);
                 s.cloudLocation = simCloud;
+            } else if (*cloudOption) {
+                s.cloudLocation = cloud;
             }
             result.command = Command::Simulate;
         }

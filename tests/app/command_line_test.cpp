@@ -140,6 +140,27 @@ TEST(CommandLineParser, CloudLocationComesFromTheFlagElseTheEnvironment) {
     EXPECT_EQ(Parse({"--cloud", "sqlite:/tmp/c.sqlite"}).play.cloud, "sqlite:/tmp/c.sqlite") << "the flag wins";
 }
 
+// The simulator writes only to a store named on its command line: the bot's line-ups
+// never reach the shared statistics because the environment names them.
+TEST(CommandLineParser, SimulateUsesOnlyAStoreNamedOnTheCommandLine) {
+    CloudVariable variable("postgresql://db/hand");
+    const auto location = [](std::vector<std::string> args) {
+        args.insert(args.end(), {"--matches", "1"});
+        const CommandLine c = Parse(args);
+        EXPECT_EQ(c.command, Command::Simulate) << c.message;
+        return c.simulate.cloudLocation;
+    };
+    EXPECT_EQ(location({"simulate"}), "") << "not from the environment";
+    EXPECT_EQ(location({"simulate", "--cloud", "sqlite:/tmp/s.sqlite"}), "sqlite:/tmp/s.sqlite");
+    EXPECT_EQ(location({"--cloud", "sqlite:/tmp/g.sqlite", "simulate"}), "sqlite:/tmp/g.sqlite");
+    EXPECT_EQ(location({"--cloud", "sqlite:/tmp/g.sqlite", "simulate", "--cloud", "sqlite:/tmp/s.sqlite"}),
+              "sqlite:/tmp/s.sqlite");
+    const CommandLine bad = Parse({"simulate", "--matches", "1", "--cloud", "host=db password=hunter2"});
+    EXPECT_EQ(bad.status, kUsageErrorStatus);
+    EXPECT_NE(bad.message.find("simulate --cloud"), std::string::npos) << bad.message;
+    EXPECT_EQ(bad.message.find("hunter2"), std::string::npos) << bad.message;
+}
+
 TEST(CommandLineParser, HelpAndVersionExitZero) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--help"}, {"--version"}, {"eval", "--help"}, {"simulate", "--help"}}) {

@@ -26,7 +26,8 @@ namespace hd {
 namespace {
 
 constexpr float kDt = 1.f / 60.f;
-// From a channel's choice to the game scene: the match preparation's pause and a few frames.
+// From a channel's choice to the game scene: the statistics read, the match
+// preparation's pause and a few frames.
 constexpr int kMatchPreparationFrames = static_cast<int>(kMatchOpenDelay / kDt) + 4;
 
 class LobbySceneTest : public AppTest {
@@ -37,6 +38,13 @@ protected:
     Engine& engine() { return app->engine(); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine().Frame(kDt);
+    }
+    // A channel was chosen: the frame that starts the preparation, the statistics read on
+    // the cloud client's worker, then the preparation's pause.
+    void UntilMatchOpens() {
+        Frames(1);
+        if (app->context().cloud) app->context().cloud->WaitForWorker();
+        Frames(kMatchPreparationFrames);
     }
     void Tap(Vec2 p) {
         engine().input().PointerDown(p);
@@ -203,7 +211,7 @@ TEST_F(LobbySceneTest, TappingAnOpenChannelOpensItsMatch) {
             p.placement_matches = 5;
         });
         Tap(*lobby().StartButtons[static_cast<std::size_t>(c.channel)]);  // at the centre of the list
-        Frames(kMatchPreparationFrames);
+        UntilMatchOpens();
         ASSERT_EQ(engine().sceneName(), kGameScene);
         const AppContext& context = AppContext::Of(engine());
         EXPECT_EQ(context.betLevel, c.channel);
@@ -221,7 +229,7 @@ TEST_F(LobbySceneTest, ASecondChoiceWhileTheMatchIsPreparedIsIgnored) {
     l.GenerateMatch(3);
     l.GenerateMatch(2);
     EXPECT_EQ(app->context().betLevel, 3);
-    Frames(kMatchPreparationFrames);
+    UntilMatchOpens();
     ASSERT_EQ(engine().sceneName(), kGameScene);
     EXPECT_EQ(app->context().betLevel, 3);
 }
@@ -320,7 +328,7 @@ TEST_F(LobbySceneTest, DraggingTheListMovesItWithoutChoosingAChannel) {
 TEST_F(LobbySceneTest, AFinishedMatchLeadsBackToTheLobbyPaidAndSaved) {
     OpenLobby();
     Tap(*lobby().StartButtons[0]);
-    Frames(kMatchPreparationFrames);
+    UntilMatchOpens();
     ASSERT_EQ(engine().sceneName(), kGameScene);
     ASSERT_NE(GameEngine::Running(engine()), nullptr);
     GameEngine::Running(engine())->ExitGame();  // given up: a loss
@@ -421,7 +429,7 @@ TEST_F(LobbySceneTest, BalanceChangesWithoutALobby) {
     Fresh();
     OpenLobby([](PlayerData& p) { p.negated_gold = -12'000; });
     Tap(*lobby().StartButtons[3]);
-    Frames(kMatchPreparationFrames);
+    UntilMatchOpens();
     ASSERT_EQ(engine().sceneName(), kGameScene);
     PlayerData& p = *app->context().profile;
     p.GainGold(1'000);

@@ -27,7 +27,8 @@ namespace hd {
 namespace {
 
 constexpr float kDt = 1.f / 60.f;
-// From a channel's choice to the game scene: the match preparation's pause and a few frames.
+// From a channel's choice to the game scene: the statistics read, the match
+// preparation's pause and a few frames.
 constexpr int kMatchPreparationFrames = static_cast<int>(kMatchOpenDelay / kDt) + 4;
 
 class TutorialFlowTest : public AppTest {
@@ -37,6 +38,13 @@ protected:
     Engine& engine() { return app->engine(); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine().Frame(kDt);
+    }
+    // A channel was chosen: the frame that starts the preparation, the statistics read on
+    // the cloud client's worker, then the preparation's pause.
+    void UntilMatchOpens() {
+        Frames(1);
+        if (app->context().cloud) app->context().cloud->WaitForWorker();
+        Frames(kMatchPreparationFrames);
     }
     void Tap(const Node& n) {
         engine().input().PointerDown(n.WorldPosition());
@@ -123,7 +131,7 @@ TEST_F(TutorialFlowTest, ReturningPlayerGoesToTheLobbyAndMeetsARegularMatch) {
     LobbyManager* lobby = engine().sceneRoot().GetComponentInChildren<LobbyManager>();
     ASSERT_NE(lobby, nullptr);
     Tap(*lobby->StartButtons[0]);
-    Frames(kMatchPreparationFrames);
+    UntilMatchOpens();
     ASSERT_EQ(engine().sceneName(), kGameScene);
     ASSERT_NE(GameEngine::Running(engine()), nullptr);
     EXPECT_EQ(RunningTutorial(GameEngine::Running(engine())), nullptr);

@@ -1,6 +1,7 @@
 // The SDL2 front-end: runs an Engine in a window or headless and paints its scene tree.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,14 +12,25 @@ class Engine;
 
 namespace hd::frontend {
 
+// What a windowed run did, for tests.
+struct WindowStats {
+    std::uint64_t frames = 0;       // engine frames run
+    std::uint64_t framesDrawn = 0;  // of those, drawn and presented
+};
+
 struct WindowOptions {
     int width = 540;   // initial window size in screen points; the 720 x 1280 canvas is letterboxed
     int height = 960;
     bool audio = true;  // open the audio device (SDL_mixer); silent when it fails
+    WindowStats* stats = nullptr;  // counted into when set
 };
 
 // Opens a resizable window and runs frames until the window is closed or the engine
-// asks to quit. Returns the process exit status.
+// asks to quit. A frame is drawn and presented only when its picture differs from the
+// one on screen (or the window was exposed, resized or lost its textures); between
+// frames the loop waits on the event queue: out the frame budget while something moves,
+// otherwise until input, the game's next timed wait or a short idle tick, so an idle
+// screen costs next to nothing. Returns the process exit status.
 int RunWindowed(Engine& engine, const WindowOptions& options);
 
 struct HeadlessOptions {

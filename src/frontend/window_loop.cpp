@@ -1,7 +1,10 @@
-// The windowed main loop: events, one engine frame, render, present, then wait out the
-// rest of the frame budget on the event queue (no spinning).
+// The windowed main loop: events, one engine frame, then render and present only when
+// the picture changed, then wait on the event queue (no spinning): out the rest of the
+// frame budget while something moves, otherwise until input, the game's next timed
+// wait or the idle tick.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +22,11 @@
 namespace hd::frontend {
 
 namespace {
+
+// While nothing moves, frames still run this often (seconds): behaviours that read the
+// clock in Update (countdowns) stay on time, and a frame's time stays under the
+// engine's cap, so game time keeps up with real time.
+constexpr double kIdleFrameSeconds = 0.05;
 
 // Starts SDL subsystems for the life of the object.
 class SdlSubsystems {
@@ -101,9 +109,23 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
 
+        // What is on screen: the render list's fingerprint, the output size and the
+        // default font. An event that may have spoilt the picture asks for a redraw.
+        bool redraw = true;
+        std::uint64_t shown = 0;
+        int shownWidth = 0, shownHeight = 0;
+        std::string shownFont;
+
         bool running = true;
+        bool gotEvent = false;
         auto handle = [&](const SDL_Event& e) {
-            if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) renderer.ReleaseTextures();
+            gotEvent = true;
+            if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+                renderer.ReleaseTextures();
+                redraw = true;
+            }
+            // Exposed, resized, shown, restored and the like.
+            if (e.type == SDL_WINDOWEVENT) redraw = true;
             int ww = 0, wh = 0;
             SDL_GetWindowSize(window.get(), &ww, &wh);
             if (!events.Handle(e, engine, vp, ww, wh)) running = false;
@@ -128,12 +150,39 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
                 screenSaverOff ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
             }
 
-            renderer.SetViewport(vp);
             engine.RootsForInput(roots);
             list.Build(roots);
-            renderer.Draw(list, engine.defaultFont);
-            SDL_RenderPresent(sdlRenderer.get());
+            const std::uint64_t picture = list.Fingerprint();
+            const bool changed = redraw || picture != shown || vp.outputWidth != shownWidth ||
+                                 vp.outputHeight != shownHeight || engine.defaultFont != shownFont;
+            if (changed) {
+                renderer.SetViewport(vp);
+                renderer.Draw(list, engine.defaultFont);
+                SDL_RenderPresent(sdlRenderer.get());
+                redraw = false;
+                shown = picture;
+                shownWidth = vp.outputWidth;
+                shownHeight = vp.outputHeight;
+                shownFont = engine.defaultFont;
+                if (options.stats) ++options.stats->framesDrawn;
+            }
+            if (options.stats) ++options.stats->frames;
 
+            const double idle = changed ? 0.0 : std::min(engine.SecondsUntilDue(), kIdleFrameSeconds);
+            if (idle > 0.0) {
+                // Nothing moves: sleep on the event queue until input comes, the game's
+                // next timed wait ends or the idle tick; input starts a frame at once.
+                const Uint64 until = SDL_GetPerformanceCounter() + static_cast<Uint64>(idle * ticks);
+                gotEvent = false;
+                while (running && !gotEvent) {
+                    Uint64 t = SDL_GetPerformanceCounter();
+                    if (t >= until) break;
+                    int ms = std::max(1, static_cast<int>((until - t) * 1000 / static_cast<Uint64>(ticks)));
+                    if (SDL_WaitEventTimeout(&e, ms)) handle(e);
+                }
+                due = SDL_GetPerformanceCounter();
+                continue;
+            }
             // Frame cap: sleep on the event queue until the next frame is due (vsync has
             // usually used the time up already), handling events as they come.
             auto budget = static_cast<Uint64>(ticks / (engine.targetFrameRate > 0 ? engine.targetFrameRate : 60));

@@ -25,6 +25,14 @@ float Animator::currentStateLength() const {
     return it == states_.end() ? 0.f : it->second.length;
 }
 
+bool Animator::Animating() const {
+    if (current_.empty()) return false;
+    auto it = states_.find(current_);
+    if (it == states_.end()) return false;
+    const AnimationClip& clip = it->second;
+    return clip.loop || time_ < clip.length || nextEvent_ < clip.events.size() || !clip.next.empty();
+}
+
 void Animator::Update(float dt) {
     if (current_.empty()) return;
     auto it = states_.find(current_);

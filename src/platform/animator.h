@@ -38,6 +38,8 @@ public:
     float currentStateLength() const;
 
     void Update(float dt) override;
+    // A clip that loops, still runs, has events to fire or a state to go on to.
+    bool Animating() const override;
 
 private:
     std::map<std::string, AnimationClip> states_;

@@ -1,6 +1,7 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace hd {
 
@@ -118,6 +119,18 @@ void Engine::UnregisterBehaviour(Behaviour* b) {
     b->listed_ = false;
     for (auto& entry : behaviours_)
         if (entry == b) entry = nullptr;
+}
+
+double Engine::SecondsUntilDue() const {
+    if (!pendingScene_.empty()) return 0.0;
+    for (const Behaviour* b : behaviours_) {
+        if (!b || !b->IsActiveAndEnabled()) continue;
+        if (!b->started_ || b->Animating()) return 0.0;
+    }
+    const double wake = scheduler_.NextWake();
+    if (wake == std::numeric_limits<double>::infinity()) return wake;
+    if (timeScale <= 0.f) return std::numeric_limits<double>::infinity();
+    return std::max(0.0, (wake - time_) / static_cast<double>(timeScale));
 }
 
 // ---- scenes ------------------------------------------------------------------------------

@@ -88,6 +88,12 @@ public:
     std::uint64_t frameCount() const { return frame_; }
     float timeScale = 1.f;
     int targetFrameRate = 60;
+    // Seconds of real time until the game next has work that no input starts: 0 when
+    // the next frame has (a tween or animation runs, a behaviour waits to start, a
+    // sequence waits for the next frame, a scene waits to load), otherwise until the
+    // earliest timed wait of a sequence ends; infinity when nothing is scheduled. A
+    // front-end that skips unchanged frames may idle until then, or until input.
+    double SecondsUntilDue() const;
     // Set by game code to end the run; the front-end's loop stops after this frame.
     bool quitRequested = false;
     bool screenNeverSleeps = false;

@@ -61,6 +61,10 @@ public:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // True while Update changes something every frame on its own, without input (a
+    // running tween or animation, a tween waiting out its delay): the front-end keeps
+    // frames coming while one is, and may idle between frames otherwise.
+    virtual bool Animating() const { return false; }
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool e);

@@ -1,6 +1,9 @@
 #include "platform/render_list.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
+#include <string_view>
 
 #include "platform/widgets.h"
 
@@ -16,6 +19,64 @@ void RenderList::Build(const std::vector<Node*>& roots) {
         if (a.widget->depth != b.widget->depth) return a.widget->depth < b.widget->depth;
         return a.order < b.order;
     });
+}
+
+namespace {
+
+// FNV-1a over 64-bit words, which is plenty for telling two frames apart.
+class Digest {
+public:
+    void Add(std::uint64_t v) { h_ = (h_ ^ v) * 0x100000001b3ull; }
+    void Add(float v) { Add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v))); }
+    void Add(Vec2 v) {
+        Add(v.x);
+        Add(v.y);
+    }
+    void Add(const Color& c) {
+        Add(c.r);
+        Add(c.g);
+        Add(c.b);
+        Add(c.a);
+    }
+    void Add(std::string_view s) { Add(static_cast<std::uint64_t>(std::hash<std::string_view>{}(s))); }
+    std::uint64_t value() const { return h_; }
+
+private:
+    std::uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
+}  // namespace
+
+std::uint64_t RenderList::Fingerprint() const {
+    Digest d;
+    d.Add(static_cast<std::uint64_t>(items_.size()));
+    for (const DrawItem& item : items_) {
+        const Widget& w = *item.widget;
+        d.Add(w.uid());
+        d.Add(item.world.position);
+        d.Add(item.world.scale);
+        d.Add(item.world.rotation);
+        d.Add(item.alpha);
+        d.Add(static_cast<std::uint64_t>(item.clipped));
+        if (item.clipped) {
+            d.Add(item.clip.center);
+            d.Add(item.clip.size);
+        }
+        d.Add(w.color);
+        d.Add(w.size);
+        if (const auto* s = dynamic_cast<const Sprite*>(&w)) {
+            d.Add(std::string_view(s->spriteName()));
+            d.Add(s->fillAmount);
+        } else if (const auto* l = dynamic_cast<const Label*>(&w)) {
+            d.Add(static_cast<std::uint64_t>(l->revision()));
+            d.Add(std::string_view(l->font));
+            d.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(l->fontSize)));
+            d.Add(static_cast<std::uint64_t>(l->align));
+            d.Add(static_cast<std::uint64_t>(l->outline) | static_cast<std::uint64_t>(l->shrinkToFit) << 1);
+            d.Add(l->outlineColor);
+        }
+    }
+    return d.value();
 }
 
 void RenderList::Visit(Node& n, const Transform2D& parent, float alpha, bool clipped, const Rect& clip) {

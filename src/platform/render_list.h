@@ -2,6 +2,7 @@
 // tree. Front-ends paint it; building it allocates nothing once the buffers are warm.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/math.h"
@@ -25,6 +26,11 @@ public:
     // Rebuilds from the given roots (visits active objects only).
     void Build(const std::vector<Node*>& roots);
     const std::vector<DrawItem>& items() const { return items_; }
+    // A digest of everything the list draws: each widget (by uid), in order, with its
+    // transform, alpha, clip and what it shows (sprite name, size, colour, fill; label
+    // text revision, font, size, colour, outline, alignment, fitting). Equal digests: the
+    // same picture, so a front-end need not draw it again.
+    std::uint64_t Fingerprint() const;
 
 private:
     void Visit(Node& n, const Transform2D& parent, float alpha, bool clipped, const Rect& clip);

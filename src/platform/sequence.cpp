@@ -1,6 +1,7 @@
 #include "platform/sequence.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace hd {
 
@@ -66,6 +67,16 @@ bool Scheduler::IsRunning(SequenceHandle h) const {
     for (const auto& e : entries_)
         if (e.state->id == h.id) return !e.stopped && !e.state->done;
     return false;
+}
+
+double Scheduler::NextWake() const {
+    double wake = std::numeric_limits<double>::infinity();
+    for (const auto& e : entries_) {
+        const SequenceState& s = *e.state;
+        if (e.stopped || s.done) continue;
+        wake = std::min(wake, s.waitingFrame ? now_ : std::max(now_, s.wakeTime));
+    }
+    return wake;
 }
 
 void Scheduler::Resume(double now, std::uint64_t frame) {

@@ -136,6 +136,9 @@ public:
     void StopAll();
     bool IsRunning(SequenceHandle h) const;
     std::size_t Count() const { return entries_.size(); }
+    // Game time at which the earliest waiting sequence resumes: Now() for one that waits
+    // for the next frame or whose wait has ended; infinity when none waits.
+    double NextWake() const;
 
     // Resumes every sequence whose wait has ended. Sequences started while this runs
     // are not resumed again in the same call.

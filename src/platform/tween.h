@@ -26,6 +26,7 @@ public:
     // Progress 0..1 of the current play.
     float factor() const { return factor_; }
     bool finished() const { return finished_; }
+    bool Animating() const override { return !finished_; }
 
 protected:
     virtual void Apply(float t) = 0;

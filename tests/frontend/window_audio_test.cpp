@@ -8,6 +8,7 @@
 #include "frontend/frontend.h"
 #include "frontend/mixer_audio.h"
 #include "platform/engine.h"
+#include "platform/tween.h"
 #include "platform/widgets.h"
 
 namespace hd::frontend {
@@ -52,6 +53,63 @@ TEST(WindowTest, HonoursTheEnginesQuitFlag) {
     engine.sceneRoot().AddChild("quitter").AddComponent<QuitAfter>(3);
     EXPECT_EQ(RunWindowed(engine, {360, 640, false}), 0);
     EXPECT_EQ(engine.frameCount(), 3u);
+}
+
+// Reads the window's counts at set frames, changes a label at one and closes at the last.
+struct Watcher : Behaviour {
+    WindowStats* stats;
+    Label* label;
+    int frame = 0;
+    std::uint64_t drawnBeforeIdle = 0, drawnBeforeChange = 0, drawnAfterChange = 0;
+    Watcher(WindowStats* s, Label* l) : stats(s), label(l) {}
+    void Update(float) override {
+        // At frame k, stats count the frames before it.
+        ++frame;
+        if (frame == 8) drawnBeforeIdle = stats->framesDrawn;
+        if (frame == 12) {
+            drawnBeforeChange = stats->framesDrawn;
+            label->SetText("2");
+        }
+        if (frame == 14) {
+            drawnAfterChange = stats->framesDrawn;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    }
+};
+
+TEST(WindowTest, DrawsOnlyFramesWhosePictureChanged) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    for (bool moving : {false, true}) {
+        SCOPED_TRACE(moving ? "a tween runs" : "a still scene");
+        Engine engine;
+        auto& card = engine.sceneRoot().AddChild("card");
+        card.AddComponent<Sprite>().SetSprite("card_bg");
+        if (moving) {
+            auto& tween = card.AddComponent<TweenPosition>();
+            tween.duration = 60.f;
+            tween.to = {300.f, 0.f};
+        }
+        auto& label = engine.sceneRoot().AddChild("count").AddComponent<Label>();
+        label.SetText("3");
+        WindowStats stats;
+        auto& watcher = engine.sceneRoot().AddChild("watcher").AddComponent<Watcher>(&stats, &label);
+        WindowOptions options{360, 640, false};
+        options.stats = &stats;
+        EXPECT_EQ(RunWindowed(engine, options), 0);
+        EXPECT_EQ(stats.frames, 14u);
+        // The first frames are drawn (and again for whatever the window's first events
+        // were); then only frames that show something new.
+        EXPECT_GE(watcher.drawnBeforeIdle, 1u);
+        if (moving) {
+            EXPECT_EQ(watcher.drawnBeforeChange - watcher.drawnBeforeIdle, 4u);
+            EXPECT_EQ(watcher.drawnAfterChange - watcher.drawnBeforeChange, 2u);
+        } else {
+            EXPECT_EQ(watcher.drawnBeforeChange, watcher.drawnBeforeIdle);
+            EXPECT_EQ(watcher.drawnAfterChange - watcher.drawnBeforeChange, 1u);
+        }
+    }
 }
 
 void WriteWav(const std::filesystem::path& file) {

@@ -202,6 +202,18 @@ TEST(PostgresBackendTest, SubtreesKeepApartWhateverTheDatabaseCollation) {
     EXPECT_EQ(store->ReadTree("Stages/1"), (json{{"x", 2}}));
 }
 
+// The backend's own connection settings (time limits, its application name) are defaults:
+// what the location says wins.
+TEST(PostgresBackendTest, LocationSettingsWinOverTheBackendsDefaults) {
+    const std::string custom = Unique("custom_name");
+    auto plain = Connect(SharedPostgres().Location());
+    auto named = Connect(SharedPostgres().Location() + "&application_name=" + custom + "&connect_timeout=3");
+    const std::string counts = "SELECT 1 FROM pg_stat_activity WHERE application_name = ";
+    EXPECT_EQ(OwnerSql("DO $$ BEGIN IF NOT EXISTS (" + counts + "'handduel') THEN RAISE 'no default name'; END IF; END $$"), "");
+    EXPECT_EQ(OwnerSql("DO $$ BEGIN IF NOT EXISTS (" + counts + "'" + custom + "') THEN RAISE 'no custom name'; END IF; END $$"),
+              "");
+}
+
 // ---- what errors show ------------------------------------------------------------------
 
 TEST(PostgresBackendTest, ErrorsNameTheStoreWithoutItsCredentials) {

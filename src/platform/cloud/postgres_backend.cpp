@@ -70,9 +70,15 @@ public:
             if (std::string_view(option->keyword) == "password" && option->val) password_ = option->val;
         PQconninfoFree(options);
 
-        // Defaults first: what the location says overrides them.
-        const std::array<const char*, 4> keys{"connect_timeout", "application_name", "dbname", nullptr};
-        const std::array<const char*, 4> values{"10", "handduel", location.c_str(), nullptr};
+        // Defaults first: what the location says overrides them. The time limits keep the
+        // worker (and so quitting the game, which waits for it) from hanging on a server
+        // that went silent across a network: a connection is given up after 10 s, a
+        // request whose data the peer stops acknowledging after 30 s, and an idle wait for
+        // an answer once keep-alive probes have gone unanswered for about 25 s.
+        const std::array<const char*, 9> keys{"connect_timeout",     "tcp_user_timeout", "keepalives",
+                                              "keepalives_idle",     "keepalives_interval",
+                                              "keepalives_count",    "application_name", "dbname", nullptr};
+        const std::array<const char*, 9> values{"10", "30000", "1", "10", "5", "3", "handduel", location.c_str(), nullptr};
         conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
         if (!conn_) throw BackendError("cannot connect to the cloud store " + redacted_ + ": out of memory");
         PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);

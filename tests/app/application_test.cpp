@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -41,6 +42,54 @@ TEST_F(ApplicationTest, FirstStartStoresANewProfileAndOpensTheFirstScene) {
     }
     SettingsStore stored(dir / "settings.sqlite3");
     EXPECT_FALSE(stored.GetString(PlayerData::kStoreKey).empty());
+}
+
+// The application's cloud client: the embedded file in the data directory by default, or
+// the configured location, which is never logged with its credentials; either way its
+// continuations arrive in the engine's frame.
+TEST_F(ApplicationTest, CloudClientUsesTheConfiguredStoreAndNeverLogsCredentials) {
+    struct Case {
+        const char* what;
+        std::string location;  // empty: the default
+        bool reachable;
+    };
+    const Case cases[] = {
+        {"default", "", true},
+        // Port 9 (discard) refuses at once: the store fails, with no password in the error.
+        {"password in user info and query", "postgresql://game:hunter2@127.0.0.1:9/hand?password=hunter2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        AppConfig config = Config();
+        config.cloudLocation = c.location;
+        Application app(config);
+        ASSERT_TRUE(app.Start()) << app.error();
+        ASSERT_NE(app.context().cloud, nullptr);
+        std::optional<cloud::TransactionReport> written;
+        std::optional<cloud::ReadResult> read;
+        app.context().cloud->Transact("NameData/RankRange_1", [](std::optional<nlohmann::json>& v) {
+            v = nlohmann::json{{"Names", {"Ann"}}};
+            return true;
+        }, [&](cloud::TransactionReport r) { written = std::move(r); });
+        app.context().cloud->Read("NameData", [&](cloud::ReadResult r) { read = std::move(r); });
+        app.context().cloud->WaitForWorker();
+        EXPECT_FALSE(read.has_value()) << "delivered in the frame, not before";
+        app.engine().Frame(1.f / 60);
+        ASSERT_TRUE(written.has_value() && read.has_value());
+        EXPECT_EQ(written->committed, c.reachable) << written->error;
+        EXPECT_EQ(read->ok, c.reachable) << read->error;
+        if (c.reachable) {
+            EXPECT_EQ(read->value, (nlohmann::json{{"RankRange_1", {{"Names", {"Ann"}}}}}));
+            EXPECT_TRUE(std::filesystem::exists(dir / "cloud.sqlite"));
+            EXPECT_TRUE(app.engine().log().Contains("cloud database: sqlite:" + (dir / "cloud.sqlite").string()));
+        } else {
+            EXPECT_TRUE(app.engine().log().Contains("cloud database: postgresql://***@127.0.0.1:9/hand?***"));
+        }
+        for (const std::string& line : app.engine().log().Lines()) EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
+        EXPECT_EQ(read->error.find("hunter2"), std::string::npos) << read->error;
+        EXPECT_EQ(written->error.find("hunter2"), std::string::npos) << written->error;
+    }
 }
 
 TEST_F(ApplicationTest, StoredSoundOffStartsMuted) {

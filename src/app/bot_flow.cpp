@@ -7,6 +7,9 @@
 #include "match/ui_manager.h"
 #include "match_ui/bot_player.h"
 #include "platform/engine.h"
+#include "profile/player_data.h"
+#include "rules/shop.h"
+#include "services/app_context.h"
 
 namespace hd {
 
@@ -68,6 +71,12 @@ bool BotFlow::InMatch(GameEngine& ge, float dt) {
 
 bool BotFlow::InLobby(LobbyManager& lobby) {
     if (lobby.bSearchingGame || lobby.startgame || Shown(lobby.LoadingPanel)) return false;
+    // A hit-point upgrade the player can afford is bought first: the bot wins more.
+    if (const PlayerData* p = AppContext::Of(engine()).profile.get();
+        p && rules::CheckUpgrade(p->hplevel, p->level, p->Gems()) == rules::UpgradeRefusal::None) {
+        if (lobby.page() != LobbyManager::Page::Shop) return Press(engine().Find("btn_Shop"));
+        return Press(engine().Find("btn_Upgrade"));
+    }
     if (lobby.page() != LobbyManager::Page::Main) return Press(engine().Find("btn_Menu"));
     // The richest open channel whose button is in view.
     Node* choice = nullptr;

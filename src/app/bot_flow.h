@@ -1,6 +1,7 @@
 // The built-in bot across the whole game: it presses through every screen the way a
 // player does, by pointer presses on the named objects. On the title it presses start;
-// in the lobby it returns to the main page and chooses the richest open channel in view
+// in the lobby it buys the hit-point upgrade whenever it can afford one, then returns to
+// the main page and chooses the richest open channel in view
 // (never a closed one); in a match the match bot (BotPlayer) plays, and the result screen
 // is read for a moment, its level-up popup closed and its exit button pressed, which
 // leads back to the lobby and the next match. Lives among the persistent objects.

@@ -6,6 +6,7 @@
 
 #include "app/match_preparation.h"
 #include "app/match_start.h"
+#include "app/shop_page.h"
 #include "match_ui/ui_builders.h"
 #include "platform/input.h"
 #include "platform/tween.h"
@@ -34,6 +35,18 @@ const std::string& Text(const Behaviour& b, TextId id) { return AppContext::Of(b
 std::string Grouped(std::int64_t v) { return FormatText("{0:N0}", {static_cast<long long>(v)}); }
 
 rules::ChannelTable Channels() { return rules::kChannelValues; }
+
+std::int64_t GoldOf(const Engine& e) {
+    const AppContext* c = AppContext::Find(&e);
+    return c && c->profile ? c->profile->Gold() : 0;
+}
+
+// Whether the shop's free gold can be earned (a rewarded advert exists); until it can,
+// a player out of gold keeps the lowest channel.
+bool FreeGoldOffered(const Engine& e) {
+    const AppContext* c = AppContext::Find(&e);
+    return c && static_cast<bool>(c->showRewardedAdvert);
+}
 
 bool IsUnder(const Node* n, const Node* ancestor) {
     for (; n; n = n->parent())
@@ -105,9 +118,11 @@ void LobbyManager::ProfileChanged(ProfileChange what) {
         for (Node* b : StartButtons)
             if (auto* buttons = b->GetComponent<LobbyButtons>()) buttons->SetChannelButton();
         SetText(txt_Gold, Grouped(p->Gold()));
+        if (freeGoldRow) freeGoldRow->SetGoods();  // its amount follows the gold in hand
     } else {
         SetText(txt_Gem, Grouped(p->Gems()));
     }
+    if (upgradeButton) upgradeButton->SetButton();
     CheckUpgradeAlarm();
 }
 
@@ -187,12 +202,12 @@ void LobbyManager::ScrollTo(float channel) {
 }
 
 void LobbyManager::CheckStartButtons() {
-    if (const auto resting = rules::RestingChannel(Channels(), AppContext::Of(engine()).profile ? AppContext::Of(engine()).profile->Gold() : 0))
+    if (const auto resting = rules::RestingChannel(Channels(), GoldOf(engine()), FreeGoldOffered(engine())))
         ScrollTo(static_cast<float>(*resting));
 }
 
 bool LobbyManager::CheckGoldLevel(int channel) const {
-    return rules::IsChannelOpen(Channels(), channel, AppContext::Of(engine()).profile ? AppContext::Of(engine()).profile->Gold() : 0);
+    return rules::MayEnterChannel(Channels(), channel, GoldOf(engine()), FreeGoldOffered(engine()));
 }
 
 void LobbyManager::GenerateMatch(int channel) {
@@ -341,7 +356,7 @@ void LobbyButtons::SetChannelButton() {
         txt_EXP_Bonus->node().SetActive(bonus.has_value());
         if (bonus) txt_EXP_Bonus->SetText(FormatText(Text(*this, TextId::ChannelExpBonus), {*bonus}));
     }
-    const bool open = rules::IsChannelOpen(Channels(), id, AppContext::Of(engine()).profile ? AppContext::Of(engine()).profile->Gold() : 0);
+    const bool open = rules::MayEnterChannel(Channels(), id, GoldOf(engine()), FreeGoldOffered(engine()));
     if (auto* s = node().GetComponent<Sprite>()) s->color = Color{1.f, 1.f, 1.f, open ? 1.f : 0.5f};
 }
 
@@ -371,9 +386,13 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     lobby.txt_AccountEXP->size = {420.f, 28.f};
     lobby.txt_AccountEXP->outline = true;
     AddSprite(status, "GoldIcon", "Coin", {-290.f, -80.f}, {44.f, 44.f}, 3);
+    lobby.img_Gold_Position = &status.AddChild("img_Gold_Position");
+    lobby.img_Gold_Position->localPosition = {-290.f, -80.f};
     lobby.txt_Gold = &AddLabel(status, "txt_Gold", "", {-150.f, -80.f}, 28, 4, kGold);
     lobby.txt_Gold->size = {230.f, 40.f};
     AddSprite(status, "GemIcon", "Gem", {60.f, -80.f}, {44.f, 44.f}, 3);
+    lobby.img_Gem_Position = &status.AddChild("img_Gem_Position");
+    lobby.img_Gem_Position->localPosition = {60.f, -80.f};
     lobby.txt_Gem = &AddLabel(status, "txt_Gem", "", {200.f, -80.f}, 28, 4, Color::FromRgb24(0x8FD8FF));
     lobby.txt_Gem->size = {230.f, 40.f};
     // Free gold for testing, only in developer mode: players never get it.
@@ -405,26 +424,9 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     lobby.StartList_Scroll = &scroll;
     lobby.Channel_grid = &grid;
 
-    // The shop and settings pages are frames here; their contents come with the shop and
-    // the settings.
     Node& shop = pages.AddChild("Shop");
     lobby.Shop = &shop;
-    AddSprite(shop, "Back", "panel", {0.f, -20.f}, {680.f, 760.f}, 2);
-    Node& shopList = shop.AddChild("ShopList_Panel");
-    shopList.AddComponent<Panel>().clip = true;
-    shopList.AddChild("List_Blank");
-    const std::array<std::pair<const char*, TextId>, 3> sections{
-        {{"txt_GoldTitle", TextId::GoldSection}, {"txt_GemTitle", TextId::GemsSection},
-         {"txt_UpgradeTitle", TextId::UpgradeSection}}};
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        Label& l = AddLabel(shopList, sections[i].first, "", {0.f, 250.f - static_cast<float>(i) * 220.f}, 34, 6);
-        l.outline = true;
-        lobby.pageTitles.push_back(&l);
-        lobby.pageTitleTexts.push_back(sections[i].second);
-    }
-    lobby.Upgrade_Alarm = &AddSprite(shopList, "Upgrade_Alarm", "circle", {250.f, -190.f}, {30.f, 30.f}, 7,
-                                     Color::FromRgb24(0xE0463C))
-                               .node();
+    BuildShopPage(engine, camera, shop, lobby);
     shop.SetActive(false);
     Node& setting = pages.AddChild("Setting");
     lobby.Setting = &setting;

@@ -37,6 +37,9 @@ std::optional<TabBarLayout> MenuLayout(std::string_view buttonName);
 float ChannelButtonScale(float canvasX);
 
 class LobbyButtons;
+class ParticleMove;
+class ShopList;
+class UpgradeButton;
 
 // The lobby's controller, one per lobby scene.
 class LobbyManager : public Behaviour {
@@ -68,6 +71,16 @@ public:
     Sprite* img_Rank = nullptr;
     Node* Shop_Alarm = nullptr;
     Node* Upgrade_Alarm = nullptr;
+    // The shop page's rows and upgrade button (app/shop_page.h), and the coin flights to
+    // the gold and gem counters.
+    std::vector<ShopList*> shopRows;
+    ShopList* freeGoldRow = nullptr;
+    ShopList* freeGemRow = nullptr;
+    UpgradeButton* upgradeButton = nullptr;
+    ParticleMove* Particle_Gold = nullptr;
+    ParticleMove* Particle_Gem = nullptr;
+    Node* img_Gold_Position = nullptr;
+    Node* img_Gem_Position = nullptr;
     Node* LoadingPanel = nullptr;
     std::vector<Label*> pageTitles;  // with the text index each shows, below
     std::vector<TextId> pageTitleTexts;

@@ -7,15 +7,19 @@ namespace hd::rules {
 
 bool IsChannelOpen(ChannelTable channels, int channel, std::int64_t gold) {
     if (channel < 0 || static_cast<std::size_t>(channel) >= channels.size()) return false;
-    if (channel == 0 && gold < channels[0][1]) return true;  // no window admits the player
     if (gold < channels[static_cast<std::size_t>(channel)][1]) return false;
     const auto richer = static_cast<std::size_t>(channel) + kChannelWindow;
     return richer >= channels.size() || gold < channels[richer][1];
 }
 
-std::optional<int> RestingChannel(ChannelTable channels, std::int64_t gold) {
+bool MayEnterChannel(ChannelTable channels, int channel, std::int64_t gold, bool freeGoldOffered) {
+    if (IsChannelOpen(channels, channel, gold)) return true;
+    return channel == 0 && !channels.empty() && gold < channels[0][1] && !freeGoldOffered;
+}
+
+std::optional<int> RestingChannel(ChannelTable channels, std::int64_t gold, bool freeGoldOffered) {
     for (auto c = static_cast<int>(channels.size()) - 1; c >= 0; --c)
-        if (IsChannelOpen(channels, c, gold)) return c;
+        if (MayEnterChannel(channels, c, gold, freeGoldOffered)) return c;
     return std::nullopt;
 }
 

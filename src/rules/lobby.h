@@ -23,13 +23,19 @@ inline constexpr int kChannelWindow = 3;
 
 // Whether `channel` is open to a player holding `gold`: at least its entry gold, and
 // below the entry gold of the channel kChannelWindow above it where there is one. A
-// player below the lowest entry gold, whom no window admits, may still enter the lowest
-// channel, so that losing one's gold never locks the lobby. A channel outside the table
-// is closed.
+// channel outside the table is closed.
 bool IsChannelOpen(ChannelTable channels, int channel, std::int64_t gold);
 
-// The channel the list rests on: the richest open one; none when no channel is open.
-std::optional<int> RestingChannel(ChannelTable channels, std::int64_t gold);
+// Whether a player holding `gold` may enter `channel`: an open channel, or, for a
+// player below the lowest entry gold whom no window admits, the lowest channel as long
+// as the shop offers no free gold (`freeGoldOffered` false: no rewarded advert to earn
+// it with). Either way losing one's gold never locks the lobby: the shop's free gold
+// lifts any player to the lowest entry gold.
+bool MayEnterChannel(ChannelTable channels, int channel, std::int64_t gold, bool freeGoldOffered);
+
+// The channel the list rests on: the richest one the player may enter; none when there
+// is none.
+std::optional<int> RestingChannel(ChannelTable channels, std::int64_t gold, bool freeGoldOffered);
 
 // The experience bonus in percent a channel adds to the match experience and shows on
 // its button: (channel - 3) * 10 from channel 4 on; none (no label) below.

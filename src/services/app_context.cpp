@@ -73,6 +73,22 @@ void AppContext::CreditOfflineTime() {
     if (profile) profile->CreditOfflineTime(PlayerData::NowTicks());
 }
 
+bool AppContext::OpenUrl(const std::string& url) {
+    Engine* e = engine();
+    if (!openUrl) {
+        if (e) e->log().Write("link not opened (no desktop handler in this run): " + url);
+        return false;
+    }
+    const bool opened = openUrl(url);
+    if (e) {
+        if (opened)
+            e->log().Write("link opened: " + url);
+        else
+            e->log().Write("link could not be opened: " + url);
+    }
+    return opened;
+}
+
 // ---- sound --------------------------------------------------------------------------------
 
 void AppContext::PlaySound(SoundId id) {

@@ -23,6 +23,7 @@
 #include "profile/player_data.h"
 #include "services/language.h"
 #include "services/localization_text.h"
+#include "services/service_config.h"
 #include "services/sound_id.h"
 #include "services/text_id.h"
 
@@ -41,8 +42,8 @@ struct GameTexts {
 };
 
 // Entries of the Strings document the screens use (indices 0 to kStringsCount - 1).
-inline constexpr std::size_t kStringsCount = 134;
-static_assert(static_cast<std::size_t>(TextId::JokerButton) + 1 == kStringsCount);
+inline constexpr std::size_t kStringsCount = 142;
+static_assert(static_cast<std::size_t>(TextId::LeaderboardUnavailable) + 1 == kStringsCount);
 
 // Loads the Strings, Tutorials and Shop documents in `language`, in this order. Throws
 // TextDocumentError naming the document when one is missing or malformed, or when
@@ -112,6 +113,22 @@ public:
     // Submits a score to a leaderboard of the game services (score, board index);
     // unset: nothing is sent.
     std::function<void(std::int64_t, int)> sendLeaderBoardScore;
+
+    // ---- outside services --------------------------------------------------------------------
+    ServiceConfig services;  // addresses and identifiers of the outside services
+    enum class AdvertReward { FreeGold = 0, FreeGems = 1 };
+    // Shows a rewarded advert for `reward`; the advert, once watched to its end, grants it
+    // (GrantAdvertReward, app/shop_page.h). Unset until the advert clients exist: the
+    // shop's free rows then say that no advert is available, and a player out of gold may
+    // still enter the lowest channel (rules::MayEnterChannel).
+    std::function<void(AdvertReward)> showRewardedAdvert;
+    // Opens the leaderboard of the game services; unset until they exist.
+    std::function<void()> showLeaderBoard;
+    // Opens a link (mailto:, http:, https:) with the desktop's handler without waiting for
+    // it; false when it cannot be opened. Unset (tests, headless runs): nothing is opened.
+    std::function<bool(const std::string&)> openUrl;
+    // Opens `url` through openUrl and logs what became of it; nothing else changes.
+    bool OpenUrl(const std::string& url);
 
     // ---- sound ----------------------------------------------------------------------------
     // The kept sound player (the first one created; later ones destroy themselves), its

@@ -130,6 +130,14 @@ enum class TextId : std::size_t {
     HandRankingsFooter = 131,  // combination list: how hands compare and what combining costs, below the rows
     HandRankingsClose = 132,  // combination list: close button
     JokerButton = 133,  // game screen: joker button, {0} = its price in gems
+    StatusWinRateValue = 134,  // status: win rate, {0} = percent, {1} = wins, {2} = losses
+    StatusAccountLevelValue = 135,  // status: account level, {0} = level
+    TimeSeconds = 136,  // play time under a minute, {0} = seconds
+    TimeMinutesSeconds = 137,  // play time under an hour and the free-gem wait, {0} = minutes, {1} = seconds
+    TimeHoursMinutesSeconds = 138,  // play time under a day, {0} = hours, {1} = minutes, {2} = seconds
+    TimeDaysHoursMinutesSeconds = 139,  // play time of a day or more, {0} = days, then hours, minutes, seconds
+    StatusClose = 140,  // status popup: close button
+    LeaderboardUnavailable = 141,  // notice: the leaderboard cannot be shown now
 };
 
 // The title of channel `channel` (0 to 11).

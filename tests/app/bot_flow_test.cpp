@@ -22,6 +22,8 @@
 #include "rules/channel_tables.h"
 #include "rules/lobby.h"
 #include "services/app_context.h"
+#include "services/text_id.h"
+#include "platform/widgets.h"
 
 namespace hd {
 namespace {
@@ -37,11 +39,14 @@ TEST_F(BotFlowTest, PlaysMatchAfterMatchThroughEveryScreenChoosingOnlyOpenChanne
         std::optional<std::int64_t> gold;  // none: as a new profile starts
         float seconds;
         int minMatches;
+        int level = 1;        // account level at the start
+        std::int64_t gems = 0;
     };
     const Case cases[] = {
         {"new player, an hour", std::nullopt, 3600.f, 6},
         {"no gold at all", 0, 600.f, 2},
         {"rich: many channels open", 2'000'000'000, 600.f, 2},
+        {"gems for upgrades", std::nullopt, 300.f, 1, 4, 1'000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -60,6 +65,8 @@ TEST_F(BotFlowTest, PlaysMatchAfterMatchThroughEveryScreenChoosingOnlyOpenChanne
                 if (profile.Gold() > *c.gold) profile.SpendGold(profile.Gold() - *c.gold);
                 profile.GainGold(*c.gold - profile.Gold());
             }
+            profile.level = c.level;
+            profile.GainGems(c.gems);
             const int matchesBefore = profile.matches;
             bool inMatch = false;
             bool inLobby = false;  // since the last match: a new player's first match starts from the title
@@ -68,9 +75,16 @@ TEST_F(BotFlowTest, PlaysMatchAfterMatchThroughEveryScreenChoosingOnlyOpenChanne
             const auto frames = static_cast<long long>(c.seconds / kDt);
             for (long long i = 0; i < frames; ++i) {
                 engine.Frame(kDt);
-                if (auto* lobby = engine.sceneRoot().GetComponentInChildren<LobbyManager>()) {
-                    // A closed channel's press would open the shop page.
-                    ASSERT_EQ(lobby->page(), LobbyManager::Page::Main) << "frame " << i;
+                if (engine.sceneRoot().GetComponentInChildren<LobbyManager>()) {
+                    // A closed channel's press would show its notice (the bot visits the
+                    // shop page for its upgrades only).
+                    for (const auto& ref : app.context().noticePool) {
+                        const Node* n = ref.get();
+                        const auto* label = n && n->activeSelf() ? n->GetComponentInChildren<Label>() : nullptr;
+                        if (label) {
+                            ASSERT_NE(label->text(), app.context().Text(TextId::ChannelClosed)) << "frame " << i;
+                        }
+                    }
                     lobbyGold = profile.Gold();
                     inLobby = true;
                 }
@@ -79,7 +93,8 @@ TEST_F(BotFlowTest, PlaysMatchAfterMatchThroughEveryScreenChoosingOnlyOpenChanne
                     inLobby = false;
                     const int channel = app.context().betLevel;
                     channels.insert(channel);
-                    EXPECT_TRUE(rules::IsChannelOpen(rules::kChannelValues, channel, lobbyGold))
+                    EXPECT_TRUE(rules::MayEnterChannel(rules::kChannelValues, channel, lobbyGold,
+                                                       static_cast<bool>(app.context().showRewardedAdvert)))
                         << "channel " << channel << " with " << lobbyGold << " gold";
                 }
                 inMatch = running;
@@ -96,6 +111,10 @@ TEST_F(BotFlowTest, PlaysMatchAfterMatchThroughEveryScreenChoosingOnlyOpenChanne
             if (c.gold && *c.gold > 1'000'000) {
                 ASSERT_FALSE(channels.empty());
                 EXPECT_GT(*channels.rbegin(), 0) << "a rich player is not kept to the lowest channel";
+            }
+            // Every upgrade the gems paid for was bought, up to the account level.
+            if (c.gems >= 1'000) {
+                EXPECT_EQ(profile.hplevel, profile.level);
             }
             std::string why;
             EXPECT_TRUE(app.FinishSaving(&why)) << why;

@@ -21,7 +21,7 @@ const rules::ChannelTable kTable{rules::kChannelValues};
 
 // Every channel's window as the lobby announces it: open from `from` up to `to`
 // inclusive; the top three have no upper bound. Below channel 0's entry gold no window
-// admits the player, who may still enter channel 0 (tested below).
+// admits the player (what such a player may enter is tested below).
 struct Window {
     int channel;
     std::int64_t from;
@@ -38,9 +38,7 @@ TEST(ChannelWindows, EachChannelOpensAndClosesAtItsBounds) {
     ASSERT_EQ(kTable.size(), std::size(kWindows));
     for (const Window& w : kWindows) {
         SCOPED_TRACE("channel " + std::to_string(w.channel));
-        if (w.channel > 0) {
-            EXPECT_FALSE(IsChannelOpen(kTable, w.channel, w.from - 1));
-        }
+        EXPECT_FALSE(IsChannelOpen(kTable, w.channel, w.from - 1));
         EXPECT_TRUE(IsChannelOpen(kTable, w.channel, w.from));
         if (w.to) {
             EXPECT_TRUE(IsChannelOpen(kTable, w.channel, *w.to));
@@ -58,8 +56,9 @@ TEST(ChannelWindows, OpenChannelsAndWhereTheListRests) {
         std::optional<int> resting;
     };
     const Case cases[] = {
-        {0, {0}, 0},                           // out of gold: the lowest channel stays open
-        {99, {0}, 0},
+        {0, {}, std::nullopt},                 // out of gold: no window admits the player
+        {99, {}, std::nullopt},
+        {100, {0}, 0},
         {2'000, {0}, 0},                       // a new profile
         {3'000, {0, 1}, 1},
         {9'999, {0, 1, 2}, 2},
@@ -68,22 +67,42 @@ TEST(ChannelWindows, OpenChannelsAndWhereTheListRests) {
         {4'999'999, {8, 9, 10}, 10},
         {6'000'000, {9, 10, 11}, 11},          // channel 8 closed: 6,000,000 >= 5,000,000
         {INT64_MAX, {9, 10, 11}, 11},
-        {-5, {0}, 0},
+        {-5, {}, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("gold " + std::to_string(c.gold));
-        std::vector<int> open;
-        for (int ch = 0; ch < static_cast<int>(kTable.size()); ++ch)
+        std::vector<int> open, enterable;
+        for (int ch = 0; ch < static_cast<int>(kTable.size()); ++ch) {
             if (IsChannelOpen(kTable, ch, c.gold)) open.push_back(ch);
+            if (rules::MayEnterChannel(kTable, ch, c.gold, true)) enterable.push_back(ch);
+        }
         EXPECT_EQ(open, c.open);
-        EXPECT_EQ(rules::RestingChannel(kTable, c.gold), c.resting);
+        // With the shop's free gold on offer only the windows count.
+        EXPECT_EQ(enterable, c.open);
+        EXPECT_EQ(rules::RestingChannel(kTable, c.gold, true), c.resting);
     }
+}
+
+// Without free gold in the shop (no rewarded advert to earn it), a player below the
+// lowest entry gold may still enter the lowest channel and nothing else, so losing one's
+// gold never locks the lobby; from 100 gold on the windows alone decide.
+TEST(ChannelWindows, OutOfGoldWithoutFreeGoldTheLowestChannelStaysEnterable) {
+    for (std::int64_t gold : {std::int64_t{INT64_MIN}, std::int64_t{-5}, std::int64_t{0}, std::int64_t{99}}) {
+        SCOPED_TRACE("gold " + std::to_string(gold));
+        for (int ch = 0; ch < static_cast<int>(kTable.size()); ++ch)
+            EXPECT_EQ(rules::MayEnterChannel(kTable, ch, gold, false), ch == 0) << ch;
+        EXPECT_EQ(rules::RestingChannel(kTable, gold, false), 0);
+    }
+    for (std::int64_t gold : {std::int64_t{100}, std::int64_t{10'000}, std::int64_t{6'000'000}})
+        for (int ch = 0; ch < static_cast<int>(kTable.size()); ++ch)
+            EXPECT_EQ(rules::MayEnterChannel(kTable, ch, gold, false), IsChannelOpen(kTable, ch, gold)) << gold << " " << ch;
+    EXPECT_FALSE(rules::MayEnterChannel({}, 0, 0, false));
 }
 
 TEST(ChannelWindows, ChannelsOutsideTheTableAreClosed) {
     for (int ch : {-1, 12, INT_MIN, INT_MAX}) EXPECT_FALSE(IsChannelOpen(kTable, ch, 10'000'000)) << ch;
     EXPECT_FALSE(IsChannelOpen({}, 0, 10'000'000));
-    EXPECT_EQ(rules::RestingChannel({}, 10'000'000), std::nullopt);
+    EXPECT_EQ(rules::RestingChannel({}, 10'000'000, false), std::nullopt);
 }
 
 TEST(ChannelBonus, LabelFromChannelFourOn) {

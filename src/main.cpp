@@ -14,6 +14,7 @@
 #include "app/monkey.h"
 #include "app/simulate_command.h"
 #include "frontend/frontend.h"
+#include "services/service_config.h"
 
 namespace {
 
@@ -66,7 +67,22 @@ int RunGame(const hd::PlayOptions& o) {
     config.seed = o.monkey ? std::optional<std::uint64_t>(monkeySeed) : o.seed;
     config.bot = o.bot;
     config.developerMode = o.developer;
+    // The outside services: the file, then the command line's overrides.
+    hd::ServiceConfigRead services = hd::ReadServiceConfig(o.serviceConfig ? *o.serviceConfig : hd::DefaultServiceConfigPath());
+    hd::ApplyServiceOverrides(services, o.serviceOverrides);
+    // The cloud: --cloud, else HANDDUEL_CLOUD (both read into o.cloud), else the services
+    // file's, else the default.
     config.cloudLocation = o.cloud;
+    if (config.cloudLocation.empty() && !services.config.cloud.empty()) {
+        if (std::string error = hd::CheckCloudLocation("the services' cloud", services.config.cloud); error.empty())
+            config.cloudLocation = services.config.cloud;
+        else
+            services.problems.push_back(error + "; the default applies");
+    }
+    for (const auto& line : services.problems) std::fprintf(stderr, "handduel: %s\n", line.c_str());
+    config.services = services.config;
+    config.serviceProblems = services.problems;
+    config.openLinks = !o.headless;
     hd::Application app(config);
     app.engine().log().SetEcho(o.verbose);
     if (!app.Start()) {

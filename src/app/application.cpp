@@ -68,6 +68,17 @@ bool Application::Start() {
 
     context_.language = config_.language ? *config_.language : SystemLanguage();
     context_.developerMode = config_.developerMode;
+    context_.services = config_.services;
+    for (const auto& line : config_.serviceProblems) engine_.log().Write("outside services: " + line);
+    if (config_.openLinks) {
+        urlOpener_ = std::make_unique<UrlOpener>();
+        context_.openUrl = [this](const std::string& url) {
+            std::string why;
+            if (urlOpener_->Open(url, &why)) return true;
+            engine_.log().Write("cannot open a link: " + why);
+            return false;
+        };
+    }
     engine_.defaultFont = FontForLanguage(context_.language);
     context_.soundOff = settings_->GetInt("SoundOff", 0) != 0;
 

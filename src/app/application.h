@@ -12,6 +12,7 @@
 #include "platform/data_dir_lock.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
+#include "platform/url_opener.h"
 #include "services/app_context.h"
 
 namespace hd {
@@ -25,6 +26,9 @@ struct AppConfig {
     bool developerMode = false;                    // developer buttons (AppContext::developerMode)
     // The cloud database (CloudClient location); empty: sqlite:<dataDir>/cloud.sqlite.
     std::string cloudLocation;
+    ServiceConfig services;                        // the outside services (AppContext::services)
+    std::vector<std::string> serviceProblems;      // what reading them found wrong, logged at start
+    bool openLinks = false;                        // links open with the desktop's handler (a window)
 };
 
 // --data-dir, else $XDG_DATA_HOME/handduel, else ~/.local/share/handduel.
@@ -64,6 +68,8 @@ private:
     std::unique_ptr<DataDirLock> dataDirLock_;
     // Declared before the engine so that it outlives the scene objects' destroy steps.
     std::unique_ptr<SettingsStore> settings_;
+    // Opens links for the context (openLinks); outlives both.
+    std::unique_ptr<UrlOpener> urlOpener_;
     // Attached to the engine; declared before it so that it outlives the scene objects.
     AppContext context_;
     Engine engine_;

@@ -114,7 +114,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
     // Values are read as text and checked below, so every bad value gets the same kind of
     // message and status.
-    std::string dataDir, lang, resources, seconds, screenshot, seed;
+    std::string dataDir, lang, resources, seconds, screenshot, seed, serviceConfig;
     PlayOptions& play = result.play;
     auto* dataDirOption = cli.add_option("--data-dir", dataDir, "Where the profile and settings live")->type_name("DIR");
     auto* langOption =
@@ -140,6 +140,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                                    "(default: sqlite:<data dir>/cloud.sqlite; also the environment variable ") +
                            kCloudEnvironmentVariable + ", which this flag overrides)")
             ->type_name("URL");
+    auto* configOption = cli.add_option("--config", serviceConfig,
+                                        "Settings of the outside services (default: "
+                                        "$XDG_CONFIG_HOME/handduel/services.conf, else ~/.config/handduel/services.conf)")
+                             ->type_name("FILE");
+    cli.add_option("--service", play.serviceOverrides,
+                   "Overrides one setting of the outside services, over the file (repeatable; keys as in the file)")
+        ->type_name("KEY=VALUE")
+        ->expected(1)
+        ->take_all();
     cli.add_flag("--monkey", play.monkey,
                  "With --headless: play every screen with random input, check the game's rules after every "
                  "frame, print a JSON summary (non-zero status on a failure); without --data-dir on a fresh "
@@ -192,6 +201,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             if (!play.headless) throw UsageError("--seconds needs --headless");
         }
         if (*seedOption) play.seed = ParseWhole<std::uint64_t>("--seed", seed, 0, UINT64_MAX);
+        if (*configOption) play.serviceConfig = ParsePath("--config", serviceConfig, "a file name");
         if (*screenshotOption) {
             play.screenshot = ParsePath("--screenshot", screenshot, "a file name");
             if (!play.headless) throw UsageError("--screenshot needs --headless");

@@ -40,6 +40,8 @@ struct PlayOptions {
     // --cloud, else $HANDDUEL_CLOUD: sqlite:PATH or postgresql://…; empty: the embedded
     // store in the data directory. May hold a password: never log or print it as it is.
     std::string cloud;
+    std::optional<std::filesystem::path> serviceConfig;  // --config; empty: DefaultServiceConfigPath()
+    std::vector<std::string> serviceOverrides;       // --service KEY=VALUE, in order
 };
 
 struct EvalOptions {

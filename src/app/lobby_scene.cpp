@@ -6,6 +6,7 @@
 
 #include "app/match_preparation.h"
 #include "app/match_start.h"
+#include "app/settings_page.h"
 #include "app/shop_page.h"
 #include "match_ui/ui_builders.h"
 #include "platform/input.h"
@@ -430,11 +431,7 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     shop.SetActive(false);
     Node& setting = pages.AddChild("Setting");
     lobby.Setting = &setting;
-    AddSprite(setting, "Back", "panel", {0.f, -20.f}, {680.f, 760.f}, 2);
-    Label& settingTitle = AddLabel(setting, "txt_Settings_Title", "", {0.f, 300.f}, 40, 6);
-    settingTitle.outline = true;
-    lobby.pageTitles.push_back(&settingTitle);
-    lobby.pageTitleTexts.push_back(TextId::SettingsTab);
+    BuildSettingsPage(camera, setting, lobby);
     setting.SetActive(false);
 
     // The tab bar: 0 shop, 1 main, 2 settings.

@@ -80,6 +80,8 @@ void BarFill(const Ctx& c);
 void TierEmblem(const Ctx& c, int tier);
 void ShopGoods(const Ctx& c, int index, bool gems);
 void Arrow(const Ctx& c);
+// A loudspeaker with sound waves, or struck through in red when `off`.
+void Speaker(const Ctx& c, bool off);
 void Shadow(const Ctx& c);
 void PlainRoundRect(const Ctx& c);
 

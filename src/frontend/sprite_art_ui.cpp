@@ -347,6 +347,31 @@ void Arrow(const Ctx& c) {
     c.canvas.Fill(arrow, c.VGrad(Gray(1.f), Gray(0.82f)));
 }
 
+void Speaker(const Ctx& c, bool off) {
+    float u = c.u;
+    const Vec2 pts[] = {{-0.44f, -0.15f}, {-0.2f, -0.15f}, {0.06f, -0.4f}, {0.06f, 0.4f}, {-0.2f, 0.15f}, {-0.44f, 0.15f}};
+    std::array<Vec2, 6> v{};
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = pts[i] * u;
+    auto body = [=](Vec2 p) { return sdf::Polygon(p, v.data(), v.size()); };
+    float o = std::max(1.5f * c.px, 0.04f * u);
+    c.canvas.Fill([=](Vec2 p) { return body(p) - o; }, Gray(0.15f));
+    c.canvas.Fill(body, c.VGrad(Gray(1.f), Gray(0.85f)));
+    if (off) {
+        auto slash = [=](Vec2 p) { return sdf::Segment(p, Vec2{-0.34f, -0.34f} * u, Vec2{0.34f, 0.34f} * u) - 0.07f * u; };
+        c.canvas.Fill([=](Vec2 p) { return slash(p) - o; }, Gray(0.15f));
+        c.canvas.Fill(slash, Hex(0xE04646));
+        return;
+    }
+    // Two waves: rings around the cone's mouth, right of it only.
+    for (float r : {0.2f, 0.36f}) {
+        auto wave = [=](Vec2 p) {
+            const float ring = std::fabs(sdf::Len(p - Vec2{0.06f * u, 0.f}) - r * u) - 0.045f * u;
+            return std::max(ring, 0.14f * u - p.x);
+        };
+        c.canvas.Fill(wave, Gray(1.f));
+    }
+}
+
 void Shadow(const Ctx& c) {
     c.canvas.Fill([](Vec2) { return -1e6f; },
                   [=](Vec2 p) {

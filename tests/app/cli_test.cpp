@@ -201,5 +201,47 @@ TEST(CommandLine, MissingTextDocumentStopsStartUpNamingIt) {
     std::filesystem::remove_all(dir);
 }
 
+// The cloud location: --cloud, else HANDDUEL_CLOUD, else the services file, else the
+// embedded store in the data directory; a bad location in the file is reported (without
+// the value, which may hold a password) and the default applies.
+TEST(CommandLine, CloudLocationFromFlagEnvironmentFileOrDefault) {
+    const auto dir = std::filesystem::temp_directory_path() / ("hd_cli_cloud_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "file.sqlite").string();
+    const std::string env = (dir / "env.sqlite").string();
+    const std::string flag = (dir / "flag.sqlite").string();
+    const std::string def = (dir / "data" / "cloud.sqlite").string();
+    {
+        std::ofstream(dir / "good.conf") << "cloud = sqlite:" << file << "\n";
+        std::ofstream(dir / "bad.conf") << "cloud = ftp://user:secret@host/db\n";
+    }
+    struct Case {
+        const char* what;
+        std::string conf, env, flag, expected;
+    };
+    const Case cases[] = {
+        {"file", "good.conf", "", "", file},
+        {"environment over file", "good.conf", env, "", env},
+        {"flag over all", "good.conf", env, flag, flag},
+        {"no file", "missing.conf", "", "", def},
+        {"bad file value", "bad.conf", "", "", def},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string args = "--headless --seconds 0.1 -v --data-dir " + (dir / "data").string() + " --config " +
+                           (dir / c.conf).string();
+        if (!c.flag.empty()) args += " --cloud sqlite:" + c.flag;
+        const CliRun r = RunBinary(args, c.env.empty() ? "unset HANDDUEL_CLOUD; " : "HANDDUEL_CLOUD=sqlite:" + c.env + " ");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("cloud database: sqlite:" + c.expected), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("secret"), std::string::npos) << r.err;
+        if (c.conf == "bad.conf") {
+            EXPECT_NE(r.err.find("the default applies"), std::string::npos) << r.err;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace hd

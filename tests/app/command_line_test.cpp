@@ -253,3 +253,21 @@ TEST(CommandLineParser, BadValuesAreOneLineUsageErrors) {
 
 }  // namespace
 }  // namespace hd
+
+namespace hd {
+namespace {
+
+TEST(CommandLineParser, ServiceConfigFileAndOverrides) {
+    CommandLine c = Parse({"--config", "/etc/hd.conf", "--service", "store_page=https://a.example", "--headless",
+                           "--service", "leaderboard=weekly"});
+    ASSERT_EQ(c.command, Command::Play) << c.message;
+    ASSERT_TRUE(c.play.serviceConfig);
+    EXPECT_EQ(*c.play.serviceConfig, std::filesystem::path("/etc/hd.conf"));
+    EXPECT_EQ(c.play.serviceOverrides, (std::vector<std::string>{"store_page=https://a.example", "leaderboard=weekly"}));
+    EXPECT_TRUE(c.play.headless);
+    EXPECT_FALSE(Parse({}).play.serviceConfig);
+    EXPECT_EQ(Parse({"--config", ""}).status, kUsageErrorStatus);
+}
+
+}  // namespace
+}  // namespace hd

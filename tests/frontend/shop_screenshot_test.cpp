@@ -92,5 +92,9 @@ void Shoot(const char* name, std::initializer_list<const char*> buttons) {
 
 TEST(ShopScreenshot, ShopPage) { Shoot("shop", {"btn_Shop"}); }
 
+TEST(ShopScreenshot, SettingsPage) { Shoot("settings", {"btn_Setting"}); }
+
+TEST(ShopScreenshot, StatusPopup) { Shoot("status", {"btn_Setting", "btn_Status"}); }
+
 }  // namespace
 }  // namespace hd

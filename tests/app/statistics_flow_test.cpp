@@ -27,6 +27,7 @@
 #include "platform/cloud/cloud_client.h"
 #include "platform/cloud/sqlite_backend.h"
 #include "services/name_registry.h"
+#include "support/postgres_server.h"
 
 namespace hd {
 namespace {
@@ -321,6 +322,43 @@ INSTANTIATE_TEST_SUITE_P(
                       FallbackCase{"cache_of_the_wrong_shape", std::string("{\"Stage\": {}}"), 0,
                                    "cached statistics ignored"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// On the throwaway PostgreSQL server of the test run, stopped before the lobby's read: the
+// match opens on the fixed tables, nothing crashes, and once the server is back the turn's
+// line-up is merged into it through the same client.
+class PostgresStoppedTest : public RankedMatchTest {
+protected:
+    void TearDown() override {
+        RankedMatchTest::TearDown();
+        if (!test::SharedPostgres().running()) test::SharedPostgres().StartServer();
+    }
+};
+
+TEST_F(PostgresStoppedTest, MatchOpensWithoutTheServerAndItsTurnLandsOnceTheServerIsBack) {
+    test::PostgresServer& server = test::SharedPostgres();
+    const std::string node = statistics::StagePath(statistics::RangePath(1), 1);
+    auto version = [&] {
+        auto backend = cloud::OpenBackend(server.Location());
+        backend->EnsureSchema();
+        return backend->ReadNode(node).version;
+    };
+    const std::int64_t before = version();
+
+    server.StopServer();
+    OpenLobby(server.Location(), 1);
+    ChooseChannel();
+    const CollectiveDeck* deck = context().collectiveStatistics.get();
+    ASSERT_NE(deck, nullptr);
+    EXPECT_TRUE(deck->Stage.empty());
+    EXPECT_TRUE(engine().log().Contains("statistics of DeckData/RankRange_1 not read"));
+    for (const std::string& line : engine().log().Lines()) EXPECT_EQ(line.find(server.ownerPassword()), std::string::npos) << line;
+
+    server.StartServer();
+    GameEngine& ge = EndPreparation();
+    EXPECT_EQ(ge.state->enemy_hands.size(), 2u);
+    context().cloud->WaitForWorker();
+    EXPECT_EQ(version(), before + 1) << "the first turn's line-up was not merged";
+}
 
 // A store that does not answer: the match opens after the time limit without its
 // statistics, and the answer that comes later changes nothing.

@@ -232,7 +232,7 @@ void JokerMark(const Ctx& c) {
 }
 
 void RankMark(const Ctx& c, int rank) {
-    static const std::array<std::uint32_t, 9> kColours{0xA6A6A6, 0xC8AAFF, 0x64FF8C, 0x3278FF, 0xFFFF3C,
+    static const std::array<std::uint32_t, 9> kColours{0xA6A6A6, 0xC8AAFF, 0x64FF8C, 0x3264FA, 0xFFFF3C,
                                                       0xFF50FF, 0xFF0000, 0xFF0000, 0xFFC83C};
     static const std::array<const char*, 9> kNames{"1P", "2P", "3K", "ST", "FL", "FH", "4K", "SF", "SF"};
     bool known = rank >= 2 && rank <= 10;

@@ -28,8 +28,9 @@ const Color kBlack{0.f, 0.f, 0.f, 1.f};
 
 Color Rgb(int r, int g, int b) { return {r / 255.f, g / 255.f, b / 255.f, 1.f}; }
 
-// Border colours of combined cards by rank 2 to 8.
-const std::array<Color, 7> kRankColours{Rgb(166, 166, 166), Rgb(200, 170, 255), Rgb(100, 255, 140), Rgb(50, 120, 255),
+// Border colours of combined cards by rank 2 to 8. The straight's blue is kept deep
+// enough that eyes without red cones still tell it from the full house's magenta.
+const std::array<Color, 7> kRankColours{Rgb(166, 166, 166), Rgb(200, 170, 255), Rgb(100, 255, 140), Rgb(50, 100, 250),
                                         Rgb(255, 255, 60),  Rgb(255, 80, 255),  Rgb(255, 0, 0)};
 
 // The straight flush's cycle: red, orange, yellow, green, blue, purple.

@@ -1,6 +1,7 @@
 #include "match_ui/game_scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <string>
 
@@ -20,6 +21,8 @@
 #include "match_ui/ui_builders.h"
 #include "opponent/opponent.h"
 #include "platform/camera_shake.h"
+#include "platform/effect_controller.h"
+#include "platform/text_shadow.h"
 #include "platform/tween.h"
 #include "platform/tween_controller.h"
 #include "platform/widgets.h"
@@ -44,6 +47,8 @@ constexpr float kHandStep = 97.f;
 constexpr float kDrawStep = 82.f;
 constexpr float kSlotRowScale = 0.72f;  // slot outlines sized like the cards above them
 constexpr float kDrawRowScale = 0.45f;
+constexpr float kBurstSeconds = 0.5f;  // a lost card's burst
+constexpr int kBurstShards = 8;
 
 const Color kLightYellow{1.f, 1.f, 0.5f, 1.f};
 const Color kDim{1.f, 1.f, 1.f, 0.7f};
@@ -128,6 +133,7 @@ void BuildPlayerBar(Node& camera, GameEngine& ge, UIManager& ui) {
     fade.to = 0.f;
     fade.duration = 0.35f;
     flash.AddComponent<TweenController>();
+    flash.AddComponent<EffectController>();
     flash.SetActive(false);
     ui.DamagePanel = &flash;
     (void)ge;
@@ -182,8 +188,10 @@ void BuildBattleArea(Node& camera, Node& slots, GameEngine& ge, UIManager& ui) {
     }
     ui.txt_CardNumPlayer = &HudLabel(camera, "txt_CardNumPlayer", {-70.f, kBattleY + 70.f}, 26, 50000);
     ui.txt_CardNumEnemy = &HudLabel(camera, "txt_CardNumEnemy", {70.f, kBattleY + 70.f}, 26, 50000);
-    ui.txt_CardNumPlayer->node().SetActive(false);
-    ui.txt_CardNumEnemy->node().SetActive(false);
+    for (Label* l : {ui.txt_CardNumPlayer, ui.txt_CardNumEnemy}) {
+        l->node().AddComponent<TextShadow>();
+        l->node().SetActive(false);
+    }
 
     auto marker = [&](const char* name, Color c) -> Node* {
         Sprite& s = AddSprite(camera, name, "arrow", {0.f, 0.f}, {36.f, 36.f}, 50000, c);
@@ -192,19 +200,37 @@ void BuildBattleArea(Node& camera, Node& slots, GameEngine& ge, UIManager& ui) {
     };
     ge.Player_ActiveIndicator = marker("Player_ActiveIndicator", Color::FromRgb24(0x9BE7A8));
     ge.Enemy_ActiveIndicator = marker("Enemy_ActiveIndicator", Color::FromRgb24(0xFF8A7A));
+    // The loser's card bursts: a hot flash that swells and fades, and shards flying out.
     auto effect = [&](const char* name) -> Node* {
-        Sprite& s = AddSprite(camera, name, "circle", {0.f, 0.f}, {110.f, 110.f}, 49000, Color{1.f, 0.6f, 0.2f, 0.8f});
-        auto& fade = s.node().AddComponent<TweenAlpha>();
-        fade.from = 0.8f;
+        Sprite& s = AddSprite(camera, name, "circle", {0.f, 0.f}, {110.f, 110.f}, 49000, Color{1.f, 0.75f, 0.3f, 0.9f});
+        Node& burst = s.node();
+        auto& fade = burst.AddComponent<TweenAlpha>();
+        fade.from = 0.9f;
         fade.to = 0.f;
-        fade.duration = 0.5f;
-        auto& grow = s.node().AddComponent<TweenScale>();
+        fade.duration = kBurstSeconds;
+        auto& grow = burst.AddComponent<TweenScale>();
         grow.from = {0.4f, 0.4f};
-        grow.to = {1.4f, 1.4f};
-        grow.duration = 0.5f;
-        s.node().AddComponent<TweenController>();
-        s.node().SetActive(false);
-        return &s.node();
+        grow.to = {1.5f, 1.5f};
+        grow.duration = kBurstSeconds;
+        burst.AddComponent<TweenController>();
+        for (int i = 0; i < kBurstShards; ++i) {
+            const float turn = 360.f * static_cast<float>(i) / kBurstShards + 20.f;
+            const float rad = turn * 3.14159265f / 180.f;
+            Sprite& shard = AddSprite(burst, "Shard", "white", {}, {16.f, 16.f}, 49001,
+                                      i % 2 ? Color{0.95f, 0.3f, 0.15f, 1.f} : Color{1.f, 0.85f, 0.4f, 1.f});
+            shard.node().localRotation = turn + 45.f;
+            auto& fly = shard.node().AddComponent<TweenPosition>();
+            fly.to = Vec2{std::cos(rad), std::sin(rad)} * 70.f;
+            fly.duration = kBurstSeconds;
+            auto& shardFade = shard.node().AddComponent<TweenAlpha>();
+            shardFade.from = 1.f;
+            shardFade.to = 0.f;
+            shardFade.duration = kBurstSeconds;
+            shard.node().AddComponent<TweenController>();
+        }
+        burst.AddComponent<EffectController>();
+        burst.SetActive(false);
+        return &burst;
     };
     ge.DestroyEffect_Player = effect("DestroyEffect_Player");
     ge.DestroyEffect_Enemy = effect("DestroyEffect_Enemy");
@@ -213,10 +239,11 @@ void BuildBattleArea(Node& camera, Node& slots, GameEngine& ge, UIManager& ui) {
     auto light = [&](const char* name, float x) -> Node* {
         Sprite& s = AddSprite(camera, name, "circle", {x, kBattleY}, {240.f, 240.f}, 30, Color{1.f, 1.f, 1.f, 0.25f});
         auto& fade = s.node().AddComponent<TweenAlpha>();
-        fade.from = 0.35f;
+        fade.from = 0.55f;
         fade.to = 0.f;
         fade.duration = 1.5f;
         s.node().AddComponent<TweenController>();
+        s.node().AddComponent<EffectController>();
         s.node().SetActive(false);
         return &s.node();
     };

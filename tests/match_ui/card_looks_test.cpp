@@ -2,6 +2,10 @@
 // animations and the pooled sale and damage labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "match/floating_label.h"
 #include "match/match_fixture.h"
 #include "match_ui/card_template.h"
@@ -89,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CardLooksTest, CombinedCardsTakeTheBorderOfTheirRankAndTheirValue) {
     const std::vector<std::pair<Hand, Color>> cases{
         {{2, 7}, Rgb(166, 166, 166)}, {{3, 9}, Rgb(200, 170, 255)}, {{4, 3}, Rgb(100, 255, 140)},
-        {{5, 6}, Rgb(50, 120, 255)},  {{6, 13}, Rgb(255, 255, 60)}, {{7, 14}, Rgb(255, 80, 255)},
+        {{5, 6}, Rgb(50, 100, 250)},  {{6, 13}, Rgb(255, 255, 60)}, {{7, 14}, Rgb(255, 80, 255)},
         {{8, 2}, Rgb(255, 0, 0)}};
     for (const auto& [hand, colour] : cases) {
         Card& c = Make();
@@ -102,6 +106,55 @@ TEST_F(CardLooksTest, CombinedCardsTakeTheBorderOfTheirRankAndTheirValue) {
     Card& fullHouse = Make();
     fullHouse.UpgradeCardtoHand({7, 14}, {});
     EXPECT_EQ(fullHouse.value, 12);
+}
+
+// Colour-vision simulation (Machado, Oliveira and Fernandes 2009, full severity, applied
+// to linear RGB) and CIELAB distance, for checking that rank borders stay apart.
+using Matrix3 = std::array<std::array<double, 3>, 3>;
+
+struct Vision {
+    const char* name;
+    Matrix3 m;
+};
+
+const std::array<Vision, 4> kVisions{{
+    {"normal", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
+    {"protanopia", {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}}},
+    {"deuteranopia", {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}}},
+    {"tritanopia", {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}}},
+}};
+
+std::array<double, 3> SeenLab(const Color& c, const Matrix3& m) {
+    auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const std::array<double, 3> rgb{linear(c.r), linear(c.g), linear(c.b)};
+    std::array<double, 3> seen{};
+    for (int i = 0; i < 3; ++i)
+        seen[i] = std::clamp(m[i][0] * rgb[0] + m[i][1] * rgb[1] + m[i][2] * rgb[2], 0.0, 1.0);
+    const double x = (0.4124 * seen[0] + 0.3576 * seen[1] + 0.1805 * seen[2]) / 0.95047;
+    const double y = 0.2126 * seen[0] + 0.7152 * seen[1] + 0.0722 * seen[2];
+    const double z = (0.0193 * seen[0] + 0.1192 * seen[1] + 0.9505 * seen[2]) / 1.08883;
+    auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+    return {116.0 * f(y) - 16.0, 500.0 * (f(x) - f(y)), 200.0 * (f(y) - f(z))};
+}
+
+// A player tells combined cards apart by their border even without full colour vision:
+// under each simulated vision every two ranks lie at least ten CIELAB units apart (two
+// to three units is the smallest difference most people see).
+TEST_F(CardLooksTest, RankBordersStayApartForColourBlindEyes) {
+    std::vector<Color> borders;
+    for (int rank = 2; rank <= 8; ++rank) {
+        Card& c = Make();
+        c.UpgradeCardtoHand({rank, 9}, {});
+        borders.push_back(Border(c).color);
+    }
+    for (const Vision& vision : kVisions)
+        for (std::size_t a = 0; a < borders.size(); ++a)
+            for (std::size_t b = a + 1; b < borders.size(); ++b) {
+                const auto la = SeenLab(borders[a], vision.m);
+                const auto lb = SeenLab(borders[b], vision.m);
+                const double distance = std::hypot(la[0] - lb[0], la[1] - lb[1], la[2] - lb[2]);
+                EXPECT_GE(distance, 10.0) << vision.name << ": ranks " << a + 2 << " and " << b + 2;
+            }
 }
 
 TEST_F(CardLooksTest, StorePriceIsRedWhileUnaffordable) {

@@ -26,7 +26,8 @@ Vec2 NaturalSpriteSize(const std::string& name) {
     if (name == "tier_back") return {80.f, 80.f};
     // Number marks "0_2" .. "0_14" (corners of a card).
     if (StartsWith(name, "0_") && IsNumber(name.substr(2))) return {34.f, 40.f};
-    if (name == "Dia" || name == "Heart" || name == "Clover" || name == "Spade") return {56.f, 56.f};
+    // The suit fills half the card's width, so it reads at a glance even on the small draw row.
+    if (name == "Dia" || name == "Heart" || name == "Clover" || name == "Spade") return {74.f, 74.f};
     // Rank marks of combined cards, "2" .. "10".
     if (IsNumber(name)) return {64.f, 64.f};
     if (name == "Joker") return {96.f, 96.f};

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hd::frontend {
 
 namespace {
@@ -11,7 +15,7 @@ struct Texel {
     float a, r, g, b;
 };
 
-Texel Fetch(const TexelImage& img, int x, int y) {
+[[gnu::always_inline]] inline Texel Fetch(const TexelImage& img, int x, int y) {
     x = std::clamp(x, 0, img.width - 1);
     y = std::clamp(y, 0, img.height - 1);
     std::uint32_t p = img.pixels[static_cast<std::size_t>(y) * img.width + x];
@@ -20,7 +24,7 @@ Texel Fetch(const TexelImage& img, int x, int y) {
 }
 
 // Bilinear sample at texel coordinates (x, y), colours weighted by alpha.
-Texel Sample(const TexelImage& img, float x, float y) {
+[[gnu::always_inline]] inline Texel Sample(const TexelImage& img, float x, float y) {
     float fx = x - 0.5f, fy = y - 0.5f;
     int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
     float tx = fx - ix, ty = fy - iy;
@@ -62,9 +66,33 @@ void DrawTexelQuad(SDL_Surface& dst, const SDL_Rect& clip, const TexelImage& ima
     int y1 = std::min({clip.y + clip.h, dst.h, static_cast<int>(std::ceil(maxY)) + 1});
     const float cr = colour.r / 255.f, cg = colour.g / 255.f, cb = colour.b / 255.f, ca = colour.a / 255.f;
     const float inv = 1.f / area;
+    // Pixels outside these ranges of s and t get no coverage. Per row, only the columns
+    // where both may lie inside are visited (with a margin for rounding; the test per
+    // pixel below still decides).
+    const double sLo = q.smoothLeft ? -0.5 / perS : 0.0, sHi = q.smoothRight ? 1.0 + 0.5 / perS : 1.0;
+    const double tLo = -0.5 / perT, tHi = 1.0 + 0.5 / perT;
+    const double sPerX = static_cast<double>(b.y) * inv, tPerX = -static_cast<double>(a.y) * inv;
     for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(dst.pixels) + y * dst.pitch);
-        for (int x = x0; x < x1; ++x) {
+        const double rowY = y + 0.5 - o.y;
+        double from = x0, to = x1;
+        auto within = [&](double atZero, double perX, double lo, double hi) {
+            // Values at column x: atZero + perX * x (x the pixel's left edge).
+            if (std::fabs(perX) < 1e-9) {
+                if (atZero < lo - 1e-3 || atZero > hi + 1e-3) to = from - 1.0;
+                return;
+            }
+            double xa = (lo - atZero) / perX, xb = (hi - atZero) / perX;
+            if (xa > xb) std::swap(xa, xb);
+            from = std::max(from, xa);
+            to = std::min(to, xb);
+        };
+        within(((0.5 - o.x) * b.y - rowY * b.x) * inv, sPerX, sLo, sHi);
+        within((a.x * rowY - a.y * (0.5 - o.x)) * inv, tPerX, tLo, tHi);
+        if (to < from) continue;
+        const int first = std::max(x0, static_cast<int>(std::floor(from)) - 2);
+        const int last = std::min(x1, static_cast<int>(std::ceil(to)) + 2);
+        for (int x = first; x < last; ++x) {
             float dx = x + 0.5f - o.x, dy = y + 0.5f - o.y;
             float s = (dx * b.y - dy * b.x) * inv;
             float t = (a.x * dy - a.y * dx) * inv;
@@ -161,7 +189,39 @@ void BlendPixels(SDL_Surface& dst, const SDL_Rect& clip, PixelView src, int x, i
         const std::uint32_t* s = src.pixels + static_cast<std::ptrdiff_t>(row - y) * src.pitch + (area.x - x);
         std::uint32_t* d = Row(dst, row) + area.x;
         if (plain) {
-            for (int i = 0; i < area.w; ++i) {
+            int i = 0;
+#if defined(__SSE2__)
+            // Four pixels at a time, each channel in a 16-bit lane, as BlendPlain.
+            const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
+            const __m128i opaqueAlpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+            for (; i + 4 <= area.w; i += 4) {
+                const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+                const __m128i alpha = _mm_srli_epi32(pixels, 24);
+                const __m128i opaque = _mm_cmpeq_epi32(alpha, full), clear = _mm_cmpeq_epi32(alpha, zero);
+                if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), pixels);
+                    continue;
+                }
+                if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+                const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+                const __m128i source = _mm_or_si128(pixels, opaqueAlpha);
+                __m128i weight = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+                __m128i keep = _mm_sub_epi32(full, alpha);
+                keep = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
+                auto half = [&](__m128i src, __m128i dst, __m128i w, __m128i k) {
+                    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(src, w), 8), _mm_srli_epi16(_mm_mullo_epi16(dst, k), 8));
+                };
+                const __m128i low = half(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(dest, zero),
+                                         _mm_unpacklo_epi32(weight, weight), _mm_unpacklo_epi32(keep, keep));
+                const __m128i high = half(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(dest, zero),
+                                          _mm_unpackhi_epi32(weight, weight), _mm_unpackhi_epi32(keep, keep));
+                const __m128i blended = _mm_packus_epi16(low, high);
+                const __m128i kept = _mm_or_si128(_mm_and_si128(clear, dest), _mm_andnot_si128(clear, blended));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                                 _mm_or_si128(_mm_and_si128(opaque, pixels), _mm_andnot_si128(opaque, kept)));
+            }
+#endif
+            for (; i < area.w; ++i) {
                 const std::uint32_t p = s[i], a = p >> 24;
                 if (a == 255) d[i] = p;
                 else if (a != 0) d[i] = BlendPlain(p, d[i]);
@@ -183,7 +243,33 @@ void BlendPremultiplied(SDL_Surface& dst, const SDL_Rect& clip, PixelView src, i
     for (int row = area.y; row < area.y + area.h; ++row) {
         const std::uint32_t* s = src.pixels + static_cast<std::ptrdiff_t>(row - y) * src.pitch + (area.x - x);
         std::uint32_t* d = Row(dst, row) + area.x;
-        for (int i = 0; i < area.w; ++i) {
+        int i = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time, each channel in a 16-bit lane; the same arithmetic as
+        // Over, which also leaves a clear pixel's destination as it is and puts an
+        // opaque one in its place.
+        const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi32(255);
+        for (; i + 4 <= area.w; i += 4) {
+            const __m128i pre = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i alpha = _mm_srli_epi32(pre, 24);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, full)) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), pre);
+                continue;
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
+            __m128i keep = _mm_sub_epi32(full, alpha);
+            keep = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
+            const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            auto half = [&](__m128i channels, __m128i weights) {
+                const __m128i x = _mm_mullo_epi16(channels, weights);
+                return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), one), 8);
+            };
+            const __m128i low = half(_mm_unpacklo_epi8(dest, zero), _mm_unpacklo_epi32(keep, keep));
+            const __m128i high = half(_mm_unpackhi_epi8(dest, zero), _mm_unpackhi_epi32(keep, keep));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi8(pre, _mm_packus_epi16(low, high)));
+        }
+#endif
+        for (; i < area.w; ++i) {
             const std::uint32_t pre = s[i], a = pre >> 24;
             if (a == 255) d[i] = pre;
             else if (a != 0) d[i] = Over(pre, d[i]);

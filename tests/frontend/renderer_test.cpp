@@ -61,6 +61,21 @@ TEST(RendererTest, TurnedPicturesHaveSmoothEdges) {
     EXPECT_GT(partial, 500);  // the outline (about 800 px long) is blended, not stepped
 }
 
+TEST(RendererTest, TurnedPicturesCoverExactlyTheirArea) {
+    // Antialiased edges add up to the rectangle's area: nothing of a row is left out and
+    // nothing drawn past an edge, at any angle.
+    for (float angle : {1.f, 7.f, 30.f, 45.f, 60.f, 89.f, 135.f, 200.f, -33.f}) {
+        SCOPED_TRACE(angle);
+        RenderFixture f;
+        f.AddSprite("white", {0.3f, 0.6f}, {200.f, 120.f}, kRed).node().localRotation = angle;
+        f.Render();
+        double covered = 0.0;
+        for (int y = 0; y < 1280; ++y)
+            for (int x = 0; x < 720; ++x) covered += testing::Unpack(f.target.PixelAt(x, y)).r / 255.0;
+        EXPECT_NEAR(covered, 200.0 * 120.0, 40.0);
+    }
+}
+
 TEST(RendererTest, ClipPanelsHideWhatLiesOutside) {
     RenderFixture f;
     Node& window = f.engine.sceneRoot().AddChild("window");

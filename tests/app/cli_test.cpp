@@ -2,11 +2,13 @@
 // on stderr with a non-zero status, a missing text document stopping start-up.
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "platform/cloud/cloud_backend.h"
+#include "support/postgres_server.h"
 #include "platform/data_dir_lock.h"
 #include "platform/settings_store.h"
 #include "profile/player_data.h"
@@ -150,18 +153,18 @@ TEST(CommandLine, SimultaneousSimulationsLoseNoResults) {
     std::filesystem::remove_all(dir);
 }
 
-// Simulators on profiles of their own share one statistics store: every turn of every
-// match, on every thread of every process, is merged once into its stage node.
-TEST(CommandLine, SimulatorsMergeEveryTurnIntoOneSharedStore) {
+// Simulators on profiles of their own share one statistics store at `location`
+// (`environment` is put before each command): every turn of every match, on every thread
+// of every process, is merged once into its stage node.
+void SimulatorsMergeEveryTurnInto(const std::string& location, const std::string& environment = "") {
     auto dir = std::filesystem::temp_directory_path() / ("hd_cli_cloud_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    const std::string location = "sqlite:" + (dir / "cloud.sqlite").string();
     constexpr int kCopies = 3, kMatches = 4;
     std::string script;
     for (int i = 0; i < kCopies; ++i)
-        script += "(" + std::string(HANDDUEL_BINARY) + " simulate --matches " + std::to_string(kMatches) +
-                  " --jobs 2 --seed " + std::to_string(i + 1) + " --cloud " + location + " --data-dir " +
+        script += "(" + environment + std::string(HANDDUEL_BINARY) + " simulate --matches " + std::to_string(kMatches) +
+                  " --jobs 2 --seed " + std::to_string(i + 1) + " --cloud '" + location + "' --data-dir " +
                   (dir / ("data" + std::to_string(i))).string() + " > " + (dir / ("out" + std::to_string(i))).string() +
                   "; echo $?) & ";
     CliRun r = RunShell(script + "wait");
@@ -187,6 +190,34 @@ TEST(CommandLine, SimulatorsMergeEveryTurnIntoOneSharedStore) {
     EXPECT_EQ(merged, saveDeckCalls);
     EXPECT_EQ(tree->at("0").at("count"), kCopies * kMatches);  // every match plays stage 1
     std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, SimulatorsMergeEveryTurnIntoOneSharedStore) {
+    const auto file = std::filesystem::temp_directory_path() / ("hd_cli_cloud_" + std::to_string(getpid()) + ".sqlite");
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+    SimulatorsMergeEveryTurnInto("sqlite:" + file.string());
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+}
+
+// The same on the test run's PostgreSQL server, in a database of its own; the password
+// goes through the environment, not the command line.
+TEST(CommandLine, SimulatorsMergeEveryTurnIntoOneSharedPostgresStore) {
+    test::PostgresServer& server = test::SharedPostgres();
+    const std::string database = "simulators_" + std::to_string(getpid());
+    const auto inDatabase = [](std::string location, const std::string& name) {
+        return location.replace(location.find("@/handduel?"), std::string("@/handduel?").size(), "@/" + name + "?");
+    };
+    PGconn* admin = PQconnectdb(inDatabase(server.Location(), "postgres").c_str());
+    ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
+    PQclear(PQexec(admin, ("DROP DATABASE IF EXISTS " + database).c_str()));
+    PGresult* created = PQexec(admin, ("CREATE DATABASE " + database).c_str());
+    EXPECT_EQ(PQresultStatus(created), PGRES_COMMAND_OK) << PQerrorMessage(admin);
+    PQclear(created);
+    PQfinish(admin);
+    const std::string location = inDatabase(server.Location("handduel_owner", ""), database);
+    setenv("PGPASSWORD", server.ownerPassword().c_str(), 1);  // for the check below, as for the simulators
+    SimulatorsMergeEveryTurnInto(location, "PGPASSWORD='" + server.ownerPassword() + "' ");
+    unsetenv("PGPASSWORD");
 }
 
 TEST(CommandLine, MissingTextDocumentStopsStartUpNamingIt) {

@@ -1,6 +1,6 @@
 // Cards and the battle drawn headless through the real match screen: the preparation
-// phase with cards in every area, a combined card of each border colour, and a battle
-// being decided, each checked where it matters.
+// phase with cards in every area, a combined card of each border colour, a battle being
+// decided and a hit on the player, each checked where it matters.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -324,6 +324,37 @@ TEST(CardFacesScreenshot, ABattleBeingDecided) {
                 EXPECT_GT(theirs.r, theirs.g + 40) << "red beside the loser";
             });
     }
+}
+
+// A stage lost with a lone two of clubs: the opponent's cards strike and every hit flashes the screen
+// red; the flash switches itself off once it has faded.
+TEST(CardFacesScreenshot, AHitOnThePlayerFlashesTheScreen) {
+    Shoot(
+        "damage_flash",
+        [](Engine& e) {
+            OpenMatch(e);
+            GameEngine& ge = *GameEngine::Running(e);
+            UIManager& ui = *UIManager::Running(e);
+            auto deck = std::make_shared<CollectiveDeck>();
+            deck->Stage.resize(40);
+            AppContext::Of(e).collectiveStatistics = deck;
+            Card* weak = Buy(e, 2, 2);
+            ASSERT_NE(weak, nullptr);
+            weak->PlaceCardHand(*ge.hand_player[0]);
+            ge.state->time = 0.f;
+            int frames = 0;
+            while (!ui.DamagePanel->activeSelf() && frames++ < 60 * 25) Frames(e, 1);
+            ASSERT_TRUE(ui.DamagePanel->activeSelf()) << frames << " hp " << ge.state->HP;
+            Frames(e, 2);
+        },
+        [](Engine& e, const Picture& p) {
+            UIManager& ui = *UIManager::Running(e);
+            // The empty merge area, dark green without the flash, is tinted red.
+            const Rgb under = p.At(e.Find("MergeCollider")->WorldPosition() + Vec2{0.f, -90.f});
+            EXPECT_GT(under.r, under.g + 15) << under.r << "," << under.g << "," << under.b;
+            Frames(e, 30);
+            EXPECT_FALSE(ui.DamagePanel->activeSelf()) << "done after its fade";
+        });
 }
 
 }  // namespace

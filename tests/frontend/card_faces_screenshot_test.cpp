@@ -314,6 +314,9 @@ TEST(CardFacesScreenshot, ABattleBeingDecided) {
                     const Vec2 at = ge.DestroyEffect_Enemy->WorldPosition();
                     EXPECT_TRUE(p.Any(at, {60.f, 60.f}, [](Rgb c) { return c.r > 200 && c.g > 120 && c.b < 140; }));
                     EXPECT_EQ(ge.player_wins, 1);
+                    Frames(e, 30);
+                    EXPECT_FALSE(ge.DestroyEffect_Enemy->activeSelf()) << "done once played";
+                    EXPECT_FALSE(ge.DestroyEffect_Enemy_Hand->activeSelf());
                     return;
                 }
                 // The winner's light is white, the loser's red, each seen above the notice.
@@ -322,6 +325,9 @@ TEST(CardFacesScreenshot, ABattleBeingDecided) {
                 const Rgb mine = p.At(mineAt), theirs = p.At(theirsAt);
                 EXPECT_GT(mine.g, theirs.g + 20) << "white beside the winner";
                 EXPECT_GT(theirs.r, theirs.g + 40) << "red beside the loser";
+                Frames(e, 90);
+                EXPECT_FALSE(ge.Win_Player_Light->activeSelf()) << "done once faded";
+                EXPECT_FALSE(ge.Win_Enemy_Light->activeSelf());
             });
     }
 }

@@ -45,7 +45,20 @@ bool EventMapper::Handle(const SDL_Event& e, Engine& engine, const Viewport& vp,
         case SDL_KEYUP:
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
                 input.SetBackKey(e.type == SDL_KEYDOWN);
+            if (e.type == SDL_KEYDOWN && input.TextInputWanted()) {
+                const SDL_Keycode key = e.key.keysym.sym;
+                if (key == SDLK_BACKSPACE) input.PressEditKey(EditKey::Backspace);
+                if (key == SDLK_RETURN || key == SDLK_KP_ENTER) input.PressEditKey(EditKey::Enter);
+                if (key == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && SDL_HasClipboardText()) {
+                    if (char* pasted = SDL_GetClipboardText()) {
+                        input.TypeText(pasted);
+                        SDL_free(pasted);
+                    }
+                }
+            }
             break;
+        case SDL_TEXTINPUT: input.TypeText(e.text.text); break;
+        case SDL_TEXTEDITING: input.SetComposition(e.edit.text); break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.SetFocus(true);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.SetFocus(false);
@@ -55,6 +68,32 @@ bool EventMapper::Handle(const SDL_Event& e, Engine& engine, const Viewport& vp,
         default: break;
     }
     return true;
+}
+
+void TextInput::Update(const Engine& engine, const Viewport& vp, int windowWidth, int windowHeight) {
+    const Input& input = engine.input();
+    const bool wanted = input.TextInputWanted();
+    if (wanted != on_) {
+        on_ = wanted;
+        if (on_)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
+    if (!on_) return;
+    const std::optional<Rect> box = input.TextInputArea();
+    if (!box || vp.outputWidth <= 0 || vp.outputHeight <= 0) return;
+    // Canvas to output pixels, then to window points (fewer than pixels with HiDPI).
+    const Vec2 topLeft = CanvasToOutput(vp, {box->center.x - box->size.x * 0.5f, box->center.y + box->size.y * 0.5f});
+    const Vec2 bottomRight = CanvasToOutput(vp, {box->center.x + box->size.x * 0.5f, box->center.y - box->size.y * 0.5f});
+    const float sx = static_cast<float>(windowWidth) / static_cast<float>(vp.outputWidth);
+    const float sy = static_cast<float>(windowHeight) / static_cast<float>(vp.outputHeight);
+    SDL_Rect area{static_cast<int>(topLeft.x * sx), static_cast<int>(topLeft.y * sy),
+                  static_cast<int>((bottomRight.x - topLeft.x) * sx), static_cast<int>((bottomRight.y - topLeft.y) * sy)};
+    if (area.x != area_.x || area.y != area_.y || area.w != area_.w || area.h != area_.h) {
+        area_ = area;
+        SDL_SetTextInputRect(&area_);
+    }
 }
 
 }  // namespace hd::frontend

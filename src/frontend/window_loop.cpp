@@ -102,6 +102,10 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     {
         Renderer renderer(sdlRenderer.get(), log);
         EventMapper events;
+        // SDL starts with text input on; it stays off until an input field has the focus,
+        // so no input method composes over the game's other screens.
+        SDL_StopTextInput();
+        TextInput textInput;
         RenderList list;
         std::vector<Node*> roots;
         Viewport vp;
@@ -145,6 +149,11 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
             engine.Frame(static_cast<float>((now - last) / ticks));
             last = now;
             if (engine.quitRequested) break;
+            {
+                int ww = 0, wh = 0;
+                SDL_GetWindowSize(window.get(), &ww, &wh);
+                textInput.Update(engine, vp, ww, wh);
+            }
             if (engine.screenNeverSleeps != screenSaverOff) {
                 screenSaverOff = engine.screenNeverSleeps;
                 screenSaverOff ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();

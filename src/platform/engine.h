@@ -125,6 +125,7 @@ public:
     // ---- services -------------------------------------------------------------------
     Scheduler& scheduler() { return scheduler_; }
     Input& input() { return input_; }
+    const Input& input() const { return input_; }
     Random& random() { return random_; }
     Log& log() { return log_; }
     ResourceStore& resources() { return resources_; }

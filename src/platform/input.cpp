@@ -1,14 +1,63 @@
 #include "platform/input.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/widgets.h"
 
 namespace hd {
 
-void Input::PointerDown(Vec2 p) { queue_.push_back({Kind::Down, p}); }
-void Input::PointerUp(Vec2 p) { queue_.push_back({Kind::Up, p}); }
-void Input::PointerMove(Vec2 p) { queue_.push_back({Kind::Move, p}); }
+void Input::PointerDown(Vec2 p) { queue_.push_back({Kind::Down, p, {}}); }
+void Input::PointerUp(Vec2 p) { queue_.push_back({Kind::Up, p, {}}); }
+void Input::PointerMove(Vec2 p) { queue_.push_back({Kind::Move, p, {}}); }
+void Input::TypeText(std::string_view utf8) {
+    if (!utf8.empty()) queue_.push_back({Kind::Text, pointer_, std::string(utf8)});
+}
+void Input::SetComposition(std::string_view utf8) { queue_.push_back({Kind::Composition, pointer_, std::string(utf8)}); }
+void Input::PressEditKey(EditKey key) { queue_.push_back({Kind::Key, pointer_, {}, key}); }
+
+InputField* Input::FocusedField() const {
+    InputField* f = focused_.get();
+    return f && f->IsActiveAndEnabled() && !f->node().pendingDestroy() ? f : nullptr;
+}
+
+void Input::Focus(InputField* field) {
+    InputField* previous = focused_.get();
+    if (previous == field) return;
+    focused_ = field;
+    if (previous) previous->FocusChanged(false);
+    if (field) field->FocusChanged(true);
+}
+
+std::optional<Rect> Input::TextInputArea() const {
+    const InputField* f = FocusedField();
+    if (!f) return std::nullopt;
+    const Node& n = f->node();
+    const Rect local = n.collider ? Rect{n.collider->center, n.collider->size} : Rect{{0.f, 0.f}, {0.f, 0.f}};
+    const Transform2D world = n.WorldTransform();
+    const Vec2 a = world.Apply(local.center - local.size * 0.5f);
+    const Vec2 b = world.Apply(local.center + local.size * 0.5f);
+    return Rect{(a + b) * 0.5f, {std::fabs(b.x - a.x), std::fabs(b.y - a.y)}};
+}
+
+void Input::DeliverText(const Event& e) {
+    InputField* f = FocusedField();
+    if (!f) {
+        if (focused_.get()) Focus(nullptr);  // hidden or disabled since it took the focus
+        return;
+    }
+    switch (e.kind) {
+        case Kind::Text: f->Insert(e.text); break;
+        case Kind::Composition: f->SetComposition(e.text); break;
+        case Kind::Key:
+            if (e.key == EditKey::Backspace)
+                f->Backspace();
+            else
+                f->Submit();
+            break;
+        default: break;
+    }
+}
 
 namespace {
 
@@ -80,6 +129,14 @@ void SendClick(Node* n) {
 void Input::Dispatch(const std::vector<Node*>& roots) {
     for (std::size_t i = 0; i < queue_.size(); ++i) {
         const Event e = queue_[i];
+        switch (e.kind) {
+        case Kind::Text:
+        case Kind::Composition:
+        case Kind::Key:
+            DeliverText(e);
+            continue;
+        default: break;
+        }
         pointer_ = e.pos;
         switch (e.kind) {
         case Kind::Move:
@@ -91,6 +148,8 @@ void Input::Dispatch(const std::vector<Node*>& roots) {
             pressPos_ = e.pos;
             HitTest(roots, e.pos, hits_);
             pressed_ = hits_.empty() ? nullptr : hits_.front();
+            // A press anywhere but on the focused field ends its typing.
+            if (InputField* f = focused_.get(); f && pressed_.get() != &f->node()) Focus(nullptr);
             SendPress(pressed_.get(), true);
             break;
         case Kind::Up: {
@@ -109,6 +168,7 @@ void Input::Dispatch(const std::vector<Node*>& roots) {
             pressed_ = nullptr;
             break;
         }
+        default: break;
         }
     }
     queue_.clear();

@@ -1,18 +1,29 @@
-// Pointer and back-key input in canvas coordinates (origin at the centre, y up).
+// Pointer, back-key and text input in canvas coordinates (origin at the centre, y up).
 //
 // The front-end (or a test) queues raw events; the engine dispatches them at the start
 // of a frame: a press goes to the topmost collider under the pointer (OnPress(true)),
 // the release to the same object (OnPress(false)), and a click follows when the release
 // is over that object and the pointer never moved further than the drag threshold.
+// Typed text, the composition of an input method and the editing keys go to the
+// focused input field, in order with the pointer events; a press anywhere but on that
+// field takes the focus away from it.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math.h"
 #include "platform/node.h"
 
 namespace hd {
+
+class InputField;
+
+// Keys that edit the focused field's text.
+enum class EditKey : std::uint8_t { Backspace, Enter };
 
 class Input {
 public:
@@ -24,6 +35,13 @@ public:
     void PointerUp(Vec2 canvasPos);
     void PointerMove(Vec2 canvasPos);
     void SetBackKey(bool held) { backHeld_ = held; }
+    // Text typed into the focused field (UTF-8), as a keyboard or an input method
+    // commits it; ignored when no field is focused.
+    void TypeText(std::string_view utf8);
+    // What an input method is composing and has not committed yet (empty: nothing), shown
+    // by the focused field after its text.
+    void SetComposition(std::string_view utf8);
+    void PressEditKey(EditKey key);
 
     // ---- state read by game code -----------------------------------------------------
     Vec2 PointerPosition() const { return pointer_; }
@@ -33,6 +51,18 @@ public:
     Node* PressedObject() const { return pressed_.get(); }
     bool Dragging() const { return dragged_; }
 
+    // ---- text input ------------------------------------------------------------------
+    // The field typed text goes to; null when none is focused or it is hidden or gone.
+    InputField* FocusedField() const;
+    // Gives `field` the focus (null: no field), taking it from the one that had it.
+    void Focus(InputField* field);
+    // Whether a field waits for text: the front-end then turns the platform's text input
+    // (on-screen keyboard, input method) on.
+    bool TextInputWanted() const { return FocusedField() != nullptr; }
+    // The focused field's box in canvas coordinates (where an input method may place its
+    // candidate window); none without a focused field.
+    std::optional<Rect> TextInputArea() const;
+
     // Colliders under `canvasPos` among the active objects below `roots`, topmost first
     // (higher widget depth first; among equal depths the later object in tree order).
     static void HitTest(const std::vector<Node*>& roots, Vec2 canvasPos, std::vector<Node*>& out);
@@ -41,17 +71,21 @@ public:
     void Dispatch(const std::vector<Node*>& roots);
 
 private:
-    enum class Kind : std::uint8_t { Down, Up, Move };
+    enum class Kind : std::uint8_t { Down, Up, Move, Text, Composition, Key };
     struct Event {
         Kind kind;
         Vec2 pos;
+        std::string text;  // Text, Composition
+        EditKey key = EditKey::Enter;
     };
+    void DeliverText(const Event& e);
 
     std::vector<Event> queue_;
     std::vector<Node*> hits_;
     Vec2 pointer_;
     Vec2 pressPos_;
     WeakRef<Node> pressed_;
+    WeakRef<InputField> focused_;
     bool held_ = false;
     bool dragged_ = false;
     bool backHeld_ = false;

@@ -1,8 +1,10 @@
 // Widgets of the UI toolkit, attached to nodes as behaviours: labels, sprites, clip
-// panels and grid layouts. The renderer draws widgets in depth order.
+// panels, grid layouts and text input fields. The renderer draws widgets in depth order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -103,6 +105,60 @@ public:
     Grid() { SetWantsUpdate(false); }
     void Start() override { Reposition(); }
     void Reposition();
+};
+
+// A one-line text input field. A click on its object (which needs a collider) gives it
+// the focus; then typed text (UTF-8) is added at the end, Backspace deletes the last
+// character, Enter submits. It draws through its label: the text as it is (colour
+// markup shown literally), what an input method is composing in a colour of its own,
+// and a blinking caret at the end while it has the focus.
+class InputField : public Behaviour {
+public:
+    static constexpr float kCaretBlinkSeconds = 0.5f;  // the caret shows, then hides, this long
+    static constexpr const char* kCompositionMarkup = "[8FD8FF]";  // colour of the composition
+    InputField();
+
+    Label* label = nullptr;           // shows the text; set by the builder
+    std::size_t characterLimit = 0;   // most characters (code points) taken; 0: no limit
+    // Colour of the caret's hidden phase (the field's background), so that blinking does
+    // not change the text's width.
+    Color caretHiddenColor{0.f, 0.f, 0.f, 1.f};
+    // Called with the text after every change by typing or deletion, and on Enter.
+    std::function<void(const std::string&)> onChange;
+    std::function<void(const std::string&)> onSubmit;
+
+    const std::string& value() const { return value_; }
+    // Replaces the text (filtered and cut like typed text); calls no callback.
+    void SetValue(std::string_view text);
+    const std::string& composition() const { return composition_; }
+    bool focused() const { return hasFocus_; }
+    void Focus();
+    void Blur();
+
+    // Typed text: bytes that are no valid UTF-8 and control characters (line breaks and
+    // tabs included) are dropped, and what goes past the limit is cut off. Ends any
+    // composition (the input method committed it).
+    void Insert(std::string_view typed);
+    // Deletes the last character; while an input method composes, the key is its own.
+    void Backspace();
+    void Submit();
+    void SetComposition(std::string_view text);
+
+    void OnClick() override { Focus(); }
+    void OnDisable() override { Blur(); }
+    void Update(float dt) override;
+
+private:
+    friend class Input;
+    // Told by Input when the focus comes or goes.
+    void FocusChanged(bool focused);
+    void Redraw();
+
+    std::string value_;
+    std::string composition_;
+    bool hasFocus_ = false;
+    bool caretShown_ = true;
+    float caretClock_ = 0.f;
 };
 
 // Scene references that a layout may leave unset: these do nothing for null.

@@ -1,10 +1,12 @@
-// SDL events reach the engine as canvas-space pointer input, back key and focus.
+// SDL events reach the engine as canvas-space pointer input, back key, focus, and typing
+// for the focused input field.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "frontend/event_mapper.h"
 #include "platform/engine.h"
+#include "platform/widgets.h"
 
 namespace hd::frontend {
 namespace {
@@ -101,6 +103,70 @@ TEST_F(EventMapperTest, BackKeysAndFocus) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     EXPECT_FALSE(Send(quit));
+}
+
+TEST_F(EventMapperTest, TextEventsAndEditingKeysReachTheFocusedFieldOnly) {
+    Node& n = engine.sceneRoot().AddChild("Field");
+    n.collider = BoxCollider{{0.f, 0.f}, {400.f, 80.f}};
+    auto& field = n.AddComponent<InputField>();
+    std::vector<std::string> submitted;
+    field.onSubmit = [&](const std::string& v) { submitted.push_back(v); };
+    auto text = [&](Uint32 type, const char* utf8) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_TEXTINPUT)
+            SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+        else
+            SDL_strlcpy(e.edit.text, utf8, sizeof e.edit.text);
+        Send(e);
+        engine.Frame(1.f / 60);
+    };
+    auto key = [&](SDL_Keycode sym) {
+        Key(SDL_KEYDOWN, sym);
+        Key(SDL_KEYUP, sym);
+        engine.Frame(1.f / 60);
+    };
+    // Unfocused: nothing is taken, Backspace and Enter do nothing.
+    text(SDL_TEXTINPUT, "x");
+    key(SDLK_RETURN);
+    EXPECT_EQ(field.value(), "");
+    EXPECT_TRUE(submitted.empty());
+
+    Mouse(SDL_MOUSEBUTTONDOWN, 270, 480);
+    Mouse(SDL_MOUSEBUTTONUP, 270, 480);
+    engine.Frame(1.f / 60);
+    ASSERT_TRUE(field.focused());
+    text(SDL_TEXTINPUT, "\xea\xb9\x80");  // 김
+    text(SDL_TEXTEDITING, "\xe3\x85\x8a");  // ㅊ, still being composed
+    EXPECT_EQ(field.composition(), "\xe3\x85\x8a");
+    text(SDL_TEXTINPUT, "\xec\xb2\xa0");  // 철, committed
+    EXPECT_EQ(field.value(), "\xea\xb9\x80\xec\xb2\xa0");
+    EXPECT_EQ(field.composition(), "");
+    key(SDLK_BACKSPACE);
+    EXPECT_EQ(field.value(), "\xea\xb9\x80");
+    key(SDLK_KP_ENTER);
+    EXPECT_EQ(submitted, (std::vector<std::string>{"\xea\xb9\x80"}));
+}
+
+TEST_F(EventMapperTest, TextInputIsOnExactlyWhileAFieldHasTheFocus) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    Node& n = engine.sceneRoot().AddChild("Field");
+    n.collider = BoxCollider{{0.f, 0.f}, {400.f, 80.f}};
+    auto& field = n.AddComponent<InputField>();
+    TextInput textInput;
+    SDL_StopTextInput();
+    textInput.Update(engine, vp, 540, 960);
+    EXPECT_FALSE(textInput.on());
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    field.Focus();
+    textInput.Update(engine, vp, 540, 960);
+    EXPECT_TRUE(textInput.on());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    n.SetActive(false);
+    textInput.Update(engine, vp, 540, 960);
+    EXPECT_FALSE(textInput.on());
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/lobby_scene.h"
+#include "app/rename_popup.h"
 #include "match/game_engine.h"
 #include "match/ui_manager.h"
 #include "match_ui/bot_player.h"
@@ -10,6 +11,7 @@
 #include "profile/player_data.h"
 #include "rules/shop.h"
 #include "services/app_context.h"
+#include "rules/player_name.h"
 
 namespace hd {
 
@@ -70,6 +72,7 @@ bool BotFlow::InMatch(GameEngine& ge, float dt) {
 }
 
 bool BotFlow::InLobby(LobbyManager& lobby) {
+    if (lobby.renamePopup && Shown(&lobby.renamePopup->node())) return Rename(*lobby.renamePopup);
     if (lobby.bSearchingGame || lobby.startgame || Shown(lobby.LoadingPanel)) return false;
     // A hit-point upgrade the player can afford is bought first: the bot wins more.
     if (const PlayerData* p = AppContext::Of(engine()).profile.get();
@@ -88,6 +91,19 @@ bool BotFlow::InLobby(LobbyManager& lobby) {
     if (!choice) return false;
     const bool pressed = Press(choice);
     if (pressed) ++channelPresses;
+    return pressed;
+}
+
+bool BotFlow::Rename(RenamePopup& popup) {
+    InputField* field = popup.txt_writename;
+    if (!field) return false;
+    if (!field->focused()) return Press(&field->node());
+    if (!rules::IsCompleteName(field->value())) {
+        engine().input().TypeText(kBotName);
+        return true;
+    }
+    const bool pressed = Press(popup.btn_Confirm);
+    if (pressed) ++namesGiven;
     return pressed;
 }
 

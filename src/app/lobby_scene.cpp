@@ -8,8 +8,10 @@
 #include "app/match_start.h"
 #include "app/settings_page.h"
 #include "app/shop_page.h"
+#include "app/rename_popup.h"
 #include "match_ui/ui_builders.h"
 #include "platform/input.h"
+#include "platform/markup.h"
 #include "platform/tween.h"
 #include "profile/player_data.h"
 #include "services/app_context.h"
@@ -131,7 +133,19 @@ void LobbyManager::Start() {
     LobbySetting();
     SetStrings();
     SetMenuButton("btn_Menu");
+    AskForAName();
     CheckUpgradeAlarm();
+}
+
+void LobbyManager::ShowPlayerName() {
+    const PlayerData* p = AppContext::Of(engine()).profile.get();
+    SetText(txt_PlayerName, p ? EscapeMarkup(p->AccountName) : std::string());
+}
+
+void LobbyManager::AskForAName() {
+    ShowPlayerName();
+    const PlayerData* p = AppContext::Of(engine()).profile.get();
+    if (renamePopup && p && !RenamePopup::MayClose(p->AccountName)) OpenRenamePopup(*renamePopup);
 }
 
 void LobbyManager::LobbySetting() {
@@ -373,10 +387,14 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     status.localPosition = {0.f, 500.f};
     AddSprite(status, "Back", "panel", {0.f, 0.f}, {700.f, 250.f}, 2);
     lobby.img_Rank = &AddSprite(status, "img_Rank", "tier_1", {-270.f, 45.f}, {120.f, 120.f}, 3);
-    lobby.txt_Rank = &AddLabel(status, "txt_Rank", "", {70.f, 80.f}, 26, 4);
-    lobby.txt_Rank->size = {520.f, 36.f};
-    lobby.txt_MatchRating = &AddLabel(status, "txt_MatchRating", "", {70.f, 40.f}, 24, 4);
-    lobby.txt_MatchRating->size = {520.f, 34.f};
+    lobby.txt_PlayerName = &AddLabel(status, "txt_PlayerName", "", {70.f, 92.f}, 30, 4, kGold);
+    lobby.txt_PlayerName->size = {520.f, 38.f};
+    lobby.txt_PlayerName->shrinkToFit = true;
+    lobby.txt_PlayerName->outline = true;
+    lobby.txt_Rank = &AddLabel(status, "txt_Rank", "", {70.f, 54.f}, 24, 4);
+    lobby.txt_Rank->size = {520.f, 34.f};
+    lobby.txt_MatchRating = &AddLabel(status, "txt_MatchRating", "", {70.f, 20.f}, 22, 4);
+    lobby.txt_MatchRating->size = {520.f, 30.f};
     AddSprite(status, "LevelBadge", "circle", {-190.f, -20.f}, {64.f, 64.f}, 3, Color::FromRgb24(0x2E7D5B));
     lobby.txt_AccountLevel = &AddLabel(status, "txt_AccountLevel", "", {-190.f, -20.f}, 30, 5);
     lobby.txt_AccountLevel->size = {64.f, 40.f};
@@ -457,6 +475,12 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     AddLabel(loading, "txt_Loading", AppContext::Of(engine).Text(TextId::FindingOpponent), {0.f, 0.f}, 40, 501).outline = true;
     loading.SetActive(false);
     lobby.LoadingPanel = &loading;
+
+    // Above everything of the lobby but the notices.
+    lobby.renamePopup = &BuildRenamePopup(camera, 90000);
+    lobby.renamePopup->onRenamed = [weak = WeakRef<LobbyManager>(&lobby)] {
+        if (LobbyManager* l = weak.get()) l->ShowPlayerName();
+    };
 }
 
 }  // namespace hd

@@ -40,6 +40,7 @@ class LobbyButtons;
 class ParticleMove;
 class ShopList;
 class UpgradeButton;
+class RenamePopup;
 
 // The lobby's controller, one per lobby scene.
 class LobbyManager : public Behaviour {
@@ -69,6 +70,8 @@ public:
     Label* txt_MatchRating = nullptr;
     Label* txt_OpponentRank = nullptr;
     Sprite* img_Rank = nullptr;
+    Label* txt_PlayerName = nullptr;  // the player's name, shown as it is (markup escaped)
+    RenamePopup* renamePopup = nullptr;
     Node* Shop_Alarm = nullptr;
     Node* Upgrade_Alarm = nullptr;
     // The shop page's rows and upgrade button (app/shop_page.h), and the coin flights to
@@ -107,6 +110,9 @@ public:
     Sequence LoadMatch();
     void SetMenuButton(std::string_view name);
     void CheckUpgradeAlarm();
+    // The name label; the rename popup opens by itself while the name is incomplete.
+    void ShowPlayerName();
+    void AskForAName();
     // A balance of the profile changed: the gold changes re-evaluate the channel buttons
     // and the gold label, the gem changes the gem label; both check the upgrade alarm.
     void ProfileChanged(ProfileChange what);

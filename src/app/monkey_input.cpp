@@ -12,17 +12,20 @@
 #include "match_ui/bot_player.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/widgets.h"
 
 namespace hd {
 
 namespace {
 
 // Relative weights of the gestures.
-enum class Gesture : std::uint8_t { Tap, Drag, DoubleTap, LongPress, Repeat, BackKey, Focus, Rest, BotSpell };
+enum class Gesture : std::uint8_t { Tap, Drag, DoubleTap, LongPress, Repeat, BackKey, Focus, Rest, BotSpell, Type };
 struct Weighted {
     Gesture gesture;
     double weight;
 };
+// Typing, only while an input field shows.
+constexpr Weighted kTyping{Gesture::Type, 25.0};
 constexpr std::array<Weighted, 9> kGestures{{
     {Gesture::Tap, 30.0},
     {Gesture::Drag, 30.0},
@@ -41,6 +44,19 @@ constexpr double kJokersLeftShare = 0.5;
 constexpr double kEmptySpaceShare = 0.15;
 // Attempts to find an object that is topmost at the chosen point.
 constexpr int kPickAttempts = 8;
+
+// Pieces of typing: what a player (or a careless paste) puts into a field.
+constexpr std::array<const char*, 14> kTypedPieces{{
+    "Mina", "Lee Jun", "x", "  ", "\xea\xb9\x80\xec\xb2\xa0\xec\x88\x98",  // 김철수
+    "\xed\x95\x9c", "[ff0000]", "[-]", "[[]", "\t\n\x01\x7f", "\xff\xc3(", "\xf0\x9f\x98\x80",
+    "\xe2\x80\xae\xe2\x80\x8b", "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ",
+}};
+
+void CollectFields(Node& n, std::vector<Node*>& out) {
+    if (!n.activeSelf() || n.pendingDestroy()) return;
+    if (n.collider && n.collider->enabled && n.GetComponent<InputField>()) out.push_back(&n);
+    for (const auto& c : n.children()) CollectFields(*c, out);
+}
 
 void CollectTargets(Node& n, std::vector<Node*>& out) {
     if (!n.activeSelf() || n.pendingDestroy()) return;
@@ -92,6 +108,10 @@ void MonkeyInput::Step() {
         case Kind::Lift:
             if (in.PointerHeld()) in.PointerUp(in.PointerPosition());
             break;
+        case Kind::Text: in.TypeText(e.text); break;
+        case Kind::Compose: in.SetComposition(e.text); break;
+        case Kind::Backspace: in.PressEditKey(EditKey::Backspace); break;
+        case Kind::Enter: in.PressEditKey(EditKey::Enter); break;
         }
     }
 }
@@ -117,11 +137,44 @@ void MonkeyInput::Rest(int frames) {
     for (int i = 0; i < frames; ++i) script_.emplace_back();
 }
 
+void MonkeyInput::Type(Node& field) {
+    const Vec2 at = field.WorldPosition();
+    if (Chance(0.7)) Tap(at, Chance(0.5));
+    const int pieces = Uniform(1, 4);
+    std::string what;
+    for (int i = 0; i < pieces; ++i) {
+        const int kind = Uniform(0, 9);
+        if (kind < 6) {
+            const char* piece = kTypedPieces[static_cast<std::size_t>(Uniform(0, static_cast<int>(kTypedPieces.size()) - 1))];
+            script_.push_back({{Kind::Text, {}, piece}});
+            what += " text";
+        } else if (kind < 8) {
+            // An input method puts a syllable together, then commits it (or the field loses it).
+            script_.push_back({{Kind::Compose, {}, "\xe3\x84\xb1"}});                // ㄱ
+            script_.push_back({{Kind::Compose, {}, "\xea\xb0\x80"}});                // 가
+            if (Chance(0.3)) script_.push_back({{Kind::Backspace, {}}});
+            script_.push_back({{Kind::Text, {}, "\xea\xb0\x81"}});                   // 각
+            what += " composed";
+        } else {
+            const int n = Uniform(1, 6);
+            for (int k = 0; k < n; ++k) script_.push_back({{Kind::Backspace, {}}});
+            what += fmt::format(" {} backspaces", n);
+        }
+    }
+    const bool enter = Chance(0.4);
+    if (enter) script_.push_back({{Kind::Enter, {}}});
+    Note("typing into " + Describe(at) + ":" + what + (enter ? ", enter" : ""));
+}
+
 void MonkeyInput::PlanGesture() {
+    fields_.clear();
+    CollectFields(engine_.sceneRoot(), fields_);
+    CollectFields(engine_.persistentRoot(), fields_);
     double total = 0.0;
     for (const auto& w : kGestures) total += w.weight;
+    if (!fields_.empty()) total += kTyping.weight;
     double r = std::uniform_real_distribution<double>(0.0, total)(rng_);
-    Gesture g = Gesture::Rest;
+    Gesture g = fields_.empty() ? Gesture::Rest : Gesture::Type;
     for (const auto& w : kGestures) {
         if (r < w.weight) {
             g = w.gesture;
@@ -219,6 +272,9 @@ void MonkeyInput::PlanGesture() {
         Rest(Uniform(1, 30));
         break;
     }
+    case Gesture::Type:
+        Type(*fields_[static_cast<std::size_t>(Uniform(0, static_cast<int>(fields_.size()) - 1))]);
+        break;
     case Gesture::Rest:
         // Mostly short pauses, sometimes a long look at the board.
         Rest(Chance(0.8) ? Uniform(1, 30) : Uniform(30, 240));

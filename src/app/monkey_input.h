@@ -1,7 +1,10 @@
-// The monkey's hand: random but plausible pointer and back-key input on whatever the
-// running scene shows. Gestures are aimed at the objects a player can press (slots,
-// cards, the merge grid, the sell strip, buttons, popups) or at empty space: taps,
-// double taps, long presses, drags between any two points, fast repeats, the back key,
+// The monkey's hand: random but plausible pointer, back-key and keyboard input on
+// whatever the running scene shows. Gestures are aimed at the objects a player can press
+// (slots, cards, the merge grid, the sell strip, buttons, popups, input fields) or at
+// empty space: taps, double taps, long presses, drags between any two points, fast
+// repeats, typing while an input field shows (words in Latin and Korean letters, an
+// input method's composition, colour markup, control characters, invalid bytes, long
+// pastes, Backspace, Enter), the back key,
 // the window losing and regaining focus, and rests in between that let the game's clock run. Now and then, in a match, the hand
 // rests while the built-in bot plays for a spell (through the same pointer input), so that
 // matches also reach later stages, combined cards and wins.
@@ -38,10 +41,11 @@ public:
 private:
     // Lift: releases the pointer where it is, if a press is held then. FocusOut/FocusIn:
     // the window loses and regains focus (the player switches away and back).
-    enum class Kind : std::uint8_t { Down, Up, Move, BackDown, BackUp, Lift, FocusOut, FocusIn };
+    enum class Kind : std::uint8_t { Down, Up, Move, BackDown, BackUp, Lift, FocusOut, FocusIn, Text, Compose, Backspace, Enter };
     struct Event {
         Kind kind;
         Vec2 pos;
+        std::string text = {};  // Text, Compose
     };
     // The events of one frame; a gesture is a run of these.
     using Frame = std::vector<Event>;
@@ -51,6 +55,8 @@ private:
     bool StartBotSpell(int frames);
     void EndBotSpell();
     void Tap(Vec2 p, bool sameFrame);
+    // Types into the input field `field` shows (tapping it first, mostly).
+    void Type(Node& field);
     void Rest(int frames);
     void Note(std::string what);
 
@@ -72,6 +78,7 @@ private:
     std::vector<Node*> targets_;
     std::vector<Node*> roots_;
     std::vector<Node*> hits_;
+    std::vector<Node*> fields_;
 };
 
 }  // namespace hd

@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 
 #include "services/app_context.h"
+#include "app/lobby_scene.h"
+#include "app/rename_popup.h"
 #include "match/card.h"
 #include "match/game_engine.h"
 #include "match/joker_creator.h"
@@ -17,8 +19,10 @@
 #include "match/ui_manager.h"
 #include "match_ui/game_scene.h"
 #include "platform/engine.h"
+#include "platform/markup.h"
 #include "profile/player_data.h"
 #include "rules/card_numbers.h"
+#include "rules/player_name.h"
 
 namespace hd {
 
@@ -145,6 +149,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckFrame() {
     if (auto f = CheckProgress(ge)) return f;
     if (ge && ge->state)
         if (auto f = CheckMatch(*ge)) return f;
+    if (auto f = CheckName(ge)) return f;
 
     ++checks_;
     if (const PlayerData* p = AppContext::Of(engine_).profile.get()) {
@@ -225,6 +230,48 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckProgress(GameEngine* ge) 
     }
     if (state.stage > kMaxStagesPerMatch)
         return Fail("match reaches its end", "the match is at stage " + std::to_string(state.stage) + " and goes on");
+    return std::nullopt;
+}
+
+// ---- the player's name ----------------------------------------------------------------------------------
+
+std::optional<InvariantFailure> MonkeyInvariants::CheckName(GameEngine* ge) {
+    ++checks_;
+    const PlayerData* p = AppContext::Of(engine_).profile.get();
+    if (!p) return std::nullopt;
+    const std::string& name = p->AccountName;
+    // Only a cleaned name is ever taken.
+    if (rules::CleanPlayerName(name) != name)
+        return Fail("names are clean", "the profile's name \"" + name + "\" is not as cleaning leaves it");
+
+    // Wherever it shows, it shows as it is: its markup escaped.
+    if (ge && ge->txt_playername && ge->txt_playername->text() != EscapeMarkup(ge->PlayerName()))
+        return Fail("names show literally", "the match shows the player as \"" + ge->txt_playername->text() + "\"");
+    auto* lobby = engine_.sceneRoot().GetComponentInChildren<LobbyManager>();
+    if (lobby != lobby_.get()) {
+        lobby_ = lobby;
+        lobbyFrames_ = 0;
+        namingSeconds_ = 0.0;
+    }
+    if (!lobby) return std::nullopt;
+    // The lobby's labels are filled when it starts, in its first frame.
+    if (++lobbyFrames_ < 2) return std::nullopt;
+    if (lobby->txt_PlayerName && lobby->txt_PlayerName->text() != EscapeMarkup(name))
+        return Fail("names show literally", "the lobby shows the player as \"" + lobby->txt_PlayerName->text() + "\"");
+
+    // A lobby that has started asks for a missing name and cannot be left without one.
+    RenamePopup* popup = lobby->renamePopup;
+    const bool asking = popup && Shown(&popup->node());
+    if (!rules::IsCompleteName(name)) {
+        if (!asking) return Fail("a name is asked for", "the lobby shows with the name \"" + name + "\" and no rename popup");
+        if (Shown(popup->RenamePopup_Close))
+            return Fail("a name is asked for", "the rename popup asking for a first name can be closed");
+    }
+    namingSeconds_ = asking ? namingSeconds_ + engine_.deltaTime() : 0.0;
+    if (namingSeconds_ > kNamingSeconds)
+        return Fail("naming moves on", "the rename popup has waited " + std::to_string(namingSeconds_) +
+                                           " s of game time (field \"" +
+                                           (popup->txt_writename ? popup->txt_writename->value() : std::string()) + "\")");
     return std::nullopt;
 }
 

@@ -32,6 +32,8 @@ public:
     // The longest one tutorial step may wait for its click or action, in game time
     // (pauses included: the tutorial pauses the match while it waits).
     static constexpr double kTutorialStepSeconds = 120.0;
+    // The longest the rename popup may wait for a name, in game time.
+    static constexpr double kNamingSeconds = 120.0;
     // A match that runs this many stages is taken to never end.
     static constexpr int kMaxStagesPerMatch = 100;
     // A card standing in a slot is drawn at the slot's position, within this distance.
@@ -60,6 +62,7 @@ private:
     std::optional<InvariantFailure> CheckLog();
     std::optional<InvariantFailure> CheckProgress(GameEngine* ge);
     std::optional<InvariantFailure> CheckMatch(GameEngine& ge);
+    std::optional<InvariantFailure> CheckName(GameEngine* ge);
 
     Engine& engine_;
     std::uint64_t checks_ = 0;
@@ -83,6 +86,11 @@ private:
     int stage_ = 0;
     double stageSeconds_ = 0.0;
     bool ended_ = false;
+    // The lobby being followed, the frames it has run, and how long its rename popup has
+    // been waiting for a name.
+    WeakRef<Behaviour> lobby_;
+    int lobbyFrames_ = 0;
+    double namingSeconds_ = 0.0;
     // The tutorial step being followed and how long it has been shown.
     int tutorialStep_ = -1;
     double tutorialStepSeconds_ = 0.0;

@@ -1,5 +1,6 @@
 #include "services/app_context.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -133,8 +134,10 @@ std::string_view AppContext::HandNameText(int rank) const {
 
 // ---- popups, notices, back key ---------------------------------------------------------------
 
-void AppContext::OpenPopup(Node& popup) {
+void AppContext::OpenPopup(Node& popup, BackKey backKey) {
     openPopups.emplace_back(&popup);
+    std::erase_if(keptFromBackKey_, [&](const WeakRef<Node>& r) { return !r || r.get() == &popup; });
+    if (backKey == BackKey::KeepsOpen) keptFromBackKey_.emplace_back(&popup);
     popup.SetActive(true);
 }
 
@@ -144,6 +147,7 @@ void AppContext::ClosePopup(Node& popup) {
             openPopups.erase(it);
             break;
         }
+    std::erase_if(keptFromBackKey_, [&](const WeakRef<Node>& r) { return !r || r.get() == &popup; });
     popup.SetActive(false);
 }
 
@@ -179,7 +183,9 @@ void AppContext::HandleBackKey() {
     std::erase_if(openPopups, [](const WeakRef<Node>& r) { return !r; });
     if (!openPopups.empty()) {
         Node* last = openPopups.back().get();
-        if (last->name != "Result") ClosePopup(*last);
+        const bool kept = std::any_of(keptFromBackKey_.begin(), keptFromBackKey_.end(),
+                                      [&](const WeakRef<Node>& r) { return r.get() == last; });
+        if (last->name != "Result" && !kept) ClosePopup(*last);
     } else if (mode == Mode::Game) {
         if (openExitPopup) openExitPopup();
     }

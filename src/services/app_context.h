@@ -163,7 +163,9 @@ public:
     // ---- popups, notices, back key ---------------------------------------------------------
     std::vector<WeakRef<Node>> openPopups;  // oldest first
     std::vector<WeakRef<Node>> noticePool;  // notice objects for reuse
-    void OpenPopup(Node& popup);
+    // Whether the back key may close a popup (one that asks for an answer first may not).
+    enum class BackKey { Closes, KeepsOpen };
+    void OpenPopup(Node& popup, BackKey backKey = BackKey::Closes);
     void ClosePopup(Node& popup);
     // Shows a short notice ("Prefabs/Alarm") with `text` under the camera, pushing the
     // ones still showing up.
@@ -172,9 +174,11 @@ public:
     void ForgetSceneObjects() {
         openPopups.clear();
         noticePool.clear();
+        keptFromBackKey_.clear();
     }
     // Per frame: a new press of the back key closes the newest popup (except the result
-    // screen) or, in a match, opens the exit popup. Only after the tutorial.
+    // screen and popups opened with BackKey::KeepsOpen) or, in a match, opens the exit
+    // popup. Only after the tutorial.
     void HandleBackKey();
 
 private:
@@ -186,6 +190,7 @@ private:
     void FrameTasks() override;
 
     Template noticeTemplate_;  // loaded on first use
+    std::vector<WeakRef<Node>> keptFromBackKey_;  // open popups the back key leaves open
     bool backKeyHeld_ = false;
 };
 

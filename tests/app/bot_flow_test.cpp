@@ -1,7 +1,7 @@
 // The built-in bot plays the whole game through the real scenes: from the title through
 // the lobby's channel choice, matches and result screens back to the lobby, match after
-// match, choosing only open channels, and every finished match paid into the saved
-// profile.
+// match, naming a new player when the lobby asks, choosing only open channels, and every
+// finished match paid into the saved profile.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -108,6 +108,9 @@ TEST_F(BotFlowTest, PlaysMatchAfterMatchThroughEveryScreenChoosingOnlyOpenChanne
             auto* bot = engine.persistentRoot().GetComponentInChildren<BotFlow>();
             ASSERT_NE(bot, nullptr);
             EXPECT_GE(bot->channelPresses, static_cast<std::uint64_t>(matches));
+            // The lobby asked the new player for a name once, and the bot gave one.
+            EXPECT_EQ(bot->namesGiven, 1u);
+            EXPECT_EQ(profile.AccountName, BotFlow::kBotName);
             if (c.gold && *c.gold > 1'000'000) {
                 ASSERT_FALSE(channels.empty());
                 EXPECT_GT(*channels.rbegin(), 0) << "a rich player is not kept to the lowest channel";
@@ -123,6 +126,7 @@ TEST_F(BotFlowTest, PlaysMatchAfterMatchThroughEveryScreenChoosingOnlyOpenChanne
         SettingsStore store(dir / "settings.sqlite3");
         const auto stored = nlohmann::json::parse(store.GetString("player"));
         EXPECT_GE(stored.at("matches").get<int>(), matches);
+        EXPECT_EQ(stored.at("AccountName").get<std::string>(), BotFlow::kBotName);
     }
 }
 

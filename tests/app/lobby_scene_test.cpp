@@ -64,7 +64,7 @@ protected:
     }
     LobbyManager& lobby() { return *engine().sceneRoot().GetComponentInChildren<LobbyManager>(); }
 
-    // Starts the application, lets `prepare` change the profile of a player who has
+    // Starts the application, lets `prepare` change the profile of a named player who has
     // finished the tutorial, then opens the lobby from the title screen's start button.
     template <class Prepare>
     void OpenLobby(Prepare&& prepare, Language language = Language::English) {
@@ -75,6 +75,7 @@ protected:
         ASSERT_TRUE(app->Start()) << app->error();
         ASSERT_EQ(engine().sceneName(), kTitleScene);
         app->context().profile->bCompleteTutorial = true;
+        app->context().profile->AccountName = "Tester";
         prepare(*app->context().profile);
         Tap(Find("Camera/btn_Start"));
         Frames(2);

@@ -123,6 +123,7 @@ TEST_F(TutorialFlowTest, NewInstallationPlaysTheTutorialToItsEndAndLandsInTheLob
 TEST_F(TutorialFlowTest, ReturningPlayerGoesToTheLobbyAndMeetsARegularMatch) {
     Start();
     app->context().profile->bCompleteTutorial = true;
+    app->context().profile->AccountName = "Tester";
     app->context().profile->Save();
     app.reset();
     Start();

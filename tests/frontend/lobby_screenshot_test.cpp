@@ -66,7 +66,20 @@ void Shoot(const char* name, Open&& open) {
 }
 
 TEST(LobbyScreenshot, Lobby) {
-    Shoot("lobby", [](Engine& e) { e.LoadSceneNow(kLobbyScene); });
+    Shoot("lobby", [](Engine& e) {
+        // A named player (the name's markup shows as typed); no popup asks for a name.
+        AppContext::Of(e).profile->AccountName = "Mina [ff0000]";
+        e.LoadSceneNow(kLobbyScene);
+    });
+}
+
+TEST(LobbyScreenshot, RenamePopupWhileAKoreanNameIsComposed) {
+    Shoot("rename", [](Engine& e) {
+        e.LoadSceneNow(kLobbyScene);
+        e.Frame(1.f / 60.f);  // the lobby starts and asks for a name
+        e.input().TypeText("\xea\xb9\x80\xec\xb2\xa0");    // 김철, committed
+        e.input().SetComposition("\xec\x88\x98");          // 수, being composed
+    });
 }
 
 TEST(LobbyScreenshot, ResultScreenWithLevelUp) {

@@ -89,6 +89,20 @@ InputField::InputField() {
     SetWantsUpdate(false);
 }
 
+Sequence InputField::BlinkCaret() {
+    for (;;) {
+        co_await Seconds{kCaretBlinkSeconds};
+        caretShown_ = !caretShown_;
+        Redraw();
+    }
+}
+
+void InputField::RestartBlink() {
+    StopSequence(blink_);
+    caretShown_ = true;
+    if (hasFocus_ && IsActiveAndEnabled()) blink_ = StartSequence(BlinkCaret());
+}
+
 void InputField::SetValue(std::string_view text) {
     value_.clear();
     AppendFiltered(value_, text, characterLimit);
@@ -108,9 +122,7 @@ void InputField::Blur() {
 void InputField::FocusChanged(bool focused) {
     hasFocus_ = focused;
     composition_.clear();
-    caretShown_ = true;
-    caretClock_ = 0.f;
-    SetWantsUpdate(focused);  // the caret blinks only while the field has the focus
+    RestartBlink();  // the caret blinks only while the field has the focus
     Redraw();
 }
 
@@ -118,17 +130,18 @@ void InputField::Insert(std::string_view typed) {
     const std::string before = value_;
     composition_.clear();
     AppendFiltered(value_, typed, characterLimit);
-    caretShown_ = true;
-    caretClock_ = 0.f;
+    RestartBlink();
     Redraw();
     if (value_ != before && onChange) onChange(value_);
 }
 
 void InputField::Backspace() {
     if (!composition_.empty()) return;
-    caretShown_ = true;
-    caretClock_ = 0.f;
-    if (!utf8::PopBack(value_)) return;
+    RestartBlink();
+    if (!utf8::PopBack(value_)) {
+        Redraw();
+        return;
+    }
     Redraw();
     if (onChange) onChange(value_);
 }
@@ -143,18 +156,6 @@ void InputField::Submit() {
 void InputField::SetComposition(std::string_view text) {
     composition_.clear();
     AppendFiltered(composition_, text, 0);
-    Redraw();
-}
-
-void InputField::Update(float dt) {
-    if (!hasFocus_) {
-        SetWantsUpdate(false);
-        return;
-    }
-    caretClock_ += dt;
-    if (caretClock_ < kCaretBlinkSeconds) return;
-    caretClock_ = 0.f;
-    caretShown_ = !caretShown_;
     Redraw();
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/math.h"
 #include "platform/node.h"
+#include "platform/sequence.h"
 
 namespace hd {
 
@@ -146,19 +147,22 @@ public:
 
     void OnClick() override { Focus(); }
     void OnDisable() override { Blur(); }
-    void Update(float dt) override;
 
 private:
     friend class Input;
     // Told by Input when the focus comes or goes.
     void FocusChanged(bool focused);
     void Redraw();
+    // Shows and hides the caret in turn while the field has the focus; typing shows it
+    // again from the start of a blink.
+    Sequence BlinkCaret();
+    void RestartBlink();
 
     std::string value_;
     std::string composition_;
     bool hasFocus_ = false;
     bool caretShown_ = true;
-    float caretClock_ = 0.f;
+    SequenceHandle blink_;
 };
 
 // Scene references that a layout may leave unset: these do nothing for null.

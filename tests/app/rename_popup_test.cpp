@@ -255,9 +255,15 @@ TEST_F(RenamePopupTest, NewInstallationGoesThroughTheTutorialAndNamingToTheLobby
     EXPECT_EQ(context().profile->AccountName, name);
     EXPECT_EQ(lobby().txt_PlayerName->text(), name);
 
+    // The channel's match opens after the statistics read and the preparation's pause.
     Tap(*lobby().StartButtons[0]);
-    Frames(2);
+    for (int i = 0; i < 600 && engine().sceneName() != kGameScene; ++i) {
+        if (context().cloud) context().cloud->WaitForWorker();
+        Frames(1);
+    }
     ASSERT_EQ(engine().sceneName(), kGameScene);
+    Frames(2);
+    ASSERT_NE(GameEngine::Running(engine()), nullptr);
     EXPECT_EQ(GameEngine::Running(engine())->txt_playername->text(), name);
     EXPECT_EQ(StoredName(), name);
 

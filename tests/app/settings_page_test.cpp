@@ -67,6 +67,7 @@ protected:
             return linksOpen;
         };
         profile().bCompleteTutorial = true;
+        profile().AccountName = "Tester";  // named: the lobby asks for no name
         prepare(profile());
         engine().LoadSceneNow(kLobbyScene);
         Frames(2);

@@ -65,6 +65,7 @@ protected:
         app = std::make_unique<Application>(c);
         ASSERT_TRUE(app->Start()) << app->error();
         profile().bCompleteTutorial = true;
+        profile().AccountName = "Tester";  // named: the lobby asks for no name
         prepare(profile());
         profile().Save();
         engine().LoadSceneNow(kLobbyScene);

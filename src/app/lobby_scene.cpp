@@ -479,7 +479,10 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     // Above everything of the lobby but the notices.
     lobby.renamePopup = &BuildRenamePopup(camera, 90000);
     lobby.renamePopup->onRenamed = [weak = WeakRef<LobbyManager>(&lobby)] {
-        if (LobbyManager* l = weak.get()) l->ShowPlayerName();
+        LobbyManager* l = weak.get();
+        if (!l) return;
+        l->ShowPlayerName();
+        if (auto* settings = l->Setting ? l->Setting->GetComponent<Settings>() : nullptr) settings->ShowStatus();
     };
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/lobby_scene.h"
+#include "app/rename_popup.h"
 #include "match_ui/ui_builders.h"
 #include "platform/device_info.h"
 #include "platform/engine.h"
@@ -144,6 +145,14 @@ void SettingsButtons::OnClick() {
     else if (name == "btn_Rating") s->Rating();
     else if (name == "btn_Facebook") s->Facebook();
     else if (name == "btn_Leaderboard") s->OpenLeaderBoard();
+    else if (name == "btn_Rename") s->Rename();
+}
+
+void Settings::Rename() {
+    Node* root = &node();
+    while (root->parent()) root = root->parent();
+    LobbyManager* lobby = root->GetComponentInChildren<LobbyManager>();
+    if (lobby && lobby->renamePopup) OpenRenamePopup(*lobby->renamePopup);
 }
 
 // ---- the page --------------------------------------------------------------------------------------------
@@ -163,17 +172,18 @@ Settings& BuildSettingsPage(Node& camera, Node& setting, LobbyManager& lobby) {
         TextId text;
         const char* sprite;
     };
-    static constexpr std::array<Row, 6> kRows{{
+    static constexpr std::array<Row, 7> kRows{{
         {"btn_Sound", "txt_Settings_Sound", TextId::SoundButton, "btn_Blue"},
         {"btn_Status", "txt_Settings_Status", TextId::StatusButton, "btn_Blue"},
         {"btn_Contact", "txt_Settings_Contact", TextId::ContactButton, "btn_Blue"},
         {"btn_Rating", "txt_Settings_Rating", TextId::RateButton, "btn_Blue"},
         {"btn_Facebook", "txt_Settings_Facebook", TextId::SocialButton, "btn_Blue"},
         {"btn_Leaderboard", "txt_Settings_Leaderboard", TextId::LeaderboardButton, "btn_Yellow"},
+        {"btn_Rename", "txt_Settings_Rename", TextId::RenameTitle, "btn_Green"},
     }};
     for (std::size_t i = 0; i < kRows.size(); ++i) {
-        const float y = 210.f - static_cast<float>(i) * 112.f;
-        Node& b = AddButton(setting, kRows[i].name, kRows[i].sprite, "", {0.f, y}, {520.f, 88.f}, 10);
+        const float y = 215.f - static_cast<float>(i) * 96.f;
+        Node& b = AddButton(setting, kRows[i].name, kRows[i].sprite, "", {0.f, y}, {520.f, 80.f}, 10);
         b.AddComponent<SettingsButtons>();
         Label* caption = b.FindPath("Label")->GetComponent<Label>();
         b.FindPath("Label")->name = kRows[i].caption;

@@ -55,6 +55,8 @@ public:
     void OpenLeaderBoard();
     void OpenStatus();
     void CloseStatus();
+    // Opens the lobby's rename popup; over a complete name it may be closed unchanged.
+    void Rename();
 };
 
 // Every button of the settings page and its popup: acts by the button's object name.

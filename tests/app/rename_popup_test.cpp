@@ -178,6 +178,35 @@ TEST_F(RenamePopupTest, ConfirmTakesTheCleanedNameSavesItAndShowsIt) {
     ExpectShownLiterally(lobby().txt_PlayerName->text(), "[ff0000]Kim", lobby().txt_PlayerName->color);
 }
 
+// The settings page's entry opens the popup over a complete name: it may be closed
+// unchanged, or a new name taken, which the lobby and the status popup show at once.
+TEST_F(RenamePopupTest, TheSettingsPageRenamesAPlayerWhoHasAName) {
+    OpenLobby("Kim");
+    ASSERT_FALSE(PopupShown());
+    Tap(*engine().sceneRoot().FindPath("Camera/MainButtons/btn_Setting"));
+    Node* rename = engine().sceneRoot().FindPath("Camera/Main_Panel/Setting/btn_Rename");
+    ASSERT_NE(rename, nullptr);
+    EXPECT_EQ(rename->FindPath("txt_Settings_Rename")->GetComponent<Label>()->text(), context().Text(TextId::RenameTitle));
+    Tap(*rename);
+    ASSERT_TRUE(PopupShown());
+    EXPECT_TRUE(popup().RenamePopup_Close->activeSelf());
+    Tap(*popup().RenamePopup_Close);
+    EXPECT_FALSE(PopupShown());
+    EXPECT_EQ(context().profile->AccountName, "Kim");
+
+    Tap(*rename);
+    ASSERT_TRUE(popup().txt_writename->focused());
+    engine().input().PressEditKey(EditKey::Backspace);
+    engine().input().PressEditKey(EditKey::Backspace);
+    TypeAndEnter("[-]m");
+    EXPECT_FALSE(PopupShown());
+    EXPECT_EQ(context().profile->AccountName, "K[-]m");
+    ExpectShownLiterally(lobby().txt_PlayerName->text(), "K[-]m", lobby().txt_PlayerName->color);
+    const Label* status = engine().sceneRoot().FindPath("Camera/Status/txt_AccountName")->GetComponent<Label>();
+    ExpectShownLiterally(status->text(), "K[-]m", status->color);
+    EXPECT_EQ(StoredName(), "K[-]m");
+}
+
 TEST_F(RenamePopupTest, NamesShowLiterallyInTheLobbyTheMatchAndTheResult) {
     const std::string names[] = {"[00ff00]Green", "Evil[-]Close", "[[]x", "a[00FF00]b[-]c", "\xea\xb9\x80[-]"};
     for (const std::string& name : names) {

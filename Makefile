@@ -7,8 +7,11 @@ TSAN_BUILD ?= build-tsan
 # (single-threaded, minutes under the sanitizer).
 TSAN_TESTS ?= -E "EveryFiveCardHandMatchesTheReference|_NOT_BUILT"
 ARGS ?=
+# `make install`: the game under $(DESTDIR)$(PREFIX) (binary, resources, desktop entry, icon).
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: run test tsan bench deps build build-asan build-tsan clean
+.PHONY: run test tsan bench deps build build-asan build-tsan clean install
 
 deps:
 	./scripts/install-deps
@@ -39,6 +42,9 @@ test: build build-asan build-tsan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 	$(TSAN_CTEST)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 bench: build
 	./$(BUILD)/handduel_bench

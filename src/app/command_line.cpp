@@ -121,7 +121,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         cli.add_option("--lang", lang, "Language of the texts: en or kr (default: the system language)")
             ->type_name("en|kr");
     auto* resourcesOption =
-        cli.add_option("--resources", resources, "Resource folder (default: assets beside the executable)")
+        cli.add_option("--resources", resources, "Resource folder (default: assets beside the executable, or ../share/handduel once installed)")
             ->type_name("DIR");
     cli.add_flag("--headless", play.headless, "Run without a window");
     auto* secondsOption =

@@ -59,11 +59,20 @@ std::vector<fs::path> ResourceStore::ListFolder(const std::string& name,
     return files;
 }
 
+fs::path ResourceStore::RootBeside(const fs::path& exeDir) {
+    std::error_code ec;
+    fs::path built = exeDir / "assets";
+    if (fs::is_directory(built, ec)) return built;
+    fs::path installed = exeDir.parent_path() / "share" / "handduel";
+    if (fs::is_directory(installed, ec)) return installed;
+    return built;
+}
+
 fs::path ResourceStore::DefaultRoot() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return fs::current_path(ec) / "assets";
-    return exe.parent_path() / "assets";
+    return RootBeside(exe.parent_path());
 }
 
 }  // namespace hd

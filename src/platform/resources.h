@@ -50,8 +50,11 @@ public:
     std::vector<std::filesystem::path> ListFolder(const std::string& name,
                                                   std::span<const std::string_view> extensions) const;
 
-    // The resource folder shipped beside the executable (<exe dir>/assets).
+    // The resource folder of the running executable (RootBeside its folder).
     static std::filesystem::path DefaultRoot();
+    // The resource folder of an executable in `exeDir`: <exeDir>/assets as built, else
+    // <exeDir>/../share/handduel as installed, else <exeDir>/assets (reported missing later).
+    static std::filesystem::path RootBeside(const std::filesystem::path& exeDir);
 
 private:
     std::filesystem::path root_;

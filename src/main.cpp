@@ -103,7 +103,9 @@ int RunGame(const hd::PlayOptions& o) {
         rc = hd::frontend::RunHeadless(app.engine(), h, &error);
         if (rc != 0) std::fprintf(stderr, "handduel: %s\n", error.c_str());
     } else {
-        rc = hd::frontend::RunWindowed(app.engine(), hd::frontend::WindowOptions{});
+        hd::frontend::WindowOptions window;
+        window.fullscreen = o.fullscreen;
+        rc = hd::frontend::RunWindowed(app.engine(), window);
     }
     // The window has shown failed saves as notices; a headless run fails with them.
     if (std::string why; !app.FinishSaving(&why)) {

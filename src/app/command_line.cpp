@@ -124,6 +124,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         cli.add_option("--resources", resources, "Resource folder (default: assets beside the executable, or ../share/handduel once installed)")
             ->type_name("DIR");
     cli.add_flag("--headless", play.headless, "Run without a window");
+    cli.add_flag("--fullscreen", play.fullscreen, "Start the window fullscreen (F11 toggles)");
     auto* secondsOption =
         cli.add_option("--seconds", seconds, "Game time to run headless, above 0 and at most " + Number(kMaxHeadlessSeconds) + " (default 5)")
             ->type_name("SECONDS");
@@ -215,6 +216,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             play.cloud = env;
         }
         if (play.monkey && !play.headless) throw UsageError("--monkey needs --headless");
+        if (play.fullscreen && play.headless) throw UsageError("--fullscreen is for a window; leave out --headless");
         if (play.monkey && play.bot) throw UsageError("--monkey and --bot both play the game; give one of them");
 
         if (eval->parsed()) {

@@ -30,6 +30,7 @@ struct PlayOptions {
     std::optional<Language> language;                // empty: the system language
     std::optional<std::filesystem::path> resources;  // empty: beside the executable
     bool headless = false;
+    bool fullscreen = false;                         // window only: start fullscreen
     float seconds = 5.f;                             // game time of a headless run
     std::optional<std::filesystem::path> screenshot;  // headless only
     std::optional<std::uint64_t> seed;

@@ -22,6 +22,7 @@ struct WindowOptions {
     int width = 540;   // initial window size in screen points; the 720 x 1280 canvas is letterboxed
     int height = 960;
     bool audio = true;  // open the audio device (SDL_mixer); silent when it fails
+    bool fullscreen = false;  // start fullscreen on the desktop's resolution (F11 toggles)
     WindowStats* stats = nullptr;  // counted into when set
 };
 

@@ -15,9 +15,11 @@
 #include "frontend/mixer_audio.h"
 #include "frontend/renderer.h"
 #include "frontend/sdl_handles.h"
+#include "frontend/window_place.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/render_list.h"
+#include "platform/settings_store.h"
 
 namespace hd::frontend {
 
@@ -64,6 +66,40 @@ UniqueRenderer MakeRenderer(SDL_Window* window, Log& log) {
     return r;
 }
 
+constexpr int kMinWindowWidth = 90;
+constexpr int kMinWindowHeight = 160;
+
+// The place the window had when it was last closed, brought onto a display that is there
+// now; nullopt when none is stored or it cannot be read.
+std::optional<WindowPlace> StoredPlace(Engine& engine) {
+    SettingsStore* settings = engine.settings();
+    if (!settings || !settings->HasKey(kWindowPlaceKey)) return std::nullopt;
+    auto stored = ParseWindowPlace(settings->GetString(kWindowPlaceKey));
+    if (!stored) return std::nullopt;
+    std::vector<WindowPlace> displays;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) displays.push_back({r.x, r.y, r.w, r.h});
+    }
+    return ClampToDisplays(*stored, displays, kMinWindowWidth, kMinWindowHeight);
+}
+
+// Keeps the window's place for the next run (not while fullscreen: the place it returns to).
+void StorePlace(Engine& engine, SDL_Window* window) {
+    SettingsStore* settings = engine.settings();
+    if (!settings || (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED))) return;
+    WindowPlace p;
+    SDL_GetWindowPosition(window, &p.x, &p.y);
+    SDL_GetWindowSize(window, &p.width, &p.height);
+    if (p.width > 0 && p.height > 0) settings->SetString(kWindowPlaceKey, FormatWindowPlace(p));
+}
+
+void ToggleFullscreen(SDL_Window* window, Log& log) {
+    const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        log.Write(std::string("window: cannot switch fullscreen: ") + SDL_GetError());
+}
+
 }  // namespace
 
 int RunWindowed(Engine& engine, const WindowOptions& options) {
@@ -76,14 +112,17 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
         log.Error(std::string("window: cannot start SDL video: ") + SDL_GetError());
         return 1;
     }
-    UniqueWindow window(SDL_CreateWindow("Hand Duel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                         std::max(options.width, 90), std::max(options.height, 160),
-                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    WindowPlace place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                      std::max(options.width, kMinWindowWidth), std::max(options.height, kMinWindowHeight)};
+    if (auto stored = StoredPlace(engine)) place = *stored;
+    UniqueWindow window(SDL_CreateWindow("Hand Duel", place.x, place.y, place.width, place.height,
+                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                             (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
     if (!window) {
         log.Error(std::string("window: cannot open a window: ") + SDL_GetError());
         return 1;
     }
-    SDL_SetWindowMinimumSize(window.get(), 90, 160);
+    SDL_SetWindowMinimumSize(window.get(), kMinWindowWidth, kMinWindowHeight);
     UniqueRenderer sdlRenderer = MakeRenderer(window.get(), log);
     if (!sdlRenderer) {
         log.Error(std::string("window: cannot draw: ") + SDL_GetError());
@@ -130,6 +169,10 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
             }
             // Exposed, resized, shown, restored and the like.
             if (e.type == SDL_WINDOWEVENT) redraw = true;
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+                ToggleFullscreen(window.get(), log);
+                return;
+            }
             int ww = 0, wh = 0;
             SDL_GetWindowSize(window.get(), &ww, &wh);
             if (!events.Handle(e, engine, vp, ww, wh)) running = false;
@@ -205,6 +248,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
             }
         }
     }
+    StorePlace(engine, window.get());
     // Nothing may play through the mixer once it is gone.
     engine.SetAudioDevice(nullptr);
     return 0;

@@ -75,6 +75,11 @@ TEST(CommandLineParser, GoodValuesReachTheCommands) {
     EXPECT_TRUE(monkey.play.monkey);
     EXPECT_FALSE(play.play.monkey);
 
+    CommandLine full = Parse({"--fullscreen"});
+    ASSERT_EQ(full.command, Command::Play) << full.message;
+    EXPECT_TRUE(full.play.fullscreen);
+    EXPECT_FALSE(play.play.fullscreen);
+
     CommandLine plain = Parse({});
     EXPECT_EQ(plain.command, Command::Play);
     EXPECT_TRUE(plain.play.dataDir.empty());
@@ -212,6 +217,7 @@ TEST(CommandLineParser, BadValuesAreOneLineUsageErrors) {
         {{"--headless", "--screenshot", ""}, "--screenshot"},
         {{"--monkey", "--seconds", "5"}, "--headless"},
         {{"--headless", "--monkey", "--bot"}, "--bot"},
+        {{"--headless", "--fullscreen"}, "--fullscreen"},
         {{"--cloud", ""}, "--cloud"},
         {{"--cloud", "sqlite:"}, "--cloud"},
         {{"--cloud", "mysql://game:hunter2@db/hand"}, "--cloud"},

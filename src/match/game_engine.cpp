@@ -52,8 +52,12 @@ void GameEngine::Start() {
     state->handRank.log = &e.log();
     state->handRank.texts = &AppContext::Of(e);
     if (UIManager::Running(engine())) state->handRank.txt_CombineCard_Name = UIManager::Running(engine())->txt_CombineCard_Name;
-    // 5. gems
+    // 5. gems, shown again whenever the balance changes during the match
     if (txt_gem && p) txt_gem->SetText(std::to_string(p->Gems()));
+    AppContext::Of(e).matchProfileChanged = [this](ProfileChange what) {
+        const PlayerData* profile = AppContext::Of(engine()).profile.get();
+        if (what == ProfileChange::Gems && txt_gem && profile) txt_gem->SetText(std::to_string(profile->Gems()));
+    };
     // 6. slots
     for (std::size_t i = 0; i < hand_player.size(); ++i) {
         state->hand_player.emplace_back(hand_player[i]);
@@ -119,7 +123,10 @@ void GameEngine::Start() {
 
 void GameEngine::OnDestroy() {
     AppContext* context = AppContext::Find(node().engine());
-    if (context && context->matchController.get() == this) context->matchController = {};
+    if (context && context->matchController.get() == this) {
+        context->matchController = {};
+        context->matchProfileChanged = nullptr;
+    }
 }
 
 void GameEngine::SetStrings() {

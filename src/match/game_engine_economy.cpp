@@ -82,7 +82,7 @@ void GameEngine::GainExp(int exp) {
         state->exp += exp;
         while (state->exp >= state->level_threshold) {
             state->level += 1;
-            if (ui) SetText(ui->txt_level, "Lv." + std::to_string(state->level - 1));
+            if (ui) ui->ShowMatchLevel(state->level);
             const auto idx = static_cast<std::size_t>(state->level - 1);
             if (idx < Slot_Levelup.size() && Slot_Levelup[idx]) Slot_Levelup[idx]->SetActive(true);
             if (idx < hand_player.size() && hand_player[idx]) hand_player[idx]->SetActive(true);

@@ -80,9 +80,14 @@ void UIManager::ShowHitPoints(int hp, int hpMax, Side side) {
     if (label) label->SetText(std::to_string(hp) + " / " + std::to_string(hpMax));
 }
 
+void UIManager::ShowMatchLevel(int level) {
+    // Shown one lower: a match starts at level 2, "Lv.1".
+    if (txt_level) txt_level->SetText(FormatText(AppContext::Of(engine()).Text(TextId::MatchLevel), {level - 1}));
+}
+
 void UIManager::ShowExperience(int level, int exp, int levelThreshold, int need) {
     if (level >= rules::kTopMatchLevel) {
-        if (txt_exp) txt_exp->SetText("MAX");
+        if (txt_exp) txt_exp->SetText(AppContext::Of(engine()).Text(TextId::MatchExpMax));
         if (EXP_Guage) EXP_Guage->fillAmount = 1.f;
         return;
     }
@@ -100,7 +105,7 @@ void UIManager::SetGameUI() {
     if (txt_stage) txt_stage->SetText(FormatText(AppContext::Of(engine()).Text(TextId::StageNumber), {state.stage}));
     if (txt_timer) txt_timer->SetText(FormatText("{0}", {state.time}));
     if (txt_gold) txt_gold->SetText(std::to_string(state.gold));
-    if (txt_level) txt_level->SetText("Lv." + std::to_string(state.level - 1));
+    ShowMatchLevel(state.level);
     ShowExperience(state.level, state.exp, state.level_threshold, rules::MatchLevelExp(state.level));
     // The result screen's "account level before the match" comes with that screen.
     ge->SetIncomeGoldText();

@@ -94,6 +94,8 @@ public:
     void ShowHitPoints(int hp, int hpMax, Side side);
     // Shows the experience label and gauge as GainExp displays them.
     void ShowExperience(int level, int exp, int levelThreshold, int need);
+    // The match level label ("Lv.1" for the starting level 2).
+    void ShowMatchLevel(int level);
 };
 
 }  // namespace hd

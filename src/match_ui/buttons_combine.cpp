@@ -131,8 +131,7 @@ void Buttons::BuyJoker() {
     } else if (Slot* slot = ge->Draw_GetEmptySlot(); !slot) {
         AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::NoEmptyDrawSlot));
     } else {
-        p->SpendGems(GameEngine::joker_price);
-        if (ge->txt_gem) ge->txt_gem->SetText(std::to_string(p->Gems()));
+        p->SpendGems(GameEngine::joker_price);  // the gem label follows
         ge->joker_limit -= 1;
         Node* parent = ge->Cards_Panel ? ge->Cards_Panel : &slot->node();
         if (Card* c = ge->NewCard(*parent)) c->SetJoker(*slot);

@@ -85,7 +85,7 @@ void ResultSummary::OnEnable() {
     const bool won = ge->outcome ? ge->outcome->won : state.HP > 0;
     const std::string winner = won ? ge->PlayerName() : ge->enemyName;
     SetText(LabelAt(node(), "txt_ResultSummary"),
-            (won ? "[FFD24A]" : "[FF7A6A]") + FormatText(context.Text(TextId::StageWonBy), {EscapeMarkup(winner)}) +
+            (won ? "[FFD24A]" : "[FF7A6A]") + FormatText(context.Text(TextId::MatchWonBy), {EscapeMarkup(winner)}) +
                 "[-]\n" + FormatText(context.Text(TextId::StageNumber), {state.stage}));
 
     const PlayerData* profile = context.profile.get();

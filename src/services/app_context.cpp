@@ -51,6 +51,7 @@ ProfileOutlets AppContext::Outlets() {
     });
     outlets.changed = [this](ProfileChange what) {
         if (lobby && lobbyProfileChanged) lobbyProfileChanged(what);
+        if (matchController && matchProfileChanged) matchProfileChanged(what);
     };
     return outlets;
 }

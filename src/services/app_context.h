@@ -42,8 +42,8 @@ struct GameTexts {
 };
 
 // Entries of the Strings document the screens use (indices 0 to kStringsCount - 1).
-inline constexpr std::size_t kStringsCount = 142;
-static_assert(static_cast<std::size_t>(TextId::LeaderboardUnavailable) + 1 == kStringsCount);
+inline constexpr std::size_t kStringsCount = 146;
+static_assert(static_cast<std::size_t>(TextId::MatchExpMax) + 1 == kStringsCount);
 
 // Loads the Strings, Tutorials and Shop documents in `language`, in this order. Throws
 // TextDocumentError naming the document when one is missing or malformed, or when
@@ -146,6 +146,9 @@ public:
     // UIManager::Running read them); null outside a match.
     WeakRef<Behaviour> matchController;
     WeakRef<Behaviour> matchHud;
+    // What the running match shows when a balance of the profile changes (its gem label);
+    // the profile's `changed` outlet reaches it only while `matchController` exists.
+    std::function<void(ProfileChange)> matchProfileChanged;
 
     // ---- language and texts -------------------------------------------------------------
     Language language = Language::English;  // chosen once at start-up

@@ -138,6 +138,10 @@ enum class TextId : std::size_t {
     TimeDaysHoursMinutesSeconds = 139,  // play time of a day or more, {0} = days, then hours, minutes, seconds
     StatusClose = 140,  // status popup: close button
     LeaderboardUnavailable = 141,  // notice: the leaderboard cannot be shown now
+    StartupLoading = 142,  // start-up screen: shown while the game is being prepared
+    MatchWonBy = 143,  // result screen: who won the match, {0} = winner's name
+    MatchLevel = 144,  // game screen: match level label, {0} = match level
+    MatchExpMax = 145,  // game screen: experience label at the highest match level
 };
 
 // The title of channel `channel` (0 to 11).

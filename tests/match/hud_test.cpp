@@ -77,7 +77,32 @@ TEST_F(UnnamedPlayerTest, BannerAndResultNameThePlayer) {
     ge().EndGame(true);
     ASSERT_TRUE(ui().ResultPanel->activeSelf());
     const std::string summary = ui().ResultPanel->FindPath("txt_ResultSummary")->GetComponent<Label>()->text();
-    EXPECT_NE(summary.find(won), std::string::npos) << summary;
+    EXPECT_NE(summary.find(FormatText(context.Text(TextId::MatchWonBy), {std::string("Player")})), std::string::npos)
+        << summary;
+}
+
+// ---- gems ------------------------------------------------------------------------------------------------
+
+// The gem label shows the balance after every change made during the match, whichever
+// screen part made it (the joker button, a popup, a reward).
+TEST_F(HudTest, GemLabelFollowsTheBalanceDuringTheMatch) {
+    context.profile->GainGems(40 - context.profile->Gems());
+    EXPECT_EQ(ge().txt_gem->text(), "40");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"spent", [&] { context.profile->SpendGems(6); }, "34"},
+        {"granted", [&] { context.profile->GainGems(10); }, "44"},
+        {"the joker button", [&] { ASSERT_TRUE(PressButton("JokerCreator")); }, "38"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(ge().txt_gem->text(), step.shown);
+    }
 }
 
 // ---- the lower panel's button ---------------------------------------------------------------------------------

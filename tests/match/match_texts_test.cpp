@@ -1,5 +1,5 @@
-// A Korean player meets no English text in a match: the names, the hand slots' captions
-// and the hand names come from the Korean texts.
+// A Korean player meets no English text in a match: the names, the hand slots' captions,
+// the hand names, the level labels and the result line come from the Korean texts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "match_fixture.h"
 #include "rules/hand_encoding.h"
+#include "rules/match_economy.h"
 
 namespace hd {
 namespace {
@@ -64,9 +65,21 @@ TEST_F(KoreanMatchTest, NamesCaptionsAndHandNamesAreKorean) {
     ASSERT_EQ(state().grid_merge.size(), 2u);
     shown.push_back({"hand-name label", ui().txt_CombineCard_Name->text(), "Pair"});
 
+    // The match's level and experience labels, at the first and the top match level.
+    shown.push_back({"match level", ui().txt_level->text(), "Lv.1"});
+    ui().ShowExperience(rules::kTopMatchLevel, 0, 0, 0);
+    shown.push_back({"experience at the top match level", ui().txt_exp->text(), "MAX"});
+
+    // The result screen's line saying who won the match.
+    state().HP_Opponent = 0;
+    ge().EndGame(true);
+    ASSERT_TRUE(ui().ResultPanel->activeSelf());
+    const std::string summary = ui().ResultPanel->FindPath("txt_ResultSummary")->GetComponent<Label>()->text();
+    shown.push_back({"result line", summary.substr(0, summary.find('\n')), "wins the match"});
+
     for (const Shown& s : shown) {
         SCOPED_TRACE(s.what);
-        EXPECT_NE(s.text, s.english);
+        EXPECT_EQ(s.text.find(s.english), std::string::npos) << s.text;
         EXPECT_TRUE(HasHangul(s.text)) << s.text;
     }
     EXPECT_EQ(SlotCaption(2), FormatText(context.Text(TextId::SlotOpensAtLevel), {3}));

@@ -49,8 +49,9 @@ TEST_P(ResultScreenTest, FiguresLevelUpAndGauge) {
 
     // Who won, plainly.
     const std::string winner = c.won ? "Tester" : ge().enemyName;
-    EXPECT_NE(At("txt_ResultSummary").text().find(FormatText(context.Text(TextId::StageWonBy), {EscapeMarkup(winner)})),
-              std::string::npos);
+    const std::string summary = At("txt_ResultSummary").text();
+    EXPECT_NE(summary.find(EscapeMarkup(winner) + " wins the match!"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("wins the stage"), std::string::npos) << summary;
     const Label& hp = At("txt_RemainHP");
     const Label& gold = At("txt_GetGold");
     if (c.won) {

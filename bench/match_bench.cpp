@@ -10,7 +10,6 @@
 #include "services/app_context.h"
 #include "services/notice.h"
 #include "app/simulate_command.h"
-#include "app/title_scene.h"
 #include "frontend/software_target.h"
 #include "match/game_engine.h"
 #include "match_ui/bot_player.h"
@@ -37,7 +36,6 @@ struct BotMatch {
             BuildGameScene(e, root);
             root.AddChild("Bot").AddComponent<BotPlayer>();
         });
-        engine.RegisterScene(kTitleScene, BuildTitleScene);
         engine.LoadSceneNow(kGameScene);
     }
     bool Running() const { return GameEngine::Running(engine) && GameEngine::Running(engine)->state && GameEngine::Running(engine)->state->bGameStart; }

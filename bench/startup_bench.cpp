@@ -1,9 +1,9 @@
 // Start-up of a new installation, headless, to the first frame of the lobby: the
-// application takes a fresh data directory, makes its store and profile, reads the
-// texts, builds the title scene; the start button is pressed (by the built-in bot, as
-// `--headless --bot` does) and frames run until the lobby is the active scene, which is
-// then drawn by the software renderer (its fonts and sprite art made on the way). The
-// new profile is marked as past the tutorial, whose match would otherwise come first.
+// application takes a fresh data directory and opens the start-up scene, which makes the
+// store's profile, reads the texts and asks the cloud client whether it can be used;
+// frames run until it has opened the lobby, which is then drawn by the software renderer
+// (its fonts and sprite art made on the way). The new profile is marked as past the
+// tutorial, whose match would otherwise come first.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -32,7 +32,6 @@ void BM_StartupToFirstLobbyFrame(benchmark::State& state) {
             config.language = Language::English;
             config.resourceRoot = HANDDUEL_ASSET_DIR;
             config.seed = 1;
-            config.bot = true;
             Application app(config);
             if (!app.Start()) {
                 state.SkipWithError(app.error().c_str());

@@ -5,12 +5,11 @@
 
 #include "app/bot_flow.h"
 #include "app/lobby_scene.h"
+#include "app/preload_scene.h"
 #include "services/app_context.h"
 #include "services/notice.h"
 #include "app/profile_in_use_scene.h"
 #include "app/store_watch.h"
-#include "services/text_reader.h"
-#include "app/title_scene.h"
 #include "match_ui/game_scene.h"
 #include "match_ui/sprite_catalog.h"
 #include "profile/player_data.h"
@@ -80,35 +79,30 @@ bool Application::Start() {
         };
     }
     engine_.defaultFont = FontForLanguage(context_.language);
-    context_.soundOff = settings_->GetInt("SoundOff", 0) != 0;
-
-    try {
-        context_.ReadTexts();
-    } catch (const TextDocumentError& e) {
-        error_ = e.what();
-        return false;
-    }
 
     // What the store found damaged is reported before the profile is read from it.
     for (const auto& line : settings_->damage()) dataLoss_.push_back("settings file: " + line);
     if (!settings_->damagedCopy().empty())
         dataLoss_.push_back("the damaged settings file was copied to " + settings_->damagedCopy().string());
     for (const auto& line : dataLoss_) engine_.log().Error(line);
-    // The profile: loaded, or made and saved on a first start. A match the last run left
-    // without a result (window closed, process killed) is charged now, before any new
-    // match overwrites its record; settling clears the mark, so it happens once.
-    if (const PlayerData::LoadReport report = context_.LoadProfile(); !report.problem.empty())
-        dataLoss_.push_back(report.problem);  // logged by the profile
-    if (context_.profile && context_.profile->SettleAbandonedMatch())
-        engine_.log().Write("abandoned match settled as a loss");
 
     RegisterNoticeTemplate(engine_.templates());
-    engine_.RegisterScene(kTitleScene, BuildTitleScene);
+    engine_.RegisterScene(kPreloadScene, BuildPreloadScene);
     engine_.RegisterScene(kLobbyScene, BuildLobbyScene);
     engine_.RegisterScene(kGameScene, BuildGameScene);
-    engine_.targetFrameRate = 60;
-    engine_.screenNeverSleeps = true;
-    engine_.LoadSceneNow(kTitleScene);
+    // The start-up scene reads the sound switch, the texts and the profile as it is made;
+    // its frames then open the lobby or the first match.
+    engine_.LoadSceneNow(kPreloadScene);
+    const Preload* preload = engine_.sceneRoot().GetComponentInChildren<Preload>();
+    if (!preload) {
+        error_ = "the start-up scene could not be made";
+        return false;
+    }
+    if (!preload->textError.empty()) {
+        error_ = preload->textError;
+        return false;
+    }
+    if (!preload->profileProblem.empty()) dataLoss_.push_back(preload->profileProblem);  // logged by the profile
     // Headless demonstrations: the built-in bot plays every screen.
     if (config_.bot) engine_.persistentRoot().AddChild("Bot").AddComponent<BotFlow>();
     auto& watch = engine_.persistentRoot().AddChild("StoreWatch").AddComponent<StoreWatch>();

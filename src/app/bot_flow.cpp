@@ -49,8 +49,8 @@ bool BotFlow::Act(float dt) {
     if (GameEngine* ge = GameEngine::Running(engine())) return InMatch(*ge, dt);
     resultShown_ = 0.f;
     if (auto* lobby = engine().sceneRoot().GetComponentInChildren<LobbyManager>()) return InLobby(*lobby);
-    // The title and any other screen with a start button.
-    return Press(engine().Find("btn_Start"));
+    // The start-up screen goes on by itself.
+    return false;
 }
 
 bool BotFlow::InMatch(GameEngine& ge, float dt) {

@@ -1,5 +1,5 @@
 // The built-in bot across the whole game: it presses through every screen the way a
-// player does, by pointer presses on the named objects. On the title it presses start;
+// player does, by pointer presses on the named objects. The start-up screen needs none;
 // in the lobby it first answers the rename popup when it asks for a name (a press on the
 // field, the name typed, the confirm button pressed), buys the hit-point upgrade whenever
 // it can afford one, then returns to the main page and chooses the richest open channel in

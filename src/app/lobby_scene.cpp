@@ -130,6 +130,7 @@ void LobbyManager::ProfileChanged(ProfileChange what) {
 }
 
 void LobbyManager::Start() {
+    CheckForceExitGame();
     LobbySetting();
     SetStrings();
     SetMenuButton("btn_Menu");
@@ -146,6 +147,13 @@ void LobbyManager::AskForAName() {
     ShowPlayerName();
     const PlayerData* p = AppContext::Of(engine()).profile.get();
     if (renamePopup && p && !RenamePopup::MayClose(p->AccountName)) OpenRenamePopup(*renamePopup);
+}
+
+void LobbyManager::CheckForceExitGame() {
+    // A match the last run left without a result (window closed, process killed) is
+    // charged as a loss; settling clears its mark, so it is charged once.
+    PlayerData* p = AppContext::Of(engine()).profile.get();
+    if (p && p->SettleAbandonedMatch()) engine().log().Write("abandoned match settled as a loss");
 }
 
 void LobbyManager::LobbySetting() {

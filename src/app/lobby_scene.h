@@ -97,6 +97,9 @@ public:
     void Start() override;
     void Update(float dt) override;
 
+    // Settles a match left unfinished by an earlier run (before the status labels show the
+    // profile).
+    void CheckForceExitGame();
     // Status labels and the channel list.
     void LobbySetting();
     void SetStrings();

@@ -8,14 +8,19 @@
 
 namespace hd {
 
-void StartMatch(Engine& engine, int channel) {
-    const int mmr = AppContext::Of(engine).profile ? AppContext::Of(engine).profile->mmr : 0;
-    const int placement = AppContext::Of(engine).profile ? AppContext::Of(engine).profile->placement_matches : 0;
+void PrepareMatch(Engine& engine, int channel) {
+    AppContext& context = AppContext::Of(engine);
+    const int mmr = context.profile ? context.profile->mmr : 0;
+    const int placement = context.profile ? context.profile->placement_matches : 0;
     const rules::Opponent opponent =
         rules::DrawOpponent(mmr, placement, [&](int low, int high) { return engine.random().Range(low, high); });
-    AppContext::Of(engine).enemyMmr = opponent.mmr;
-    AppContext::Of(engine).enemyRank = opponent.rank;
-    AppContext::Of(engine).betLevel = channel;
+    context.enemyMmr = opponent.mmr;
+    context.enemyRank = opponent.rank;
+    context.betLevel = channel;
+}
+
+void StartMatch(Engine& engine, int channel) {
+    PrepareMatch(engine, channel);
     engine.LoadScene(kGameScene);
 }
 

@@ -23,7 +23,6 @@
 #include "services/app_context.h"
 #include "services/notice.h"
 #include "services/text_reader.h"
-#include "app/title_scene.h"
 #include "match/game_engine.h"
 #include "match/match_outcome.h"
 #include "match_ui/bot_player.h"
@@ -69,7 +68,6 @@ SimulatedMatch PlaySimulatedMatch(const SimulateOptions& o, const PlayerData& st
     engine.defaultFont = FontForLanguage(context.language);
     RegisterNoticeTemplate(engine.templates());
     engine.RegisterScene(kGameScene, BuildGameScene);
-    engine.RegisterScene(kTitleScene, BuildTitleScene);
     engine.RegisterScene(kLobbyScene, BuildLobbyScene);
 
     // Matchmaking as for the first match: an opponent rated near the player.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/preload_scene.h"
 #include "services/app_context.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
@@ -12,7 +13,7 @@ namespace hd {
 
 void StoreWatch::Start() {
     store_ = engine().settings();
-    if (!startupDamage.empty()) AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::DamagedDataNotice));
+    if (!startupDamage.empty()) Notify(TextId::DamagedDataNotice);
     if (!store_) return;
     seenVersion_ = store_->WriteStatusVersion();
     // A store that could not be opened fails every save from the start.
@@ -20,6 +21,10 @@ void StoreWatch::Start() {
 }
 
 void StoreWatch::Update(float) {
+    if (!waiting_.empty() && engine().sceneName() != kPreloadScene) {
+        for (TextId text : waiting_) AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(text));
+        waiting_.clear();
+    }
     if (!store_) return;
     const std::uint64_t version = store_->WriteStatusVersion();
     if (version == seenVersion_) return;
@@ -30,11 +35,18 @@ void StoreWatch::Update(float) {
 void StoreWatch::Report(const std::string& writeError) {
     if (writeError.empty()) {
         engine().log().Write("saving works again");
-        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::SaveWorksNotice));
+        Notify(TextId::SaveWorksNotice);
     } else {
         engine().log().Error("progress could not be saved: " + writeError);
-        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::SaveFailedNotice));
+        Notify(TextId::SaveFailedNotice);
     }
+}
+
+void StoreWatch::Notify(TextId text) {
+    if (engine().sceneName() == kPreloadScene)
+        waiting_.push_back(text);
+    else
+        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(text));
 }
 
 }  // namespace hd

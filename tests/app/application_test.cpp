@@ -1,5 +1,6 @@
 // Start-up of the application on a data directory: the profile is made and stored on a
-// first start, the sound switch is read, and the first scene opens.
+// first start, the sound switch is read, the start-up scene opens the first match or the
+// lobby, and a match an earlier run left unfinished is settled once when the lobby opens.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <utility>
 
@@ -15,7 +17,9 @@
 #include "services/app_context.h"
 #include "app/match_start.h"
 #include "app/profile_in_use_scene.h"
-#include "app/title_scene.h"
+#include "app/lobby_scene.h"
+#include "app/preload_scene.h"
+#include "match/tutorials.h"
 #include "match/game_engine.h"
 #include "match/ui_manager.h"
 #include "match_ui/game_scene.h"
@@ -29,19 +33,49 @@
 namespace hd {
 namespace {
 
+constexpr float kDt = 1.f / 60.f;
+
 using ApplicationTest = AppTest;
 
-TEST_F(ApplicationTest, FirstStartStoresANewProfileAndOpensTheFirstScene) {
+// Runs frames until `scene` is the active scene; false when it does not open within
+// ten seconds of game time.
+bool RunUntilScene(Application& app, std::string_view scene) {
+    for (int i = 0; i < 600 && app.engine().sceneName() != scene; ++i) app.engine().Frame(kDt);
+    return app.engine().sceneName() == scene;
+}
+
+// A new installation: the profile is stored at once, and the start-up scene opens the
+// tutorial match straight away, in channel 0 against an opponent of rank 1, without the
+// lobby.
+TEST_F(ApplicationTest, FirstStartStoresANewProfileAndOpensTheTutorialMatch) {
     {
         Application app(Config());
         ASSERT_TRUE(app.Start()) << app.error();
-        EXPECT_EQ(app.engine().sceneName(), kTitleScene);
+        EXPECT_EQ(app.engine().sceneName(), kPreloadScene);
         ASSERT_NE(app.context().profile, nullptr);
         EXPECT_FALSE(app.context().profile->bCompleteTutorial);
         EXPECT_FALSE(app.context().soundOff);
+        EXPECT_EQ(app.engine().targetFrameRate, 60);
+        EXPECT_TRUE(app.engine().screenNeverSleeps);
+        app.settings().WaitIdle();
+        {
+            SettingsStore stored(dir / "settings.sqlite3");
+            EXPECT_FALSE(stored.GetString(PlayerData::kStoreKey).empty());
+        }
+
+        bool lobbySeen = false;
+        for (int i = 0; i < 600 && app.engine().sceneName() != kGameScene; ++i) {
+            app.engine().Frame(kDt);
+            lobbySeen = lobbySeen || app.engine().sceneName() == kLobbyScene;
+        }
+        ASSERT_EQ(app.engine().sceneName(), kGameScene);
+        EXPECT_FALSE(lobbySeen);
+        EXPECT_EQ(app.context().betLevel, 0);
+        EXPECT_EQ(app.context().enemyRank, 1);
+        app.engine().Frame(kDt);
+        ASSERT_NE(GameEngine::Running(app.engine()), nullptr);
+        EXPECT_NE(RunningTutorial(GameEngine::Running(app.engine())), nullptr);
     }
-    SettingsStore stored(dir / "settings.sqlite3");
-    EXPECT_FALSE(stored.GetString(PlayerData::kStoreKey).empty());
 }
 
 // The application's cloud client: the embedded file in the data directory by default, or
@@ -103,33 +137,140 @@ TEST_F(ApplicationTest, StoredSoundOffStartsMuted) {
     EXPECT_TRUE(app.context().soundOff);
 }
 
-// A match cut off by closing the application is charged as a loss at the next start-up,
-// and only there: later start-ups leave the record alone.
-TEST_F(ApplicationTest, MatchLeftMidWayIsSettledOnceAtTheNextStartUp) {
-    {
+// However the cloud client's dependency check ends (available, failed, or no answer at
+// all), the start goes on to the lobby; a failure is logged as an error, and an answer
+// that comes after the time limit changes nothing.
+TEST_F(ApplicationTest, StartUpGoesOnWhateverTheCloudCheckAnswers) {
+    struct Case {
+        const char* what;
+        std::optional<bool> answer;  // none: the check never answers
+        bool errorLogged;
+    };
+    const Case cases[] = {
+        {"available", true, false},
+        {"failed", false, true},
+        {"no answer", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
         Application app(Config());
         ASSERT_TRUE(app.Start()) << app.error();
-        StartMatch(app.engine(), 0);
-        for (int i = 0; i < 5; ++i) app.engine().Frame(1.f / 60.f);
-        ASSERT_EQ(app.engine().sceneName(), kGameScene);
-        ASSERT_TRUE(app.context().profile->bPlaying);
-    }  // closed mid-match
-    std::int64_t goldAfterSettling = 0;
-    {
-        Application app(Config());
-        ASSERT_TRUE(app.Start()) << app.error();
-        EXPECT_FALSE(app.context().profile->bPlaying);
-        EXPECT_EQ(app.context().profile->losses, 1);
-        EXPECT_EQ(app.context().profile->matches, 1);
-        EXPECT_LT(app.context().profile->Gold(), 2000);
-        goldAfterSettling = app.context().profile->Gold();
+        app.context().profile->bCompleteTutorial = true;
+        Preload* preload = app.engine().sceneRoot().GetComponentInChildren<Preload>();
+        ASSERT_NE(preload, nullptr);
+        Preload::DependenciesChecked late;
+        preload->checkDependencies = [&](Preload::DependenciesChecked done) {
+            if (c.answer)
+                done(*c.answer, *c.answer ? "" : "the test's backend is missing");
+            else
+                late = std::move(done);  // kept, and called after the scene is gone
+        };
+        const double start = app.engine().time();
+        ASSERT_TRUE(RunUntilScene(app, kLobbyScene));
+        const double waited = app.engine().time() - start;
+        if (c.answer)
+            EXPECT_LT(waited, 0.5);
+        else
+            EXPECT_GE(waited, Preload::kDependencyCheckSeconds - 0.05);
+        EXPECT_EQ(app.engine().log().errors() > 0, c.errorLogged);
+        bool named = false;
+        for (const auto& line : app.engine().log().Lines())
+            named = named || line.find("not all dependencies of the cloud database client") != std::string::npos;
+        EXPECT_EQ(named, c.errorLogged);
+        if (late) late(true, "");
+        for (int i = 0; i < 10; ++i) app.engine().Frame(kDt);
+        EXPECT_EQ(app.engine().sceneName(), kLobbyScene);
     }
+}
+
+// A returning player who finished the tutorial goes from the start-up scene straight to
+// the lobby, with no press.
+TEST_F(ApplicationTest, ReturningPlayerGoesStraightToTheLobby) {
     {
         Application app(Config());
         ASSERT_TRUE(app.Start()) << app.error();
-        EXPECT_EQ(app.context().profile->losses, 1);
-        EXPECT_EQ(app.context().profile->matches, 1);
-        EXPECT_EQ(app.context().profile->Gold(), goldAfterSettling);
+        app.context().profile->bCompleteTutorial = true;
+    }
+    Application app(Config());
+    ASSERT_TRUE(app.Start()) << app.error();
+    EXPECT_EQ(app.engine().sceneName(), kPreloadScene);
+    bool matchSeen = false;
+    for (int i = 0; i < 600 && app.engine().sceneName() != kLobbyScene; ++i) {
+        app.engine().Frame(kDt);
+        matchSeen = matchSeen || app.engine().sceneName() == kGameScene;
+    }
+    EXPECT_EQ(app.engine().sceneName(), kLobbyScene);
+    EXPECT_FALSE(matchSeen);
+    EXPECT_LE(app.engine().frameCount(), 3u);
+}
+
+// A match cut off by closing the window, or by a kill that leaves the store as the
+// match's start saved it, is charged as a loss when the next lobby opens, and only then:
+// later lobbies and start-ups leave the record alone.
+TEST_F(ApplicationTest, MatchLeftMidWayIsSettledOnceAtTheNextLobbyStart) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "closed");
+        Fresh();
+        std::string storedAtKill;
+        std::int64_t goldBefore = 0;
+        {
+            Application app(Config());
+            ASSERT_TRUE(app.Start()) << app.error();
+            app.context().profile->bCompleteTutorial = true;
+            ASSERT_TRUE(RunUntilScene(app, kLobbyScene));
+            goldBefore = app.context().profile->Gold();
+            StartMatch(app.engine(), 0);
+            ASSERT_TRUE(RunUntilScene(app, kGameScene));
+            for (int i = 0; i < 120; ++i) app.engine().Frame(kDt);
+            ASSERT_TRUE(app.context().profile->bPlaying);
+            app.settings().WaitIdle();
+            storedAtKill = app.settings().GetString(PlayerData::kStoreKey);
+        }  // closed mid-match: the application saves on its way out
+        if (killed) {
+            // A kill saves nothing more: the store holds what the match's start wrote.
+            SettingsStore store(dir / "settings.sqlite3");
+            store.SetString(PlayerData::kStoreKey, storedAtKill);
+            store.Flush();
+            store.WaitIdle();
+        }
+        std::int64_t goldAfterSettling = 0;
+        {
+            Application app(Config());
+            ASSERT_TRUE(app.Start()) << app.error();
+            // Not at application start: the lobby settles it.
+            EXPECT_TRUE(app.context().profile->bPlaying);
+            EXPECT_EQ(app.context().profile->losses, 0);
+            ASSERT_TRUE(RunUntilScene(app, kLobbyScene));
+            app.engine().Frame(kDt);
+            const PlayerData& p = *app.context().profile;
+            EXPECT_FALSE(p.bPlaying);
+            EXPECT_EQ(p.losses, 1);
+            EXPECT_EQ(p.matches, 1);
+            EXPECT_LT(p.Gold(), goldBefore);
+            goldAfterSettling = p.Gold();
+            // The lobby shows the settled profile.
+            EXPECT_EQ(app.engine().sceneRoot().FindPath("Camera/StatusPanel/txt_Gold")->GetComponent<Label>()->text(),
+                      FormatText("{0:N0}", {static_cast<long long>(goldAfterSettling)}));
+            // A second lobby of the same run charges nothing.
+            app.engine().LoadSceneNow(kLobbyScene);
+            app.engine().Frame(kDt);
+            EXPECT_EQ(p.losses, 1);
+            EXPECT_EQ(p.Gold(), goldAfterSettling);
+            int settledLines = 0;
+            for (const auto& line : app.engine().log().Lines())
+                settledLines += line.find("abandoned match settled") != std::string::npos;
+            EXPECT_EQ(settledLines, 1);
+        }
+        {
+            Application app(Config());
+            ASSERT_TRUE(app.Start()) << app.error();
+            ASSERT_TRUE(RunUntilScene(app, kLobbyScene));
+            app.engine().Frame(kDt);
+            EXPECT_EQ(app.context().profile->losses, 1);
+            EXPECT_EQ(app.context().profile->matches, 1);
+            EXPECT_EQ(app.context().profile->Gold(), goldAfterSettling);
+        }
     }
 }
 
@@ -211,28 +352,30 @@ TEST_F(ApplicationTest, TwoApplicationsInOneProcessShareNothing) {
     a.profile->bCompleteTutorial = true;
     a.profile->GainGold(500);
     b.profile->AccountName = "Second";
+    b.profile->bCompleteTutorial = true;
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) {
             first.engine().Frame(1.f / 60.f);
             second.engine().Frame(1.f / 60.f);
         }
     };
+    frames(3);
     StartMatch(first.engine(), 0);
     frames(10);
 
-    // The first plays a match; the second stays on its title screen, in its language.
+    // The first plays a match; the second stays in its lobby, in its language.
     ASSERT_EQ(first.engine().sceneName(), kGameScene);
-    EXPECT_EQ(second.engine().sceneName(), kTitleScene);
+    EXPECT_EQ(second.engine().sceneName(), kLobbyScene);
     ASSERT_NE(GameEngine::Running(first.engine()), nullptr);
     EXPECT_NE(UIManager::Running(first.engine()), nullptr);
     EXPECT_EQ(GameEngine::Running(second.engine()), nullptr);
     EXPECT_EQ(UIManager::Running(second.engine()), nullptr);
     EXPECT_EQ(a.mode, AppContext::Mode::Game);
     EXPECT_EQ(b.mode, AppContext::Mode::Lobby);
-    const Node* start = second.engine().sceneRoot().FindPath("Camera/btn_Start/Label");
-    ASSERT_NE(start, nullptr);
-    EXPECT_EQ(start->GetComponent<Label>()->text(), b.Text(TextId::TapToContinue));
-    EXPECT_NE(a.Text(TextId::TapToContinue), b.Text(TextId::TapToContinue));
+    const Node* tab = second.engine().sceneRoot().FindPath("Camera/MainButtons/btn_Menu/Pivot/Menu_Text");
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->GetComponent<Label>()->text(), b.Text(TextId::MainTab));
+    EXPECT_NE(a.Text(TextId::MainTab), b.Text(TextId::MainTab));
 
     // Profiles apart.
     EXPECT_EQ(a.profile->Gold(), 2500);

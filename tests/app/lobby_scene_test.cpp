@@ -1,4 +1,4 @@
-// The lobby through the real application, headless: reached from the title screen, its
+// The lobby through the real application, headless: reached from the start-up screen, its
 // status labels, the channel list by gold, choosing an open or a closed channel, the tab
 // bar, dragging the list, and the way back from a finished match.
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include "app/application.h"
 #include "app/match_preparation.h"
 #include "app/lobby_scene.h"
-#include "app/title_scene.h"
+#include "app/preload_scene.h"
 #include "match/game_engine.h"
 #include "match_ui/game_scene.h"
 #include "platform/engine.h"
@@ -65,7 +65,7 @@ protected:
     LobbyManager& lobby() { return *engine().sceneRoot().GetComponentInChildren<LobbyManager>(); }
 
     // Starts the application, lets `prepare` change the profile of a named player who has
-    // finished the tutorial, then opens the lobby from the title screen's start button.
+    // finished the tutorial, then lets the start-up screen open the lobby.
     template <class Prepare>
     void OpenLobby(Prepare&& prepare, Language language = Language::English) {
         AppConfig c = Config();
@@ -73,12 +73,11 @@ protected:
         c.developerMode = developerMode;
         app = std::make_unique<Application>(c);
         ASSERT_TRUE(app->Start()) << app->error();
-        ASSERT_EQ(engine().sceneName(), kTitleScene);
+        ASSERT_EQ(engine().sceneName(), kPreloadScene);
         app->context().profile->bCompleteTutorial = true;
         app->context().profile->AccountName = "Tester";
         prepare(*app->context().profile);
-        Tap(Find("Camera/btn_Start"));
-        Frames(2);
+        Frames(3);
         ASSERT_EQ(engine().sceneName(), kLobbyScene);
     }
     void OpenLobby() {

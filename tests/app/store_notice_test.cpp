@@ -51,6 +51,7 @@ protected:
         SettingsStore s(file);
         PlayerData p;
         p.matches = matches;
+        p.bCompleteTutorial = true;  // the start-up screen opens the lobby, which saves nothing
         s.SetString(PlayerData::kStoreKey, p.Encode());
     }
 };
@@ -101,7 +102,8 @@ TEST_F(StoreNoticeTest, UnreadableProfileIsToldLikeDamage) {
     ASSERT_TRUE(app.Start()) << app.error();
     ASSERT_EQ(app.dataLoss().size(), 1u);
     EXPECT_NE(app.dataLoss()[0].find("player.corrupt"), std::string::npos);
-    app.engine().Frame(1.f / 60.f);
+    // Shown on the scene the start-up screen opens (its own goes within a frame).
+    for (int i = 0; i < 3; ++i) app.engine().Frame(1.f / 60.f);
     EXPECT_EQ(Notices(app), (std::vector<std::string>{app.context().Text(TextId::DamagedDataNotice)}));
 }
 

@@ -1,5 +1,5 @@
 // The way into the game through the real application, headless: a new installation goes
-// from the title screen into the tutorial match, which the built-in bot plays through its
+// from the start-up screen into the tutorial match, which the built-in bot plays through its
 // steps by pointer input to the match's end and the lobby, with the tutorial then stored
 // as done; a returning player goes to the lobby and meets a regular match from there.
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include "app/application.h"
 #include "app/match_preparation.h"
 #include "app/lobby_scene.h"
-#include "app/title_scene.h"
+#include "app/preload_scene.h"
 #include "match/game_engine.h"
 #include "match/tutorials.h"
 #include "match_ui/bot_player.h"
@@ -55,14 +55,10 @@ protected:
     void Start(std::uint64_t seed = 1) {
         app = std::make_unique<Application>(Config(seed));
         ASSERT_TRUE(app->Start()) << app->error();
-        ASSERT_EQ(engine().sceneName(), kTitleScene);
+        ASSERT_EQ(engine().sceneName(), kPreloadScene);
     }
-    void TapStart() {
-        Node* start = engine().sceneRoot().FindPath("Camera/btn_Start");
-        ASSERT_NE(start, nullptr);
-        Tap(*start);
-        Frames(2);
-    }
+    // The start-up screen opens the first scene by itself.
+    void OpenFirstScene() { Frames(3); }
     bool StoredTutorialDone() {
         app.reset();
         SettingsStore stored(dir / "settings.sqlite3");
@@ -78,7 +74,7 @@ TEST_F(TutorialFlowTest, NewInstallationPlaysTheTutorialToItsEndAndLandsInTheLob
         SCOPED_TRACE("seed " + std::to_string(seed));
         Fresh();
         Start(seed);
-        TapStart();
+        OpenFirstScene();
         ASSERT_EQ(engine().sceneName(), kGameScene);
         GameEngine* ge = GameEngine::Running(engine());
         ASSERT_NE(ge, nullptr);
@@ -127,7 +123,7 @@ TEST_F(TutorialFlowTest, ReturningPlayerGoesToTheLobbyAndMeetsARegularMatch) {
     app->context().profile->Save();
     app.reset();
     Start();
-    TapStart();
+    OpenFirstScene();
     ASSERT_EQ(engine().sceneName(), kLobbyScene);
     LobbyManager* lobby = engine().sceneRoot().GetComponentInChildren<LobbyManager>();
     ASSERT_NE(lobby, nullptr);
@@ -144,11 +140,11 @@ TEST_F(TutorialFlowTest, ReturningPlayerGoesToTheLobbyAndMeetsARegularMatch) {
 // Closed before its end, the tutorial starts again from its first step at the next start.
 TEST_F(TutorialFlowTest, TutorialLeftMidWayStartsAgainAtTheNextStart) {
     Start();
-    TapStart();
+    OpenFirstScene();
     ASSERT_NE(RunningTutorial(GameEngine::Running(engine())), nullptr);
     EXPECT_FALSE(StoredTutorialDone());
     Start();
-    TapStart();
+    OpenFirstScene();
     ASSERT_EQ(engine().sceneName(), kGameScene);
     Tutorials* t = RunningTutorial(GameEngine::Running(engine()));
     ASSERT_NE(t, nullptr);

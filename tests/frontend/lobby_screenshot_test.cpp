@@ -53,6 +53,8 @@ void Shoot(const char* name, Open&& open) {
             config.seed = 1;
             Application app(config);
             ASSERT_TRUE(app.Start()) << app.error();
+            // The start-up screen first opens the scene it opens by itself.
+            for (int i = 0; i < 3; ++i) app.engine().Frame(1.f / 60.f);
             open(app.engine());
             frontend::HeadlessOptions options;
             options.seconds = 0.5f;

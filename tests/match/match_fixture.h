@@ -12,7 +12,6 @@
 #include "services/app_context.h"
 #include "services/language.h"
 #include "services/notice.h"
-#include "app/title_scene.h"
 #include "match/game_engine.h"
 #include "match/ui_manager.h"
 #include "match_ui/buttons.h"
@@ -52,7 +51,6 @@ protected:
         PrepareProfile(*context.profile);
         RegisterNoticeTemplate(engine.templates());
         engine.RegisterScene(kGameScene, BuildGameScene);
-        engine.RegisterScene(kTitleScene, BuildTitleScene);
         engine.RegisterScene(kLobbyScene, BuildLobbyScene);
         engine.LoadSceneNow(kGameScene);
         Frames(1);  // the controller's scene start runs in the first frame

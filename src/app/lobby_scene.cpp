@@ -73,6 +73,7 @@ Node& AddTab(Node& bar, const char* name, const char* icon, int depth) {
     caption.outline = true;
     caption.size = {LobbyManager::kTabWidth - 8.f, 36.f};
     caption.shrinkToFit = true;
+    caption.wrap = true;
     return tab;
 }
 

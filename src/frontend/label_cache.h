@@ -36,17 +36,25 @@ public:
         TextAlign align = TextAlign::Center;
         int fitWidth = 0;   // the box the text was fitted into, texture pixels; 0: none
         int fitHeight = 0;
+        int wrapWidth = 0;  // the width lines may wrap at, texture pixels; 0: none
         bool valid = false;
     };
 
     explicit LabelCache(FontCache& fonts) : fonts_(fonts) {}
 
+    // Shrinking alone must keep a wrapping label at this share of its size or more;
+    // below it the text wraps instead, when that draws it larger.
+    static constexpr float kWrapBelowShare = 0.8f;
+
     // The label's texture at `pixelSize`; with a fit box (texture pixels, 0 on a side: no
     // bound there) a text too large for it is rendered at a smaller size that fits, as
-    // far as sizes down to 1 allow. The entry remembers the size asked for, so a fitted
-    // label is not rendered again while nothing changes.
+    // far as sizes down to 1 allow. With a wrap width (texture pixels) lines break at
+    // spaces to stay within it: always without a fit box, and with one only where
+    // shrinking alone would draw the text below kWrapBelowShare of its size. The entry
+    // remembers the sizes asked for, so a fitted label is not rendered again while
+    // nothing changes.
     const Entry& Get(SDL_Renderer* renderer, const Label& label, std::string_view font, int pixelSize,
-                     std::uint64_t frame, int fitWidth = 0, int fitHeight = 0);
+                     std::uint64_t frame, int fitWidth = 0, int fitHeight = 0, int wrapWidth = 0);
     void Evict(std::uint64_t frame, std::uint64_t keepFrames);
     void Clear() { entries_.clear(); }
     void KeepPixels(bool keep) { keepPixels_ = keep; }

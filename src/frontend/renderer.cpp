@@ -241,8 +241,10 @@ void Renderer::DrawLabel(const DrawItem& item, const Label& label, std::string_v
     const auto fitSide = [&](float side) {
         return label.shrinkToFit && side > 0.f ? std::max(1, static_cast<int>(std::floor(side / texel))) : 0;
     };
+    const int wrapWidth =
+        label.wrap && label.size.x > 0.f ? std::max(1, static_cast<int>(std::floor(label.size.x / texel))) : 0;
     const LabelCache::Entry& text =
-        labels_.Get(sdl_, label, font, pixelSize, frame_, fitSide(label.size.x), fitSide(label.size.y));
+        labels_.Get(sdl_, label, font, pixelSize, frame_, fitSide(label.size.x), fitSide(label.size.y), wrapWidth);
     if (!text.texture) return;
     SDL_Color colour{255, 255, 255, Byte(item.alpha)};
     if (colour.a == 0) return;

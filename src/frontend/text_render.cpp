@@ -90,8 +90,98 @@ void CutToWidth(Line& line, int maxWidth) {
     }
 }
 
+// One character of a line: the piece it is in and its bytes there.
+struct CharAt {
+    std::size_t piece;
+    std::size_t begin, end;
+    bool space;
+};
+
+std::vector<CharAt> CharactersOf(const Line& line) {
+    std::vector<CharAt> chars;
+    for (std::size_t k = 0; k < line.pieces.size(); ++k) {
+        const std::string& t = line.pieces[k].text;
+        for (std::size_t i = 0; i < t.size();) {
+            const std::size_t begin = i;
+            const std::uint32_t cp = NextCodepoint(t, i);
+            chars.push_back({k, begin, i, cp == ' ' || cp == 0x3000});
+        }
+    }
+    return chars;
+}
+
+// Width of the characters [from, to) of `line`, each piece's stretch in its own font.
+int SpanWidth(const Line& line, const std::vector<CharAt>& chars, std::size_t from, std::size_t to) {
+    int width = 0;
+    for (std::size_t i = from; i < to;) {
+        std::size_t j = i;
+        while (j < to && chars[j].piece == chars[i].piece) ++j;
+        const Piece& p = line.pieces[chars[i].piece];
+        width += TextWidth(p.font, p.text.substr(chars[i].begin, chars[j - 1].end - chars[i].begin));
+        i = j;
+    }
+    return width;
+}
+
+// The characters [from, to) of `line` as a line of their own (not measured yet).
+Line SubLine(const Line& line, const std::vector<CharAt>& chars, std::size_t from, std::size_t to) {
+    Line out;
+    for (std::size_t i = from; i < to;) {
+        std::size_t j = i;
+        while (j < to && chars[j].piece == chars[i].piece) ++j;
+        Piece p = line.pieces[chars[i].piece];
+        p.text = p.text.substr(chars[i].begin, chars[j - 1].end - chars[i].begin);
+        out.pieces.push_back(std::move(p));
+        i = j;
+    }
+    return out;
+}
+
+// Breaks `line` into lines at most `style.wrapWidth` wide, at the last space that fits
+// (the space itself is dropped). A word wider than a whole line is broken between
+// characters, or kept whole on a line of its own without `breakLongWords`.
+void WrapLine(const Line& line, const TextStyle& style, std::size_t maxLines, std::vector<Line>& out) {
+    const std::vector<CharAt> chars = CharactersOf(line);
+    const std::size_t n = chars.size();
+    if (n == 0) {
+        out.push_back(line);
+        return;
+    }
+    std::size_t start = 0;
+    while (start < n && out.size() < maxLines) {
+        // The longest stretch from `start` that fits (widths grow with it).
+        std::size_t lo = start, hi = n;
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi + 1) / 2;
+            if (SpanWidth(line, chars, start, mid) <= style.wrapWidth)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        std::size_t end = n, next = n;
+        if (lo < n) {
+            std::size_t space = lo;  // chars[lo] is the first that does not fit
+            while (space > start && !chars[space].space) --space;
+            if (space > start) {
+                end = space;
+                next = space + 1;
+            } else if (style.breakLongWords) {
+                end = next = std::max(lo, start + 1);
+            } else {
+                end = start;
+                while (end < n && !chars[end].space) ++end;
+                next = std::min(end + 1, n);
+            }
+        }
+        while (end > start && chars[end - 1].space) --end;
+        out.push_back(SubLine(line, chars, start, end));
+        start = next;
+        while (start < n && chars[start].space) ++start;
+    }
+}
+
 // Splits the runs into lines (at most `maxLines`) and the lines into pieces of one font
-// each, every line at most `maxWidth` pixels wide.
+// each, every line at most `maxWidth` pixels wide, and wraps them at the style's width.
 void Layout(FontCache& fonts, const std::vector<TextRun>& runs, const TextStyle& style, std::size_t maxLines,
             int maxWidth, std::vector<Line>& lines) {
     TTF_Font* primary = fonts.Get(style.face, style.pixelSize, style.bold);
@@ -125,6 +215,14 @@ void Layout(FontCache& fonts, const std::vector<TextRun>& runs, const TextStyle&
             }
             open->text.append(s.substr(start, i - start));
         }
+    }
+    if (style.wrapWidth > 0) {
+        std::vector<Line> wrapped;
+        for (const Line& line : lines) {
+            if (wrapped.size() >= maxLines) break;
+            WrapLine(line, style, maxLines, wrapped);
+        }
+        lines = std::move(wrapped);
     }
     for (Line& line : lines) {
         for (Piece& p : line.pieces) {

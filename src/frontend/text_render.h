@@ -1,6 +1,7 @@
-// Markup text to pixels: colour runs ("[RRGGBB]" … "[-]"), "\n" line breaks, alignment
-// of lines within the block, an optional outline, and per-character fallback to the
-// other face for characters the chosen font lacks (Hangul in a Latin label).
+// Markup text to pixels: colour runs ("[RRGGBB]" … "[-]"), "\n" line breaks, lines
+// wrapped at a width (at spaces), alignment of lines within the block, an optional
+// outline, and per-character fallback to the other face for characters the chosen font
+// lacks (Hangul in a Latin label).
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,11 @@ struct TextStyle {
     TextAlign align = TextAlign::Center;
     int outline = 0;  // pixels; 0: none
     Color outlineColor{0.f, 0.f, 0.f, 1.f};
+    // Lines wider than this (pixels, outline not counted; 0: no bound) break at the last
+    // space that fits, in any script. A word wider than the whole line is broken between
+    // characters when `breakLongWords` is set and otherwise kept whole on its own line.
+    int wrapWidth = 0;
+    bool breakLongWords = true;
 };
 
 // Bounds on what one label draws, whatever its text holds: the bytes of text read

@@ -42,10 +42,12 @@ Node& AddButton(Node& parent, const std::string& name, const std::string& sprite
     n.collider = BoxCollider{{0.f, 0.f}, size};
     n.AddComponent<ButtonSound>();
     Label& l = AddLabel(n, "Label", caption, {0.f, 0.f}, static_cast<int>(size.y * 0.42f), depth + 1);
-    // A long caption (Korean ones are) shrinks to stay on its button, clear of its edges.
+    // A long caption (Korean ones are) shrinks to stay on its button, clear of its edges,
+    // and goes onto two lines where shrinking alone would make it too small to read.
     l.size = {std::max(size.x - 2.f * kCaptionMargin, size.x * 0.5f), size.y};
     l.outline = true;
     l.shrinkToFit = true;
+    l.wrap = true;
     return n;
 }
 

@@ -57,6 +57,10 @@ public:
     // When set, a text wider or taller than the label's `size` is drawn smaller, so that
     // it stays inside that box (a size of 0 on a side sets no bound there).
     bool shrinkToFit = false;
+    // When set, lines wider than the label's width break at spaces onto the next line.
+    // With shrinkToFit too, a text wraps only where shrinking alone would make it too
+    // small, and shrinks as far as its wrapped lines still need.
+    bool wrap = false;
     // Bumped whenever the text changes, so renderers re-shape only then.
     std::uint32_t revision() const { return revision_; }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "frontend/fonts.h"
 #include "frontend/text_render.h"
@@ -172,6 +173,100 @@ TEST(TextTest, ShrinkToFitKeepsLongCaptionsInsideTheirBox) {
         else {
             EXPECT_FLOAT_EQ(width[1], width[0]);
             EXPECT_FLOAT_EQ(height[1], height[0]);
+        }
+    }
+}
+
+// Heights (canvas units) of the bands of text rows between y0 and y1, top first; gaps of a
+// pixel or two inside a line (the dot of an i, parts of a syllable) do not split a band.
+std::vector<float> Bands(const RenderFixture& f, float y0, float y1) {
+    const float step = 1.f / f.viewport().scale;
+    std::vector<float> bands;
+    int inBand = 0, gap = 0;
+    for (float y = y1; y >= y0; y -= step) {
+        bool any = false;
+        for (float x = -359.f; x <= 359.f && !any; x += step) {
+            const Rgb c = f.At({x, y});
+            any = c.r + c.g + c.b >= 200;
+        }
+        if (any) {
+            if (inBand > 0 && gap > 0 && gap <= 2) inBand += gap;
+            else if (inBand > 0 && gap > 2) {
+                bands.push_back(static_cast<float>(inBand) * step);
+                inBand = 0;
+            }
+            ++inBand;
+            gap = 0;
+        } else if (inBand > 0) {
+            ++gap;
+        }
+    }
+    if (inBand > 0) bands.push_back(static_cast<float>(inBand) * step);
+    return bands;
+}
+
+// A caption that shrinking alone would draw too small goes onto more lines instead, broken
+// at its spaces, in either language, and stays inside its box at a larger size than
+// shrinking alone gives; a caption that fits, or one word that cannot break, is drawn as
+// without wrapping. A label that wraps without shrinking breaks at its width.
+TEST(TextTest, WrappingCaptionsBreakAtSpacesWhereShrinkingAloneMakesThemTooSmall) {
+    struct Case {
+        const char* what;
+        const char* font;
+        const char* text;
+        int fontSize;
+        Vec2 box;
+        bool shrink;
+        std::size_t lines;  // with wrapping; 0: two or more
+    };
+    const Case cases[] = {
+        {"Korean caption on a game button", "Fonts/Fonts", "경험치 구매하기 버튼", 18, {90.f, 56.f}, true, 0},
+        {"English caption on a game button", "Fonts/Font_En", "Start Auto Battle", 18, {90.f, 56.f}, true, 2},
+        {"Korean caption of three words", "Fonts/Fonts", "자동 전투 시작", 18, {60.f, 80.f}, true, 3},
+        {"short caption", "Fonts/Font_En", "OK", 26, {200.f, 60.f}, true, 1},
+        {"a caption shrinking only a little", "Fonts/Font_En", "Buy EXP now", 26, {150.f, 60.f}, true, 1},
+        {"one long word", "Fonts/Font_En", "Refreshing", 26, {90.f, 60.f}, true, 1},
+        {"a sentence wrapping without shrinking", "Fonts/Font_En", "Build poker hands and bring the opponent down",
+         24, {300.f, 200.f}, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> bands[2];
+        float left[2] = {}, right[2] = {};
+        for (bool wrap : {false, true}) {
+            RenderFixture f;
+            Label& l = f.AddLabel(c.text, {0.f, 0.f}, c.fontSize, c.box, {1.f, 1.f, 1.f, 1.f});
+            l.font = c.font;
+            l.outline = true;
+            l.shrinkToFit = c.shrink;
+            l.wrap = wrap;
+            f.Render();
+            bands[wrap] = Bands(f, -120.f, 120.f);
+            const Ink ink = Scan(f, -120.f, 120.f);
+            left[wrap] = ink.left;
+            right[wrap] = ink.right;
+            if (wrap) {
+                const float px = 1.f / f.viewport().scale;
+                EXPECT_GE(ink.left, -c.box.x * 0.5f - px);
+                EXPECT_LE(ink.right, c.box.x * 0.5f + px);
+                EXPECT_LE(static_cast<float>(ink.rows) * px, c.box.y + px);
+                const std::uint64_t renders = f.target.renderer()->labelRenders();
+                f.Render();
+                EXPECT_EQ(f.target.renderer()->labelRenders(), renders);
+            }
+        }
+        ASSERT_FALSE(bands[false].empty());
+        if (c.lines == 0)
+            EXPECT_GE(bands[true].size(), 2u);
+        else
+            EXPECT_EQ(bands[true].size(), c.lines);
+        if (c.lines == 1) {
+            EXPECT_EQ(bands[true], bands[false]);
+            EXPECT_FLOAT_EQ(left[true], left[false]);
+            EXPECT_FLOAT_EQ(right[true], right[false]);
+        } else if (c.shrink) {
+            // Each line drawn taller than the single shrunken line.
+            EXPECT_GT(*std::min_element(bands[true].begin(), bands[true].end()), bands[false][0] * 1.1f);
         }
     }
 }

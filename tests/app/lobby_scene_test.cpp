@@ -13,12 +13,16 @@
 #include "app/lobby_scene.h"
 #include "app/preload_scene.h"
 #include "match/game_engine.h"
+#include "match/match_outcome.h"
+#include "match_ui/bot_player.h"
 #include "match_ui/game_scene.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
+#include "platform/text_format.h"
 #include "platform/widgets.h"
 #include "profile/player_data.h"
 #include "rules/lobby.h"
+#include "rules/result_figures.h"
 #include "services/app_context.h"
 #include "services/text_id.h"
 
@@ -349,6 +353,62 @@ TEST_F(LobbySceneTest, AFinishedMatchLeadsBackToTheLobbyPaidAndSaved) {
     ASSERT_TRUE(saved.data);
     EXPECT_EQ(saved.data->Gold(), gold);
     EXPECT_EQ(saved.data->losses, 1);
+    EXPECT_FALSE(saved.data->bPlaying);
+}
+
+// A match chosen in the lobby and played to its end by the built-in bot: the result screen
+// says who won the match and shows the figures of the payout the profile received, and
+// its exit returns to a lobby that shows the paid balance, with the profile saved.
+TEST_F(LobbySceneTest, APlayedMatchShowsItsFiguresAndReturnsToTheLobbyPaidAndSaved) {
+    OpenLobby();
+    const std::int64_t goldBefore = app->context().profile->Gold();
+    Tap(*lobby().StartButtons[0]);
+    Frames(3);
+    ASSERT_EQ(engine().sceneName(), kGameScene);
+    engine().sceneRoot().AddChild("Bot").AddComponent<BotPlayer>();
+    for (int i = 0; i < 60 * 60 * 10 && !(GameEngine::Running(engine()) && GameEngine::Running(engine())->outcome); ++i)
+        engine().Frame(Engine::kMaxFrameTime);
+    GameEngine* ge = GameEngine::Running(engine());
+    ASSERT_TRUE(ge && ge->outcome && ge->settlement) << "the match did not end";
+    Frames(2);
+    const bool won = ge->outcome->won;
+    const Settlement settled = *ge->settlement;
+    const PlayerData& p = *app->context().profile;
+    EXPECT_EQ(p.Gold(), goldBefore + (won ? settled.gold : -settled.gold));
+    EXPECT_EQ(p.matches, 1);
+    EXPECT_EQ(p.wins + p.losses, 1);
+
+    const std::string result = "Camera/Result/";
+    ASSERT_TRUE(Find("Camera/Result").activeInHierarchy());
+    const std::string winner = won ? ge->PlayerName() : ge->enemyName;
+    EXPECT_NE(TextOf(result + "txt_ResultSummary").find(winner + " wins the match!"), std::string::npos)
+        << TextOf(result + "txt_ResultSummary");
+    EXPECT_EQ(TextOf(result + "txt_GetGold"), FormatN0(won ? settled.gold : -settled.gold));
+    EXPECT_EQ(TextOf(result + "txt_RemainHP"),
+              FormatDecimals(won ? static_cast<float>(ge->state->HP) : -static_cast<float>(ge->state->HP_Opponent), 1));
+    EXPECT_EQ(TextOf(result + "txt_BetGold"), std::to_string(rules::LevelBonusPercent(p.level, won)) + "%");
+    EXPECT_EQ(TextOf(result + "txt_RemainGold"),
+              FormatDecimals(rules::CardFactor(settled.cardScore, settled.cardAttack, 1), 3));
+    EXPECT_EQ(TextOf(result + "txt_UseGold"), FormatDecimals(static_cast<float>(ge->state->total_earned), 1));
+
+    // To the lobby: the level-up popup (if any) closed first, as a player would.
+    if (Node* levelUp = engine().sceneRoot().Find("Levelup_Panel"); levelUp && levelUp->activeInHierarchy())
+        Tap(*levelUp->FindPath("btn_PopupClose"));
+    Node* exit = engine().sceneRoot().Find("btn_ResultExit");
+    ASSERT_NE(exit, nullptr);
+    Tap(*exit);
+    Frames(2);
+    ASSERT_EQ(engine().sceneName(), kLobbyScene);
+    const std::int64_t gold = app->context().profile->Gold();
+    EXPECT_EQ(TextOf("Camera/StatusPanel/txt_Gold"), FormatText("{0:N0}", {static_cast<long long>(gold)}));
+    EXPECT_EQ(TextOf("Camera/StatusPanel/txt_MatchRating"),
+              won ? "Matches : 1 ( W 1 / L 0 )" : "Matches : 1 ( W 0 / L 1 )");
+    app.reset();
+    SettingsStore stored(dir / "settings.sqlite3");
+    const DecodedProfile saved = PlayerData::Decode(stored.GetString(PlayerData::kStoreKey));
+    ASSERT_TRUE(saved.data);
+    EXPECT_EQ(saved.data->Gold(), gold);
+    EXPECT_EQ(saved.data->matches, 1);
     EXPECT_FALSE(saved.data->bPlaying);
 }
 

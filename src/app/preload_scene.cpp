@@ -107,6 +107,11 @@ void Preload::Finish(bool available, const std::string& why) {
 
 void Preload::Update(float) {
     if (switched_ || !check_) return;
+    // A scene asked for by someone else meanwhile (a test, a tool) is opened instead.
+    if (engine().sceneLoadPending()) {
+        switched_ = true;
+        return;
+    }
     if (!bLoadComplete) {
         bool answered = false, available = false;
         std::string why;

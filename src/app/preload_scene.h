@@ -48,7 +48,8 @@ public:
     void Awake() override;
     // Starts the dependency check.
     void Start() override;
-    // Waits for the check (or its time limit), then opens the next scene once.
+    // Waits for the check (or its time limit), then opens the next scene once; a scene
+    // load someone else asked for meanwhile (tests, tools) is left to open instead.
     void Update(float dt) override;
 
     // The sound switch from the stored "SoundOff" (0 when absent; non-zero: sound off).

@@ -108,6 +108,8 @@ public:
     // would otherwise be deleted under them.
     void LoadSceneNow(const std::string& name);
     const std::string& sceneName() const { return sceneName_; }
+    // A scene load asked for (LoadScene) waits for the end of the frame.
+    bool sceneLoadPending() const { return !pendingScene_.empty(); }
     Node& sceneRoot() { return *scene_; }
     // Objects here survive scene loads.
     Node& persistentRoot() { return *persistent_; }

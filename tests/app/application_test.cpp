@@ -205,6 +205,19 @@ TEST_F(ApplicationTest, ReturningPlayerGoesStraightToTheLobby) {
     EXPECT_LE(app.engine().frameCount(), 3u);
 }
 
+// A scene asked for before the start-up scene has switched (by a test or a tool) opens
+// instead of the lobby.
+TEST_F(ApplicationTest, ASceneAskedForDuringStartUpOpensInsteadOfTheLobby) {
+    Application app(Config());
+    ASSERT_TRUE(app.Start()) << app.error();
+    app.context().profile->bCompleteTutorial = true;
+    StartMatch(app.engine(), 3);
+    for (int i = 0; i < 5; ++i) app.engine().Frame(kDt);
+    EXPECT_EQ(app.engine().sceneName(), kGameScene);
+    EXPECT_EQ(app.context().betLevel, 3);
+    EXPECT_NE(GameEngine::Running(app.engine()), nullptr);
+}
+
 // A match cut off by closing the window, or by a kill that leaves the store as the
 // match's start saved it, is charged as a loss when the next lobby opens, and only then:
 // later lobbies and start-ups leave the record alone.

@@ -93,6 +93,8 @@ int RunGame(const hd::PlayOptions& o) {
     }
     for (const auto& line : app.dataLoss()) std::fprintf(stderr, "handduel: %s\n", line.c_str());
     int rc = 0;
+    // Headless, the run begins on the scene the start-up screen opens.
+    if (o.headless) app.FinishStartUp(1.f / 60.f);
     if (o.monkey) {
         rc = RunMonkey(app, o, monkeySeed);
     } else if (o.headless) {

@@ -110,6 +110,13 @@ bool Application::Start() {
     return true;
 }
 
+void Application::FinishStartUp(float dt) {
+    for (int i = 0; i < 10 && engine_.sceneName() == kPreloadScene; ++i) {
+        engine_.Frame(dt);
+        if (context_.cloud) context_.cloud->WaitForWorker();
+    }
+}
+
 bool Application::FinishSaving(std::string* why) {
     if (!settings_) return true;
     if (context_.profile) context_.profile->Save();

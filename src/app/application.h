@@ -47,6 +47,10 @@ public:
     // the directory, nothing of it is read or written and the engine shows a message
     // scene saying so (profileInUse()).
     bool Start();
+    // For headless runs and tests: runs frames of `dt` until the start-up scene has opened
+    // the next scene, waiting for the cloud client's worker between them, so that the run
+    // begins there whatever the worker's timing. It blocks: never for a window.
+    void FinishStartUp(float dt);
     const std::string& error() const { return error_; }
     bool profileInUse() const;
 

@@ -8,6 +8,7 @@
 #include "services/app_context.h"
 #include "app/monkey_input.h"
 #include "app/monkey_invariants.h"
+#include "app/preload_scene.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"
 
@@ -39,6 +40,13 @@ MonkeyReport RunMonkey(Engine& engine, const MonkeyOptions& options) {
     std::mt19937_64 clock(options.seed ^ 0x6d6f6e6b6579ull);
     std::uniform_real_distribution<double> share(0.0, 1.0);
     std::uniform_real_distribution<float> hitch(kFastestFrame, Engine::kMaxFrameTime);
+    // The start-up screen waits for the cloud client's worker; the run begins on the scene
+    // it opens, so that a seed replays the same run whatever the worker's timing.
+    AppContext* context = AppContext::Find(&engine);
+    for (int i = 0; i < 10 && engine.sceneName() == kPreloadScene; ++i) {
+        engine.Frame(options.frameTime);
+        if (context && context->cloud) context->cloud->WaitForWorker();
+    }
     const double start = engine.time();
     // The state start-up left is checked too (its log lines above all).
     if (auto f = invariants.CheckFrame()) record(*f);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <mutex>
 
 #include "app/lobby_scene.h"
@@ -20,11 +21,14 @@ namespace hd {
 
 namespace {
 
-// The cloud client's dependency check. The embedded storage needs nothing beyond the
-// data directory, which start-up already holds, so it is available at once.
-void CheckCloudDependencies(AppContext& context, const Preload::DependenciesChecked& done) {
-    (void)context;
-    done(true, {});
+// The cloud client's dependency check: it opens the store on the client's worker and
+// answers in a later frame. Without a client (tools, tests) the game is offline anyway.
+void CheckCloudDependencies(AppContext& context, Preload::DependenciesChecked done) {
+    if (!context.cloud) {
+        done(true, {});
+        return;
+    }
+    context.cloud->CheckDependencies(std::move(done));
 }
 
 // One card face: background, border, two number marks and the suit mark.
@@ -85,6 +89,9 @@ void Preload::InitData() {
 
 void Preload::Start() {
     if (!textError.empty()) return;  // the game does not start
+    if (!clock)
+        clock = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+    startedAt_ = clock();
     check_ = std::make_shared<CheckState>();
     std::function<void(DependenciesChecked)> start = checkDependencies;
     if (!start) start = [this](DependenciesChecked done) { CheckCloudDependencies(AppContext::Of(*this), done); };
@@ -121,14 +128,15 @@ void Preload::Update(float) {
             available = check_->available;
             why = check_->why;
         }
-        waited_ += engine().unscaledDeltaTime();
+        const double waited = clock() - startedAt_;
         if (answered)
             Finish(available, why);
-        else if (waited_ >= kDependencyCheckSeconds)
+        else if (waited >= kDependencyCheckSeconds)
             Finish(false, "no answer within " + std::to_string(static_cast<int>(kDependencyCheckSeconds)) + " s");
         if (loadingBar)
             loadingBar->fillAmount =
-                bLoadComplete ? 1.f : std::clamp(0.2f + 0.8f * waited_ / kDependencyCheckSeconds, 0.f, 1.f);
+                bLoadComplete ? 1.f
+                              : std::clamp(0.2f + 0.8f * static_cast<float>(waited / kDependencyCheckSeconds), 0.f, 1.f);
         if (!bLoadComplete) return;
     }
     engine().log().Write("LoadScene");

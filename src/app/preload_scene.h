@@ -22,9 +22,9 @@ class Sprite;
 
 class Preload : public Behaviour {
 public:
-    // Game time the cloud client's dependency check may take; without an answer by then the
+    // Seconds the cloud client's dependency check may take; without an answer by then the
     // game starts without the cloud, so that nobody waits on a server for good.
-    static constexpr float kDependencyCheckSeconds = 5.f;
+    static constexpr double kDependencyCheckSeconds = 5.0;
 
     // The check's continuation: whether the client can be used and, when not, why. It may
     // be called on any thread, once; a late or second call changes nothing.
@@ -32,6 +32,10 @@ public:
     // Starts the cloud client's dependency check. Set before the scene's first frame to
     // stand in for the client (tests); unset: the application's cloud client.
     std::function<void(DependenciesChecked)> checkDependencies;
+    // Seconds on a monotonic clock for the check's time limit: the player's wait, not game
+    // time, which headless runs go through far faster. Unset: the steady clock (tests set
+    // their own).
+    std::function<double()> clock;
 
     // ---- what the preparation found (read by the application after the scene is made) ----
     // A text document missing or malformed: the game cannot start.
@@ -68,7 +72,7 @@ private:
     void Finish(bool available, const std::string& why);
 
     std::shared_ptr<CheckState> check_;
-    float waited_ = 0.f;
+    double startedAt_ = 0.0;
     bool switched_ = false;
 };
 

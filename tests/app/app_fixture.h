@@ -30,6 +30,13 @@ protected:
     // Forgets the data directory, as a new install would start.
     void Fresh() { std::filesystem::remove_all(dir); }
 
+    // Runs the start-up screen to the scene it opens, and that scene's first frame. The
+    // screen waits for the cloud client's worker, which the test waits for too.
+    static void FinishStartUp(Application& app) {
+        app.FinishStartUp(1.f / 60.f);
+        app.engine().Frame(1.f / 60.f);
+    }
+
     AppConfig Config(std::uint64_t seed = 1) const {
         AppConfig c;
         c.dataDir = dir;

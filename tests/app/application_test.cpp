@@ -40,7 +40,10 @@ using ApplicationTest = AppTest;
 // Runs frames until `scene` is the active scene; false when it does not open within
 // ten seconds of game time.
 bool RunUntilScene(Application& app, std::string_view scene) {
-    for (int i = 0; i < 600 && app.engine().sceneName() != scene; ++i) app.engine().Frame(kDt);
+    for (int i = 0; i < 600 && app.engine().sceneName() != scene; ++i) {
+        app.engine().Frame(kDt);
+        if (app.context().cloud) app.context().cloud->WaitForWorker();
+    }
     return app.engine().sceneName() == scene;
 }
 
@@ -66,6 +69,7 @@ TEST_F(ApplicationTest, FirstStartStoresANewProfileAndOpensTheTutorialMatch) {
         bool lobbySeen = false;
         for (int i = 0; i < 600 && app.engine().sceneName() != kGameScene; ++i) {
             app.engine().Frame(kDt);
+            app.context().cloud->WaitForWorker();
             lobbySeen = lobbySeen || app.engine().sceneName() == kLobbyScene;
         }
         ASSERT_EQ(app.engine().sceneName(), kGameScene);
@@ -139,40 +143,53 @@ TEST_F(ApplicationTest, StoredSoundOffStartsMuted) {
 
 // However the cloud client's dependency check ends (available, failed, or no answer at
 // all), the start goes on to the lobby; a failure is logged as an error, and an answer
-// that comes after the time limit changes nothing.
+// that comes after the time limit changes nothing. The real client, on a store it can
+// open and on one it cannot, answers through the same path.
 TEST_F(ApplicationTest, StartUpGoesOnWhateverTheCloudCheckAnswers) {
+    enum class Check { Client, Available, Failed, Silent };
     struct Case {
         const char* what;
-        std::optional<bool> answer;  // none: the check never answers
+        Check check;
+        std::string cloudLocation;  // empty: the default store in the data directory
         bool errorLogged;
     };
     const Case cases[] = {
-        {"available", true, false},
-        {"failed", false, true},
-        {"no answer", std::nullopt, true},
+        {"the client, its default store", Check::Client, "", false},
+        {"the client, a store it cannot open", Check::Client, "sqlite:/nonexistent/dir/cloud.sqlite", true},
+        {"available", Check::Available, "", false},
+        {"failed", Check::Failed, "", true},
+        {"no answer", Check::Silent, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fresh();
-        Application app(Config());
+        AppConfig config = Config();
+        config.cloudLocation = c.cloudLocation;
+        Application app(config);
         ASSERT_TRUE(app.Start()) << app.error();
         app.context().profile->bCompleteTutorial = true;
         Preload* preload = app.engine().sceneRoot().GetComponentInChildren<Preload>();
         ASSERT_NE(preload, nullptr);
+        double now = 0.0;  // the player's wait, one frame time a frame
+        preload->clock = [&] { return now; };
         Preload::DependenciesChecked late;
-        preload->checkDependencies = [&](Preload::DependenciesChecked done) {
-            if (c.answer)
-                done(*c.answer, *c.answer ? "" : "the test's backend is missing");
-            else
-                late = std::move(done);  // kept, and called after the scene is gone
-        };
-        const double start = app.engine().time();
-        ASSERT_TRUE(RunUntilScene(app, kLobbyScene));
-        const double waited = app.engine().time() - start;
-        if (c.answer)
-            EXPECT_LT(waited, 0.5);
+        if (c.check != Check::Client)
+            preload->checkDependencies = [&](Preload::DependenciesChecked done) {
+                if (c.check == Check::Silent)
+                    late = std::move(done);  // kept, and called after the scene is gone
+                else
+                    done(c.check == Check::Available, c.check == Check::Available ? "" : "the test's backend is missing");
+            };
+        for (int i = 0; i < 600 && app.engine().sceneName() != kLobbyScene; ++i) {
+            app.engine().Frame(kDt);
+            app.context().cloud->WaitForWorker();
+            now += kDt;
+        }
+        ASSERT_EQ(app.engine().sceneName(), kLobbyScene);
+        if (c.check == Check::Silent)
+            EXPECT_GE(now, Preload::kDependencyCheckSeconds);
         else
-            EXPECT_GE(waited, Preload::kDependencyCheckSeconds - 0.05);
+            EXPECT_LT(now, 0.1);
         EXPECT_EQ(app.engine().log().errors() > 0, c.errorLogged);
         bool named = false;
         for (const auto& line : app.engine().log().Lines())
@@ -198,6 +215,7 @@ TEST_F(ApplicationTest, ReturningPlayerGoesStraightToTheLobby) {
     bool matchSeen = false;
     for (int i = 0; i < 600 && app.engine().sceneName() != kLobbyScene; ++i) {
         app.engine().Frame(kDt);
+        app.context().cloud->WaitForWorker();
         matchSeen = matchSeen || app.engine().sceneName() == kGameScene;
     }
     EXPECT_EQ(app.engine().sceneName(), kLobbyScene);
@@ -370,6 +388,8 @@ TEST_F(ApplicationTest, TwoApplicationsInOneProcessShareNothing) {
         for (int i = 0; i < n; ++i) {
             first.engine().Frame(1.f / 60.f);
             second.engine().Frame(1.f / 60.f);
+            first.context().cloud->WaitForWorker();
+            second.context().cloud->WaitForWorker();
         }
     };
     frames(3);

@@ -67,9 +67,10 @@ TEST_F(BotFlowTest, PlaysMatchAfterMatchThroughEveryScreenChoosingOnlyOpenChanne
             }
             profile.level = c.level;
             profile.GainGems(c.gems);
+            app.FinishStartUp(kDt);
             const int matchesBefore = profile.matches;
             bool inMatch = false;
-            bool inLobby = false;  // since the last match: a new player's first match starts from the title
+            bool inLobby = false;  // since the last match: a new player's first match starts from the start-up screen
             std::int64_t lobbyGold = profile.Gold();
             std::set<int> channels;
             const auto frames = static_cast<long long>(c.seconds / kDt);

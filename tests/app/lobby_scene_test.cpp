@@ -81,7 +81,7 @@ protected:
         app->context().profile->bCompleteTutorial = true;
         app->context().profile->AccountName = "Tester";
         prepare(*app->context().profile);
-        Frames(3);
+        FinishStartUp(*app);
         ASSERT_EQ(engine().sceneName(), kLobbyScene);
     }
     void OpenLobby() {

@@ -89,7 +89,7 @@ TEST_F(MonkeyTest, EachBrokenRuleIsReportedByName) {
         ASSERT_TRUE(app.Start()) << app.error();
         Engine& e = app.engine();
         app.context().profile->bCompleteTutorial = true;  // a regular match, not the tutorial's
-        Frames(e, 3);  // the start-up screen opens the lobby
+        FinishStartUp(app);  // the start-up screen opens the lobby
         StartMatch(e, 0);
         Frames(e, 3);
         GameEngine* ge = GameEngine::Running(e);
@@ -123,7 +123,7 @@ TEST_F(MonkeyTest, ATutorialStepWaitingForeverIsReported) {
     Application app(Config(7));
     ASSERT_TRUE(app.Start()) << app.error();
     Engine& e = app.engine();
-    Frames(e, 3);  // the start-up screen opens the tutorial match
+    FinishStartUp(app);  // the start-up screen opens the tutorial match
     ASSERT_NE(GameEngine::Running(e), nullptr);
     MonkeyInvariants invariants(e);
     std::optional<InvariantFailure> failure;

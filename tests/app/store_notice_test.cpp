@@ -62,6 +62,7 @@ TEST_F(StoreNoticeTest, FailingSavesAreShownOnceWithTheReasonLoggedAndTheirRetur
     Application app(Config());
     ASSERT_TRUE(app.Start()) << app.error();
     EXPECT_EQ(app.context().profile->matches, 4);
+    FinishStartUp(app);
     for (int i = 0; i < 3; ++i) {
         app.context().profile->Save();
         app.settings().WaitIdle();
@@ -87,7 +88,8 @@ TEST_F(StoreNoticeTest, DamagedDataIsToldOnceAndCopiedAside) {
     ASSERT_TRUE(app.Start()) << app.error();
     ASSERT_FALSE(app.dataLoss().empty());
     EXPECT_NE(app.dataLoss().back().find(".damaged-"), std::string::npos) << app.dataLoss().back();
-    for (int i = 0; i < 5; ++i) app.engine().Frame(1.f / 60.f);
+    FinishStartUp(app);
+    for (int i = 0; i < 3; ++i) app.engine().Frame(1.f / 60.f);
     EXPECT_EQ(Notices(app), (std::vector<std::string>{app.context().Text(TextId::DamagedDataNotice)}));
     std::string why;
     EXPECT_TRUE(app.FinishSaving(&why)) << why;
@@ -102,8 +104,8 @@ TEST_F(StoreNoticeTest, UnreadableProfileIsToldLikeDamage) {
     ASSERT_TRUE(app.Start()) << app.error();
     ASSERT_EQ(app.dataLoss().size(), 1u);
     EXPECT_NE(app.dataLoss()[0].find("player.corrupt"), std::string::npos);
-    // Shown on the scene the start-up screen opens (its own goes within a frame).
-    for (int i = 0; i < 3; ++i) app.engine().Frame(1.f / 60.f);
+    // Shown on the scene the start-up screen opens.
+    FinishStartUp(app);
     EXPECT_EQ(Notices(app), (std::vector<std::string>{app.context().Text(TextId::DamagedDataNotice)}));
 }
 

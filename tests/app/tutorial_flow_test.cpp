@@ -58,7 +58,7 @@ protected:
         ASSERT_EQ(engine().sceneName(), kPreloadScene);
     }
     // The start-up screen opens the first scene by itself.
-    void OpenFirstScene() { Frames(3); }
+    void OpenFirstScene() { FinishStartUp(*app); }
     bool StoredTutorialDone() {
         app.reset();
         SettingsStore stored(dir / "settings.sqlite3");

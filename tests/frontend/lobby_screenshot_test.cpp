@@ -53,8 +53,12 @@ void Shoot(const char* name, Open&& open) {
             config.seed = 1;
             Application app(config);
             ASSERT_TRUE(app.Start()) << app.error();
-            // The start-up screen first opens the scene it opens by itself.
-            for (int i = 0; i < 3; ++i) app.engine().Frame(1.f / 60.f);
+            // The start-up screen first opens the scene it opens by itself (once the cloud
+            // client's worker has answered).
+            for (int i = 0; i < 3; ++i) {
+                app.engine().Frame(1.f / 60.f);
+                if (app.context().cloud) app.context().cloud->WaitForWorker();
+            }
             open(app.engine());
             frontend::HeadlessOptions options;
             options.seconds = 0.5f;

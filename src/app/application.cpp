@@ -111,7 +111,8 @@ bool Application::Start() {
 }
 
 void Application::FinishStartUp(float dt) {
-    for (int i = 0; i < 10 && engine_.sceneName() == kPreloadScene; ++i) {
+    // Ten seconds of game time: the check's answer, then the first match's preparation.
+    for (int i = 0; i < 600 && engine_.sceneName() == kPreloadScene; ++i) {
         engine_.Frame(dt);
         if (context_.cloud) context_.cloud->WaitForWorker();
     }

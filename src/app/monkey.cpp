@@ -43,7 +43,7 @@ MonkeyReport RunMonkey(Engine& engine, const MonkeyOptions& options) {
     // The start-up screen waits for the cloud client's worker; the run begins on the scene
     // it opens, so that a seed replays the same run whatever the worker's timing.
     AppContext* context = AppContext::Find(&engine);
-    for (int i = 0; i < 10 && engine.sceneName() == kPreloadScene; ++i) {
+    for (int i = 0; i < 600 && engine.sceneName() == kPreloadScene; ++i) {
         engine.Frame(options.frameTime);
         if (context && context->cloud) context->cloud->WaitForWorker();
     }
@@ -53,6 +53,9 @@ MonkeyReport RunMonkey(Engine& engine, const MonkeyOptions& options) {
     while (!report.failure && engine.time() - start < options.seconds - 1e-6) {
         input.Step();
         engine.Frame(share(clock) < options.hitchShare ? hitch(clock) : options.frameTime);
+        // Whatever the frame asked of the cloud client is answered by the next one, so a
+        // seed replays the same run whatever the worker's timing.
+        if (context && context->cloud) context->cloud->WaitForWorker();
         ++report.frames;
         if (auto f = invariants.CheckFrame()) record(*f);
         // Leaving the application (the exit popup outside a match) is one more screen

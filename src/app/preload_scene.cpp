@@ -6,13 +6,14 @@
 #include <mutex>
 
 #include "app/lobby_scene.h"
+#include "app/match_preparation.h"
 #include "app/match_start.h"
-#include "match_ui/game_scene.h"
 #include "match_ui/sprite_catalog.h"
 #include "match_ui/ui_builders.h"
 #include "platform/settings_store.h"
 #include "platform/tween.h"
 #include "services/app_context.h"
+#include "services/name_registry.h"
 #include "services/sound_manager.h"
 #include "services/text_id.h"
 #include "services/text_reader.h"
@@ -106,7 +107,9 @@ void Preload::Start() {
 }
 
 void Preload::Finish(bool available, const std::string& why) {
-    if (!available)
+    if (available)
+        RegisterName(AppContext::Of(*this));  // the shared name list, and the opponents' names from it
+    else
         engine().log().Error("not all dependencies of the cloud database client could be resolved: " + why +
                              "; the game goes on without the cloud");
     bLoadComplete = true;
@@ -152,7 +155,7 @@ void Preload::Update(float) {
     }
 }
 
-void Preload::LoadMatch() { engine().LoadScene(kGameScene); }
+void Preload::LoadMatch() { StartSequence(PrepareFirstMatch(engine())); }
 
 void BuildPreloadScene(Engine& engine, Node& root) {
     // The preparation runs first: the labels below show the texts it reads.

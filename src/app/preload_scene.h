@@ -60,7 +60,8 @@ public:
     void SetPrefs();
     // The profile: read from the store, or made and saved on a first start.
     void InitData();
-    // Prepares the first match (channel 0) and opens the game scene.
+    // Prepares the first match (its statistics nodes, PrepareFirstMatch) and opens the
+    // game scene; the loading look stays meanwhile.
     void LoadMatch();
 
     // The loading bar's fill sprite (set by the builder; may be null).

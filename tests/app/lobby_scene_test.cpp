@@ -363,7 +363,7 @@ TEST_F(LobbySceneTest, APlayedMatchShowsItsFiguresAndReturnsToTheLobbyPaidAndSav
     OpenLobby();
     const std::int64_t goldBefore = app->context().profile->Gold();
     Tap(*lobby().StartButtons[0]);
-    Frames(3);
+    UntilMatchOpens();
     ASSERT_EQ(engine().sceneName(), kGameScene);
     engine().sceneRoot().AddChild("Bot").AddComponent<BotPlayer>();
     for (int i = 0; i < 60 * 60 * 10 && !(GameEngine::Running(engine()) && GameEngine::Running(engine())->outcome); ++i)

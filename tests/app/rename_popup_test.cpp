@@ -250,12 +250,13 @@ TEST_F(RenamePopupTest, NewInstallationGoesThroughTheTutorialAndNamingToTheLobby
     Start(Language::Korean);
     int frames = 0;
     constexpr int kFrameBound = 60 * 60 * 10;  // ten minutes of game time
-    // Whatever comes first leads into the tutorial match (a start button may be pressed).
+    // The start-up screen leads into the tutorial match.
     while (engine().sceneName() != kGameScene && frames < 600) {
-        if (Node* start = engine().Find("btn_Start"); start && start->activeInHierarchy()) Tap(*start);
         Frames(1);
-        frames += 3;
+        if (app->context().cloud) app->context().cloud->WaitForWorker();  // the start-up's cloud check
+        frames += 1;
     }
+    Frames(1);  // the match's first frame
     ASSERT_EQ(engine().sceneName(), kGameScene);
     ASSERT_NE(RunningTutorial(GameEngine::Running(engine())), nullptr);
     engine().sceneRoot().AddChild("Bot").AddComponent<BotPlayer>();
@@ -298,8 +299,8 @@ TEST_F(RenamePopupTest, NewInstallationGoesThroughTheTutorialAndNamingToTheLobby
 
     Start(Language::Korean);
     for (int i = 0; i < 200 && engine().sceneName() != kLobbyScene; ++i) {
-        if (Node* start = engine().Find("btn_Start"); start && start->activeInHierarchy()) Tap(*start);
         Frames(1);
+        if (app->context().cloud) app->context().cloud->WaitForWorker();  // the start-up's cloud check
     }
     ASSERT_EQ(engine().sceneName(), kLobbyScene);
     Frames(2);

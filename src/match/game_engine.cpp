@@ -6,6 +6,7 @@
 
 #include "rules/match_economy.h"
 #include "services/app_context.h"
+#include "match/battle_speed.h"
 #include "match/tutorials.h"
 #include "match/ui_manager.h"
 #include "platform/engine.h"
@@ -117,6 +118,7 @@ void GameEngine::Start() {
         // 15. HUD and captions
         UIManager::Running(engine())->SetGameUI();
     }
+    battle_speed = StoredBattleSpeed(AppContext::Of(engine()).settings());
     SetStrings();
     if (tutorial) tutorial->Begin(*this);
 }
@@ -127,6 +129,22 @@ void GameEngine::OnDestroy() {
         context->matchController = {};
         context->matchProfileChanged = nullptr;
     }
+    // The next scene runs at normal speed.
+    if (Engine* e = node().engine()) e->timeScale = 1.f;
+}
+
+void GameEngine::CycleBattleSpeed() {
+    battle_speed = NextBattleSpeed(battle_speed);
+    StoreBattleSpeed(AppContext::Of(engine()).settings(), battle_speed);
+    SetText(txt_BattleSpeed, FormatText(AppContext::Of(engine()).Text(TextId::BattleSpeedButton), {battle_speed}));
+    engine().timeScale = BattleTimeScale();
+}
+
+float GameEngine::BattleTimeScale() const {
+    if (!state || bGamePause || state->phase != MatchPhase::Battle) return 1.f;
+    // A positive clock in battle is the time left to pick a card.
+    if (state->bBattleStart && state->time > 0.f && !bToggleAuto) return 1.f;
+    return static_cast<float>(battle_speed);
 }
 
 void GameEngine::SetStrings() {
@@ -138,6 +156,7 @@ void GameEngine::SetStrings() {
     SetText(txt_SkipPrepare, AppContext::Of(engine()).Text(TextId::SkipPreparation));
     SetText(txt_AutoBattle, AppContext::Of(engine()).Text(TextId::StartAutoBattle));
     SetText(txt_StopAutoBattle, AppContext::Of(engine()).Text(TextId::StopAutoBattle));
+    SetText(txt_BattleSpeed, FormatText(AppContext::Of(engine()).Text(TextId::BattleSpeedButton), {battle_speed}));
     SetText(txt_Shop, AppContext::Of(engine()).Text(TextId::OpenStore));
     SetText(txt_Sell, AppContext::Of(engine()).Text(TextId::SellButton));
     SetText(txt_PlusEXP, AppContext::Of(engine()).Text(TextId::BuyExpButton));
@@ -172,12 +191,17 @@ std::string GameEngine::SetEnemyName() {
 
 // ---- per frame ---------------------------------------------------------------------------------
 
-void GameEngine::Update(float dt) {
+void GameEngine::Update(float scaledDt) {
     if (bGamePause || !state || !state->bGameStart) return;
     UIManager* ui = UIManager::Running(engine());
     PlayerData* p = AppContext::Of(engine()).profile.get();
+    // Clocks a player decides against (the preparation, the time to pick a card) count
+    // real time whatever the battle speed; what plays out on its own counts game time.
+    const float realDt = engine().unscaledDeltaTime();
+    const bool deciding = state->phase == MatchPhase::Preparation || (state->time > 0.f && !bToggleAuto);
+    const float dt = deciding ? realDt : scaledDt;
     // 2. play time in ticks, single precision, truncated
-    if (p) p->play_ticks += static_cast<std::int64_t>(dt * 10000000.f);
+    if (p) p->play_ticks += static_cast<std::int64_t>(realDt * 10000000.f);
 
     if (state->phase == MatchPhase::Preparation) {
         if (ui) {
@@ -231,6 +255,7 @@ void GameEngine::Update(float dt) {
             ui->txt_timer->color = Color{1.f, 1.f, 1.f, ui->txt_timer->color.a};
         }
     }
+    engine().timeScale = BattleTimeScale();
 }
 
 void GameEngine::PutBackHeldCard() {
@@ -340,6 +365,7 @@ void GameEngine::NextTurn() {
     GainExp(1);
     state->time = state->merge_time;
     state->phase = MatchPhase::Preparation;
+    engine().timeScale = BattleTimeScale();
     // 11. board and store
     if (opponent) opponent->ClearEnemyHand();
     GenerateStore();

@@ -46,6 +46,8 @@ public:
     int HP_Opponent_Max = 0;
     bool bToggleAuto = false;
     bool bGamePause = false;
+    // The chosen battle speed (1, 2 or 4), read from the settings at scene start.
+    int battle_speed = 1;
     bool bHoldPurchase = false;
     int cards_obtained = 0;
     int joker_limit = 5;
@@ -97,6 +99,7 @@ public:
 
     // Fixed captions filled by SetStrings.
     Label* txt_gem = nullptr;
+    Label* txt_BattleSpeed = nullptr;
     Label* txt_baseincome = nullptr;
     Label* txt_winratebonus = nullptr;
     Label* txt_playername = nullptr;
@@ -129,6 +132,11 @@ public:
     Sequence CloseToLimitTime();
     void NextTurn();
     void ExitGame();
+    // The speed button: the next battle speed, shown and stored.
+    void CycleBattleSpeed();
+    // The engine's time scale for this frame: the battle speed while a battle is decided
+    // and attacked, 1 while a player prepares or picks a card.
+    float BattleTimeScale() const;
     void DisablePanel(Node& obj) { obj.SetActive(false); }
     // Ends a drag under way: the held card goes back where it was picked up.
     void PutBackHeldCard();

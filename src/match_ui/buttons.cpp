@@ -79,6 +79,8 @@ void Buttons::OnClick() {
         ui->ClickCombineArrow();
     } else if (name == "btn_Book") {
         ui->OpenCombineList();
+    } else if (name == "btn_BattleSpeed") {
+        ge->CycleBattleSpeed();
     } else if (name == "btn_Pause") {
         ui->PauseGame();
     } else if (name == "Restart") {

@@ -375,6 +375,8 @@ void BuildSellArea(Node& camera, GameEngine& ge, UIManager& ui) {
 void BuildTopRightButtons(Node& camera, GameEngine& ge) {
     Button(camera, "btn_Pause", "btn_Gray", "II", {318.f, 545.f}, {64.f, 44.f});
     Button(camera, "btn_Book", "btn_Blue", "?", {250.f, 545.f}, {64.f, 44.f});
+    Node& speed = Button(camera, "btn_BattleSpeed", "btn_Gray", "", {318.f, 495.f}, {64.f, 40.f});
+    ge.txt_BattleSpeed = speed.GetComponentInChildren<Label>();
     Label& gem = HudLabel(camera, "txt_gem", {150.f, 545.f}, 22, 60, Color::FromRgb24(0x8FD3FF));
     gem.size = {120.f, 30.f};
     auto& fade = gem.node().AddComponent<TweenAlpha>();

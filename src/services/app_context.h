@@ -42,8 +42,8 @@ struct GameTexts {
 };
 
 // Entries of the Strings document the screens use (indices 0 to kStringsCount - 1).
-inline constexpr std::size_t kStringsCount = 146;
-static_assert(static_cast<std::size_t>(TextId::MatchExpMax) + 1 == kStringsCount);
+inline constexpr std::size_t kStringsCount = 147;
+static_assert(static_cast<std::size_t>(TextId::BattleSpeedButton) + 1 == kStringsCount);
 
 // Loads the Strings, Tutorials and Shop documents in `language`, in this order. Throws
 // TextDocumentError naming the document when one is missing or malformed, or when

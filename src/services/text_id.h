@@ -142,6 +142,7 @@ enum class TextId : std::size_t {
     MatchWonBy = 143,  // result screen: who won the match, {0} = winner's name
     MatchLevel = 144,  // game screen: match level label, {0} = match level
     MatchExpMax = 145,  // game screen: experience label at the highest match level
+    BattleSpeedButton = 146,  // game screen: battle speed button, {0} = the speed (1, 2 or 4)
 };
 
 // The title of channel `channel` (0 to 11).

@@ -45,6 +45,14 @@ bool EventMapper::Handle(const SDL_Event& e, Engine& engine, const Viewport& vp,
         case SDL_KEYUP:
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
                 input.SetBackKey(e.type == SDL_KEYDOWN);
+            // Shortcut keys only while no field takes typing: a name is never a shortcut.
+            if (e.type == SDL_KEYDOWN && !e.key.repeat && !input.TextInputWanted() && !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
+                const SDL_Keycode key = e.key.keysym.sym;
+                if (key == SDLK_SPACE) input.PressShortcutKey(' ');
+                if (key >= SDLK_a && key <= SDLK_z) input.PressShortcutKey(static_cast<char>('a' + (key - SDLK_a)));
+                if (key >= SDLK_0 && key <= SDLK_9) input.PressShortcutKey(static_cast<char>('0' + (key - SDLK_0)));
+                if (key >= SDLK_KP_1 && key <= SDLK_KP_9) input.PressShortcutKey(static_cast<char>('1' + (key - SDLK_KP_1)));
+            }
             if (e.type == SDL_KEYDOWN && input.TextInputWanted()) {
                 const SDL_Keycode key = e.key.keysym.sym;
                 if (key == SDLK_BACKSPACE) input.PressEditKey(EditKey::Backspace);

@@ -1,4 +1,5 @@
 #include "match_ui/game_scene.h"
+#include "match_ui/match_shortcuts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -451,6 +452,7 @@ void BuildGameScene(Engine& engine, Node& root) {
     GameEngine* gePtr = nullptr;
     Node& geNode = camera.AddChild("Controller");
     gePtr = &geNode.AddComponent<GameEngine>();
+    geNode.AddComponent<MatchShortcuts>();
     GameEngine& ge = *gePtr;
     ge.opponent = std::make_unique<Opponent>(ge);
     ge.audio = controller.GetComponent<AudioSource>();

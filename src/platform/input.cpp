@@ -126,10 +126,27 @@ void SendClick(Node* n) {
 
 }  // namespace
 
+void Input::PressShortcutKey(char key) {
+    const bool known = key == ' ' || (key >= 'a' && key <= 'z') || (key >= '0' && key <= '9');
+    if (known) queue_.push_back(Event{Kind::Shortcut, pointer_, {}, EditKey::Enter, key});
+}
+
+bool Input::ClickAtCentre(const std::vector<Node*>& roots, Node& target) {
+    if (held_ || !target.activeInHierarchy() || target.pendingDestroy()) return false;
+    HitTest(roots, target.WorldPosition(), hits_);
+    if (hits_.empty() || hits_.front() != &target) return false;
+    SendClick(&target);
+    return true;
+}
+
 void Input::Dispatch(const std::vector<Node*>& roots) {
+    shortcutKeys_.clear();
     for (std::size_t i = 0; i < queue_.size(); ++i) {
         const Event e = queue_[i];
         switch (e.kind) {
+        case Kind::Shortcut:
+            if (!FocusedField()) shortcutKeys_.push_back(e.shortcut);
+            continue;
         case Kind::Text:
         case Kind::Composition:
         case Kind::Key:

@@ -42,6 +42,9 @@ public:
     // by the focused field after its text.
     void SetComposition(std::string_view utf8);
     void PressEditKey(EditKey key);
+    // A key pressed for a shortcut: ' ', 'a' to 'z' or '0' to '9'. While a field has the
+    // focus it swallows the key (the key's letter reaches the field as typed text).
+    void PressShortcutKey(char key);
 
     // ---- state read by game code -----------------------------------------------------
     Vec2 PointerPosition() const { return pointer_; }
@@ -50,6 +53,8 @@ public:
     // The object the current press started on (null if none or destroyed).
     Node* PressedObject() const { return pressed_.get(); }
     bool Dragging() const { return dragged_; }
+    // The shortcut keys delivered in this frame's dispatch, in order.
+    const std::vector<char>& ShortcutKeys() const { return shortcutKeys_; }
 
     // ---- text input ------------------------------------------------------------------
     // The field typed text goes to; null when none is focused or it is hidden or gone.
@@ -69,19 +74,25 @@ public:
 
     // Delivers queued events; called by the engine at the start of a frame.
     void Dispatch(const std::vector<Node*>& roots);
+    // Clicks `target` as a pointer clicking its centre would, without moving the pointer:
+    // only when it is the topmost object there (a popup over it takes the click) and no
+    // press is under way. Returns whether it was clicked.
+    bool ClickAtCentre(const std::vector<Node*>& roots, Node& target);
 
 private:
-    enum class Kind : std::uint8_t { Down, Up, Move, Text, Composition, Key };
+    enum class Kind : std::uint8_t { Down, Up, Move, Text, Composition, Key, Shortcut };
     struct Event {
         Kind kind;
         Vec2 pos;
         std::string text;  // Text, Composition
         EditKey key = EditKey::Enter;
+        char shortcut = 0;
     };
     void DeliverText(const Event& e);
 
     std::vector<Event> queue_;
     std::vector<Node*> hits_;
+    std::vector<char> shortcutKeys_;
     Vec2 pointer_;
     Vec2 pressPos_;
     WeakRef<Node> pressed_;

@@ -20,7 +20,7 @@ namespace hd::test {
 struct ContractBackend {
     std::string name;
     // The location of an empty store (or one shared by the tests; see above). Called once
-    // per test; may skip the test (GTEST_SKIP) when the backend's server is unavailable.
+    // per test; a backend whose server is unavailable fails the test, never skips it.
     std::function<std::string()> freshStoreLocation;
 };
 

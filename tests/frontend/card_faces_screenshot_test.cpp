@@ -25,49 +25,15 @@
 #include "opponent/collective_deck.h"
 #include "profile/player_data.h"
 #include "services/app_context.h"
+#include "screenshot_picture.h"
 
 namespace hd {
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
+using test::Picture;
+using test::Red;
+using test::Rgb;
 
-// A PNG read back, addressed by canvas position (720 × 1280, origin at the centre, y up).
-class Picture {
-public:
-    explicit Picture(const std::filesystem::path& png) {
-        if (SDL_Surface* loaded = IMG_Load(png.c_str())) {
-            surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(loaded);
-        }
-    }
-    ~Picture() {
-        if (surface_) SDL_FreeSurface(surface_);
-    }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-    bool ok() const { return surface_ != nullptr; }
-
-    Rgb At(Vec2 canvas) const {
-        const int x = std::clamp(static_cast<int>((canvas.x + 360.f) * surface_->w / 720.f), 0, surface_->w - 1);
-        const int y = std::clamp(static_cast<int>((640.f - canvas.y) * surface_->h / 1280.f), 0, surface_->h - 1);
-        const auto* px = static_cast<const Uint32*>(surface_->pixels);
-        const Uint32 v = px[y * (surface_->pitch / 4) + x];
-        return {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
-    }
-    bool Any(Vec2 centre, Vec2 half, const std::function<bool(Rgb)>& test) const {
-        for (float y = centre.y - half.y; y <= centre.y + half.y; y += 1.f)
-            for (float x = centre.x - half.x; x <= centre.x + half.x; x += 1.f)
-                if (test(At({x, y}))) return true;
-        return false;
-    }
-
-private:
-    SDL_Surface* surface_ = nullptr;
-};
-
-bool Red(Rgb c) { return c.r > 170 && c.g < 90 && c.b < 90; }
 bool Ink(Rgb c) { return c.r < 60 && c.g < 60 && c.b < 70; }
 bool White(Rgb c) { return c.r > 225 && c.g > 225 && c.b > 225; }
 // Near the given colour, each channel within `tolerance`.

@@ -83,6 +83,7 @@ int RunGame(const hd::PlayOptions& o) {
     config.services = services.config;
     config.serviceProblems = services.problems;
     config.openLinks = !o.headless;
+    config.houseServices = true;
     hd::Application app(config);
     app.engine().log().SetEcho(o.verbose);
     if (!app.Start()) {

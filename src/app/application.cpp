@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "app/bot_flow.h"
+#include "app/house_adverts.h"
+#include "app/leaderboard_popup.h"
+#include "app/shop_page.h"
 #include "app/lobby_scene.h"
 #include "app/preload_scene.h"
 #include "services/app_context.h"
@@ -78,6 +81,12 @@ bool Application::Start() {
             return false;
         };
     }
+    gameServices_ = std::make_unique<GameServices>(context_);
+    // A player named after start-up signs in with the first best payout.
+    context_.sendLeaderBoardScore = [this](std::int64_t score, int type) {
+        gameServices_->Login();
+        gameServices_->SendLeaderBoardScore(score, type);
+    };
     engine_.defaultFont = FontForLanguage(context_.language);
 
     // What the store found damaged is reported before the profile is read from it.
@@ -103,6 +112,8 @@ bool Application::Start() {
         return false;
     }
     if (!preload->profileProblem.empty()) dataLoss_.push_back(preload->profileProblem);  // logged by the profile
+    gameServices_->Login();
+    if (config_.houseServices) StartHouseServices();
     // Headless demonstrations: the built-in bot plays every screen.
     if (config_.bot) engine_.persistentRoot().AddChild("Bot").AddComponent<BotFlow>();
     auto& watch = engine_.persistentRoot().AddChild("StoreWatch").AddComponent<StoreWatch>();
@@ -116,6 +127,20 @@ void Application::FinishStartUp(float dt) {
         engine_.Frame(dt);
         if (context_.cloud) context_.cloud->WaitForWorker();
     }
+}
+
+void Application::StartHouseServices() {
+    HouseAdverts& adverts = CreateHouseAdverts(engine_);
+    ads_ = std::make_unique<Ads>(adverts, &adverts, engine_.log(), engine_.random(),
+                                 Ads::Outlets{[this](AppContext::AdvertReward r) { GrantAdvertReward(engine_, r); },
+                                              [this] { context_.ShowNotice(context_.Text(TextId::NoAdvertAvailable)); }});
+    ads_->Start(context_.services);
+    context_.showRewardedAdvert = [this](AppContext::AdvertReward r) { ads_->ShowReward(r); };
+    context_.showInterstitialAdvert = [this] { ads_->ShowInter(); };
+    context_.showLeaderBoard = [this] {
+        gameServices_->Login();
+        OpenLeaderboardPopup(engine_, *gameServices_);
+    };
 }
 
 bool Application::FinishSaving(std::string* why) {

@@ -14,6 +14,8 @@
 #include "platform/settings_store.h"
 #include "platform/url_opener.h"
 #include "services/app_context.h"
+#include "services/ads.h"
+#include "services/game_services.h"
 
 namespace hd {
 
@@ -29,6 +31,7 @@ struct AppConfig {
     ServiceConfig services;                        // the outside services (AppContext::services)
     std::vector<std::string> serviceProblems;      // what reading them found wrong, logged at start
     bool openLinks = false;                        // links open with the desktop's handler (a window)
+    bool houseServices = false;                    // house adverts and the leaderboard screen (off in tests)
 };
 
 // --data-dir, else $XDG_DATA_HOME/handduel, else ~/.local/share/handduel.
@@ -67,6 +70,9 @@ public:
     const std::filesystem::path& dataDir() const { return config_.dataDir; }
 
 private:
+    // The house adverts and the leaderboard screen, and what the screens reach them by.
+    void StartHouseServices();
+
     AppConfig config_;
     // Held for the life of the application, released after the store's last write.
     std::unique_ptr<DataDirLock> dataDirLock_;
@@ -74,9 +80,13 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     // Opens links for the context (openLinks); outlives both.
     std::unique_ptr<UrlOpener> urlOpener_;
+    // Sign-in and the leaderboard, reached through the context's callbacks; outlives them.
+    std::unique_ptr<GameServices> gameServices_;
     // Attached to the engine; declared before it so that it outlives the scene objects.
     AppContext context_;
     Engine engine_;
+    // Drives the house adverts (under the engine's persistent objects).
+    std::unique_ptr<Ads> ads_;
     std::string error_;
     std::vector<std::string> dataLoss_;
     bool finished_ = false;

@@ -2,13 +2,17 @@
 
 #include <cmath>
 
+#include "app/house_adverts.h"
 #include "app/lobby_scene.h"
 #include "app/rename_popup.h"
+#include "app/shop_page.h"
 #include "match/game_engine.h"
 #include "match/ui_manager.h"
 #include "match_ui/bot_player.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"
+#include "rules/channel_tables.h"
+#include "rules/lobby.h"
 #include "rules/shop.h"
 #include "services/app_context.h"
 #include "rules/player_name.h"
@@ -46,6 +50,9 @@ bool BotFlow::Press(Node* n) {
 }
 
 bool BotFlow::Act(float dt) {
+    // An advert covers every screen: watched to its end, then closed.
+    if (auto* adverts = engine().persistentRoot().GetComponentInChildren<HouseAdverts>(); adverts && adverts->showing())
+        return adverts->complete() && Press(engine().Find("btn_AdvertClose"));
     if (GameEngine* ge = GameEngine::Running(engine())) return InMatch(*ge, dt);
     resultShown_ = 0.f;
     if (auto* lobby = engine().sceneRoot().GetComponentInChildren<LobbyManager>()) return InLobby(*lobby);
@@ -79,6 +86,14 @@ bool BotFlow::InLobby(LobbyManager& lobby) {
         p && rules::CheckUpgrade(p->hplevel, p->level, p->Gems()) == rules::UpgradeRefusal::None) {
         if (lobby.page() != LobbyManager::Page::Shop) return Press(engine().Find("btn_Shop"));
         return Press(engine().Find("btn_Upgrade"));
+    }
+    // Out of gold for every channel: the shop's free gold, earned by watching its advert.
+    const AppContext& context = AppContext::Of(engine());
+    const std::int64_t gold = context.profile ? context.profile->Gold() : 0;
+    const bool freeGold = static_cast<bool>(context.showRewardedAdvert);
+    if (freeGold && !rules::RestingChannel(rules::kChannelValues, gold, freeGold) && lobby.freeGoldRow) {
+        if (lobby.page() != LobbyManager::Page::Shop) return Press(engine().Find("btn_Shop"));
+        return Press(&lobby.freeGoldRow->node());
     }
     if (lobby.page() != LobbyManager::Page::Main) return Press(engine().Find("btn_Menu"));
     // The richest open channel whose button is in view.

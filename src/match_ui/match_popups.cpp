@@ -184,7 +184,9 @@ void PopupButtons::OnClick() {
         else
             exit->ClosePopup();
     } else if (name == "btn_ResultExit") {
-        if (popup) AppContext::Of(engine()).ClosePopup(*popup);
+        AppContext& context = AppContext::Of(engine());
+        if (popup) context.ClosePopup(*popup);
+        if (context.showInterstitialAdvert) context.showInterstitialAdvert();
         engine().LoadScene(kAfterMatchScene);
     } else if (name == "btn_PopupClose") {
         if (popup) AppContext::Of(engine()).ClosePopup(*popup);

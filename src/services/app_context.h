@@ -42,8 +42,8 @@ struct GameTexts {
 };
 
 // Entries of the Strings document the screens use (indices 0 to kStringsCount - 1).
-inline constexpr std::size_t kStringsCount = 147;
-static_assert(static_cast<std::size_t>(TextId::BattleSpeedButton) + 1 == kStringsCount);
+inline constexpr std::size_t kStringsCount = 155;
+static_assert(static_cast<std::size_t>(TextId::LeaderboardLoading) + 1 == kStringsCount);
 
 // Loads the Strings, Tutorials and Shop documents in `language`, in this order. Throws
 // TextDocumentError naming the document when one is missing or malformed, or when
@@ -122,6 +122,8 @@ public:
     // shop's free rows then say that no advert is available, and a player out of gold may
     // still enter the lowest channel (rules::MayEnterChannel).
     std::function<void(AdvertReward)> showRewardedAdvert;
+    // Offers an interstitial advert when a match is left; unset: none.
+    std::function<void()> showInterstitialAdvert;
     // Opens the leaderboard of the game services; unset until they exist.
     std::function<void()> showLeaderBoard;
     // Opens a link (mailto:, http:, https:) with the desktop's handler without waiting for

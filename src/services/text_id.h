@@ -143,6 +143,14 @@ enum class TextId : std::size_t {
     MatchLevel = 144,  // game screen: match level label, {0} = match level
     MatchExpMax = 145,  // game screen: experience label at the highest match level
     BattleSpeedButton = 146,  // game screen: battle speed button, {0} = the speed (1, 2 or 4)
+    HouseAdvertTitle = 147,  // house advert: its heading
+    HouseAdvertBody = 148,  // house advert and banner: the game's own advert text
+    HouseAdvertCountdown = 149,  // rewarded advert: {0} = seconds until the reward
+    HouseAdvertRewardReady = 150,  // rewarded advert: ran to its end, close to collect
+    HouseAdvertClose = 151,  // house advert: close button
+    LeaderboardTitle = 152,  // leaderboard popup: title
+    LeaderboardEmpty = 153,  // leaderboard popup: no scores yet
+    LeaderboardLoading = 154,  // leaderboard popup: while it is read
 };
 
 // The title of channel `channel` (0 to 11).

@@ -29,44 +29,9 @@
 namespace hd {
 namespace {
 
-constexpr float kDt = 1.f / 60.f;
-// From a channel's choice to the game scene: the statistics read, the match
-// preparation's pause and a few frames.
-constexpr int kMatchPreparationFrames = static_cast<int>(kMatchOpenDelay / kDt) + 4;
-
-class LobbySceneTest : public AppTest {
+class LobbySceneTest : public SceneTest {
 protected:
-    std::unique_ptr<Application> app;
     bool developerMode = false;  // the application's --dev
-
-    Engine& engine() { return app->engine(); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine().Frame(kDt);
-    }
-    // A channel was chosen: the frame that starts the preparation, the statistics read on
-    // the cloud client's worker, then the preparation's pause.
-    void UntilMatchOpens() {
-        Frames(1);
-        if (app->context().cloud) app->context().cloud->WaitForWorker();
-        Frames(kMatchPreparationFrames);
-    }
-    void Tap(Vec2 p) {
-        engine().input().PointerDown(p);
-        Frames(1);
-        engine().input().PointerUp(p);
-        Frames(1);
-    }
-    void Tap(const Node& n) { Tap(n.WorldPosition()); }
-    Node& Find(std::string_view path) {
-        Node* n = engine().sceneRoot().FindPath(path);
-        if (!n) ADD_FAILURE() << "no " << path;
-        return n ? *n : engine().sceneRoot();
-    }
-    std::string TextOf(std::string_view path) {
-        auto* l = Find(path).GetComponent<Label>();
-        return l ? l->text() : "";
-    }
-    LobbyManager& lobby() { return *engine().sceneRoot().GetComponentInChildren<LobbyManager>(); }
 
     // Starts the application, lets `prepare` change the profile of a named player who has
     // finished the tutorial, then lets the start-up screen open the lobby.
@@ -75,8 +40,7 @@ protected:
         AppConfig c = Config();
         c.language = language;
         c.developerMode = developerMode;
-        app = std::make_unique<Application>(c);
-        ASSERT_TRUE(app->Start()) << app->error();
+        ASSERT_TRUE(StartApp(c));
         ASSERT_EQ(engine().sceneName(), kPreloadScene);
         app->context().profile->bCompleteTutorial = true;
         app->context().profile->AccountName = "Tester";
@@ -347,9 +311,7 @@ TEST_F(LobbySceneTest, AFinishedMatchLeadsBackToTheLobbyPaidAndSaved) {
     ASSERT_EQ(engine().sceneName(), kLobbyScene);
     EXPECT_EQ(TextOf("Camera/StatusPanel/txt_Gold"), FormatText("{0:N0}", {static_cast<long long>(gold)}));
     EXPECT_EQ(TextOf("Camera/StatusPanel/txt_MatchRating"), "Matches : 1 ( W 0 / L 1 )");
-    app.reset();
-    SettingsStore stored(dir / "settings.sqlite3");
-    const DecodedProfile saved = PlayerData::Decode(stored.GetString(PlayerData::kStoreKey));
+    const DecodedProfile saved = StoredProfile();
     ASSERT_TRUE(saved.data);
     EXPECT_EQ(saved.data->Gold(), gold);
     EXPECT_EQ(saved.data->losses, 1);
@@ -403,9 +365,7 @@ TEST_F(LobbySceneTest, APlayedMatchShowsItsFiguresAndReturnsToTheLobbyPaidAndSav
     EXPECT_EQ(TextOf("Camera/StatusPanel/txt_Gold"), FormatText("{0:N0}", {static_cast<long long>(gold)}));
     EXPECT_EQ(TextOf("Camera/StatusPanel/txt_MatchRating"),
               won ? "Matches : 1 ( W 1 / L 0 )" : "Matches : 1 ( W 0 / L 1 )");
-    app.reset();
-    SettingsStore stored(dir / "settings.sqlite3");
-    const DecodedProfile saved = PlayerData::Decode(stored.GetString(PlayerData::kStoreKey));
+    const DecodedProfile saved = StoredProfile();
     ASSERT_TRUE(saved.data);
     EXPECT_EQ(saved.data->Gold(), gold);
     EXPECT_EQ(saved.data->matches, 1);

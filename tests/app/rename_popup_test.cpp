@@ -29,35 +29,14 @@
 namespace hd {
 namespace {
 
-constexpr float kDt = 1.f / 60.f;
 const Color kWhite{1.f, 1.f, 1.f, 1.f};
 
-class RenamePopupTest : public AppTest {
+class RenamePopupTest : public SceneTest {
 protected:
-    std::unique_ptr<Application> app;
-
-    Engine& engine() { return app->engine(); }
-    AppContext& context() { return app->context(); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine().Frame(kDt);
-    }
-    void Tap(const Node& n) {
-        engine().input().PointerDown(n.WorldPosition());
-        Frames(1);
-        engine().input().PointerUp(n.WorldPosition());
-        Frames(1);
-    }
-    void BackKey() {
-        engine().input().SetBackKey(true);
-        Frames(1);
-        engine().input().SetBackKey(false);
-        Frames(1);
-    }
     void Start(Language language = Language::English) {
         AppConfig c = Config();
         c.language = language;
-        app = std::make_unique<Application>(c);
-        ASSERT_TRUE(app->Start()) << app->error();
+        ASSERT_TRUE(StartApp(c));
     }
     // The lobby of a player past the tutorial whose stored name is `name`.
     void OpenLobby(const std::string& name) {
@@ -68,7 +47,6 @@ protected:
         Frames(2);
         ASSERT_EQ(engine().sceneName(), kLobbyScene);
     }
-    LobbyManager& lobby() { return *engine().sceneRoot().GetComponentInChildren<LobbyManager>(); }
     RenamePopup& popup() { return *lobby().renamePopup; }
     bool PopupShown() { return popup().node().activeInHierarchy(); }
     void TypeAndEnter(const std::string& text) {
@@ -76,16 +54,9 @@ protected:
         engine().input().PressEditKey(EditKey::Enter);
         Frames(1);
     }
-    bool NoticeShown(TextId id) {
-        for (const auto& ref : context().noticePool)
-            if (Node* n = ref.get(); n && n->activeSelf())
-                if (auto* label = n->GetComponentInChildren<Label>(); label && label->text() == context().Text(id)) return true;
-        return false;
-    }
+    bool NoticeShown(TextId id) { return Noticed(context().Text(id)); }
     std::string StoredName() {
-        app.reset();
-        SettingsStore stored(dir / "settings.sqlite3");
-        const DecodedProfile saved = PlayerData::Decode(stored.GetString(PlayerData::kStoreKey));
+        const DecodedProfile saved = StoredProfile();
         return saved.data ? saved.data->AccountName : "<no profile>";
     }
 };

@@ -22,46 +22,22 @@
 namespace hd {
 namespace {
 
-constexpr float kDt = 1.f / 60.f;
 constexpr std::int64_t kSecond = PlayerData::kTicksPerSecond;
 
-class SettingsPageTest : public AppTest {
+class SettingsPageTest : public SceneTest {
 protected:
-    std::unique_ptr<Application> app;
     std::vector<std::string> opened;  // links handed to the desktop
     bool linksOpen = true;            // what the desktop's handler reports
 
-    Engine& engine() { return app->engine(); }
-    AppContext& context() { return app->context(); }
-    PlayerData& profile() { return *context().profile; }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine().Frame(kDt);
-    }
-    void Tap(const Node& n) {
-        engine().input().PointerDown(n.WorldPosition());
-        Frames(1);
-        engine().input().PointerUp(n.WorldPosition());
-        Frames(1);
-    }
-    Node& Find(std::string_view path) {
-        Node* n = engine().sceneRoot().FindPath(path);
-        if (!n) ADD_FAILURE() << "no " << path;
-        return n ? *n : engine().sceneRoot();
-    }
     Node& Button(const char* name) { return Find(std::string("Camera/Main_Panel/Setting/") + name); }
-    std::string Figure(const char* name) {
-        const auto* l = Find(std::string("Camera/Status/") + name).GetComponent<Label>();
-        return l ? l->text() : "";
-    }
-    LobbyManager& lobby() { return *engine().sceneRoot().GetComponentInChildren<LobbyManager>(); }
+    std::string Figure(const char* name) { return TextOf(std::string("Camera/Status/") + name); }
 
     // The lobby on the settings page for a player whom `prepare` sets up.
     template <class Prepare>
     void OpenSettings(Prepare&& prepare, Language language = Language::English) {
         AppConfig c = Config();
         c.language = language;
-        app = std::make_unique<Application>(c);
-        ASSERT_TRUE(app->Start()) << app->error();
+        ASSERT_TRUE(StartApp(c));
         context().openUrl = [this](const std::string& url) {
             opened.push_back(url);
             return linksOpen;
@@ -76,12 +52,6 @@ protected:
     }
     void OpenSettings() {
         OpenSettings([](PlayerData&) {});
-    }
-    bool Noticed(const std::string& text) {
-        for (const auto& ref : context().noticePool)
-            if (const Node* n = ref.get(); n && n->activeSelf())
-                if (auto* label = n->GetComponentInChildren<Label>(); label && label->text() == text) return true;
-        return false;
     }
 };
 

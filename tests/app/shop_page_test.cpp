@@ -23,35 +23,10 @@
 namespace hd {
 namespace {
 
-constexpr float kDt = 1.f / 60.f;
 constexpr std::int64_t kSecond = PlayerData::kTicksPerSecond;
 
-class ShopPageTest : public AppTest {
+class ShopPageTest : public SceneTest {
 protected:
-    std::unique_ptr<Application> app;
-
-    Engine& engine() { return app->engine(); }
-    AppContext& context() { return app->context(); }
-    PlayerData& profile() { return *context().profile; }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine().Frame(kDt);
-    }
-    void Tap(const Node& n) {
-        engine().input().PointerDown(n.WorldPosition());
-        Frames(1);
-        engine().input().PointerUp(n.WorldPosition());
-        Frames(1);
-    }
-    Node& Find(std::string_view path) {
-        Node* n = engine().sceneRoot().FindPath(path);
-        if (!n) ADD_FAILURE() << "no " << path;
-        return n ? *n : engine().sceneRoot();
-    }
-    LobbyManager& lobby() { return *engine().sceneRoot().GetComponentInChildren<LobbyManager>(); }
-    std::string TextOf(const Node& n) {
-        const auto* l = n.GetComponent<Label>();
-        return l ? l->text() : "";
-    }
     Node& GoldRow(int i) { return Find("Camera/Main_Panel/Shop/ShopList_Panel/ShopList_Gold_" + std::to_string(i)); }
     Node& GemRow() { return Find("Camera/Main_Panel/Shop/ShopList_Panel/ShopList_Cash_0"); }
     Node& UpgradeButtonNode() { return Find("Camera/Main_Panel/Shop/ShopList_Panel/Upgrade/btn_Upgrade"); }
@@ -62,8 +37,7 @@ protected:
     void OpenShop(Prepare&& prepare, Language language = Language::English) {
         AppConfig c = Config();
         c.language = language;
-        app = std::make_unique<Application>(c);
-        ASSERT_TRUE(app->Start()) << app->error();
+        ASSERT_TRUE(StartApp(c));
         profile().bCompleteTutorial = true;
         profile().AccountName = "Tester";  // named: the lobby asks for no name
         prepare(profile());
@@ -72,19 +46,6 @@ protected:
         Frames(2);
         Tap(Find("Camera/MainButtons/btn_Shop"));
         ASSERT_EQ(lobby().page(), LobbyManager::Page::Shop);
-    }
-    // Texts of the notices showing now.
-    std::vector<std::string> Notices() {
-        std::vector<std::string> out;
-        for (const auto& ref : context().noticePool)
-            if (const Node* n = ref.get(); n && n->activeSelf())
-                if (auto* label = n->GetComponentInChildren<Label>()) out.push_back(label->text());
-        return out;
-    }
-    bool Noticed(const std::string& text) {
-        for (const auto& t : Notices())
-            if (t == text) return true;
-        return false;
     }
     PlayerData Saved() {
         engine().settings()->WaitIdle();

@@ -165,23 +165,14 @@ TEST_F(UnreachableStoreTurnTest, AWriteThatFailsIsLoggedAndTheMatchGoesOn) {
 
 // ---- preparing a ranked match from the lobby ------------------------------------------------------------
 
-class RankedMatchTest : public AppTest {
+class RankedMatchTest : public SceneTest {
 protected:
-    static constexpr float kDt = 1.f / 60.f;
     StoreFile store;
-    std::unique_ptr<Application> app;
-
-    Engine& engine() { return app->engine(); }
-    AppContext& context() { return app->context(); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine().Frame(kDt);
-    }
 
     // Starts the application on `location` with a player of `rank` past the tutorial;
     // `cache` (when given) is the cached copy before the lobby opens.
     void OpenLobby(const std::string& location, int rank, std::optional<std::string> cache = std::nullopt) {
-        app = std::make_unique<Application>(Config());
-        ASSERT_TRUE(app->Start()) << app->error();
+        ASSERT_TRUE(StartApp(Config()));
         context().cloud = std::make_unique<cloud::CloudClient>(location);
         PlayerData& p = *context().profile;
         p.bCompleteTutorial = true;

@@ -26,43 +26,16 @@
 namespace hd {
 namespace {
 
-constexpr float kDt = 1.f / 60.f;
-// From a channel's choice to the game scene: the statistics read, the match
-// preparation's pause and a few frames.
-constexpr int kMatchPreparationFrames = static_cast<int>(kMatchOpenDelay / kDt) + 4;
-
-class TutorialFlowTest : public AppTest {
+class TutorialFlowTest : public SceneTest {
 protected:
-    std::unique_ptr<Application> app;
-
-    Engine& engine() { return app->engine(); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine().Frame(kDt);
-    }
-    // A channel was chosen: the frame that starts the preparation, the statistics read on
-    // the cloud client's worker, then the preparation's pause.
-    void UntilMatchOpens() {
-        Frames(1);
-        if (app->context().cloud) app->context().cloud->WaitForWorker();
-        Frames(kMatchPreparationFrames);
-    }
-    void Tap(const Node& n) {
-        engine().input().PointerDown(n.WorldPosition());
-        Frames(1);
-        engine().input().PointerUp(n.WorldPosition());
-        Frames(1);
-    }
     void Start(std::uint64_t seed = 1) {
-        app = std::make_unique<Application>(Config(seed));
-        ASSERT_TRUE(app->Start()) << app->error();
+        ASSERT_TRUE(StartApp(Config(seed)));
         ASSERT_EQ(engine().sceneName(), kPreloadScene);
     }
     // The start-up screen opens the first scene by itself.
     void OpenFirstScene() { FinishStartUp(*app); }
     bool StoredTutorialDone() {
-        app.reset();
-        SettingsStore stored(dir / "settings.sqlite3");
-        const DecodedProfile saved = PlayerData::Decode(stored.GetString(PlayerData::kStoreKey));
+        const DecodedProfile saved = StoredProfile();
         return saved.data && saved.data->bCompleteTutorial;
     }
 };

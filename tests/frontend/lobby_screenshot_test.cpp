@@ -1,13 +1,10 @@
 // The lobby and the result screen drawn headless in both languages are real pictures.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <set>
+#include <string>
 
 #include "app/application.h"
 #include "app/lobby_scene.h"
@@ -17,46 +14,27 @@
 #include "services/app_context.h"
 #include "profile/player_data.h"
 #include "services/sound_manager.h"
+#include "../support/scene_driver.h"
+#include "screenshot_picture.h"
 
 namespace hd {
 namespace {
-
-std::size_t DistinctColours(const std::filesystem::path& png) {
-    SDL_Surface* loaded = IMG_Load(png.c_str());
-    if (!loaded) return 0;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) return 0;
-    std::set<Uint32> colours;
-    const auto* px = static_cast<const Uint32*>(s->pixels);
-    for (int y = 0; y < s->h; y += 3)
-        for (int x = 0; x < s->w; x += 3) colours.insert(px[y * (s->pitch / 4) + x]);
-    SDL_FreeSurface(s);
-    return colours.size();
-}
 
 // Runs the application headless on `scene` (set up by `open`) and checks its last frame.
 template <class Open>
 void Shoot(const char* name, Open&& open) {
     auto dir = std::filesystem::temp_directory_path() / ("hd_lobby_shot_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
-    // HANDDUEL_SHOT_DIR keeps the pictures for a look by eye.
-    const char* keep = std::getenv("HANDDUEL_SHOT_DIR");
     for (Language language : {Language::English, Language::Korean}) {
-        const auto png = (keep ? std::filesystem::path(keep) : dir) /
-                         (std::string(name) + (language == Language::English ? "_en.png" : "_kr.png"));
+        const auto png = test::ShotFile(dir, name, language);
         {
-            AppConfig config;
-            config.dataDir = dir / "data";
-            config.language = language;
-            config.resourceRoot = HANDDUEL_ASSET_DIR;
-            config.seed = 1;
+            const AppConfig config = test::HeadlessConfig(dir / "data", language);
             Application app(config);
             ASSERT_TRUE(app.Start()) << app.error();
             // The start-up screen first opens the scene it opens by itself (once the cloud
             // client's worker has answered).
             for (int i = 0; i < 3; ++i) {
-                app.engine().Frame(1.f / 60.f);
+                test::Frames(app.engine(), 1);
                 if (app.context().cloud) app.context().cloud->WaitForWorker();
             }
             open(app.engine());
@@ -66,7 +44,9 @@ void Shoot(const char* name, Open&& open) {
             std::string error;
             ASSERT_EQ(frontend::RunHeadless(app.engine(), options, &error), 0) << error;
         }
-        EXPECT_GT(DistinctColours(png), 200u) << png;
+        const test::Picture picture(png);
+        ASSERT_TRUE(picture.ok()) << png;
+        EXPECT_GT(picture.DistinctColours(), 200u) << png;
     }
     std::filesystem::remove_all(dir);
 }

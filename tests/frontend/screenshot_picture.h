@@ -1,14 +1,20 @@
-// A screenshot read back for checks by canvas position, shared by the screenshot tests.
+// A screenshot read back for checks by canvas position, shared by the screenshot tests,
+// and where those tests write their pictures.
 #pragma once
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <string>
 
 #include "platform/math.h"
+#include "services/language.h"
 
 namespace hd::test {
 
@@ -31,6 +37,18 @@ public:
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
     bool ok() const { return surface_ != nullptr; }
+    int width() const { return surface_->w; }
+    int height() const { return surface_->h; }
+
+    // The colours of every third pixel across and down: a real picture (felt, cards,
+    // anti-aliased text) holds hundreds, a blank frame a few.
+    std::size_t DistinctColours() const {
+        std::set<Uint32> colours;
+        const auto* px = static_cast<const Uint32*>(surface_->pixels);
+        for (int y = 0; y < surface_->h; y += 3)
+            for (int x = 0; x < surface_->w; x += 3) colours.insert(px[y * (surface_->pitch / 4) + x]);
+        return colours.size();
+    }
 
     Rgb At(Vec2 canvas) const {
         const int x = std::clamp(static_cast<int>((canvas.x + 360.f) * surface_->w / 720.f), 0, surface_->w - 1);
@@ -50,6 +68,13 @@ public:
 private:
     SDL_Surface* surface_ = nullptr;
 };
+
+// The file of the picture `name` in `language`: in `dir`, or in HANDDUEL_SHOT_DIR when set,
+// which keeps the pictures for a look by eye.
+inline std::filesystem::path ShotFile(const std::filesystem::path& dir, const std::string& name, Language language) {
+    const char* keep = std::getenv("HANDDUEL_SHOT_DIR");
+    return (keep ? std::filesystem::path(keep) : dir) / (name + (language == Language::English ? "_en.png" : "_kr.png"));
+}
 
 inline bool Red(Rgb c) { return c.r > 170 && c.g < 90 && c.b < 90; }
 

@@ -1,8 +1,10 @@
 cmake_minimum_required(VERSION 3.25)
 
 # The include check of the source folders: a folder of src/ includes only its own and
-# lower folders, lowest first in LAYERS below; rules includes only itself and the standard
-# library; frontend includes only platform and itself; src/main.cpp includes anything.
+# lower folders, lowest first in LAYERS below; rules includes only itself, the standard
+# library and headers of lower folders that include nothing but the standard library
+# (platform/utf8.h); frontend includes only platform and itself; src/main.cpp includes
+# anything.
 # Prints every offending include as file:line and fails.
 #
 #   cmake -DSOURCE_DIR=<repo>/src [-DALLOW_LIST=<file>] -P scripts/check-layers.cmake
@@ -66,6 +68,27 @@ function(may_include from to out)
     set(${out} ${ok} PARENT_SCOPE)
 endfunction()
 
+# Does the header `included` (relative to SOURCE_DIR) of a folder below `from` include
+# nothing but the standard library? A pure layer may use such a header (plain helpers
+# over standard types, as platform/utf8.h). Sets ok to TRUE or FALSE.
+function(standard_only_header_below from included out)
+    set(ok FALSE)
+    if(included MATCHES "^([^/]+)/.*\\.h$" AND EXISTS "${SOURCE_DIR}/${included}")
+        list(FIND LAYERS "${from}" from_rank)
+        list(FIND LAYERS "${CMAKE_MATCH_1}" to_rank)
+        if(to_rank GREATER_EQUAL 0 AND to_rank LESS from_rank)
+            set(ok TRUE)
+            file(STRINGS "${SOURCE_DIR}/${included}" header_lines REGEX "^[ \t]*#[ \t]*include")
+            foreach(header_line IN LISTS header_lines)
+                if(NOT header_line MATCHES "^[ \t]*#[ \t]*include[ \t]*<[^>/.]+>")
+                    set(ok FALSE)
+                endif()
+            endforeach()
+        endif()
+    endif()
+    set(${out} ${ok} PARENT_SCOPE)
+endfunction()
+
 set(violations 0)
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 list(SORT sources)
@@ -105,6 +128,9 @@ foreach(source IN LISTS sources)
             continue()  # a file beside this one: same folder
         endif()
         may_include("${folder}" "${CMAKE_MATCH_1}" ok)
+        if(NOT ok AND folder IN_LIST PURE_LAYERS)
+            standard_only_header_below("${folder}" "${included}" ok)
+        endif()
         if(ok)
             continue()
         endif()
@@ -130,7 +156,7 @@ foreach(entry IN LISTS allowed_entries)
 endforeach()
 
 if(violations GREATER 0)
-    message(FATAL_ERROR "check-layers: ${violations} include(s) against the layer order ${LAYER_TEXT} (rules: itself and the standard library; frontend: platform and itself)")
+    message(FATAL_ERROR "check-layers: ${violations} include(s) against the layer order ${LAYER_TEXT} (rules: itself, the standard library and lower headers of the standard library alone; frontend: platform and itself)")
 endif()
 list(LENGTH used_entries tolerated)
 message("check-layers: includes follow the layer order (${tolerated} allow-listed)")

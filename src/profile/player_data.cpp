@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
+#include "platform/utf8.h"
 #include "rules/hand_encoding.h"
 #include "rules/match_economy.h"
 #include "rules/channel_tables.h"
@@ -166,7 +167,7 @@ std::string RepairText(std::string_view s, bool& changed) {
             ++i;
             continue;
         }
-        const std::size_t n = rules::Utf8SequenceLength(s, i);
+        const std::size_t n = utf8::SequenceLength(s, i);
         if (n == 0) {
             out.append(kReplacement);
             changed = true;

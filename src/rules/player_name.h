@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace hd::rules {
 
 // Longest name, in characters (code points); the stored profile holds no longer one.
@@ -13,13 +15,9 @@ inline constexpr std::size_t kMaxPlayerNameLength = 32;
 // Shortest name the rename popup accepts, in characters.
 inline constexpr std::size_t kMinPlayerNameLength = 2;
 
-// Length of the valid UTF-8 sequence at `text[i]`, 0 when none starts there (overlong
-// forms, surrogates and code points above U+10FFFF included).
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
-
-// Characters (code points) of a text; each byte that starts no valid UTF-8 sequence
-// counts as one.
-std::size_t CharacterCount(std::string_view text);
+// A name's length in characters, counted as the input field counts its text: each byte
+// that starts no valid UTF-8 sequence counts as one.
+using utf8::CharacterCount;
 
 // A typed name made fit to be shown and stored: bytes that are no valid UTF-8 and
 // control characters (C0, DEL, C1, line separators, bidirectional controls; line breaks

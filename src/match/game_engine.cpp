@@ -101,6 +101,7 @@ void GameEngine::Start() {
     // 12. the first preparation phase
     state->bGameStart = true;
     state->phase = MatchPhase::Preparation;
+    RecordStageStart();
     // 13. the in-progress record
     if (p) {
         p->nPlaying_gold = 5;
@@ -295,6 +296,11 @@ Sequence GameEngine::CloseToLimitTime() {
     time_warning = {};
 }
 
+void GameEngine::RecordStageStart() {
+    const MatchState& g = *state;
+    history.stages.push_back({g.stage, g.OpponentLevel(), g.gold, g.exp, g.level, StageEnd::Undecided});
+}
+
 // ---- next stage ----------------------------------------------------------------------------------
 
 void GameEngine::NextTurn() {
@@ -365,6 +371,7 @@ void GameEngine::NextTurn() {
     GainExp(1);
     state->time = state->merge_time;
     state->phase = MatchPhase::Preparation;
+    RecordStageStart();
     engine().timeScale = BattleTimeScale();
     // 11. board and store
     if (opponent) opponent->ClearEnemyHand();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "match/card.h"
+#include "match/match_history.h"
 #include "match/match_opponent.h"
 #include "match/match_outcome.h"
 #include "match/match_state.h"
@@ -181,6 +182,9 @@ public:
     // Set by EndGame: what the match reported to the profile.
     std::optional<MatchOutcome> outcome;
     std::optional<Settlement> settlement;  // what the profile was paid or charged
+    // Every stage and battle so far, for tools that study matches; the match never reads it.
+    MatchHistory history;
+    void RecordStageStart();
 
     // The card template resource ("Prefabs/Card").
     Card* NewCard(Node& parent);

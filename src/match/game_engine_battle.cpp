@@ -209,6 +209,7 @@ Sequence GameEngine::ResolveBattle() {
     }
     Hide(Player_ActiveIndicator);
     Hide(Enemy_ActiveIndicator);
+    history.battles.push_back({g.stage, mh, th, result});
     SetWinner(result);
 }
 
@@ -301,6 +302,10 @@ Sequence GameEngine::StageResult() {
         for (const auto& r : refs) out.push_back(r.get());
         return out;
     };
+    if (!history.stages.empty())
+        history.stages.back().end = player_wins > opponent_wins    ? StageEnd::Won
+                                    : player_wins == opponent_wins ? StageEnd::Drawn
+                                                                   : StageEnd::Lost;
     if (player_wins > opponent_wins) {
         AppContext::Of(engine()).PlaySound(SoundId::StageWin);
         state->winstreak += 1;

@@ -2,7 +2,9 @@
 // created when the game scene starts and dropped with it.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +53,9 @@ public:
     }};
     // The opponent's level at stage s, read at min(s - 1, 16).
     const std::array<int, 17> opponent_level_by_stage{2, 2, 3, 3, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 6, 7};
+    int OpponentLevel() const {
+        return opponent_level_by_stage[static_cast<std::size_t>(std::min(stage - 1, 16))];
+    }
     // Percent per stage that the opponent's new hand is a combined one.
     const float opponent_combined_percent = 15.0f;
 

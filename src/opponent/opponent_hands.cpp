@@ -190,7 +190,7 @@ Sequence Opponent::CreateRandomHands(bool empty) {
         if (g.stage < 2) {
             deal = false;  // no statistics at the first stage: the opening hands wait
         } else {
-            const int L = g.opponent_level_by_stage[static_cast<std::size_t>(std::min(g.stage - 1, 16))];
+            const int L = g.OpponentLevel();
             const auto& row = g.opponent_rank_chances[static_cast<std::size_t>(L - 1)];
             const int width = g.opponent_number_bound[static_cast<std::size_t>(L - 1)];
             Hand fresh;

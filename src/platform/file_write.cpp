@@ -49,21 +49,10 @@ bool WriteInPlace(const std::filesystem::path& file, std::string_view bytes, std
     return true;
 }
 
-}  // namespace
-
-bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string* error) {
-    if (file.empty()) return Fail(error, file, "no file name given", 0);
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return Fail(error, file, "it is a directory", 0);
-        if (!S_ISREG(st.st_mode)) return WriteInPlace(file, bytes, error);
-    } else if (errno != ENOENT) {
-        return Fail(error, file, "cannot look at it", errno);
-    }
-
-    // A name of its own for each write (process, thread, clock), so that two writers never
-    // share a temporary file; O_EXCL makes sure of it.
-    std::filesystem::path temp;
+// A temporary file of its own beside `file`, open for writing; -1 (errno set) when none
+// could be made. A name of its own for each write (process, thread, clock), so that two
+// writers never share a temporary file; O_EXCL makes sure of it.
+int CreateTemporary(const std::filesystem::path& file, std::filesystem::path& temp) {
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
         temp = file;
@@ -73,6 +62,54 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, s
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
+    return fd;
+}
+
+// How `file` is written: through a temporary file (none there yet, or a regular file), in
+// place (a device, a pipe, a symbolic link), or not at all (the error set).
+enum class Target { Replaced, InPlace, Refused };
+Target Look(const std::filesystem::path& file, std::string* error) {
+    struct stat st {};
+    if (file.empty()) {
+        Fail(error, file, "no file name given", 0);
+        return Target::Refused;
+    }
+    if (::lstat(file.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            Fail(error, file, "it is a directory", 0);
+            return Target::Refused;
+        }
+        if (!S_ISREG(st.st_mode)) return Target::InPlace;
+    } else if (errno != ENOENT) {
+        Fail(error, file, "cannot look at it", errno);
+        return Target::Refused;
+    }
+    return Target::Replaced;
+}
+
+}  // namespace
+
+bool CanWriteWholeFile(const std::filesystem::path& file, std::string* error) {
+    const Target target = Look(file, error);
+    if (target == Target::Refused) return false;
+    // Not opened: opening a pipe would wait for its reader, and closing it would end its data.
+    if (target == Target::InPlace)
+        return ::access(file.c_str(), W_OK) == 0 || Fail(error, file, "cannot open it", errno);
+    std::filesystem::path temp;
+    const int fd = CreateTemporary(file, temp);
+    if (fd < 0) return Fail(error, file, "cannot create " + temp.filename().string(), errno);
+    Close(fd);
+    ::unlink(temp.c_str());
+    return true;
+}
+
+bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string* error) {
+    const Target target = Look(file, error);
+    if (target == Target::Refused) return false;
+    if (target == Target::InPlace) return WriteInPlace(file, bytes, error);
+
+    std::filesystem::path temp;
+    int fd = CreateTemporary(file, temp);
     if (fd < 0) return Fail(error, file, "cannot create " + temp.filename().string(), errno);
     int err = WriteAll(fd, bytes);
     std::string what = "write failed";

@@ -15,4 +15,9 @@ namespace hd {
 // of them fails.
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string* error);
 
+// Whether WriteWholeFile could write `file` now, found out before long work whose result
+// goes there: not a directory, and a temporary file can be made (and is removed again)
+// beside it. Leaves nothing behind; false with a message naming the file when not.
+bool CanWriteWholeFile(const std::filesystem::path& file, std::string* error);
+
 }  // namespace hd

@@ -100,5 +100,36 @@ TEST_F(FileWriteTest, ASymbolicLinkIsWrittenThroughAndKept) {
     EXPECT_EQ(Read(target), "new");
 }
 
+// The check before long work: true where a write would go through, false with the file
+// named where it would not; either way nothing is left behind and nothing is changed.
+TEST_F(FileWriteTest, CanWriteFindsOutWithoutLeavingOrChangingAnything) {
+    std::ofstream(dir / "kept") << "kept";
+    std::ofstream(dir / "plain") << "a file, not a folder";
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);  // no reader: opening it would wait
+    struct Case {
+        std::filesystem::path file;
+        bool writable;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {dir / "new.html", true, ""},
+        {dir / "kept", true, ""},
+        {dir / "pipe", true, ""},
+        {dir / "missing" / "new.html", false, "missing"},
+        {dir / "plain" / "new.html", false, "plain"},
+        {dir, false, "directory"},
+        {"", false, "no file name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        std::string error;
+        EXPECT_EQ(CanWriteWholeFile(c.file, &error), c.writable) << error;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        EXPECT_EQ(Entries(), 3u);
+    }
+    EXPECT_EQ(Read(dir / "kept"), "kept");
+    EXPECT_EQ(std::filesystem::status(dir / "pipe").type(), std::filesystem::file_type::fifo);
+}
+
 }  // namespace
 }  // namespace hd

@@ -179,6 +179,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         ->type_name("SECONDS");
     auto* channelOption = sim->add_option("--channel", channel, "Channel, 0 to " + std::to_string(rules::kChannelCount - 1) + " (default 0)")->type_name("C");
     auto* simDataDirOption = sim->add_option("--data-dir", simDataDir, "Where the profile lives")->type_name("DIR");
+    std::string report;
+    auto* reportOption =
+        sim->add_option("--report", report,
+                        "Also write a balance report to FILE: one HTML page with charts (win rates, gold and "
+                        "experience by stage, the hands that decided battles, match lengths) that any browser opens")
+            ->type_name("FILE");
     std::string simCloud;
     auto* simCloudOption =
         sim->add_option("--cloud", simCloud,
@@ -240,6 +246,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                 s.channel = ParseWhole<int>("--channel", channel, 0, rules::kChannelCount - 1);
             s.dataDir = *simDataDirOption ? ParseDataDir("--data-dir", simDataDir) : play.dataDir;
             s.resourceRoot = play.resources;
+            if (*reportOption) s.reportPath = ParsePath("--report", report, "a file name");
             // Only a store named on the command line: the bot's line-ups never reach the
             // shared statistics just because the environment names them.
             if (*simCloudOption) {

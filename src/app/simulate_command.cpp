@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/balance_report.h"
 #include "app/command_line.h"
 #include "app/lobby_scene.h"
 #include "services/app_context.h"
@@ -32,6 +33,7 @@
 #include "platform/cloud/cloud_client.h"
 #include "platform/data_dir_lock.h"
 #include "platform/engine.h"
+#include "platform/file_write.h"
 #include "platform/settings_store.h"
 #include "profile/player_data.h"
 #include "rules/channel_tables.h"
@@ -109,13 +111,17 @@ SimulatedMatch PlaySimulatedMatch(const SimulateOptions& o, const PlayerData& st
             report.finished = ge->outcome.has_value();
             if (ge->outcome) report.outcome = *ge->outcome;
             report.saveDeckCalls = ge->save_deck_calls;
+            report.history = std::move(ge->history);
             break;
         }
     }
     report.gameSeconds = engine.time();
     report.frames = engine.frameCount();
     if (!report.finished)
-        if (GameEngine* ge = GameEngine::Running(engine)) report.saveDeckCalls = ge->save_deck_calls;
+        if (GameEngine* ge = GameEngine::Running(engine)) {
+            report.saveDeckCalls = ge->save_deck_calls;
+            report.history = std::move(ge->history);
+        }
     if (context.cloud) {
         // Every turn's merge is done (or given up) before the match counts as played.
         context.cloud->WaitForWorker();
@@ -154,10 +160,10 @@ bool ReadTexts(const SimulateOptions& o, GameTexts& texts, std::ostream& err) {
 
 // Plays the matches of a run on `o.jobs` threads, each match taken by the next free one.
 // `inOrder` is called on the calling thread with every match's report in match order, as
-// soon as that match and all before it are done. Empty (with `error` set) if no thread
-// could be started.
+// soon as that match and all before it are done; what it leaves of the report is returned.
+// Empty (with `error` set) if no thread could be started.
 std::vector<SimulatedMatch> PlayMatches(const SimulateOptions& o, const PlayerData& start, const GameTexts& texts,
-                                        const std::function<void(int, const SimulatedMatch&)>& inOrder,
+                                        const std::function<void(int, SimulatedMatch&)>& inOrder,
                                         std::string& error) {
     std::mutex mu;
     std::condition_variable done;
@@ -214,6 +220,11 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
     }
     o.jobs = std::min(o.jobs, std::max(o.matches, 1));
     if (o.dataDir.empty()) o.dataDir = DefaultDataDir();
+    // A report that could not be written would lose the run: found out before it starts.
+    if (std::string error; !o.reportPath.empty() && !CanWriteWholeFile(o.reportPath, &error)) {
+        err << "handduel simulate: --report: " << error << "\n";
+        return 1;
+    }
     const auto wallStart = std::chrono::steady_clock::now();
 
     GameTexts texts;
@@ -239,13 +250,17 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
 
     // Every match starts from the profile as it is now; their outcomes reach it in match order.
     const PlayerData start = *profile;  // a record in memory only: the copy saves nowhere
-    auto applyOutcome = [&](int index, const SimulatedMatch& r) {
+    BalanceTally tally;
+    auto applyOutcome = [&](int index, SimulatedMatch& r) {
         if (!r.error.empty())
             err << "handduel simulate: match " << index << " failed: " << r.error << "\n";
         else if (!r.finished)
             err << "handduel simulate: match " << index << " did not end within "
                 << static_cast<long long>(r.gameSeconds) << " s of game time\n";
         if (r.finished) ApplyOutcome(*profile, r.outcome);
+        // The histories are tallied as they come, not kept: a long run holds only the tally.
+        if (!o.reportPath.empty()) tally.Add(r);
+        r.history = {};
     };
     std::string failure;
     const std::vector<SimulatedMatch> reports = PlayMatches(o, start, texts, applyOutcome, failure);
@@ -280,13 +295,18 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
     if (!o.cloudLocation.empty()) summary["statistics_lost"] = statisticsLost;
     out << summary.dump() << "\n";
     int unfinished = static_cast<int>(reports.size()) - wins - losses;
+    bool reportWritten = true;
+    if (std::string error; !o.reportPath.empty() && !WriteWholeFile(o.reportPath, BalanceReportHtml(tally, o), &error)) {
+        err << "handduel simulate: --report: " << error << "\n";
+        reportWritten = false;
+    }
     if (const int failed = store.FailedWrites(); failed > 0) {
         const std::string last = store.LastWriteError();
         err << "handduel simulate: progress could not be saved: " << failed << (failed == 1 ? " save" : " saves")
             << " failed; " << (last.empty() ? "the last one worked" : "the last: " + last) << "\n";
         return 1;
     }
-    return unfinished == 0 && static_cast<int>(reports.size()) == o.matches ? 0 : 1;
+    return reportWritten && unfinished == 0 && static_cast<int>(reports.size()) == o.matches ? 0 : 1;
 }
 
 }  // namespace hd

@@ -6,7 +6,10 @@
 // store of its own in memory, seeded from (seed, match index); the outcomes are applied
 // to the stored profile in match order, by the same code the match uses. So the summary
 // and the stored profile do not depend on --jobs, which shares the matches out over
-// worker processes.
+// worker threads.
+//
+// With a report path the run also writes its balance report (app/balance_report.h) there:
+// the path is tried before the first match, and the page written once all have ended.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "match/match_history.h"
 #include "match/match_outcome.h"
 
 namespace hd {
@@ -32,6 +36,8 @@ struct SimulateOptions {
     // The cloud database (a CloudClient location) the matches read their opponents'
     // statistics from and merge every turn into; empty: none (no statistics).
     std::string cloudLocation;
+    // Where to write the balance report (a self-contained HTML page); empty: none.
+    std::filesystem::path reportPath;
 };
 
 // What one simulated match reports.
@@ -43,6 +49,7 @@ struct SimulatedMatch {
     int saveDeckCalls = 0;
     int statisticsLost = 0;  // line-ups whose merge into the cloud database failed
     std::string error;  // why the match could not be played; empty when it was
+    MatchHistory history;  // its stages and battles, as far as it got
     bool operator==(const SimulatedMatch&) const = default;
 };
 

@@ -96,6 +96,9 @@ TEST(CommandLineParser, GoodValuesReachTheCommands) {
     EXPECT_EQ(sim.simulate.channel, 11);
     EXPECT_EQ(sim.simulate.dataDir, std::filesystem::path("d"));
     EXPECT_EQ(sim.simulate.resourceRoot, std::filesystem::path("r"));
+    EXPECT_TRUE(sim.simulate.reportPath.empty());
+    EXPECT_EQ(Parse({"simulate", "--matches", "1", "--report", "out.html"}).simulate.reportPath,
+              std::filesystem::path("out.html"));
 
     CommandLine simDefaults = Parse({"--seed", "9", "simulate", "--matches", "0", "--data-dir", "own", "--dt", "0.001"});
     ASSERT_EQ(simDefaults.command, Command::Simulate) << simDefaults.message;
@@ -237,6 +240,7 @@ TEST(CommandLineParser, BadValuesAreOneLineUsageErrors) {
         {{"simulate", "--matches", "1", "--dt", "1e309"}, "--dt"},
         {{"simulate", "--matches", "1", "--jobs", "0"}, "--jobs"},
         {{"simulate", "--matches", "1", "--jobs", "65"}, "--jobs"},
+        {{"simulate", "--matches", "1", "--report", ""}, "--report"},
         {{"simulate", "--matches", "1", "--channel", "12"}, "--channel"},
         {{"simulate", "--matches", "1", "--channel", "-1"}, "--channel"},
         {{"simulate", "--matches", "1", "--seed", "x"}, "--seed"},

@@ -35,7 +35,10 @@ HouseAdverts& CreateHouseAdverts(Engine& engine) {
 
 void HouseAdverts::OnDestroy() {
     if (Node* p = panel_.get()) p->Destroy();
-    if (Node* b = banner_.get()) b->Destroy();
+    if (Node* b = banner_.get()) {
+        b->Destroy();
+        engine().ReserveBottom(0.f);
+    }
 }
 
 void HouseAdverts::Start(const std::string&, int) { started_ = true; }
@@ -144,6 +147,8 @@ void HouseAdverts::Show() {
     caption.size = {680.f, kBannerHeight - 10.f};
     caption.shrinkToFit = true;
     banner_ = WeakRef<Node>(&banner);
+    // Every scene sits above the banner rather than under it.
+    engine().ReserveBottom(kBannerHeight);
 }
 
 }  // namespace hd

@@ -318,7 +318,9 @@ void LobbyManager::Update(float) {
     const bool dragging = input.PointerHeld() && input.Dragging() && StartList_Scroll && Main &&
                           Main->activeInHierarchy() && IsUnder(input.PressedObject(), StartList_Scroll);
     if (dragging && !bSearchingGame) {
-        const float x = input.PointerPosition().x;
+        // In the list's own units: the scene may be drawn scaled (Engine::ReserveBottom).
+        const Node* list = StartList_Scroll->parent();
+        const float x = list ? list->WorldTransform().Inverse(input.PointerPosition()).x : input.PointerPosition().x;
         if (dragX_) {
             const float channel = 1.f - (StartList_Scroll->localPosition.x + (x - *dragX_)) / kCellWidth;
             ScrollTo(std::clamp(channel, 0.f, static_cast<float>(kChannels - 1)));

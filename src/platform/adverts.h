@@ -43,7 +43,7 @@ public:
     virtual void Show() = 0;
 };
 
-// Height the bottom banner takes from the screen; the content above it is lifted by it.
+// Height the bottom banner takes from the screen; the scene is drawn above it.
 inline constexpr float kBannerHeight = 80.f;
 
 }  // namespace hd

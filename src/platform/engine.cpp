@@ -165,8 +165,20 @@ void Engine::DoLoadScene(const std::string& name) {
     scene_.reset();
     scene_ = std::make_unique<Node>("Scene");
     scene_->SetEngineRecursive(this);
+    FitScene();
     sceneName_ = name;
     scenes_[name](*this, *scene_);
+}
+
+void Engine::ReserveBottom(float height) {
+    reservedBottom_ = std::clamp(height, 0.f, kCanvasHeight * 0.5f);
+    FitScene();
+}
+
+void Engine::FitScene() {
+    const float scale = (kCanvasHeight - reservedBottom_) / kCanvasHeight;
+    scene_->localScale = {scale, scale};
+    scene_->localPosition = {0.f, reservedBottom_ * 0.5f};
 }
 
 Node* Engine::Find(std::string_view name) const {

@@ -116,6 +116,12 @@ public:
     void DontDestroyOnLoad(Node& n) { n.SetParent(*persistent_); }
     // First object with this name in the scene or the persistent objects.
     Node* Find(std::string_view name) const;
+    // Keeps the bottom `height` of the canvas (from 0 to half of it) free of the scene: the
+    // scene is scaled down evenly and drawn above that strip (the sides it leaves stay
+    // bare), so a banner there covers none of it. The persistent objects keep the whole
+    // canvas. Holds across scene loads; 0 gives the scene the whole canvas again.
+    void ReserveBottom(float height);
+    float reservedBottom() const { return reservedBottom_; }
 
     // ---- objects -------------------------------------------------------------------
     Templates& templates() { return templates_; }
@@ -171,6 +177,8 @@ private:
 
     void UpdateBehaviours();
     void DoLoadScene(const std::string& name);
+    // Gives the scene root the place ReserveBottom leaves it.
+    void FitScene();
     // The per-frame list of behaviours, kept by their objects as they enter and leave this
     // engine's tree and by the behaviours' own registration, so a frame visits them
     // without walking the whole tree. Registering is a no-op for a behaviour already
@@ -181,6 +189,7 @@ private:
     std::unique_ptr<Node> scene_;
     std::unique_ptr<Node> persistent_;
     std::string sceneName_;
+    float reservedBottom_ = 0.f;
     std::string pendingScene_;
     std::map<std::string, SceneBuilder> scenes_;
 

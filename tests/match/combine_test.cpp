@@ -12,7 +12,6 @@ namespace {
 
 class CombineTest : public MatchFixture {
 protected:
-    Vec2 MergeArea(Vec2 offset) { return engine.Find("MergeCollider")->WorldPosition() + offset; }
     // The one card on the merge grid after a combination.
     Card* Combined() {
         state().DropGoneCards();

@@ -19,9 +19,6 @@ class JokerTest : public MatchFixture {
 protected:
     void PrepareProfile(PlayerData& p) override { p.GainGems(60); }
 
-    Vec2 At(const Card& c) { return c.node().WorldPosition(); }
-    Slot& Draw(std::size_t i) { return *state().grid_draw[i].get(); }
-    Slot& Hand(std::size_t i) { return *state().hand_player[i].get(); }
     Node& Popup() { return *ui().Joker_Popup; }
     JokerCreator& Editor() { return *Popup().GetComponent<JokerCreator>(); }
     bool EditorOpen() { return Popup().activeSelf(); }
@@ -58,7 +55,7 @@ TEST_F(JokerTest, BothWaysOfGettingAJokerLeadToTheEditor) {
     ClickAt(At(*bought));
     ASSERT_TRUE(EditorOpen());
     EXPECT_EQ(Editor().joker.get(), bought);
-    EXPECT_EQ(Editor().candidate.get(), &Draw(0));
+    EXPECT_EQ(Editor().candidate.get(), &DrawSlot(0));
     PressInEditor("btn_JokerClose");
     EXPECT_FALSE(EditorOpen());
 
@@ -70,7 +67,7 @@ TEST_F(JokerTest, BothWaysOfGettingAJokerLeadToTheEditor) {
     offer->price = offer->value = 0;
     const int gold = state().gold;
     ClickAt(At(*offer));
-    Card* free = Draw(1).card.get();
+    Card* free = DrawSlot(1).card.get();
     ASSERT_NE(free, nullptr);
     EXPECT_EQ(free->number, kJokerNumber);
     EXPECT_EQ(state().gold, gold);
@@ -79,7 +76,7 @@ TEST_F(JokerTest, BothWaysOfGettingAJokerLeadToTheEditor) {
     ClickAt(At(*free));
     ASSERT_TRUE(EditorOpen());
     EXPECT_EQ(Editor().joker.get(), free);
-    EXPECT_EQ(Editor().candidate.get(), &Draw(1));
+    EXPECT_EQ(Editor().candidate.get(), &DrawSlot(1));
 }
 
 struct EditCase {
@@ -108,10 +105,10 @@ TEST_P(JokerEditTest, ConfirmMakesTheChosenCardAndNothingElseChangesTheJoker) {
 
     EXPECT_EQ(EditorOpen(), c.staysOpen);
     EXPECT_EQ(ToastShows(Missing()), c.notice);
-    ASSERT_EQ(Draw(0).card.get(), joker) << "it keeps its draw slot either way";
-    EXPECT_EQ(joker->Parent_Slot.get(), &Draw(0));
+    ASSERT_EQ(DrawSlot(0).card.get(), joker) << "it keeps its draw slot either way";
+    EXPECT_EQ(joker->Parent_Slot.get(), &DrawSlot(0));
     EXPECT_EQ(joker->placement, Placement::DrawSlot);
-    EXPECT_EQ(At(*joker), Draw(0).node().WorldPosition());
+    EXPECT_EQ(At(*joker), DrawSlot(0).node().WorldPosition());
     if (!c.becomes) {
         EXPECT_EQ(joker->number, kJokerNumber);
         EXPECT_EQ(PoolTotal(), pool);
@@ -135,7 +132,7 @@ TEST_P(JokerEditTest, ConfirmMakesTheChosenCardAndNothingElseChangesTheJoker) {
     ASSERT_TRUE(PressButton("Sell"));
     ClickAt(At(*joker));
     EXPECT_EQ(state().gold, gold + worth);
-    EXPECT_FALSE(Draw(0).card);
+    EXPECT_FALSE(DrawSlot(0).card);
     EXPECT_EQ(PoolTotal(), pool);
 }
 
@@ -253,17 +250,17 @@ TEST_F(JokerTest, AnUneditedJokerCannotBeSoldOrMoved) {
     ASSERT_TRUE(PressButton("Sell"));
     EXPECT_FALSE(joker->sellprice->activeSelf()) << "no price: it does not sell";
     ClickAt(At(*joker));
-    EXPECT_EQ(Draw(0).card.get(), joker);
+    EXPECT_EQ(DrawSlot(0).card.get(), joker);
     EXPECT_FALSE(joker->Gone());
     EXPECT_EQ(state().gold, gold);
     EXPECT_FALSE(EditorOpen()) << "sell mode does not open the editor";
     ASSERT_TRUE(PressButton("Sell"));
 
     // A drag is no drag: the press opens the editor and the joker stays.
-    Drag(At(*joker), Hand(0).node().WorldPosition());
+    Drag(At(*joker), HandSlot(0).node().WorldPosition());
     EXPECT_TRUE(EditorOpen());
-    EXPECT_EQ(Draw(0).card.get(), joker);
-    EXPECT_FALSE(Hand(0).card);
+    EXPECT_EQ(DrawSlot(0).card.get(), joker);
+    EXPECT_FALSE(HandSlot(0).card);
 }
 
 TEST_F(JokerTest, TheBackKeyClosesTheEditorAndLeavesTheJoker) {
@@ -293,7 +290,7 @@ TEST_F(JokerTest, AJokerGoneWhileTheEditorIsOpenIsNotTouched) {
     PressInEditor("btn_JokerConfirm");
     EXPECT_FALSE(EditorOpen());
     EXPECT_EQ(PoolTotal(), pool);
-    EXPECT_FALSE(Draw(0).card);
+    EXPECT_FALSE(DrawSlot(0).card);
 }
 
 TEST_F(JokerTest, TheEndOfTheMatchClosesTheEditor) {

@@ -100,6 +100,12 @@ protected:
     }
 
     // ---- shortcuts for setting up a board --------------------------------------------------
+    // Where a card or slot is, draw slot `i`, hand slot `i`, and a point of the merge area.
+    static Vec2 At(const Card& c) { return c.node().WorldPosition(); }
+    static Vec2 At(const Slot& s) { return s.node().WorldPosition(); }
+    Slot& DrawSlot(std::size_t i) { return *state().grid_draw[i].get(); }
+    Slot& HandSlot(std::size_t i) { return *state().hand_player[i].get(); }
+    Vec2 MergeArea(Vec2 offset = {}) { return engine.Find("MergeCollider")->WorldPosition() + offset; }
     // Makes the first store card the given one and buys it into the next empty draw slot
     // (no gold is paid).
     Card* Buy(int number, int suit) {

@@ -10,11 +10,6 @@ namespace {
 
 class PlacementTest : public MatchFixture {
 protected:
-    Vec2 At(const Card& c) { return c.node().WorldPosition(); }
-    Vec2 At(Slot& s) { return s.node().WorldPosition(); }
-    Slot& Draw(std::size_t i) { return *state().grid_draw[i].get(); }
-    Slot& Hand(std::size_t i) { return *state().hand_player[i].get(); }
-    Vec2 MergeArea(Vec2 offset = {}) { return engine.Find("MergeCollider")->WorldPosition() + offset; }
     bool OnGrid(const Card& c) { return state().OnMergeGrid(c); }
     std::vector<Node*> HitsAt(Vec2 p) {
         std::vector<Node*> roots, hits;
@@ -26,23 +21,23 @@ protected:
 
 TEST_F(PlacementTest, DragFromTheBenchIntoAHandSlot) {
     Card* c = Buy(9, 2);
-    Drag(At(*c), At(Hand(0)));
+    Drag(At(*c), At(HandSlot(0)));
     EXPECT_EQ(c->placement, Placement::HandSlot);
-    EXPECT_EQ(Hand(0).card.get(), c);
-    EXPECT_EQ(c->Parent_Slot.get(), &Hand(0));
-    EXPECT_FALSE(Draw(0).card);
+    EXPECT_EQ(HandSlot(0).card.get(), c);
+    EXPECT_EQ(c->Parent_Slot.get(), &HandSlot(0));
+    EXPECT_FALSE(DrawSlot(0).card);
     EXPECT_FLOAT_EQ(c->node().localScale.x, c->Battle_Scale);
-    EXPECT_EQ(c->node().WorldPosition(), At(Hand(0)));
+    EXPECT_EQ(c->node().WorldPosition(), At(HandSlot(0)));
     EXPECT_FALSE(c->bDrag);
     EXPECT_FALSE(ge().MovingCard);
     EXPECT_EQ(ui().txt_MyDamage->text(), std::to_string(ge().CalcTotalDamage(state().hand_player, false)));
     EXPECT_EQ(ui().txt_MyDamage->text(), "9");
 
     // Back onto the bench, into another draw slot.
-    Drag(At(*c), At(Draw(3)));
+    Drag(At(*c), At(DrawSlot(3)));
     EXPECT_EQ(c->placement, Placement::DrawSlot);
-    EXPECT_EQ(Draw(3).card.get(), c);
-    EXPECT_FALSE(Hand(0).card);
+    EXPECT_EQ(DrawSlot(3).card.get(), c);
+    EXPECT_FALSE(HandSlot(0).card);
     EXPECT_FLOAT_EQ(c->node().localScale.x, c->Hand_Scale);
 }
 
@@ -52,10 +47,10 @@ TEST_F(PlacementTest, RefusedDropsPutTheCardBack) {
     // Nowhere: a point with nothing to drop on.
     const Vec2 nowhere{340.f, 620.f};
     ASSERT_TRUE(HitsAt(nowhere).empty());
-    for (Vec2 target : {At(Hand(3)) /* closed */, At(*state().hand_enemy[0].get()), nowhere, home}) {
+    for (Vec2 target : {At(HandSlot(3)) /* closed */, At(*state().hand_enemy[0].get()), nowhere, home}) {
         Drag(home, target);
         EXPECT_EQ(At(*c), home);
-        EXPECT_EQ(Draw(0).card.get(), c);
+        EXPECT_EQ(DrawSlot(0).card.get(), c);
         EXPECT_EQ(c->placement, Placement::DrawSlot);
         EXPECT_FALSE(c->bDrag);
     }
@@ -73,20 +68,20 @@ TEST_F(PlacementTest, DoubleClickSendsABenchCardToTheFirstEmptyHandSlot) {
     Run(0.4f);
     ClickAt(At(*c));
     EXPECT_EQ(c->placement, Placement::HandSlot);
-    EXPECT_EQ(Hand(0).card.get(), c);
+    EXPECT_EQ(HandSlot(0).card.get(), c);
 
     // A single click on a hand card sends it back to the first empty draw slot.
     Buy(7, 1);  // takes draw slot 0, which c left
     ClickAt(At(*c));
     EXPECT_EQ(c->placement, Placement::DrawSlot);
-    EXPECT_EQ(Draw(1).card.get(), c);
+    EXPECT_EQ(DrawSlot(1).card.get(), c);
 }
 
 TEST_F(PlacementTest, DoubleClickWithTheFirstEmptyHandSlotClosedLeavesTheCard) {
     Card* a = Buy(6, 1);
     Card* b = Buy(7, 1);
-    a->PlaceCardHand(Hand(0));
-    b->PlaceCardHand(Hand(1));
+    a->PlaceCardHand(HandSlot(0));
+    b->PlaceCardHand(HandSlot(1));
     Card* c = Buy(8, 1);
     const Vec2 home = At(*c);
     ClickAt(home);
@@ -94,7 +89,7 @@ TEST_F(PlacementTest, DoubleClickWithTheFirstEmptyHandSlotClosedLeavesTheCard) {
     ClickAt(home);
     EXPECT_EQ(c->placement, Placement::DrawSlot);
     EXPECT_EQ(At(*c), home);
-    EXPECT_FALSE(Hand(2).card);
+    EXPECT_FALSE(HandSlot(2).card);
 }
 
 TEST_F(PlacementTest, MergeGridEvaluatesAndShowsThePreview) {
@@ -104,7 +99,7 @@ TEST_F(PlacementTest, MergeGridEvaluatesAndShowsThePreview) {
     EXPECT_TRUE(OnGrid(*a));
     EXPECT_EQ(a->placement, Placement::MergeGrid);
     EXPECT_FALSE(a->Parent_Slot);
-    EXPECT_FALSE(Draw(0).card);
+    EXPECT_FALSE(DrawSlot(0).card);
     EXPECT_FALSE(ge().MergeCard->node().activeSelf());
 
     Drag(At(*b), MergeArea({60.f, 0.f}));
@@ -155,8 +150,8 @@ TEST_F(PlacementTest, DroppingAGridCardOnAnOccupiedSlotSwapsTheSlotCardOntoTheGr
     ASSERT_EQ(state().merge_price, 2);
     const Vec2 picked = At(*b);
 
-    Drag(picked, At(Draw(2)));
-    EXPECT_EQ(Draw(2).card.get(), b);
+    Drag(picked, At(DrawSlot(2)));
+    EXPECT_EQ(DrawSlot(2).card.get(), b);
     EXPECT_EQ(b->placement, Placement::DrawSlot);
     EXPECT_FALSE(OnGrid(*b));
     EXPECT_TRUE(OnGrid(*c));
@@ -171,15 +166,15 @@ TEST_F(PlacementTest, DroppingAGridCardOnAnOccupiedSlotSwapsTheSlotCardOntoTheGr
 TEST_F(PlacementTest, SwappingTwoSlotCardsExchangesPlacesAndScales) {
     Card* a = Buy(4, 0);
     Card* b = Buy(5, 0);
-    a->PlaceCardHand(Hand(0));
-    Drag(At(*b), At(Hand(0)));
-    EXPECT_EQ(Hand(0).card.get(), b);
+    a->PlaceCardHand(HandSlot(0));
+    Drag(At(*b), At(HandSlot(0)));
+    EXPECT_EQ(HandSlot(0).card.get(), b);
     EXPECT_EQ(b->placement, Placement::HandSlot);
     EXPECT_FLOAT_EQ(b->node().localScale.x, b->Battle_Scale);
-    EXPECT_EQ(Draw(1).card.get(), a);
+    EXPECT_EQ(DrawSlot(1).card.get(), a);
     EXPECT_EQ(a->placement, Placement::DrawSlot);
     EXPECT_FLOAT_EQ(a->node().localScale.x, a->Hand_Scale);
-    EXPECT_EQ(At(*a), At(Draw(1)));
+    EXPECT_EQ(At(*a), At(DrawSlot(1)));
 }
 
 TEST_F(PlacementTest, ADropOnTheSellAreaSellsTheCard) {
@@ -189,7 +184,7 @@ TEST_F(PlacementTest, ADropOnTheSellAreaSellsTheCard) {
     Drag(At(*c), ui().SellArea->WorldPosition());
     EXPECT_EQ(state().gold, 3);
     EXPECT_EQ(Entry(2, 10).activeCount, 0);
-    EXPECT_FALSE(Draw(0).card);
+    EXPECT_FALSE(DrawSlot(0).card);
     EXPECT_FALSE(ref) << "destroyed at the end of the frame";
     EXPECT_TRUE(engine.log().Contains("Add to pool - suit : 2number : 10"));
     EXPECT_TRUE(engine.log().Contains("Pool Status : 0"));
@@ -236,42 +231,42 @@ TEST_F(PlacementTest, SellingAGridCardByClickUpdatesThePreviewAtOnce) {
 
 TEST_F(PlacementTest, TheBattlePhaseKeepsHandCardsWhereTheyAre) {
     Card* h = Buy(9, 1);
-    h->PlaceCardHand(Hand(0));
+    h->PlaceCardHand(HandSlot(0));
     Card* d = Buy(4, 1);
     state().phase = MatchPhase::Battle;
 
-    Drag(At(*h), At(Draw(5)));
-    EXPECT_EQ(Hand(0).card.get(), h);
-    EXPECT_EQ(At(*h), At(Hand(0)));
+    Drag(At(*h), At(DrawSlot(5)));
+    EXPECT_EQ(HandSlot(0).card.get(), h);
+    EXPECT_EQ(At(*h), At(HandSlot(0)));
 
     // A bench card can still move, but not into a hand slot.
     const Vec2 home = At(*d);
-    Drag(home, At(Hand(1)));
+    Drag(home, At(HandSlot(1)));
     EXPECT_EQ(At(*d), home);
-    EXPECT_FALSE(Hand(1).card);
+    EXPECT_FALSE(HandSlot(1).card);
 
     // In sell mode only bench cards sell by click.
     state().bSell = true;
     const int gold = state().gold;
     ClickAt(At(*h));
-    EXPECT_EQ(Hand(0).card.get(), h);
+    EXPECT_EQ(HandSlot(0).card.get(), h);
     EXPECT_EQ(state().gold, gold);
     ClickAt(At(*d));
     EXPECT_EQ(state().gold, gold + 1);
-    EXPECT_FALSE(Draw(1).card);
+    EXPECT_FALSE(DrawSlot(1).card);
 }
 
 TEST_F(PlacementTest, StoreCardsAndTheJokerAreNeverDragged) {
     Card* store = ge().PurchaseCards[2]->GetComponentInChildren<Card>();
     const Vec2 home = At(*store);
-    Drag(home, At(Hand(0)));
+    Drag(home, At(HandSlot(0)));
     EXPECT_EQ(At(*store), home);
-    EXPECT_FALSE(Hand(0).card);
+    EXPECT_FALSE(HandSlot(0).card);
 
     Card* joker = Buy(8, 0);
     joker->number = 15;
     const Vec2 jokerHome = At(*joker);
-    Drag(jokerHome, At(Hand(0)));
+    Drag(jokerHome, At(HandSlot(0)));
     EXPECT_EQ(At(*joker), jokerHome);
     EXPECT_TRUE(ui().Joker_Popup->activeSelf()) << "its press opens the joker editor";
 }
@@ -305,13 +300,13 @@ TEST_F(JokerPlacementTest, ADoubleClickOrTheBattleSetUpLeavesItOnTheBench) {
     ASSERT_TRUE(PressButton("Close"));
     ClickAt(At(*joker));
     ClickAt(At(*joker));
-    ExpectOnTheBench(*joker, Draw(0));
-    EXPECT_FALSE(Hand(0).card);
+    ExpectOnTheBench(*joker, DrawSlot(0));
+    EXPECT_FALSE(HandSlot(0).card);
 
     state().time = 0.01f;
     Run(0.5f);  // stage 1: nothing to deal, the set-up fills the hand slots from the leftovers
     ASSERT_EQ(state().phase, MatchPhase::Battle);
-    ExpectOnTheBench(*joker, Draw(0));
+    ExpectOnTheBench(*joker, DrawSlot(0));
 }
 
 struct JokerSlotDropCase {
@@ -326,17 +321,17 @@ TEST_P(JokerSlotDropTest, ACardFromTheHandOrTheGridCannotSwapItOut) {
     Card* joker = BuyJoker();
     Card* c = Buy(9, 2);
     ASSERT_TRUE(PressButton("Close"));
-    if (from == "hand") c->PlaceCardHand(Hand(0));
+    if (from == "hand") c->PlaceCardHand(HandSlot(0));
     if (from == "grid") c->PlaceCardMerge(MergeArea());
     const Vec2 start = At(*c);
     const Placement placement = c->placement;
-    Drag(start, At(Draw(0)));
+    Drag(start, At(DrawSlot(0)));
     if (GetParam().swaps) {
-        EXPECT_EQ(Draw(0).card.get(), c);
-        ExpectOnTheBench(*joker, Draw(1));
+        EXPECT_EQ(DrawSlot(0).card.get(), c);
+        ExpectOnTheBench(*joker, DrawSlot(1));
         return;
     }
-    ExpectOnTheBench(*joker, Draw(0));
+    ExpectOnTheBench(*joker, DrawSlot(0));
     EXPECT_EQ(At(*c), start);
     EXPECT_EQ(c->placement, placement);
     EXPECT_EQ(OnGrid(*c), from == "grid");
@@ -355,7 +350,7 @@ TEST_F(JokerPlacementTest, SellModeLeavesIt) {
     ASSERT_TRUE(state().bSell);
     EXPECT_FALSE(joker->sellprice->activeSelf());
     ClickAt(At(*joker));
-    ExpectOnTheBench(*joker, Draw(0));
+    ExpectOnTheBench(*joker, DrawSlot(0));
     EXPECT_TRUE(kept && !kept->Gone());
     EXPECT_EQ(state().gold, gold);
     EXPECT_EQ(state().cardpool.back().activeCount, jokerEntry) << "the store offers the joker once per match";

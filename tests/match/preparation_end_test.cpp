@@ -16,12 +16,6 @@ namespace {
 // the frame the clock reaches 0 and the player's cards win unearned and attack.
 class PreparationEndTest : public MatchFixture {
 protected:
-    Vec2 At(const Card& c) { return c.node().WorldPosition(); }
-    Vec2 At(Slot& s) { return s.node().WorldPosition(); }
-    Slot& Draw(std::size_t i) { return *state().grid_draw[i].get(); }
-    Slot& Hand(std::size_t i) { return *state().hand_player[i].get(); }
-    Vec2 MergeArea(Vec2 offset = {}) { return engine.Find("MergeCollider")->WorldPosition() + offset; }
-
     bool RunUntil(const std::function<bool()>& done, float seconds) {
         for (int i = 0; i < static_cast<int>(seconds / kDt) + 1; ++i) {
             if (done()) return true;
@@ -31,7 +25,7 @@ protected:
     }
     // Puts cards into the first `n` hand slots.
     void FillHand(std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) Buy(5 + static_cast<int>(i), 0)->PlaceCardHand(Hand(i));
+        for (std::size_t i = 0; i < n; ++i) Buy(5 + static_cast<int>(i), 0)->PlaceCardHand(HandSlot(i));
     }
     // Lets the clock run out and waits for the battle phase.
     void EndPreparation() {
@@ -134,7 +128,7 @@ TEST_P(DragAtTheEndTest, TheHeldCardIsDrawnWhereItIsFiled) {
     EXPECT_FALSE(ge().MovingCard);
     EXPECT_FALSE(ui().txt_SellPrice->node().activeSelf());
     EXPECT_EQ(c->placement, Placement::HandSlot);
-    EXPECT_EQ(Hand(0).card.get(), c);
+    EXPECT_EQ(HandSlot(0).card.get(), c);
     ExpectDrawnWhereFiled(*c);
 
     // Letting go afterwards moves nothing.
@@ -142,7 +136,7 @@ TEST_P(DragAtTheEndTest, TheHeldCardIsDrawnWhereItIsFiled) {
     Frames(1);
     engine.input().PointerUp(from + Vec2{-80.f, -40.f});
     Frames(1);
-    EXPECT_EQ(Hand(0).card.get(), c);
+    EXPECT_EQ(HandSlot(0).card.get(), c);
     ExpectDrawnWhereFiled(*c);
 }
 
@@ -158,7 +152,7 @@ TEST_F(PreparationEndTest, AHandCardHeldIntoTheBattleIsLetGoAtTheSetUp) {
     state().stage = 2;
     state().enemy_hands = {{1, 14}};
     Card* c = Buy(2, 0);
-    c->PlaceCardHand(Hand(0));
+    c->PlaceCardHand(HandSlot(0));
     state().time = 0.01f;
     Frames(1);
     ASSERT_FALSE(ge().opponent_ready) << "the opponent's hand is being dealt";

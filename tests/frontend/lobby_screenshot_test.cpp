@@ -38,11 +38,7 @@ void Shoot(const char* name, Open&& open) {
                 if (app.context().cloud) app.context().cloud->WaitForWorker();
             }
             open(app.engine());
-            frontend::HeadlessOptions options;
-            options.seconds = 0.5f;
-            options.screenshot = png;
-            std::string error;
-            ASSERT_EQ(frontend::RunHeadless(app.engine(), options, &error), 0) << error;
+            ASSERT_TRUE(test::ShootHeadless(app.engine(), png));
         }
         const test::Picture picture(png);
         ASSERT_TRUE(picture.ok()) << png;

@@ -13,6 +13,10 @@
 #include <set>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "frontend/frontend.h"
+#include "platform/engine.h"
 #include "platform/math.h"
 #include "services/language.h"
 
@@ -74,6 +78,17 @@ private:
 inline std::filesystem::path ShotFile(const std::filesystem::path& dir, const std::string& name, Language language) {
     const char* keep = std::getenv("HANDDUEL_SHOT_DIR");
     return (keep ? std::filesystem::path(keep) : dir) / (name + (language == Language::English ? "_en.png" : "_kr.png"));
+}
+
+// Runs `engine` headless for `seconds` of game time and writes its last frame to `png`:
+// `ASSERT_TRUE(ShootHeadless(engine, png))`.
+inline ::testing::AssertionResult ShootHeadless(Engine& engine, const std::filesystem::path& png, float seconds = 0.5f) {
+    frontend::HeadlessOptions options;
+    options.seconds = seconds;
+    options.screenshot = png;
+    std::string error;
+    if (frontend::RunHeadless(engine, options, &error) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "headless run failed: " << error;
 }
 
 inline bool Red(Rgb c) { return c.r > 170 && c.g < 90 && c.b < 90; }

@@ -47,11 +47,7 @@ void Shoot(const char* name, std::initializer_list<const char*> buttons) {
             app.engine().LoadSceneNow(kLobbyScene);
             test::Frames(app.engine(), 1);
             for (const char* b : buttons) test::Press(app.engine(), b);
-            frontend::HeadlessOptions options;
-            options.seconds = 0.5f;
-            options.screenshot = png;
-            std::string error;
-            ASSERT_EQ(frontend::RunHeadless(app.engine(), options, &error), 0) << error;
+            ASSERT_TRUE(test::ShootHeadless(app.engine(), png));
         }
         const test::Picture picture(png);
         ASSERT_TRUE(picture.ok()) << png;

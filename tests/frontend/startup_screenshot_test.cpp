@@ -38,11 +38,7 @@ TEST(StartupScreenshot, ShowsTheLoadingScreenInBothLanguages) {
             const Node* caption = app.engine().sceneRoot().FindPath("Camera/LoadingPanel/txt_Loading");
             ASSERT_NE(caption, nullptr);
             EXPECT_EQ(caption->GetComponent<Label>()->text(), app.context().Text(TextId::StartupLoading));
-            frontend::HeadlessOptions options;
-            options.seconds = 1.f;
-            options.screenshot = png;
-            std::string error;
-            ASSERT_EQ(frontend::RunHeadless(app.engine(), options, &error), 0) << error;
+            ASSERT_TRUE(test::ShootHeadless(app.engine(), png, 1.f));
             EXPECT_EQ(app.engine().sceneName(), kPreloadScene);
         }
 

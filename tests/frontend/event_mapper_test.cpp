@@ -2,6 +2,8 @@
 // for the focused input field.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "frontend/event_mapper.h"
@@ -146,6 +148,29 @@ TEST_F(EventMapperTest, TextEventsAndEditingKeysReachTheFocusedFieldOnly) {
     EXPECT_EQ(field.value(), "\xea\xb9\x80");
     key(SDLK_KP_ENTER);
     EXPECT_EQ(submitted, (std::vector<std::string>{"\xea\xb9\x80"}));
+}
+
+TEST_F(EventMapperTest, KeysAreShortcutsOnlyWhileNoFieldTakesTyping) {
+    Node& n = engine.sceneRoot().AddChild("Field");
+    n.collider = BoxCollider{{0.f, 0.f}, {400.f, 80.f}};
+    auto& field = n.AddComponent<InputField>();
+    auto keys = [&](std::initializer_list<SDL_Keycode> syms, Uint16 mod = KMOD_NONE) {
+        for (SDL_Keycode sym : syms) {
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = sym;
+            e.key.keysym.mod = mod;
+            Send(e);
+        }
+        engine.Frame(1.f / 60);
+        return std::string(engine.input().ShortcutKeys().begin(), engine.input().ShortcutKeys().end());
+    };
+    EXPECT_EQ(keys({SDLK_SPACE, SDLK_r, SDLK_e, SDLK_s, SDLK_a, SDLK_f, SDLK_1, SDLK_KP_5, SDLK_F1}), " resaf15");
+    EXPECT_EQ(keys({SDLK_r, SDLK_v}, KMOD_LCTRL), "");  // Ctrl+V pastes, Ctrl+R is no shortcut
+    field.Focus();
+    EXPECT_EQ(keys({SDLK_SPACE, SDLK_r, SDLK_1}), "");
+    field.Blur();
+    EXPECT_EQ(keys({SDLK_r}), "r");
 }
 
 TEST_F(EventMapperTest, TextInputIsOnExactlyWhileAFieldHasTheFocus) {

@@ -495,6 +495,7 @@ void BuildLobbyScene(Engine& engine, Node& root) {
         l->ShowPlayerName();
         if (auto* settings = l->Setting ? l->Setting->GetComponent<Settings>() : nullptr) settings->ShowStatus();
     };
+    AddHoverView(root);
 }
 
 }  // namespace hd

@@ -16,17 +16,23 @@ bool EventMapper::Handle(const SDL_Event& e, Engine& engine, const Viewport& vp,
         case SDL_QUIT: return false;
         // Mouse events that SDL makes up from touches are skipped: the finger events carry them.
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                input.PointerDown(mouse(e.button.x, e.button.y));
-            break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            input.MouseAt(mouse(e.button.x, e.button.y));
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                input.PointerDown(mouse(e.button.x, e.button.y));
+            else
                 input.PointerUp(mouse(e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) input.PointerMove(mouse(e.motion.x, e.motion.y));
+            if (e.motion.which != SDL_TOUCH_MOUSEID) {
+                input.MouseAt(mouse(e.motion.x, e.motion.y));
+                input.PointerMove(mouse(e.motion.x, e.motion.y));
+            }
             break;
         case SDL_FINGERDOWN:
+            input.MouseGone();  // a touch screen: nothing hovers
             if (!finger_) {
                 finger_ = e.tfinger.fingerId;
                 input.PointerDown(touch(e.tfinger.x, e.tfinger.y));
@@ -70,6 +76,7 @@ bool EventMapper::Handle(const SDL_Event& e, Engine& engine, const Viewport& vp,
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.SetFocus(true);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.SetFocus(false);
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) input.MouseGone();
             break;
         case SDL_APP_WILLENTERBACKGROUND: engine.SetFocus(false); break;
         case SDL_APP_DIDENTERFOREGROUND: engine.SetFocus(true); break;

@@ -1,5 +1,6 @@
 // SDL events to engine input: the mouse and the first finger as the pointer (canvas
-// coordinates), Escape and the Android back key as the back key, window focus, and for
+// coordinates), the mouse also as the hovering pointer until it leaves the window or a
+// finger touches, Escape and the Android back key as the back key, window focus, and for
 // the focused input field the typed text, an input method's composition (Korean
 // syllables while they are being put together), Backspace, Enter and pasting
 // (Ctrl+V). TextInput turns the platform's text input on while a field wants it.

@@ -40,6 +40,9 @@ public:
     // when it is destroyed); null outside a match.
     static GameEngine* Running(const Engine& engine);
     static constexpr int joker_price = 6;  // gems for one joker from the joker button
+    static constexpr int refresh_price = 2;  // gold for a refresh of the store
+    static constexpr int exp_price = 5;  // gold for one purchase of experience
+    static constexpr int exp_per_purchase = 4;  // experience one purchase brings
 
     // ---- match state ----------------------------------------------------------------------
     std::unique_ptr<MatchState> state;

@@ -27,7 +27,7 @@ void Buttons::OnClick() {
     } else if (name == "Refresh") {
         ge->SetSellText(false);
         ui->ShopOpen();
-        if (ge->Purchase(2)) {
+        if (ge->Purchase(GameEngine::refresh_price)) {
             ge->GenerateStore();
             Show(ui->PurchasePanel, true);
             // Replays each offer's appearance.
@@ -71,9 +71,9 @@ void Buttons::OnClick() {
         if (Tutorials* t = RunningTutorial(ge)) t->OnSellButton();
     } else if (name == "GainExp") {
         ge->SetSellText(false);
-        if (state.level != 7 && ge->Purchase(5)) {
+        if (state.level != 7 && ge->Purchase(GameEngine::exp_price)) {
             AppContext::Of(engine()).PlaySound(SoundId::PowerUp);
-            ge->GainExp(4);
+            ge->GainExp(GameEngine::exp_per_purchase);
         }
     } else if (name == "CombineArrow") {
         ui->ClickCombineArrow();

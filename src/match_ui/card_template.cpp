@@ -5,6 +5,7 @@
 #include <string>
 
 #include "match/card.h"
+#include "match_ui/match_tooltips.h"
 #include "match_ui/ui_builders.h"
 #include "platform/animator.h"
 #include "platform/node.h"
@@ -134,6 +135,7 @@ Node& BuildCard(Node& parent) {
     AddClips(anim, card);
     anim.SetEnabled(false);
     card.anim = &anim;
+    AddCardHover(root);
     return root;
 }
 

@@ -1,5 +1,6 @@
 #include "match_ui/game_scene.h"
 #include "match_ui/match_shortcuts.h"
+#include "match_ui/match_tooltips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -529,6 +530,8 @@ void BuildGameScene(Engine& engine, Node& root) {
     ui.NoticePanel = &BuildNoticeBanner(camera, {0.f, kBattleY});
     ui.txt_Notice = ui.NoticePanel->GetComponentInChildren<Label>();
     BuildMatchPopups(camera, ui);
+    AddMatchTooltips(camera);
+    AddHoverView(root);
 
     // The sound player of the process (a copy made by a later load removes itself).
     Node& soundNode = root.AddChild("SoundManager");

@@ -31,6 +31,13 @@ std::vector<std::string_view> ShortcutButtons(char key) {
     }
 }
 
+char ShortcutKeyOf(std::string_view button) {
+    for (char key : std::string_view(" abcdefghijklmnopqrstuvwxyz"))
+        for (std::string_view name : ShortcutButtons(key))
+            if (name == button) return key;
+    return 0;
+}
+
 Node* MatchShortcuts::Target(char key) {
     if (key >= '1' && key <= '5') {
         GameEngine* ge = GameEngine::Running(engine());

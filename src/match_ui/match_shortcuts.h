@@ -19,6 +19,9 @@ namespace hd {
 // not named here: '1' to '5' click the cards of GameEngine::PurchaseCards.
 std::vector<std::string_view> ShortcutButtons(char key);
 
+// The key that clicks the button named `button` (' ', 'a' to 'z'); 0 when none does.
+char ShortcutKeyOf(std::string_view button);
+
 // Reads the frame's shortcut keys and clicks their buttons; one on the game scene.
 class MatchShortcuts : public Behaviour {
 public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/hover.h"
 #include "services/sound_manager.h"
 
 namespace hd {
@@ -41,6 +42,7 @@ Node& AddButton(Node& parent, const std::string& name, const std::string& sprite
     Node& n = s.node();
     n.collider = BoxCollider{{0.f, 0.f}, size};
     n.AddComponent<ButtonSound>();
+    n.AddComponent<HoverInfo>().highlight = true;
     Label& l = AddLabel(n, "Label", caption, {0.f, 0.f}, static_cast<int>(size.y * 0.42f), depth + 1);
     // A long caption (Korean ones are) shrinks to stay on its button, clear of its edges,
     // and goes onto two lines where shrinking alone would make it too small to read.
@@ -49,6 +51,25 @@ Node& AddButton(Node& parent, const std::string& name, const std::string& sprite
     l.shrinkToFit = true;
     l.wrap = true;
     return n;
+}
+
+HoverView& AddHoverView(Node& root) {
+    Node& n = root.AddChild("HoverView");
+    auto& view = n.AddComponent<HoverView>();
+    Sprite& frame = AddSprite(n, "Highlight", "card_border", {}, {100.f, 100.f}, HoverView::kDepth - 1,
+                              Color{1.f, 0.86f, 0.35f, 0.9f});
+    view.highlight = &frame;
+    Node& tip = n.AddChild("Tooltip");
+    view.tip = &tip;
+    view.tipBack = &AddSprite(tip, "Back", "panel", {}, {100.f, 40.f}, HoverView::kDepth, Color{0.06f, 0.08f, 0.07f, 0.94f});
+    Label& text = AddLabel(tip, "Text", "", {}, 18, HoverView::kDepth + 1, Color{0.96f, 0.96f, 0.92f, 1.f});
+    text.align = TextAlign::Left;
+    text.shrinkToFit = true;
+    text.wrap = true;
+    view.tipText = &text;
+    frame.node().SetActive(false);
+    tip.SetActive(false);
+    return view;
 }
 
 }  // namespace hd

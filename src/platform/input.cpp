@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/hover.h"
 #include "platform/widgets.h"
 
 namespace hd {
@@ -10,6 +11,8 @@ namespace hd {
 void Input::PointerDown(Vec2 p) { queue_.push_back({Kind::Down, p, {}}); }
 void Input::PointerUp(Vec2 p) { queue_.push_back({Kind::Up, p, {}}); }
 void Input::PointerMove(Vec2 p) { queue_.push_back({Kind::Move, p, {}}); }
+void Input::MouseAt(Vec2 p) { queue_.push_back({Kind::Mouse, p, {}}); }
+void Input::MouseGone() { queue_.push_back({Kind::MouseGone, pointer_, {}}); }
 void Input::TypeText(std::string_view utf8) {
     if (!utf8.empty()) queue_.push_back({Kind::Text, pointer_, std::string(utf8)});
 }
@@ -33,11 +36,7 @@ std::optional<Rect> Input::TextInputArea() const {
     const InputField* f = FocusedField();
     if (!f) return std::nullopt;
     const Node& n = f->node();
-    const Rect local = n.collider ? Rect{n.collider->center, n.collider->size} : Rect{{0.f, 0.f}, {0.f, 0.f}};
-    const Transform2D world = n.WorldTransform();
-    const Vec2 a = world.Apply(local.center - local.size * 0.5f);
-    const Vec2 b = world.Apply(local.center + local.size * 0.5f);
-    return Rect{(a + b) * 0.5f, {std::fabs(b.x - a.x), std::fabs(b.y - a.y)}};
+    return WorldBox(n, n.collider ? Rect{n.collider->center, n.collider->size} : Rect{{0.f, 0.f}, {0.f, 0.f}});
 }
 
 void Input::DeliverText(const Event& e) {
@@ -78,27 +77,32 @@ int NodeDepth(const Node& n) {
     return best;
 }
 
-void Collect(Node& n, const Transform2D& parentWorld, Vec2 p, int& order, std::vector<Hit>& hits) {
+// The hover area of `n`'s HoverInfo when it has one of its own and is switched on.
+std::optional<Rect> HoverArea(const Node& n) {
+    const HoverInfo* info = n.GetComponent<HoverInfo>();
+    return info && info->enabled() ? info->area : std::nullopt;
+}
+
+void Collect(Node& n, const Transform2D& parentWorld, Vec2 p, bool hoverAreas, int& order, std::vector<Hit>& hits) {
     if (!n.activeSelf() || n.pendingDestroy()) return;
     Transform2D world = parentWorld.Compose(n.LocalTransform());
     ++order;
-    if (n.collider && n.collider->enabled) {
-        Vec2 local = world.Inverse(p);
-        Rect box{n.collider->center, n.collider->size};
-        if (box.Contains(local)) hits.push_back({&n, NodeDepth(n), order});
-    }
-    for (const auto& c : n.children()) Collect(*c, world, p, order, hits);
+    std::optional<Rect> box;
+    if (n.collider && n.collider->enabled) box = Rect{n.collider->center, n.collider->size};
+    if (!box && hoverAreas) box = HoverArea(n);
+    if (box && box->Contains(world.Inverse(p))) hits.push_back({&n, NodeDepth(n), order});
+    for (const auto& c : n.children()) Collect(*c, world, p, hoverAreas, order, hits);
 }
 
 }  // namespace
 
-void Input::HitTest(const std::vector<Node*>& roots, Vec2 p, std::vector<Node*>& out) {
+void Input::HitTest(const std::vector<Node*>& roots, Vec2 p, std::vector<Node*>& out, bool hoverAreas) {
     thread_local std::vector<Hit> hits;
     hits.clear();
     out.clear();
     int order = 0;
     for (Node* r : roots)
-        if (r) Collect(*r, Transform2D{}, p, order, hits);
+        if (r) Collect(*r, Transform2D{}, p, hoverAreas, order, hits);
     std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.order > b.order;
@@ -151,6 +155,12 @@ void Input::Dispatch(const std::vector<Node*>& roots) {
         case Kind::Composition:
         case Kind::Key:
             DeliverText(e);
+            continue;
+        case Kind::Mouse:
+            mouse_ = e.pos;
+            continue;
+        case Kind::MouseGone:
+            mouse_.reset();
             continue;
         default: break;
         }

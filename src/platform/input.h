@@ -6,7 +6,8 @@
 // is over that object and the pointer never moved further than the drag threshold.
 // Typed text, the composition of an input method and the editing keys go to the
 // focused input field, in order with the pointer events; a press anywhere but on that
-// field takes the focus away from it.
+// field takes the focus away from it. A mouse also hovers: where it rests, with no press,
+// is MousePosition (fingers never hover).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,10 @@ public:
     void PointerDown(Vec2 canvasPos);
     void PointerUp(Vec2 canvasPos);
     void PointerMove(Vec2 canvasPos);
+    // The mouse (a pointer that can rest without pressing) is at `canvasPos`; MouseGone:
+    // it left the window, or a finger took over.
+    void MouseAt(Vec2 canvasPos);
+    void MouseGone();
     void SetBackKey(bool held) { backHeld_ = held; }
     // Text typed into the focused field (UTF-8), as a keyboard or an input method
     // commits it; ignored when no field is focused.
@@ -50,6 +55,8 @@ public:
     Vec2 PointerPosition() const { return pointer_; }
     bool PointerHeld() const { return held_; }
     bool BackKeyHeld() const { return backHeld_; }
+    // Where the mouse rests; none without a mouse over the window.
+    std::optional<Vec2> MousePosition() const { return mouse_; }
     // The object the current press started on (null if none or destroyed).
     Node* PressedObject() const { return pressed_.get(); }
     bool Dragging() const { return dragged_; }
@@ -70,7 +77,9 @@ public:
 
     // Colliders under `canvasPos` among the active objects below `roots`, topmost first
     // (higher widget depth first; among equal depths the later object in tree order).
-    static void HitTest(const std::vector<Node*>& roots, Vec2 canvasPos, std::vector<Node*>& out);
+    // With `hoverAreas`, also the objects whose HoverInfo area is there.
+    static void HitTest(const std::vector<Node*>& roots, Vec2 canvasPos, std::vector<Node*>& out,
+                        bool hoverAreas = false);
 
     // Delivers queued events; called by the engine at the start of a frame.
     void Dispatch(const std::vector<Node*>& roots);
@@ -80,7 +89,7 @@ public:
     bool ClickAtCentre(const std::vector<Node*>& roots, Node& target);
 
 private:
-    enum class Kind : std::uint8_t { Down, Up, Move, Text, Composition, Key, Shortcut };
+    enum class Kind : std::uint8_t { Down, Up, Move, Text, Composition, Key, Shortcut, Mouse, MouseGone };
     struct Event {
         Kind kind;
         Vec2 pos;
@@ -95,6 +104,7 @@ private:
     std::vector<char> shortcutKeys_;
     Vec2 pointer_;
     Vec2 pressPos_;
+    std::optional<Vec2> mouse_;
     WeakRef<Node> pressed_;
     WeakRef<InputField> focused_;
     bool held_ = false;

@@ -108,12 +108,17 @@ GameTexts ReadGameTexts(const ResourceStore& resources, Language language) {
     texts.strings = TextReader::LoadXMLText(resources, "Strings", language);
     texts.tutorials = TextReader::LoadXMLText(resources, "Tutorials", language);
     texts.shop = TextReader::LoadXMLText(resources, "Shop", language);
+    texts.tooltips = TextReader::LoadXMLText(resources, "Tooltips", language);
     // The screens read strings by index up to its last entry; a shorter document would
     // leave them blank and log every miss, so it is refused here.
     if (texts.strings.size() < kStringsCount)
         throw TextReader::DocumentError(resources, "Strings",
                                         "has " + std::to_string(texts.strings.size()) +
                                             " entries; the game needs at least " + std::to_string(kStringsCount));
+    if (texts.tooltips.size() < kTooltipsCount)
+        throw TextReader::DocumentError(resources, "Tooltips",
+                                        "has " + std::to_string(texts.tooltips.size()) +
+                                            " entries; the game needs at least " + std::to_string(kTooltipsCount));
     return texts;
 }
 
@@ -124,6 +129,16 @@ const std::string& AppContext::Text(std::size_t index) const {
         return empty;
     }
     return texts.strings[index].text;
+}
+
+const std::string& AppContext::Tooltip(TooltipId id) const {
+    static const std::string empty;
+    const auto index = static_cast<std::size_t>(id);
+    if (index >= texts.tooltips.size()) {
+        if (engine()) engine()->log().Error("tooltip " + std::to_string(index) + " does not exist");
+        return empty;
+    }
+    return texts.tooltips[index].text;
 }
 
 std::string_view AppContext::HandNameText(int rank) const {

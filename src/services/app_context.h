@@ -26,6 +26,7 @@
 #include "services/service_config.h"
 #include "services/sound_id.h"
 #include "services/text_id.h"
+#include "services/tooltip_id.h"
 
 namespace hd {
 
@@ -38,6 +39,7 @@ struct GameTexts {
     std::vector<LocalizationText> strings;
     std::vector<LocalizationText> tutorials;
     std::vector<LocalizationText> shop;
+    std::vector<LocalizationText> tooltips;
     std::vector<std::string> enemyNames;
 };
 
@@ -45,9 +47,9 @@ struct GameTexts {
 inline constexpr std::size_t kStringsCount = 155;
 static_assert(static_cast<std::size_t>(TextId::LeaderboardLoading) + 1 == kStringsCount);
 
-// Loads the Strings, Tutorials and Shop documents in `language`, in this order. Throws
-// TextDocumentError naming the document when one is missing or malformed, or when
-// Strings has fewer than kStringsCount entries.
+// Loads the Strings, Tutorials, Shop and Tooltips documents in `language`, in this order.
+// Throws TextDocumentError naming the document when one is missing or malformed, or when
+// Strings has fewer than kStringsCount entries or Tooltips fewer than kTooltipsCount.
 GameTexts ReadGameTexts(const ResourceStore& resources, Language language);
 
 // Composite formatting of `text` with `args` ("{0}", "{0:N0}", …).
@@ -161,6 +163,8 @@ public:
     // Entry `index` of texts.strings (empty, logged, when out of range).
     const std::string& Text(std::size_t index) const;
     const std::string& Text(TextId id) const { return Text(static_cast<std::size_t>(id)); }
+    // Entry `id` of texts.tooltips (empty, logged, when out of range).
+    const std::string& Tooltip(TooltipId id) const;
     // The hand-name label's text for a hand rank (hands:: in rules/hand_encoding.h); empty
     // for ranks without a name.
     std::string_view HandNameText(int rank) const;

@@ -89,7 +89,7 @@ TEST(TextDocumentFuzz, AnyDocumentLoadsOrFailsNamingIt) {
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "Text");
     ResourceStore store{root};
-    const std::vector<std::string> names = {"Strings", "Tutorials", "Shop"};
+    const std::vector<std::string> names = {"Strings", "Tutorials", "Shop", "Tooltips"};
     std::vector<std::string> docs;
     for (const auto& n : names) docs.push_back(ReadFile(std::filesystem::path(HANDDUEL_ASSET_DIR) / "Text" / (n + ".xml")));
     Source src(kSeed);

@@ -93,31 +93,41 @@ TEST_F(TextReaderTest, ReadsTheExactFileAndNamesItInErrors) {
 
 // A Strings document without every entry the screens use is refused before any of the
 // lists changes, naming the document and the count.
-TEST_F(TextReaderTest, StringsWithoutEveryEntryAreRefused) {
-    Write("Tutorials", Entries("Tutorials", 2));
-    Write("Shop", Entries("Shop", 2));
-    AppContext context;
-    context.texts.strings = {{"kept"}};
-    for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{93}, kStringsCount - 1}) {
-        SCOPED_TRACE(count);
-        Write("Strings", Entries("Strings", static_cast<int>(count)));
-        try {
-            context.ReadTexts(store);
-            ADD_FAILURE() << "accepted";
-        } catch (const TextDocumentError& e) {
-            std::string error = e.what();
-            EXPECT_NE(error.find("\"Text/Strings\""), std::string::npos) << error;
-            EXPECT_NE(error.find((root / "Text" / "Strings.xml").string()), std::string::npos) << error;
-            EXPECT_NE(error.find(std::to_string(count) + " entries"), std::string::npos) << error;
-            EXPECT_NE(error.find("at least " + std::to_string(kStringsCount)), std::string::npos) << error;
+TEST_F(TextReaderTest, StringsOrTooltipsWithoutEveryEntryAreRefused) {
+    struct Case {
+        const char* document;
+        std::size_t needed;
+    };
+    for (const Case c : {Case{"Strings", kStringsCount}, Case{"Tooltips", kTooltipsCount}}) {
+        SCOPED_TRACE(c.document);
+        Write("Tutorials", Entries("Tutorials", 2));
+        Write("Shop", Entries("Shop", 2));
+        Write("Strings", Entries("Strings", static_cast<int>(kStringsCount)));
+        Write("Tooltips", Entries("Tooltips", static_cast<int>(kTooltipsCount)));
+        AppContext context;
+        context.texts.strings = {{"kept"}};
+        for (std::size_t count : {std::size_t{0}, std::size_t{1}, c.needed / 2, c.needed - 1}) {
+            SCOPED_TRACE(count);
+            Write(c.document, Entries(c.document, static_cast<int>(count)));
+            try {
+                context.ReadTexts(store);
+                ADD_FAILURE() << "accepted";
+            } catch (const TextDocumentError& e) {
+                std::string error = e.what();
+                EXPECT_NE(error.find("\"Text/" + std::string(c.document) + "\""), std::string::npos) << error;
+                EXPECT_NE(error.find((root / "Text" / (std::string(c.document) + ".xml")).string()), std::string::npos) << error;
+                EXPECT_NE(error.find(std::to_string(count) + " entries"), std::string::npos) << error;
+                EXPECT_NE(error.find("at least " + std::to_string(c.needed)), std::string::npos) << error;
+            }
+            ASSERT_EQ(context.texts.strings.size(), 1u);
+            EXPECT_EQ(context.texts.strings[0].text, "kept");
         }
-        ASSERT_EQ(context.texts.strings.size(), 1u);
-        EXPECT_EQ(context.texts.strings[0].text, "kept");
+        Write(c.document, Entries(c.document, static_cast<int>(c.needed)));
+        context.ReadTexts(store);
+        ASSERT_EQ(context.texts.strings.size(), kStringsCount);
+        ASSERT_EQ(context.texts.tooltips.size(), kTooltipsCount);
+        EXPECT_EQ(context.texts.strings.back().text, std::to_string(kStringsCount - 1));
     }
-    Write("Strings", Entries("Strings", static_cast<int>(kStringsCount)));
-    context.ReadTexts(store);
-    ASSERT_EQ(context.texts.strings.size(), kStringsCount);
-    EXPECT_EQ(context.texts.strings.back().text, std::to_string(kStringsCount - 1));
 }
 
 TEST(LanguageTest, SystemLanguageFromTheEnvironment) {
@@ -166,7 +176,10 @@ TEST(ShippedTexts, LoadCompletelyInBothLanguages) {
         auto strings = TextReader::LoadXMLText(store, "Strings", lang);
         auto tutorials = TextReader::LoadXMLText(store, "Tutorials", lang);
         auto shop = TextReader::LoadXMLText(store, "Shop", lang);
+        auto tooltips = TextReader::LoadXMLText(store, "Tooltips", lang);
         ASSERT_GE(strings.size(), kStringsCount);
+        ASSERT_GE(tooltips.size(), kTooltipsCount);
+        for (std::size_t i = 0; i < kTooltipsCount; ++i) EXPECT_FALSE(tooltips[i].text.empty()) << "Tooltips " << i;
         EXPECT_FALSE(tutorials.empty());
         EXPECT_GE(shop.size(), 2u);
         for (std::size_t i = 0; i < kStringsCount; ++i) EXPECT_FALSE(strings[i].text.empty()) << "Strings " << i;

@@ -58,6 +58,24 @@ void BM_MatchFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchFrame);
 
+// The same with a mouse resting on the gold: the hover finds the object under it every
+// frame and keeps its tooltip up.
+void BM_MatchFrameWithAMouse(benchmark::State& state) {
+    BotMatch m;
+    m.engine.Frame(1.f / 60);
+    for (auto _ : state) {
+        if (!m.Running()) {
+            state.PauseTiming();
+            m.engine.LoadSceneNow(kGameScene);
+            m.engine.Frame(1.f / 60);
+            state.ResumeTiming();
+        }
+        m.engine.input().MouseAt({322.f, -22.f});
+        m.engine.Frame(1.f / 60);
+    }
+}
+BENCHMARK(BM_MatchFrameWithAMouse);
+
 // The match screen drawn by the software renderer (headless runs and windows without a
 // GPU), a few seconds into a bot-played match.
 void BM_RenderMatchScreen(benchmark::State& state) {

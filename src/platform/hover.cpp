@@ -40,15 +40,16 @@ HoverInfo* FindHover(const std::vector<Node*>& roots, Vec2 canvasPos, std::vecto
 
 namespace {
 
-// Advance of one character in font sizes, a little above what the game's fonts draw:
+// Advance of one character in font sizes, a little above what the game's fonts draw
+// (more so at the small pixel sizes of a small window, where hinting widens glyphs):
 // Latin letters near half a size (capitals wider), Hangul and other wide scripts most
 // of one.
 float Advance(char32_t c) {
-    if (c == ' ') return 0.3f;
-    if (c >= 'A' && c <= 'Z') return 0.64f;
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return 0.47f;
-    if (c < 0x80) return 0.38f;
-    if (c >= 0x1100) return 0.88f;
+    if (c == ' ') return 0.32f;
+    if (c >= 'A' && c <= 'Z') return 0.68f;
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return 0.5f;
+    if (c < 0x80) return 0.4f;
+    if (c >= 0x1100) return 0.92f;
     return 0.7f;
 }
 

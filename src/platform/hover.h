@@ -71,7 +71,7 @@ public:
     static constexpr float kShowAfterSeconds = 0.35f;
     static constexpr float kOffset = 18.f;   // from the pointer to the tooltip's corner
     static constexpr float kPadding = 10.f;  // around the text
-    static constexpr float kMaxTextWidth = 330.f;
+    static constexpr float kMaxTextWidth = 360.f;
     static constexpr int kDepth = 200000;  // above everything, popups included
 
     Node* tip = nullptr;  // the tooltip: background and text, hidden while none shows

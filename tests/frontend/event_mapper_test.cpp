@@ -150,6 +150,32 @@ TEST_F(EventMapperTest, TextEventsAndEditingKeysReachTheFocusedFieldOnly) {
     EXPECT_EQ(submitted, (std::vector<std::string>{"\xea\xb9\x80"}));
 }
 
+TEST_F(EventMapperTest, OnlyTheMouseHoversUntilItLeavesOrAFingerTouches) {
+    auto mouse = [&] {
+        engine.Frame(1.f / 60);
+        return engine.input().MousePosition();
+    };
+    Mouse(SDL_MOUSEMOTION, 135, 240, SDL_TOUCH_MOUSEID);  // SDL's copy of a touch
+    EXPECT_FALSE(mouse());
+    Mouse(SDL_MOUSEMOTION, 135, 240);
+    ASSERT_TRUE(mouse());
+    EXPECT_NEAR(mouse()->x, -180.f, 0.01f);
+    EXPECT_NEAR(mouse()->y, 320.f, 0.01f);
+    Mouse(SDL_MOUSEBUTTONDOWN, 270, 480);  // a press moves it too
+    EXPECT_NEAR(mouse()->x, 0.f, 0.01f);
+    Mouse(SDL_MOUSEBUTTONUP, 270, 480);
+    Finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f);
+    EXPECT_FALSE(mouse()) << "a touch screen";
+    Finger(SDL_FINGERUP, 3, 0.5f, 0.5f);
+    Mouse(SDL_MOUSEMOTION, 10, 10);
+    ASSERT_TRUE(mouse());
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    Send(leave);
+    EXPECT_FALSE(mouse()) << "out of the window";
+}
+
 TEST_F(EventMapperTest, KeysAreShortcutsOnlyWhileNoFieldTakesTyping) {
     Node& n = engine.sceneRoot().AddChild("Field");
     n.collider = BoxCollider{{0.f, 0.f}, {400.f, 80.f}};

@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,6 +18,7 @@
 #include "profile/player_data.h"
 #include "screenshot_picture.h"
 #include "services/app_context.h"
+#include "../support/scene_driver.h"
 
 namespace hd {
 namespace {
@@ -45,7 +45,7 @@ HoverView& View(Engine& e) { return *e.sceneRoot().FindPath("HoverView")->GetCom
 void HoverIn(Engine& e, const std::string& name) {
     AppContext::Of(e).profile->bCompleteTutorial = true;
     StartMatch(e, 0);
-    for (int i = 0; i < 3; ++i) e.Frame(1.f / 60.f);
+    test::Frames(e, 3);
     ASSERT_NE(GameEngine::Running(e), nullptr);
     Node* n = Active(e.sceneRoot(), name);
     ASSERT_NE(n, nullptr) << name;
@@ -55,12 +55,9 @@ void HoverIn(Engine& e, const std::string& name) {
 void Shoot(const char* name, const std::string& hovered, const std::function<void(Engine&, const Picture&)>& check) {
     auto dir = std::filesystem::temp_directory_path() / ("hd_tooltip_shot_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
-    // HANDDUEL_SHOT_DIR keeps the pictures for a look by eye.
-    const char* keep = std::getenv("HANDDUEL_SHOT_DIR");
     for (Language language : {Language::English, Language::Korean}) {
         SCOPED_TRACE(language == Language::English ? "English" : "Korean");
-        const auto png = (keep ? std::filesystem::path(keep) : dir) /
-                         (std::string(name) + (language == Language::English ? "_en.png" : "_kr.png"));
+        const auto png = test::ShotFile(dir, name, language);
         AppConfig config;
         config.dataDir = dir / (language == Language::English ? "data_en" : "data_kr");
         config.language = language;

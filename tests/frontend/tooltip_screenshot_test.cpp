@@ -67,11 +67,7 @@ void Shoot(const char* name, const std::string& hovered, const std::function<voi
         ASSERT_TRUE(app.Start()) << app.error();
         HoverIn(app.engine(), hovered);
         if (::testing::Test::HasFatalFailure()) return;
-        frontend::HeadlessOptions options;
-        options.seconds = 0.5f;
-        options.screenshot = png;
-        std::string error;
-        ASSERT_EQ(frontend::RunHeadless(app.engine(), options, &error), 0) << error;
+        ASSERT_TRUE(test::ShootHeadless(app.engine(), png));
         Picture picture(png);
         ASSERT_TRUE(picture.ok()) << png;
         check(app.engine(), picture);

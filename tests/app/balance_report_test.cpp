@@ -197,5 +197,19 @@ TEST_F(SimulateReportTest, AReportThatCannotBeWrittenStopsTheRunBeforeItStarts) 
     }
 }
 
+// A report that passes the check but fails as it is written (a full disk; the "full"
+// device stands in for one) fails the run, while the results are still printed and saved.
+TEST_F(SimulateReportTest, AReportLostAtTheEndFailsTheRunButKeepsItsResults) {
+    ASSERT_TRUE(std::filesystem::exists("/dev/full"));
+    SimulateOptions o = Options("data");
+    o.matches = 1;
+    o.reportPath = "/dev/full";
+    std::ostringstream out, err;
+    EXPECT_EQ(RunSimulateCommand(o, out, err), 1);
+    EXPECT_EQ(nlohmann::json::parse(out.str(), nullptr, false).value("matches", -1), 1) << out.str();
+    EXPECT_NE(err.str().find("--report: cannot write /dev/full"), std::string::npos) << err.str();
+    EXPECT_TRUE(std::filesystem::exists(dir / "data" / "settings.sqlite3"));
+}
+
 }  // namespace
 }  // namespace hd

@@ -1,5 +1,7 @@
 // The house adverts in the real application, headless: the screens sit above the bottom
-// banner, and the shop's free rows pay only through a rewarded advert watched to its end.
+// banner, the shop's free rows pay only through a rewarded advert watched to its end, a
+// player out of gold is led to the free gold, and the interstitial waits for the second
+// match exit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -217,6 +219,29 @@ TEST_F(HouseAdvertsTest, PlayerOutOfGoldIsLedToTheFreeGold) {
     Tap(*lobby().StartButtons[0]);
     UntilMatchOpens();
     EXPECT_NE(GameEngine::Running(engine()), nullptr);
+}
+
+TEST_F(HouseAdvertsTest, TheFirstMatchExitShowsNoInterstitialTheNextOneDoes) {
+    OpenLobby([](PlayerData& p) { p.negated_gold = -5'000; });
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "second exit" : "first exit");
+        Tap(*lobby().StartButtons[0]);
+        UntilMatchOpens();
+        ASSERT_NE(GameEngine::Running(engine()), nullptr);
+        GameEngine::Running(engine())->ExitGame();  // given up
+        Frames(3);
+        Node* exit = engine().sceneRoot().Find("btn_ResultExit");
+        ASSERT_NE(exit, nullptr);
+        Tap(*exit);
+        Frames(2);
+        ASSERT_EQ(engine().sceneName(), kLobbyScene);
+        EXPECT_EQ(adverts().showing(), shown);
+    }
+    // An interstitial pays nothing and closes at once.
+    const std::int64_t gold = profile().Gold();
+    CloseAdvert();
+    EXPECT_FALSE(adverts().showing());
+    EXPECT_EQ(profile().Gold(), gold);
 }
 
 }  // namespace

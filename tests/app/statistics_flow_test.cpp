@@ -106,16 +106,8 @@ protected:
     Card* InHandSlot(int slot, Hand h) {
         Slot& s = *ge().hand_player[static_cast<std::size_t>(slot)];
         s.SetActive(true);
-        Card* c = ge().NewCard(*ge().Cards_Panel);
-        if (h[0] == 1)
-            c->SetCard(h[1], 2, std::nullopt, Side::Player);
-        else
-            c->UpgradeCardtoHand(h, {});
-        c->purchased = true;
-        c->placement = Placement::HandSlot;
-        c->Parent_Slot = &s;
-        s.card = c;
-        c->node().SetWorldPosition(s.node().WorldPosition());
+        Card* c = NewPlayerCard(h, 2);
+        PutInSlot(*c, s, Placement::HandSlot);
         return c;
     }
     void EndPreparation() {

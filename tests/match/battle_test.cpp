@@ -29,16 +29,8 @@ protected:
     Card* PlayerCard(int i, Hand h) {
         Slot& slot = *ge().hand_player[static_cast<std::size_t>(i)];
         slot.SetActive(true);
-        Card* c = ge().NewCard(*ge().Cards_Panel);
-        if (h[0] == 1)
-            c->SetCard(h[1], 3, std::nullopt, Side::Player);
-        else
-            c->UpgradeCardtoHand(h, {});
-        c->purchased = true;
-        c->placement = Placement::HandSlot;
-        c->Parent_Slot = &slot;
-        slot.card = c;
-        c->node().SetWorldPosition(slot.node().WorldPosition());
+        Card* c = NewPlayerCard(h, 3);
+        PutInSlot(*c, slot, Placement::HandSlot);
         c->node().localScale = {c->Battle_Scale, c->Battle_Scale};
         return c;
     }

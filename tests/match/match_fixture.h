@@ -117,6 +117,24 @@ protected:
         store->CreateCard(*slot);
         return slot->card.get();
     }
+    // A bought card of the player's made for hand `h`: a lone card of number h[1] in
+    // `suit` when h[0] is 1, else the combined card of that hand.
+    Card* NewPlayerCard(Hand h, int suit) {
+        Card* c = ge().NewCard(*ge().Cards_Panel);
+        if (h[0] == 1)
+            c->SetCard(h[1], suit, std::nullopt, Side::Player);
+        else
+            c->UpgradeCardtoHand(h, {});
+        c->purchased = true;
+        return c;
+    }
+    // Stands `c` in slot `s` as a card placed there.
+    static void PutInSlot(Card& c, Slot& s, Placement placement) {
+        c.placement = placement;
+        c.Parent_Slot = &s;
+        s.card = &c;
+        c.node().SetWorldPosition(s.node().WorldPosition());
+    }
     // The card-pool entry of a card number and suit.
     DrawCard& Entry(int suit, int number) {
         for (DrawCard& e : state().cardpool)

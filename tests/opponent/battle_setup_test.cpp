@@ -10,21 +10,13 @@ namespace {
 class BattleSetupTest : public MatchFixture {
 protected:
     Card* Make(Hand h) {
-        Card* c = ge().NewCard(*ge().Cards_Panel);
-        if (h[0] == 1)
-            c->SetCard(h[1], 2, std::nullopt, Side::Player);
-        else
-            c->UpgradeCardtoHand(h, {});
-        c->purchased = true;
+        Card* c = NewPlayerCard(h, 2);
         c->value = 2;
         return c;
     }
     Card* InSlot(Slot& s, Hand h, Placement placement) {
         Card* c = Make(h);
-        c->placement = placement;
-        c->Parent_Slot = &s;
-        s.card = c;
-        c->node().SetWorldPosition(s.node().WorldPosition());
+        PutInSlot(*c, s, placement);
         return c;
     }
     Card* OnGrid(Hand h) {

@@ -468,7 +468,7 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     bar.localPosition = {0.f, -580.f};
     AddSprite(bar, "Back", "white", {0.f, 0.f}, {720.f, 120.f}, 8, Color::FromRgb24(0x0A2A1D));
     static constexpr std::array<std::pair<const char*, const char*>, 3> kTabs{
-        {{"btn_Shop", "Gem"}, {"btn_Menu", "Spade"}, {"btn_Setting", "tier_back"}}};
+        {{"btn_Shop", "Gem"}, {"btn_Menu", "Spade"}, {"btn_Setting", "Gear"}}};
     for (std::size_t i = 0; i < kTabs.size(); ++i) {
         Node& tab = AddTab(bar, kTabs[i].first, kTabs[i].second, 10 + static_cast<int>(i) * 3);
         lobby.MainButtons[i] = &tab;

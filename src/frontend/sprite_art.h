@@ -82,6 +82,8 @@ void ShopGoods(const Ctx& c, int index, bool gems);
 void Arrow(const Ctx& c);
 // A loudspeaker with sound waves, or struck through in red when `off`.
 void Speaker(const Ctx& c, bool off);
+// A cog wheel with eight teeth and a hole, white with a dark outline (the settings).
+void Gear(const Ctx& c);
 void Shadow(const Ctx& c);
 void PlainRoundRect(const Ctx& c);
 

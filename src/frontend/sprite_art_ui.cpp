@@ -372,6 +372,30 @@ void Speaker(const Ctx& c, bool off) {
     }
 }
 
+void Gear(const Ctx& c) {
+    const float u = c.u;
+    constexpr int kTeeth = 8;
+    constexpr float kStep = 6.2831853f / kTeeth;
+    const float body = 0.3f * u, hole = 0.13f * u;
+    const Vec2 tooth{0.085f * u, 0.09f * u};  // half width and half length of a tooth
+    auto cog = [=](Vec2 p) {
+        // The nearest tooth, turned upright: its centre stands on the body's rim.
+        const float a = std::atan2(p.x, p.y);
+        const float t = kStep * std::round(a / kStep);
+        const float cs = std::cos(t), sn = std::sin(t);
+        const Vec2 q{cs * p.x - sn * p.y, sn * p.x + cs * p.y};
+        const float teeth = sdf::RoundBox(q - Vec2{0.f, body + tooth.y * 0.6f}, tooth, 0.025f * u);
+        const float wheel = sdf::SmoothUnion(sdf::Circle(p, {}, body), teeth, 0.02f * u);
+        return std::max(wheel, -sdf::Circle(p, {}, hole));
+    };
+    const float o = std::max(1.5f * c.px, 0.04f * u);
+    c.canvas.Fill([=](Vec2 p) { return cog(p) - o; }, Gray(0.15f));
+    c.canvas.Fill(cog, c.VGrad(Gray(1.f), Gray(0.78f)));
+    // A ring pressed into the face around the hole.
+    c.canvas.Fill([=](Vec2 p) { return Inner(sdf::Circle(p, {}, 0.22f * u), std::max(c.px, 0.03f * u)); },
+                  Gray(0.6f));
+}
+
 void Shadow(const Ctx& c) {
     c.canvas.Fill([](Vec2) { return -1e6f; },
                   [=](Vec2 p) {

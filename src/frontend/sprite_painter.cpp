@@ -13,7 +13,7 @@ namespace {
 enum class Kind {
     CardFace, CardBack, CardBorder, CardGradation, TierBack, Suit, Joker, Number, Rank,
     Panel, PanelLight, Button, Slot, PlaceMarker, Locked, Disc, Coin, Gem, HitPoint, BarTrack, BarFill,
-    Tier, Shop, Cash, Arrow, Speaker, Shadow, Unknown,
+    Tier, Shop, Cash, Arrow, Speaker, Gear, Shadow, Unknown,
 };
 
 // What a name stands for: the picture, its parameter, the colour it has when untinted
@@ -73,6 +73,7 @@ Picture Describe(std::string_view n, Vec2 size) {
     if (n == "arrow") return {Kind::Arrow, 0, Hex(0xFFCC33)};
     if (n == "Sound") return {Kind::Speaker, 0};
     if (n == "Sound_Off") return {Kind::Speaker, 1};
+    if (n == "Gear") return {Kind::Gear};
     if (n == "shadow") return {Kind::Shadow, 0, {0.f, 0.f, 0.f, 1.f}};
     return {Kind::Unknown, 0, {}, std::min(16.f, 0.12f * std::min(size.x, size.y)) + 3.f};
 }
@@ -107,6 +108,7 @@ void Draw(const Picture& pic, const art::Ctx& c) {
         case Kind::Cash: return art::ShopGoods(c, pic.param, true);
         case Kind::Arrow: return art::Arrow(c);
         case Kind::Speaker: return art::Speaker(c, pic.param != 0);
+        case Kind::Gear: return art::Gear(c);
         case Kind::Shadow: return art::Shadow(c);
         case Kind::Unknown: return art::PlainRoundRect(c);
     }

@@ -19,7 +19,7 @@ const std::vector<std::string>& SpriteVocabulary() {
             v.emplace_back(s);
         for (int t = 1; t <= 10; ++t) v.push_back("tier_" + std::to_string(t));
         for (int s = 0; s <= 6; ++s) v.push_back("Shop_" + std::to_string(s));
-        for (const char* s : {"Cash_0", "arrow", "Sound", "Sound_Off", "shadow", "no_such_sprite"}) v.emplace_back(s);
+        for (const char* s : {"Cash_0", "arrow", "Sound", "Sound_Off", "Gear", "shadow", "no_such_sprite"}) v.emplace_back(s);
         return v;
     }();
     return names;

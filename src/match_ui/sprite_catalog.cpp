@@ -38,7 +38,7 @@ Vec2 NaturalSpriteSize(const std::string& name) {
     if (name == "Circle" || name == "circle" || name == "Coin" || name == "Gem") return {48.f, 48.f};
     if (name == "Heart_HP") return {48.f, 44.f};
     if (name == "bar_bg" || name == "bar_fill") return {300.f, 24.f};
-    if (name == "arrow" || name == "Sound" || name == "Sound_Off") return {64.f, 64.f};
+    if (name == "arrow" || name == "Sound" || name == "Sound_Off" || name == "Gear") return {64.f, 64.f};
     if (name == "shadow") return {160.f, 48.f};
     return {100.f, 100.f};
 }

@@ -68,6 +68,31 @@ TEST_F(SpritePainterTest, UntintedColoursOfThemedPictures) {
     }
 }
 
+// The settings tab's gear reads as a gear: an open hole in the middle, and eight teeth
+// around the wheel, so a circle through the teeth crosses paint and gaps in turn.
+TEST_F(SpritePainterTest, GearHasAHoleAndEightTeeth) {
+    const float detail = 2.f;
+    painter.Paint("Gear", NaturalSpriteSize("Gear"), detail, out);
+    auto alphaAt = [&](float x, float y) {  // picture units from the centre, y up
+        const int px = static_cast<int>(std::lround(out.width * 0.5f + x * detail));
+        const int py = static_cast<int>(std::lround(out.height * 0.5f - y * detail));
+        return out.pixels[static_cast<std::size_t>(py) * out.width + px] >> 24;
+    };
+    EXPECT_EQ(alphaAt(0.f, 0.f), 0u) << "the hole";
+    EXPECT_GT(alphaAt(0.f, 14.f), 200u) << "the wheel around it";
+    const float toothRadius = 0.39f * 64.f;
+    int changes = 0;
+    bool painted = alphaAt(0.f, toothRadius) > 128;
+    EXPECT_TRUE(painted) << "a tooth stands at the top";
+    for (int step = 1; step <= 360; ++step) {
+        const float a = static_cast<float>(step) * 3.14159265f / 180.f;
+        const bool now = alphaAt(toothRadius * std::sin(a), toothRadius * std::cos(a)) > 128;
+        changes += now != painted ? 1 : 0;
+        painted = now;
+    }
+    EXPECT_EQ(changes, 16);
+}
+
 TEST_F(SpritePainterTest, WidePicturesAreSlicedAndNarrowOnesAreNot) {
     painter.Paint("panel", {1000.f, 100.f}, 2.f, out);
     EXPECT_GT(out.capPixels, 0);

@@ -8,6 +8,7 @@
 #include "app/lobby_scene.h"
 #include "app/match_preparation.h"
 #include "app/match_start.h"
+#include "match/suit_inks.h"
 #include "match_ui/sprite_catalog.h"
 #include "match_ui/ui_builders.h"
 #include "platform/settings_store.h"
@@ -33,15 +34,14 @@ void CheckCloudDependencies(AppContext& context, Preload::DependenciesChecked do
 }
 
 // One card face: background, border, two number marks and the suit mark.
-void AddCardFace(Node& parent, int number, int suit, Vec2 pos, float rotation, int depth) {
+void AddCardFace(Node& parent, int number, int suit, SuitColours colours, Vec2 pos, float rotation, int depth) {
     Node& card = parent.AddChild("Card");
     card.localPosition = pos;
     card.localRotation = rotation;
     AddSprite(card, "background", "card_bg", {0.f, 0.f}, {150.f, 210.f}, depth);
     AddSprite(card, "border_gradation", "card_border", {0.f, 0.f}, {150.f, 210.f}, depth + 1,
               Color::FromRgb24(0xA6A6A6));
-    bool red = suit < 2;
-    Color ink = red ? Color{0.85f, 0.1f, 0.15f, 1.f} : Color{0.1f, 0.1f, 0.12f, 1.f};
+    const Color ink = SuitInk(suit, colours, Color{0.85f, 0.1f, 0.15f, 1.f}, Color{0.1f, 0.1f, 0.12f, 1.f});
     std::string mark = "0_" + std::to_string(number);
     AddSprite(card, "number_text", mark, {-48.f, 76.f}, NaturalSpriteSize(mark), depth + 2, ink);
     auto& bottom = AddSprite(card, "number_text", mark, {48.f, -76.f}, NaturalSpriteSize(mark), depth + 2, ink);
@@ -80,6 +80,7 @@ void Preload::Awake() {
 void Preload::SetPrefs() {
     const SettingsStore* settings = AppContext::Of(*this).settings();
     AppContext::Of(*this).soundOff = settings && settings->GetInt("SoundOff", 0) != 0;
+    AppContext::Of(*this).suitColours = StoredSuitColours(settings);
 }
 
 void Preload::InitData() {
@@ -172,7 +173,7 @@ void BuildPreloadScene(Engine& engine, Node& root) {
     static constexpr std::array<int, 5> kFan{10, 11, 12, 13, 14};
     for (std::size_t i = 0; i < kFan.size(); ++i) {
         float k = static_cast<float>(i) - 2.f;
-        AddCardFace(camera, kFan[i], 1, {k * 95.f, 60.f - k * k * 10.f}, -k * 8.f, 20 + static_cast<int>(i) * 10);
+        AddCardFace(camera, kFan[i], 1, context.suitColours, {k * 95.f, 60.f - k * k * 10.f}, -k * 8.f, 20 + static_cast<int>(i) * 10);
     }
 
     // The loading look: a pulsing caption over a bar that fills while the game gets ready.

@@ -56,7 +56,8 @@ public:
     // load someone else asked for meanwhile (tests, tools) is left to open instead.
     void Update(float dt) override;
 
-    // The sound switch from the stored "SoundOff" (0 when absent; non-zero: sound off).
+    // The sound switch from the stored "SoundOff" (0 when absent; non-zero: sound off),
+    // and the suit colours from "FourColourSuits" (the same way: non-zero is four).
     void SetPrefs();
     // The profile: read from the store, or made and saved on a first start.
     void InitData();

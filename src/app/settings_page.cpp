@@ -4,6 +4,7 @@
 
 #include "app/lobby_scene.h"
 #include "app/rename_popup.h"
+#include "match/suit_inks.h"
 #include "match_ui/ui_builders.h"
 #include "platform/device_info.h"
 #include "platform/engine.h"
@@ -72,6 +73,7 @@ std::string ContactMailLink(const AppContext& context, const std::string& model,
 void Settings::SetStrings() {
     const AppContext& c = AppContext::Of(*this);
     for (auto& [label, id] : captions) SetText(label, c.Text(id));
+    SetSuitsLook();
 }
 
 void Settings::ShowStatus() {
@@ -87,6 +89,7 @@ void Settings::ShowStatus() {
         SetText(txt_HighCard, std::to_string(p->nHighestCardTier));
     }
     SetSoundIcon();
+    SetSuitsLook();
 }
 
 void Settings::SetSoundIcon() {
@@ -101,6 +104,22 @@ void Settings::SoundOnOff() {
         store->Flush();
     }
     SetSoundIcon();
+}
+
+void Settings::SetSuitsLook() {
+    const AppContext& c = AppContext::Of(*this);
+    const bool four = c.suitColours == SuitColours::Four;
+    SetText(txt_Suits, c.Text(four ? TextId::SuitColoursFour : TextId::SuitColoursTwo));
+    // The preview in the inks the cards will have; white shows the marks' own red and black.
+    for (std::size_t i = 0; i < img_SuitMarks.size(); ++i)
+        if (img_SuitMarks[i]) img_SuitMarks[i]->color = four ? FourColourInk(static_cast<int>(i)) : Color{};
+}
+
+void Settings::SuitColoursOnOff() {
+    AppContext& c = AppContext::Of(*this);
+    c.suitColours = c.suitColours == SuitColours::Four ? SuitColours::Two : SuitColours::Four;
+    StoreSuitColours(c.settings(), c.suitColours);
+    SetSuitsLook();
 }
 
 void Settings::ContactUs() {
@@ -139,6 +158,7 @@ void SettingsButtons::OnClick() {
     if (!s) return;
     const std::string& name = node().name;
     if (name == "btn_Sound") s->SoundOnOff();
+    else if (name == "btn_Suits") s->SuitColoursOnOff();
     else if (name == "btn_Status") s->OpenStatus();
     else if (name == "btn_StatusClose" || name == "Veil") s->CloseStatus();
     else if (name == "btn_Contact") s->ContactUs();
@@ -172,7 +192,7 @@ Settings& BuildSettingsPage(Node& camera, Node& setting, LobbyManager& lobby) {
         TextId text;
         const char* sprite;
     };
-    static constexpr std::array<Row, 7> kRows{{
+    static constexpr std::array<Row, 8> kRows{{
         {"btn_Sound", "txt_Settings_Sound", TextId::SoundButton, "btn_Blue"},
         {"btn_Status", "txt_Settings_Status", TextId::StatusButton, "btn_Blue"},
         {"btn_Contact", "txt_Settings_Contact", TextId::ContactButton, "btn_Blue"},
@@ -180,17 +200,32 @@ Settings& BuildSettingsPage(Node& camera, Node& setting, LobbyManager& lobby) {
         {"btn_Facebook", "txt_Settings_Facebook", TextId::SocialButton, "btn_Blue"},
         {"btn_Leaderboard", "txt_Settings_Leaderboard", TextId::LeaderboardButton, "btn_Yellow"},
         {"btn_Rename", "txt_Settings_Rename", TextId::RenameTitle, "btn_Green"},
+        {"btn_Suits", "txt_Settings_Suits", TextId::SuitColoursTwo, "btn_Blue"},
     }};
     for (std::size_t i = 0; i < kRows.size(); ++i) {
-        const float y = 215.f - static_cast<float>(i) * 96.f;
+        const float y = 215.f - static_cast<float>(i) * 90.f;
         Node& b = AddButton(setting, kRows[i].name, kRows[i].sprite, "", {0.f, y}, {520.f, 80.f}, 10);
         b.AddComponent<SettingsButtons>();
         Label* caption = b.FindPath("Label")->GetComponent<Label>();
         b.FindPath("Label")->name = kRows[i].caption;
-        settings.captions.emplace_back(caption, kRows[i].text);
+        if (kRows[i].text == TextId::SuitColoursTwo)
+            settings.txt_Suits = caption;  // two texts, by the switch
+        else
+            settings.captions.emplace_back(caption, kRows[i].text);
     }
     settings.img_SoundIcon =
         &AddSprite(*setting.FindPath("btn_Sound"), "img_SoundIcon", "Sound", {-210.f, 0.f}, {56.f, 56.f}, 12);
+    // The suit switch shows the four marks as the cards will draw them, on a card-white strip.
+    Node& suits = *setting.FindPath("btn_Suits");
+    Node& preview = AddSprite(suits, "img_SuitPreview", "card_bg", {-196.f, 0.f}, {112.f, 52.f}, 12).node();
+    // The caption stands right of the preview.
+    settings.txt_Suits->node().localPosition.x = 58.f;
+    settings.txt_Suits->size.x = 360.f;
+    settings.txt_Suits->shrinkToFit = true;
+    static constexpr std::array<const char*, 4> kSuitMarks{"Dia", "Heart", "Clover", "Spade"};
+    for (std::size_t i = 0; i < kSuitMarks.size(); ++i)
+        settings.img_SuitMarks[i] = &AddSprite(preview, kSuitMarks[i], kSuitMarks[i],
+                                               {(static_cast<float>(i) - 1.5f) * 26.f, 0.f}, {26.f, 26.f}, 13);
 
     // The status popup, over the whole lobby.
     Node& status = camera.AddChild("Status");

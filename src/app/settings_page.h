@@ -1,8 +1,10 @@
 // The lobby's settings page: the sound switch (kept under the settings key "SoundOff"),
+// the suit colours switch (two or four colours, kept under "FourColourSuits"),
 // the status popup (name, win rate, best payout, highest hand and stage, account level,
 // play time), the contact mail, the store and social pages, and the leaderboard.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,8 @@ public:
     Settings() { SetWantsUpdate(false); }
     Node* Status = nullptr;  // the status popup
     Sprite* img_SoundIcon = nullptr;
+    Label* txt_Suits = nullptr;                // the suit switch's caption, two or four colours
+    std::array<Sprite*, 4> img_SuitMarks{};   // its preview, diamonds to spades
     Label* txt_AccountName = nullptr;
     Label* txt_Winrate = nullptr;
     Label* txt_HighGold = nullptr;
@@ -45,10 +49,14 @@ public:
     void OnEnable() override { ShowStatus(); }
 
     void SetStrings();
-    // The status figures, then the sound icon.
+    // The status figures, then the sound icon and the suit switch.
     void ShowStatus();
     void SetSoundIcon();
     void SoundOnOff();
+    // The suit switch's caption and preview in the colours chosen now.
+    void SetSuitsLook();
+    // Two colours to four or back, stored at once; cards drawn from now on follow it.
+    void SuitColoursOnOff();
     void ContactUs();
     void Rating();
     void Facebook();

@@ -8,6 +8,7 @@
 #include "match/floating_label.h"
 #include "match/game_engine.h"
 #include "match/price_colour.h"
+#include "match/suit_inks.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
@@ -25,6 +26,9 @@ constexpr float kCycleBlend = 0.05f;
 
 const Color kRed{1.f, 0.f, 0.f, 1.f};
 const Color kBlack{0.f, 0.f, 0.f, 1.f};
+// A mark in white shows the colours it is painted in (a suit's own red or black, the
+// rank badges, the joker).
+const Color kPaintedColours{1.f, 1.f, 1.f, 1.f};
 
 Color Rgb(int r, int g, int b) { return {r / 255.f, g / 255.f, b / 255.f, 1.f}; }
 
@@ -51,10 +55,11 @@ void ShowValue(Card& c) {
     if (Label* l = SellLabel(c)) l->SetText(v);
 }
 
-void ShowMark(Sprite* s, const std::string& name) {
+void ShowMark(Sprite* s, const std::string& name, Color colour = kPaintedColours) {
     if (!s) return;
     s->SetSprite(name);
     s->MakePixelPerfect();
+    s->color = colour;
 }
 
 void ShowNumbers(Card& c, int n, const Color* colour) {
@@ -160,9 +165,12 @@ void Card::SetCard() {
     } else {
         static constexpr std::array<const char*, 4> kSuitMarks{"Dia", "Heart", "Clover", "Spade"};
         if (suit >= 0 && suit <= 3) {
-            const Color& colour = suit <= 1 ? kRed : kBlack;
-            ShowNumbers(*this, number, &colour);
-            ShowMark(tier, kSuitMarks[static_cast<std::size_t>(suit)]);
+            // Two colours: the numbers in pure red or black, the suit in its painted colours.
+            const SuitColours colours = AppContext::Of(engine()).suitColours;
+            const Color ink = SuitInk(suit, colours, kRed, kBlack);
+            ShowNumbers(*this, number, &ink);
+            ShowMark(tier, kSuitMarks[static_cast<std::size_t>(suit)],
+                     colours == SuitColours::Four ? ink : kPaintedColours);
         } else {
             ShowNumbers(*this, number, nullptr);
         }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "match/game_engine.h"
+#include "match/suit_inks.h"
 #include "match/ui_manager.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
@@ -48,7 +49,12 @@ void JokerCreator::OnEnable() {
     if (Card_Shape) {
         Card_Shape->SetSprite("Joker");
         Card_Shape->MakePixelPerfect();
+        Card_Shape->color = kWhite;
     }
+    // The suit buttons in the inks of the player's deck (white: the marks' painted red and black).
+    const bool fourColours = AppContext::Of(engine()).suitColours == SuitColours::Four;
+    for (std::size_t i = 0; i < Suit_Icons.size(); ++i)
+        if (Suit_Icons[i]) Suit_Icons[i]->color = fourColours ? FourColourInk(static_cast<int>(i)) : kWhite;
     for (Sprite* s : Card_Number)
         if (s) s->node().SetActive(false);
     selected_shape = kNothingChosen;
@@ -71,9 +77,14 @@ void JokerCreator::SelectShape(Node& press) {
             selected_shape = s.shape;
             SetNumberColor(s.colour);
         }
+    const bool fourColours = AppContext::Of(engine()).suitColours == SuitColours::Four;
+    if (fourColours && selected_shape != kNothingChosen)
+        for (Sprite* s : Card_Number)
+            if (s) s->color = FourColourInk(selected_shape);
     if (Card_Shape) {
         Card_Shape->SetSprite(press.name);
         Card_Shape->MakePixelPerfect();
+        Card_Shape->color = fourColours && selected_shape != kNothingChosen ? FourColourInk(selected_shape) : kWhite;
     }
     MarkChoice(Shape_Select, press);
 }

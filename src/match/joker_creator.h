@@ -35,6 +35,7 @@ public:
     Node* Shape_Select = nullptr;   // marker moved onto the chosen suit button
     std::array<Sprite*, 2> Card_Number{};  // the preview's two number marks
     Sprite* Card_Shape = nullptr;          // the preview's suit mark
+    std::array<Sprite*, 4> Suit_Icons{};   // the marks on the suit buttons, diamonds to spades
 
     // ---- what is being edited ---------------------------------------------------------------
     WeakRef<Card> joker;

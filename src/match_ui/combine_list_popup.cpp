@@ -4,6 +4,7 @@
 #include <string>
 
 #include "match/game_engine.h"
+#include "match/suit_inks.h"
 #include "match/tutorials.h"
 #include "match_ui/ui_builders.h"
 #include "platform/widgets.h"
@@ -51,10 +52,10 @@ constexpr std::array<Row, kRows> kHands{{
 
 constexpr std::array<const char*, 4> kSuitMarks{"Dia", "Heart", "Clover", "Spade"};
 
-// A small card face: number in the corner, suit in the middle, red or black.
-void MiniCard(Node& parent, const std::string& name, Example e, Vec2 pos, int depth) {
+// A small card face: number in the corner, suit in the middle, in the suit's ink.
+void MiniCard(Node& parent, const std::string& name, Example e, SuitColours colours, Vec2 pos, int depth) {
     Sprite& face = AddSprite(parent, name, "card_bg", pos, kMiniCard, depth);
-    const Color& ink = e.suit <= 1 ? kRed : kInk;
+    const Color ink = SuitInk(e.suit, colours, kRed, kInk);
     AddSprite(face.node(), "number", "0_" + std::to_string(e.number), {-9.f, 15.f}, {19.f, 23.f}, depth + 1, ink);
     AddSprite(face.node(), "suit", kSuitMarks[static_cast<std::size_t>(e.suit)], {5.f, -11.f}, {26.f, 26.f}, depth + 1,
               ink);
@@ -117,7 +118,7 @@ Node& BuildCombineListPopup(Node& parent, AppContext& context, int depth) {
         name.outline = true;
         list.txt_Names.push_back(&name);
         for (int c = 0; c < row.count; ++c)
-            MiniCard(r, "Card_" + std::to_string(c), row.cards[static_cast<std::size_t>(c)],
+            MiniCard(r, "Card_" + std::to_string(c), row.cards[static_cast<std::size_t>(c)], context.suitColours,
                      {-210.f + kMiniCardStep * static_cast<float>(c), -16.f}, d + 3);
         // What the combination costs: the rank in gold.
         AddSprite(r, "Coin", "Coin", {226.f, 0.f}, {34.f, 34.f}, d + 3);

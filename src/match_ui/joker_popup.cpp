@@ -61,6 +61,7 @@ Node& BuildJokerPopup(Node& parent, AppContext& context, int depth) {
     for (std::size_t i = 0; i < kSuits.size(); ++i) {
         const float x = (static_cast<float>(i) - 1.5f) * 156.f;
         Node& b = ChoiceButton(popup, kSuits[i], kSuits[i], {64.f, 64.f}, {x, 30.f}, kSuitButton, 0, d + 3);
+        editor.Suit_Icons[i] = b.FindPath("Icon")->GetComponent<Sprite>();
         if (!firstSuit) firstSuit = &b;
     }
 

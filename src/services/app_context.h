@@ -34,6 +34,9 @@ class SettingsStore;
 class SoundManager;
 struct CollectiveDeck;
 
+// Suit marks on card faces: red and black, or a colour of its own for each suit.
+enum class SuitColours { Two = 0, Four = 1 };
+
 // The localised texts of one language.
 struct GameTexts {
     std::vector<LocalizationText> strings;
@@ -44,8 +47,8 @@ struct GameTexts {
 };
 
 // Entries of the Strings document the screens use (indices 0 to kStringsCount - 1).
-inline constexpr std::size_t kStringsCount = 155;
-static_assert(static_cast<std::size_t>(TextId::LeaderboardLoading) + 1 == kStringsCount);
+inline constexpr std::size_t kStringsCount = 157;
+static_assert(static_cast<std::size_t>(TextId::SuitColoursFour) + 1 == kStringsCount);
 
 // Loads the Strings, Tutorials, Shop and Tooltips documents in `language`, in this order.
 // Throws TextDocumentError naming the document when one is missing or malformed, or when
@@ -108,6 +111,8 @@ public:
 
     // ---- settings and callbacks ----------------------------------------------------------------
     bool soundOff = false;
+    // The inks of the suits on card faces (match/suit_inks.h), kept under "FourColourSuits".
+    SuitColours suitColours = SuitColours::Two;
     // Developer mode (--dev): screens add buttons for testing, such as the lobby's free gold.
     bool developerMode = false;
     // Opens the match's exit popup when the back key is pressed in a match.

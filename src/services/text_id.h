@@ -151,6 +151,8 @@ enum class TextId : std::size_t {
     LeaderboardTitle = 152,  // leaderboard popup: title
     LeaderboardEmpty = 153,  // leaderboard popup: no scores yet
     LeaderboardLoading = 154,  // leaderboard popup: while it is read
+    SuitColoursTwo = 155,  // settings: suit colours switch while suits are red and black
+    SuitColoursFour = 156,  // settings: suit colours switch while each suit has its own colour
 };
 
 // The title of channel `channel` (0 to 11).

@@ -1,6 +1,7 @@
 // The lobby's settings page through the real application, headless: the status figures
-// and their formats, the sound switch across a restart, the contact mail's escaping,
-// the store, social and leaderboard buttons, and links that cannot be opened.
+// and their formats, the sound and suit colours switches across a restart, the contact
+// mail's escaping, the store, social and leaderboard buttons, and links that cannot be
+// opened.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/application.h"
 #include "app/lobby_scene.h"
 #include "app/settings_page.h"
+#include "match/suit_inks.h"
 #include "platform/engine.h"
 #include "platform/markup.h"
 #include "platform/settings_store.h"
@@ -138,6 +140,39 @@ TEST_F(SettingsPageTest, SoundSwitchStaysOffAfterARestart) {
     app.reset();
     SettingsStore store(dir / "settings.sqlite3");
     EXPECT_EQ(store.GetInt("SoundOff", 7), 0);
+}
+
+// The suit switch: two colours to four and back, its caption and preview redrawn at once,
+// the choice kept across a restart.
+TEST_F(SettingsPageTest, SuitColoursSwitchIsKeptAcrossARestart) {
+    auto caption = [&] {
+        return Find("Camera/Main_Panel/Setting/btn_Suits/txt_Settings_Suits").GetComponent<Label>()->text();
+    };
+    auto mark = [&](const char* suit) {
+        return Find(std::string("Camera/Main_Panel/Setting/btn_Suits/img_SuitPreview/") + suit).GetComponent<Sprite>()->color;
+    };
+    OpenSettings();
+    EXPECT_EQ(context().suitColours, SuitColours::Two);
+    EXPECT_EQ(caption(), context().Text(TextId::SuitColoursTwo));
+    EXPECT_EQ(mark("Clover"), (Color{})) << "the club's painted black";
+    Tap(Button("btn_Suits"));
+    EXPECT_EQ(context().suitColours, SuitColours::Four);
+    EXPECT_EQ(caption(), context().Text(TextId::SuitColoursFour));
+    const char* const kMarks[] = {"Dia", "Heart", "Clover", "Spade"};
+    for (int suit = 0; suit < 4; ++suit) EXPECT_EQ(mark(kMarks[suit]), FourColourInk(suit)) << kMarks[suit];
+    app.reset();  // the window closed
+
+    OpenSettings();
+    EXPECT_EQ(context().suitColours, SuitColours::Four);
+    EXPECT_EQ(caption(), context().Text(TextId::SuitColoursFour));
+    EXPECT_EQ(mark("Clover"), FourColourInk(2));
+    Tap(Button("btn_Suits"));
+    EXPECT_EQ(context().suitColours, SuitColours::Two);
+    EXPECT_EQ(mark("Clover"), (Color{}));
+    app.reset();
+    SettingsStore store(dir / "settings.sqlite3");
+    EXPECT_EQ(store.GetInt(std::string(kFourColourSuitsKey), 7), 0);
+    EXPECT_EQ(store.GetInt("SoundOff", 7), 7) << "the sound switch untouched";
 }
 
 TEST_F(SettingsPageTest, EscapeURLWritesBlanksAsPercentTwenty) {

@@ -140,6 +140,29 @@ TEST(RendererTest, ColourTintsAndAlphaBlends) {
     EXPECT_LT(blue.r, 30);
 }
 
+// The suit colours switch recolours marks already on screen: each frame draws a mark in
+// the tint it has then, never in one a cache kept from an earlier frame.
+TEST(RendererTest, ATintChangedBetweenFramesIsDrawnInTheNewColour) {
+    RenderFixture f;
+    Sprite& club = f.AddSprite("Clover", {0.f, 0.f}, {100.f, 100.f});
+    const struct {
+        Color tint;
+        Rgb drawn;
+    } kFrames[] = {{{1.f, 1.f, 1.f, 1.f}, {0x17, 0x17, 0x1C}},
+                   {Color::FromRgb24(0x008A3A), {0x00, 0x8A, 0x3A}},
+                   {Color::FromRgb24(0x1F5FD0), {0x1F, 0x5F, 0xD0}},
+                   {{1.f, 1.f, 1.f, 1.f}, {0x17, 0x17, 0x1C}}};
+    for (const auto& frame : kFrames) {
+        club.color = frame.tint;
+        f.Render();
+        // The middle of the club's centre lobe, where the grey shading is lightest.
+        const Rgb at = f.At({0.f, 24.f});
+        EXPECT_NEAR(at.r, frame.drawn.r, 12);
+        EXPECT_NEAR(at.g, frame.drawn.g, 12);
+        EXPECT_NEAR(at.b, frame.drawn.b, 12);
+    }
+}
+
 TEST(RendererTest, HigherDepthDrawsOnTopWhateverTheTreeOrder) {
     RenderFixture f;
     f.AddSprite("white", {0.f, 0.f}, {100.f, 100.f}, kRed, 5);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "match/joker_creator.h"
+#include "match/suit_inks.h"
 #include "match_fixture.h"
 #include "rules/card_numbers.h"
 #include "services/text_id.h"
@@ -212,6 +213,41 @@ TEST_F(JokerTest, ThePreviewAndTheMarkersFollowTheChoices) {
     EXPECT_FALSE(e.Number_Select->activeSelf());
     PressInEditor("btn_JokerConfirm");
     EXPECT_EQ(joker->number, kJokerNumber) << "the earlier choice is gone";
+}
+
+// With four-colour suits the editor shows each suit in its ink: the suit buttons, and the
+// preview's suit and numbers once a suit is chosen; the joker itself keeps its colours.
+TEST_F(JokerTest, FourColourSuitsInTheEditor) {
+    context.suitColours = SuitColours::Four;
+    Card* joker = MakeJoker();
+    ASSERT_NE(joker, nullptr);
+    ClickAt(At(*joker));
+    JokerCreator& e = Editor();
+    const char* const kSuits[] = {"Dia", "Heart", "Clover", "Spade"};
+    for (int suit = 0; suit < 4; ++suit)
+        EXPECT_EQ(Popup().FindPath(std::string(kSuits[suit]) + "/Icon")->GetComponent<Sprite>()->color,
+                  FourColourInk(suit))
+            << kSuits[suit];
+    EXPECT_EQ(e.Card_Shape->color, (Color{})) << "the joker in its own colours";
+    PressInEditor("7");
+    for (int suit : {2, 0}) {
+        PressInEditor(kSuits[suit]);
+        EXPECT_EQ(e.Card_Shape->color, FourColourInk(suit)) << kSuits[suit];
+        for (Sprite* n : e.Card_Number) EXPECT_EQ(n->color, FourColourInk(suit)) << kSuits[suit];
+    }
+    PressInEditor("btn_JokerConfirm");
+    EXPECT_EQ(joker->tier->color, FourColourInk(0)) << "the card made is drawn the same way";
+
+    // Opened again in two colours: the buttons show the marks' painted red and black.
+    context.suitColours = SuitColours::Two;
+    Card* second = MakeJoker();
+    ASSERT_NE(second, nullptr);
+    ClickAt(At(*second));
+    ASSERT_TRUE(EditorOpen());
+    EXPECT_EQ(e.Card_Shape->color, (Color{})) << "the joker again, not tinted as the last choice";
+    EXPECT_EQ(Popup().FindPath("Clover/Icon")->GetComponent<Sprite>()->color, (Color{}));
+    PressInEditor("Clover");
+    EXPECT_EQ(e.Card_Shape->color, (Color{}));
 }
 
 TEST_F(JokerTest, AJokerAsACardAlreadyHeldMakesTwoEqualCardsThatCombine) {

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "match/floating_label.h"
 #include "match/match_fixture.h"
+#include "match/suit_inks.h"
 #include "match_ui/card_template.h"
 #include "match_ui/sprite_catalog.h"
 #include "platform/animator.h"
+#include "rules/card_numbers.h"
 
 namespace hd {
 namespace {
@@ -57,12 +61,15 @@ struct FaceCase {
     std::string mark;
     std::string numbers;  // sprite of both number marks; empty: hidden
     Color numberColour;
+    SuitColours colours = SuitColours::Two;
+    Color markColour{};  // the mark's tint; white shows its painted colours
 };
 
 class CardFaceTest : public CardLooksTest, public ::testing::WithParamInterface<FaceCase> {};
 
 TEST_P(CardFaceTest, ShowsMarksAndColours) {
     const FaceCase& k = GetParam();
+    context.suitColours = k.colours;
     Card& c = Make();
     if (k.hand[0] > 1)
         c.UpgradeCardtoHand(k.hand, {});
@@ -70,6 +77,7 @@ TEST_P(CardFaceTest, ShowsMarksAndColours) {
         c.SetCard(k.number, k.suit, std::nullopt, Side::Player);
     EXPECT_EQ(c.tier->spriteName(), k.mark);
     EXPECT_EQ(c.tier->size, NaturalSpriteSize(k.mark));
+    EXPECT_EQ(c.tier->color, k.markColour);
     EXPECT_EQ(c.tier_back->activeSelf(), k.hand[0] > 1);
     for (Sprite* s : c.number_text) {
         EXPECT_EQ(s->node().activeSelf(), !k.numbers.empty());
@@ -88,7 +96,41 @@ INSTANTIATE_TEST_SUITE_P(
                       FaceCase{10, 1, {1, 10}, "Heart", "0_10", {1.f, 0.f, 0.f, 1.f}},
                       FaceCase{10, 3, {1, 10}, "Spade", "0_10", {0.f, 0.f, 0.f, 1.f}},
                       FaceCase{14, 0, {1, 14}, "Dia", "0_14", {1.f, 0.f, 0.f, 1.f}},
-                      FaceCase{15, 0, {1, 15}, "Joker", "", {}}));
+                      FaceCase{15, 0, {1, 15}, "Joker", "", {}},
+                      // Four colours: numbers and suit in the suit's own ink; badges and jokers as ever.
+                      FaceCase{14, 0, {1, 14}, "Dia", "0_14", Color::FromRgb24(0x1F5FD0), SuitColours::Four,
+                               Color::FromRgb24(0x1F5FD0)},
+                      FaceCase{10, 1, {1, 10}, "Heart", "0_10", Color::FromRgb24(0xD81E28), SuitColours::Four,
+                               Color::FromRgb24(0xD81E28)},
+                      FaceCase{5, 2, {1, 5}, "Clover", "0_5", Color::FromRgb24(0x008A3A), SuitColours::Four,
+                               Color::FromRgb24(0x008A3A)},
+                      FaceCase{10, 3, {1, 10}, "Spade", "0_10", Color::FromRgb24(0x141418), SuitColours::Four,
+                               Color::FromRgb24(0x141418)},
+                      FaceCase{0, 0, {7, 12}, "7", "0_12", {0.f, 0.f, 0.f, 1.f}, SuitColours::Four},
+                      FaceCase{15, 0, {1, 15}, "Joker", "", {}, SuitColours::Four}));
+
+// A card keeps its object when it changes (a joker made a card, a card combined, a face
+// redrawn after the colours changed): each face shows only its own colours.
+TEST_F(CardLooksTest, ARedrawnFaceDropsTheColoursOfTheFaceBefore) {
+    context.suitColours = SuitColours::Four;
+    Card& c = Make();
+    c.SetCard(5, 2, std::nullopt, Side::Player);
+    ASSERT_EQ(c.tier->color, FourColourInk(2));
+    c.UpgradeCardtoHand({4, 5}, {});
+    EXPECT_EQ(c.tier->color, (Color{})) << "the rank badge in its own colours";
+
+    Card& joker = Make();
+    joker.SetCard(8, 0, std::nullopt, Side::Player);
+    joker.SetCard(kJokerNumber, 0, std::nullopt, Side::Player);
+    EXPECT_EQ(joker.tier->color, (Color{})) << "the joker in its own colours";
+
+    Card& club = Make();
+    club.SetCard(9, 2, std::nullopt, Side::Player);
+    context.suitColours = SuitColours::Two;
+    club.SetCard();
+    EXPECT_EQ(club.tier->color, (Color{})) << "the club's painted black";
+    EXPECT_EQ(club.number_text[0]->color, (Color{0.f, 0.f, 0.f, 1.f}));
+}
 
 TEST_F(CardLooksTest, CombinedCardsTakeTheBorderOfTheirRankAndTheirValue) {
     const std::vector<std::pair<Hand, Color>> cases{
@@ -137,24 +179,48 @@ std::array<double, 3> SeenLab(const Color& c, const Matrix3& m) {
     return {116.0 * f(y) - 16.0, 500.0 * (f(x) - f(y)), 200.0 * (f(y) - f(z))};
 }
 
+// Every two colours of `palette` lie at least `least` CIELAB units apart under each
+// simulated vision.
+void ExpectApartForEveryVision(const std::vector<Color>& palette, const std::vector<std::string>& names,
+                               double least) {
+    for (const Vision& vision : kVisions)
+        for (std::size_t a = 0; a < palette.size(); ++a)
+            for (std::size_t b = a + 1; b < palette.size(); ++b) {
+                const auto la = SeenLab(palette[a], vision.m);
+                const auto lb = SeenLab(palette[b], vision.m);
+                const double distance = std::hypot(la[0] - lb[0], la[1] - lb[1], la[2] - lb[2]);
+                EXPECT_GE(distance, least) << vision.name << ": " << names[a] << " and " << names[b];
+            }
+}
+
 // A player tells combined cards apart by their border even without full colour vision:
 // under each simulated vision every two ranks lie at least ten CIELAB units apart (two
 // to three units is the smallest difference most people see).
 TEST_F(CardLooksTest, RankBordersStayApartForColourBlindEyes) {
     std::vector<Color> borders;
+    std::vector<std::string> names;
     for (int rank = 2; rank <= 8; ++rank) {
         Card& c = Make();
         c.UpgradeCardtoHand({rank, 9}, {});
         borders.push_back(Border(c).color);
+        names.push_back("rank " + std::to_string(rank));
     }
-    for (const Vision& vision : kVisions)
-        for (std::size_t a = 0; a < borders.size(); ++a)
-            for (std::size_t b = a + 1; b < borders.size(); ++b) {
-                const auto la = SeenLab(borders[a], vision.m);
-                const auto lb = SeenLab(borders[b], vision.m);
-                const double distance = std::hypot(la[0] - lb[0], la[1] - lb[1], la[2] - lb[2]);
-                EXPECT_GE(distance, 10.0) << vision.name << ": ranks " << a + 2 << " and " << b + 2;
-            }
+    ExpectApartForEveryVision(borders, names, 10.0);
+}
+
+// The same for the four-colour deck: the inks of the four suits as the cards draw them,
+// number marks and suit mark alike.
+TEST_F(CardLooksTest, FourColourSuitsStayApartForColourBlindEyes) {
+    context.suitColours = SuitColours::Four;
+    std::vector<Color> inks;
+    const std::vector<std::string> names{"diamonds", "hearts", "clubs", "spades"};
+    for (int suit = 0; suit < 4; ++suit) {
+        Card& c = Make();
+        c.SetCard(9, suit, std::nullopt, Side::Player);
+        EXPECT_EQ(c.number_text[0]->color, c.tier->color) << names[static_cast<std::size_t>(suit)];
+        inks.push_back(c.tier->color);
+    }
+    ExpectApartForEveryVision(inks, names, 10.0);
 }
 
 TEST_F(CardLooksTest, StorePriceIsRedWhileUnaffordable) {

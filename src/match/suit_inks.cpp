@@ -1,0 +1,39 @@
+#include "match/suit_inks.h"
+
+#include <array>
+#include <string>
+
+#include "platform/settings_store.h"
+
+namespace hd {
+
+namespace {
+
+// Chosen to stay at least 20 CIELAB units apart from each other under protanopia,
+// deuteranopia and tritanopia as well as normal vision (CardLooksTest checks it).
+const std::array<Color, 4> kFourColours{Color::FromRgb24(0x1F5FD0), Color::FromRgb24(0xD81E28),
+                                        Color::FromRgb24(0x008A3A), Color::FromRgb24(0x141418)};
+
+}  // namespace
+
+Color FourColourInk(int suit) {
+    return suit >= 0 && suit <= 3 ? kFourColours[static_cast<std::size_t>(suit)] : kFourColours[3];
+}
+
+Color SuitInk(int suit, SuitColours colours, Color red, Color black) {
+    if (colours == SuitColours::Four) return FourColourInk(suit);
+    return suit == 0 || suit == 1 ? red : black;
+}
+
+SuitColours StoredSuitColours(const SettingsStore* store) {
+    if (!store) return SuitColours::Two;
+    return store->GetInt(std::string(kFourColourSuitsKey), 0) != 0 ? SuitColours::Four : SuitColours::Two;
+}
+
+void StoreSuitColours(SettingsStore* store, SuitColours colours) {
+    if (!store) return;
+    store->SetInt(std::string(kFourColourSuitsKey), colours == SuitColours::Four ? 1 : 0);
+    store->Flush();
+}
+
+}  // namespace hd

@@ -1,0 +1,28 @@
+// The inks of the suit and number marks on card faces. Two colours, the default: diamonds
+// and hearts red, clubs and spades black, in the red and black of the face that draws
+// them. Four colours, the player's choice on the lobby's settings page: diamonds blue,
+// hearts red, clubs green and spades black, one palette for every face, so that no two
+// suits share a colour. Suits are 0 diamonds, 1 hearts, 2 clubs, 3 spades.
+#pragma once
+
+#include <string_view>
+
+#include "platform/math.h"
+#include "services/app_context.h"
+
+namespace hd {
+
+class SettingsStore;
+
+inline constexpr std::string_view kFourColourSuitsKey = "FourColourSuits";
+
+// The ink of `suit` in the four-colour deck; black for a number that is not a suit.
+Color FourColourInk(int suit);
+// The ink of `suit` on a face whose two-colour inks are `red` and `black`.
+Color SuitInk(int suit, SuitColours colours, Color red, Color black);
+// The stored choice; two colours without a store or the key. Any non-zero value is four.
+SuitColours StoredSuitColours(const SettingsStore* store);
+// Stores the choice and hands it to the store's writer.
+void StoreSuitColours(SettingsStore* store, SuitColours colours);
+
+}  // namespace hd

@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,10 +23,12 @@
 #include "profile/player_data.h"
 #include "screenshot_picture.h"
 #include "services/app_context.h"
+#include "../support/scene_driver.h"
 
 namespace hd {
 namespace {
 
+using test::Frames;
 using test::Picture;
 using test::Rgb;
 
@@ -42,17 +43,6 @@ std::function<bool(Rgb)> Near(Rgb want, int tolerance) {
     };
 }
 bool Light(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
-
-void Frames(Engine& e, int n) {
-    for (int i = 0; i < n; ++i) e.Frame(1.f / 60.f);
-}
-
-void Press(Engine& e, const Node& n) {
-    e.input().PointerDown(n.WorldPosition());
-    Frames(e, 1);
-    e.input().PointerUp(n.WorldPosition());
-    Frames(e, 1);
-}
 
 // A match past the tutorial on a fresh profile in `colours`, its preparation under way.
 void OpenMatch(Engine& e, SuitColours colours) {
@@ -84,22 +74,15 @@ Card* Buy(Engine& e, int number, int suit) {
 }
 
 // Runs the application headless in `language`: `open` sets the screen up, `check` looks
-// at the picture. HANDDUEL_SHOT_DIR keeps the pictures for a look by eye.
+// at the picture.
 void Shoot(const std::string& name, Language language, const std::function<void(Engine&)>& open,
            const std::function<void(Engine&, const Picture&)>& check) {
     auto dir = std::filesystem::temp_directory_path() / ("hd_suits_shot_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
-    const char* keep = std::getenv("HANDDUEL_SHOT_DIR");
-    const auto png = (keep ? std::filesystem::path(keep) : dir) /
-                     (name + (language == Language::English ? "_en.png" : "_kr.png"));
+    const auto png = test::ShotFile(dir, name, language);
     std::filesystem::create_directories(png.parent_path());
-    AppConfig config;
-    config.dataDir = dir / "data";
-    config.language = language;
-    config.resourceRoot = HANDDUEL_ASSET_DIR;
-    config.seed = 1;
     {
-        Application app(config);
+        Application app(test::HeadlessConfig(dir / "data", language));
         ASSERT_TRUE(app.Start()) << app.error();
         open(app.engine());
         if (::testing::Test::HasFatalFailure()) return;
@@ -189,7 +172,7 @@ TEST(SpeedScreenshot, TheMatchAtFourTimesSpeed) {
                 }
                 Node* speed = e.Find("btn_BattleSpeed");
                 ASSERT_NE(speed, nullptr);
-                for (int i = 0; i < 3 && ge.battle_speed != 4; ++i) Press(e, *speed);
+                for (int i = 0; i < 3 && ge.battle_speed != 4; ++i) test::Tap(e, *speed);
                 ASSERT_EQ(ge.battle_speed, 4);
                 ge.state->time = 0.f;
                 int frames = 0;

@@ -26,12 +26,7 @@ void PixelCanvas::DrawMask(const SDL_Surface& mask, int x, int y, Color c) {
         for (int px = x0; px < x1; ++px) {
             float a = (src[px - x] >> 24) / 255.f * c.a;
             if (a <= 0.f) continue;
-            float* q = row + px * 4;
-            float keep = 1.f - a;
-            q[0] = c.r * a + q[0] * keep;
-            q[1] = c.g * a + q[1] * keep;
-            q[2] = c.b * a + q[2] * keep;
-            q[3] = a + q[3] * keep;
+            Over(row + px * 4, c, a);
         }
     }
 }

@@ -74,12 +74,7 @@ public:
                         }
                         float a = sdf::Saturate(c.a) * cover;
                         if (a <= 0.f) continue;
-                        float* q = row + px * 4;
-                        float keep = 1.f - a;
-                        q[0] = c.r * a + q[0] * keep;
-                        q[1] = c.g * a + q[1] * keep;
-                        q[2] = c.b * a + q[2] * keep;
-                        q[3] = a + q[3] * keep;
+                        Over(row + px * 4, c, a);
                     }
                 }
             }
@@ -99,6 +94,15 @@ public:
     void Export(std::vector<std::uint32_t>& out) const;
 
 private:
+    // Composites colour `c` at opacity `a` over the premultiplied pixel `q`.
+    static void Over(float* q, Color c, float a) {
+        const float keep = 1.f - a;
+        q[0] = c.r * a + q[0] * keep;
+        q[1] = c.g * a + q[1] * keep;
+        q[2] = c.b * a + q[2] * keep;
+        q[3] = a + q[3] * keep;
+    }
+
     int width_ = 0;
     int height_ = 0;
     Vec2 size_{1.f, 1.f};

@@ -374,18 +374,21 @@ void BuildSellArea(Node& camera, GameEngine& ge, UIManager& ui) {
     ui.SellToggle = &toggle;
 }
 
+// The corner row sits in the strip between the top bar and the opponent's hand, and the
+// speed button below that hand, so none of them covers a card the opponent plays.
 void BuildTopRightButtons(Node& camera, GameEngine& ge) {
-    Button(camera, "btn_Pause", "btn_Gray", "II", {318.f, 545.f}, {64.f, 44.f});
-    Button(camera, "btn_Book", "btn_Blue", "?", {250.f, 545.f}, {64.f, 44.f});
-    Node& speed = Button(camera, "btn_BattleSpeed", "btn_Gray", "", {318.f, 495.f}, {64.f, 40.f});
+    constexpr float kCornerRowY = 562.f;
+    Button(camera, "btn_Pause", "btn_Gray", "II", {318.f, kCornerRowY}, {64.f, 44.f});
+    Button(camera, "btn_Book", "btn_Blue", "?", {250.f, kCornerRowY}, {64.f, 44.f});
+    Node& speed = Button(camera, "btn_BattleSpeed", "btn_Gray", "", {310.f, 390.f}, {80.f, 40.f});
     ge.txt_BattleSpeed = speed.GetComponentInChildren<Label>();
-    Label& gem = HudLabel(camera, "txt_gem", {150.f, 545.f}, 22, 60, Color::FromRgb24(0x8FD3FF));
+    Label& gem = HudLabel(camera, "txt_gem", {150.f, kCornerRowY}, 22, 60, Color::FromRgb24(0x8FD3FF));
     gem.size = {120.f, 30.f};
     auto& fade = gem.node().AddComponent<TweenAlpha>();
     fade.from = 1.f;
     fade.to = 1.f;
     fade.duration = 0.5f;
-    AddSprite(camera, "img_gem", "Gem", {95.f, 545.f}, {28.f, 28.f}, 60);
+    AddSprite(camera, "img_gem", "Gem", {95.f, kCornerRowY}, {28.f, 28.f}, 60);
     ge.txt_gem = &gem;
 }
 

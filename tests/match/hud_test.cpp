@@ -1,6 +1,6 @@
 // What the match screen says and keeps within reach, through the real game scene: the
-// hints of the drop areas, the names in the banner and the result popup, and the button
-// that lowers and raises the lower panel.
+// hints of the drop areas, the names in the banner and the result popup, the button
+// that lowers and raises the lower panel, and the corner buttons clear of the hands.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -129,6 +129,38 @@ TEST_F(HudTest, TheLowerPanelButtonStaysInReach) {
     EXPECT_FALSE(ui().bUnderPanel_Down);
     EXPECT_NEAR(ui().UnderPanel->localPosition.y, panelUp, 1.f);
     EXPECT_TRUE(ui().CombinePanel->activeSelf());
+}
+
+// ---- the corner buttons ----------------------------------------------------------------------------------
+
+// The buttons around the hands sit beside the card slots, never on one: a button over a slot
+// would hide the card the opponent plays there and take the clicks meant for it.
+TEST_F(HudTest, CornerButtonsCoverNoHandSlot) {
+    struct Box {
+        Vec2 low, high;
+    };
+    auto box = [](const Node& n) {
+        const Transform2D world = n.WorldTransform();
+        const Vec2 half{n.collider->size.x * 0.5f * world.scale.x, n.collider->size.y * 0.5f * world.scale.y};
+        return Box{world.position - half, world.position + half};
+    };
+    auto overlap = [](const Box& a, const Box& b) {
+        return a.low.x < b.high.x && b.low.x < a.high.x && a.low.y < b.high.y && b.low.y < a.high.y;
+    };
+    for (const char* name : {"btn_Pause", "btn_Book", "btn_BattleSpeed"}) {
+        SCOPED_TRACE(name);
+        Node* button = FindActive(name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->collider.has_value());
+        for (const auto* hand : {&state().hand_enemy, &state().hand_player}) {
+            for (const auto& slot : *hand) {
+                ASSERT_TRUE(slot);
+                EXPECT_FALSE(overlap(box(*button), box(slot->node())))
+                    << "over " << (hand == &state().hand_enemy ? "the opponent's" : "the player's") << " slot "
+                    << slot->index;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "match_ui/ui_builders.h"
 #include "platform/markup.h"
 #include "platform/widgets.h"
+#include "profile/player_data.h"
+#include "rules/player_name.h"
 #include "services/app_context.h"
 
 namespace hd {
@@ -13,6 +15,7 @@ namespace {
 
 constexpr int kDepth = 400000;
 const Color kScoreColour = Color::FromRgb24(0xFFD24A);
+const Color kOwnColour = Color::FromRgb24(0x7CE07A);
 
 class LeaderboardButtons : public Behaviour {
 public:
@@ -26,12 +29,24 @@ public:
 
 void LeaderboardPopup::Show(bool ok, const std::vector<LeaderboardEntry>& entries) {
     const AppContext& c = AppContext::Of(*this);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const bool filled = ok && i < entries.size();
+    const std::string own = c.profile ? rules::CleanPlayerName(c.profile->AccountName) : std::string();
+    std::size_t ownRank = entries.size();
+    if (ok && !own.empty())
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].name == own) {
+                ownRank = i;
+                break;
+            }
+    // The top rows, then the player's own row when it is further down the board.
+    auto fill = [&](std::size_t row, std::size_t rank) {
+        const bool filled = ok && rank < entries.size();
         // Names are other players' input: shown as written, never as markup.
-        SetText(names[i], filled ? fmt::format("{}. {}", i + 1, EscapeMarkup(entries[i].name)) : std::string());
-        SetText(scores[i], filled ? FormatText("{0:N0}", {static_cast<long long>(entries[i].score)}) : std::string());
-    }
+        SetText(names[row], filled ? fmt::format("{}. {}", rank + 1, EscapeMarkup(entries[rank].name)) : std::string());
+        SetText(scores[row], filled ? FormatText("{0:N0}", {static_cast<long long>(entries[rank].score)}) : std::string());
+        if (names[row]) names[row]->color = filled && rank == ownRank ? kOwnColour : Color{1.f, 1.f, 1.f, 1.f};
+    };
+    for (std::size_t i = 0; i < kRowsShown; ++i) fill(i, i);
+    fill(kRowsShown, ownRank >= kRowsShown ? ownRank : entries.size());
     SetText(txt_State, !ok ? c.Text(TextId::LeaderboardUnavailable) : entries.empty() ? c.Text(TextId::LeaderboardEmpty) : "");
 }
 
@@ -56,14 +71,16 @@ LeaderboardPopup& OpenLeaderboardPopup(Engine& engine, GameServices& services) {
     panel.node().collider = BoxCollider{{0.f, 0.f}, {640.f, 980.f}};  // a tap on the panel keeps it open
     Label& title = AddLabel(root, "txt_Leaderboard_Title", c.Text(TextId::LeaderboardTitle), {0.f, 430.f}, 40, kDepth + 2);
     title.outline = true;
-    for (std::size_t i = 0; i < LeaderboardPopup::kRowsShown; ++i) {
-        const float y = 330.f - static_cast<float>(i) * 68.f;
-        Label& name = AddLabel(root, fmt::format("txt_Name{}", i), "", {-120.f, y}, 28, kDepth + 2);
-        name.size = {330.f, 50.f};
+    // The top rows and, below them, a row for the player's own place further down.
+    for (std::size_t i = 0; i <= LeaderboardPopup::kRowsShown; ++i) {
+        const float y = 340.f - static_cast<float>(i) * 64.f - (i == LeaderboardPopup::kRowsShown ? 10.f : 0.f);
+        Label& name = AddLabel(root, fmt::format("txt_Name{}", i), "", {-150.f, y}, 28, kDepth + 2);
+        name.size = {280.f, 50.f};
         name.align = TextAlign::Left;
         name.shrinkToFit = true;
-        Label& score = AddLabel(root, fmt::format("txt_Score{}", i), "", {170.f, y}, 28, kDepth + 2, kScoreColour);
-        score.size = {230.f, 50.f};
+        // Wide enough for a large 64-bit payout to keep a readable size.
+        Label& score = AddLabel(root, fmt::format("txt_Score{}", i), "", {145.f, y}, 28, kDepth + 2, kScoreColour);
+        score.size = {290.f, 50.f};
         score.align = TextAlign::Right;
         score.shrinkToFit = true;
         score.outline = true;

@@ -14,15 +14,17 @@ class Label;
 
 class LeaderboardPopup : public Behaviour {
 public:
-    // Rows shown at once: the top of the board.
+    // Rows shown at once: the top of the board. One more row below them shows the
+    // player's own place when it is further down.
     static constexpr std::size_t kRowsShown = 10;
 
-    // Fills the rows from `entries` (ok = false: the store could not be read).
+    // Fills the rows from `entries` (ok = false: the store could not be read); the
+    // player's own name is highlighted.
     void Show(bool ok, const std::vector<LeaderboardEntry>& entries);
     void Close();
 
     Label* txt_State = nullptr;  // loading, empty or unavailable
-    std::vector<Label*> names;
+    std::vector<Label*> names;   // kRowsShown + 1: the top rows, then the own row
     std::vector<Label*> scores;
 };
 

@@ -475,6 +475,8 @@ void BuildLobbyScene(Engine& engine, Node& root) {
         lobby.Menu_Text[i] = tab.FindPath("Pivot/Menu_Text")->GetComponent<Label>();
         lobby.Menu_Image[i] = tab.FindPath("Pivot/Menu_Image");
     }
+    // The spade's own ink would vanish on the dark tab: light, like the gear beside it.
+    lobby.Menu_Image[1]->GetComponent<Sprite>()->color = Color::FromRgb24(0xF2EFE6);
     lobby.Shop_Alarm =
         &AddSprite(*lobby.MainButtons[0], "Shop_Alarm", "circle", {50.f, 40.f}, {26.f, 26.f}, 20, Color::FromRgb24(0xE0463C))
              .node();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "match/match_fixture.h"
+#include "match/suit_inks.h"
 #include "match_ui/combine_list_popup.h"
 #include "rules/hand_evaluation.h"
 #include "services/text_id.h"
@@ -54,6 +55,32 @@ TEST_F(CombineListTest, EveryHandHasARowWithItsTextExampleAndCost) {
     EXPECT_FALSE(List().activeSelf());
     EXPECT_TRUE(context.openPopups.empty());
 }
+
+// The example cards are drawn in the player's suit colours: red and black, or each suit
+// in its own ink.
+class CombineListColoursTest : public CombineListTest, public ::testing::WithParamInterface<SuitColours> {
+protected:
+    void PrepareProfile(PlayerData&) override { context.suitColours = GetParam(); }
+};
+
+TEST_P(CombineListColoursTest, ExampleCardsAreInTheSuitColoursChosen) {
+    static const std::vector<std::string> kSuits{"Dia", "Heart", "Clover", "Spade"};
+    const Color red{0.83f, 0.11f, 0.17f, 1.f}, black{0.09f, 0.09f, 0.11f, 1.f};
+    int seen = 0;
+    for (int rank = 2; rank <= 9; ++rank)
+        for (int c = 0; Node* card = List().FindPath("Row_" + std::to_string(rank) + "/Card_" + std::to_string(c)); ++c) {
+            const auto* suit = card->FindPath("suit")->GetComponent<Sprite>();
+            const int s = static_cast<int>(std::find(kSuits.begin(), kSuits.end(), suit->spriteName()) - kSuits.begin());
+            const Color ink = GetParam() == SuitColours::Four ? FourColourInk(s) : s <= 1 ? red : black;
+            EXPECT_EQ(suit->color, ink) << "row " << rank << " card " << c;
+            EXPECT_EQ(card->FindPath("number")->GetComponent<Sprite>()->color, ink) << "row " << rank << " card " << c;
+            ++seen;
+        }
+    EXPECT_GT(seen, 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, CombineListColoursTest, ::testing::Values(SuitColours::Two, SuitColours::Four),
+                         [](const auto& info) { return info.param == SuitColours::Four ? "Four" : "Two"; });
 
 }  // namespace
 }  // namespace hd

@@ -10,6 +10,7 @@
 #include "app/shop_page.h"
 #include "app/rename_popup.h"
 #include "match_ui/ui_builders.h"
+#include "platform/hover.h"
 #include "platform/input.h"
 #include "platform/markup.h"
 #include "platform/tween.h"
@@ -74,7 +75,18 @@ Node& AddTab(Node& bar, const char* name, const char* icon, int depth) {
     caption.size = {LobbyManager::kTabWidth - 8.f, 36.f};
     caption.shrinkToFit = true;
     caption.wrap = true;
+    tab.AddComponent<HoverInfo>().highlight = true;
     return tab;
+}
+
+// A status label explains itself when the mouse rests on its box.
+void AddTooltip(Label& label, TooltipId id) {
+    auto& info = label.node().AddComponent<HoverInfo>();
+    info.area = Rect{{0.f, 0.f}, label.size};
+    info.text = [id](const Node& n) {
+        const AppContext* context = AppContext::Find(n.engine());
+        return context ? context->Tooltip(id) : std::string();
+    };
 }
 
 }  // namespace
@@ -214,6 +226,16 @@ void LobbyManager::CreateStartButtons() {
         buttons.txt_EXP_Bonus = &AddLabel(b, "txt_EXP_Bonus", "", {0.f, -180.f}, 26, depth + 2, kBonusGreen);
         buttons.txt_EXP_Bonus->size = {250.f, 40.f};
         buttons.SetChannelButton();
+        auto& hover = b.AddComponent<HoverInfo>();
+        hover.highlight = true;
+        hover.text = [](const Node& n) {
+            const AppContext* context = AppContext::Find(n.engine());
+            const auto* channel = n.GetComponent<LobbyButtons>();
+            if (!context || !channel || channel->id < 0 || channel->id >= kChannels) return std::string();
+            const auto& values = rules::kChannelValues[static_cast<std::size_t>(channel->id)];
+            return FormatText(context->Tooltip(TooltipId::LobbyChannel),
+                              {context->Text(ChannelTitle(channel->id)), values[1], values[0]});
+        };
         StartButtons.push_back(&b);
     }
     if (auto* grid = Channel_grid->GetComponent<Grid>()) grid->Reposition();
@@ -425,6 +447,12 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     lobby.img_Gem_Position->localPosition = {60.f, -80.f};
     lobby.txt_Gem = &AddLabel(status, "txt_Gem", "", {200.f, -80.f}, 28, 4, Color::FromRgb24(0x8FD8FF));
     lobby.txt_Gem->size = {230.f, 40.f};
+    AddTooltip(*lobby.txt_Gold, TooltipId::LobbyGold);
+    AddTooltip(*lobby.txt_Gem, TooltipId::LobbyGems);
+    AddTooltip(*lobby.txt_Rank, TooltipId::LobbyRank);
+    AddTooltip(*lobby.txt_MatchRating, TooltipId::LobbyRecord);
+    AddTooltip(*lobby.txt_AccountLevel, TooltipId::LobbyLevel);
+    AddTooltip(*lobby.txt_AccountEXP, TooltipId::LobbyExperience);
     // Free gold for testing, only in developer mode: players never get it.
     if (AppContext::Of(engine).developerMode)
         AddButton(status, "AddMoney", "btn_Green", "+", {0.f, -80.f}, {56.f, 44.f}, 5).AddComponent<LobbyButtons>();

@@ -48,9 +48,16 @@ enum class TooltipId : std::size_t {
     OwnedCard = 38,  // card tooltip: the player's card, {0} = the card or its hand, {1} = its sell value, {2} = its damage
     OpponentCard = 39,  // card tooltip: the opponent's card, {0} = the card or its hand, {1} = its damage
     CombinedHand = 40,  // card tooltip: a combined card, {0} = hand name, {1} = its badge, {2} = the cards it holds
+    LobbyGold = 41,  // lobby: the player's gold
+    LobbyGems = 42,  // lobby: the player's gems
+    LobbyRank = 43,  // lobby: the player's rank
+    LobbyRecord = 44,  // lobby: the match record
+    LobbyLevel = 45,  // lobby: the account level
+    LobbyExperience = 46,  // lobby: the experience toward the next account level
+    LobbyChannel = 47,  // lobby: a channel button, {0} = its title, {1} = the gold it needs, {2} = its stake multiplier
 };
 
 // Entries of the Tooltips document the screens use.
-inline constexpr std::size_t kTooltipsCount = static_cast<std::size_t>(TooltipId::CombinedHand) + 1;
+inline constexpr std::size_t kTooltipsCount = static_cast<std::size_t>(TooltipId::LobbyChannel) + 1;
 
 }  // namespace hd

@@ -167,6 +167,50 @@ TEST_P(TooltipTest, CardsTellWhatTheyAreAndCost) {
     ExpectOnScreen();
 }
 
+TEST_P(TooltipTest, APopupHidesTheHudBelowItsVeil) {
+    Node& gold = *engine.sceneRoot().FindPath("Camera/PlayerBar/txt_gold");
+    ASSERT_FALSE(Hover(gold).empty());
+    ASSERT_TRUE(PressButton("btn_Pause"));
+    Frames(2);
+    // The veil takes the clicks of what lies below it, and its tooltips with them.
+    EXPECT_EQ(Hover(gold), "");
+    EXPECT_FALSE(View().tip->activeSelf());
+    EXPECT_FALSE(View().highlight->node().activeSelf());
+    // The popup's own buttons are what a click acts on now.
+    Hover(*FindActive("btn_ExitNO"));
+    EXPECT_TRUE(View().highlight->node().activeSelf());
+}
+
+TEST_P(TooltipTest, TheLobbyExplainsItsStatusAndChannels) {
+    engine.LoadSceneNow(kLobbyScene);
+    Frames(3);
+    struct LobbyCase {
+        const char* path;
+        TooltipId says;
+    };
+    for (const LobbyCase& c : {LobbyCase{"Camera/StatusPanel/txt_Gold", TooltipId::LobbyGold},
+                               LobbyCase{"Camera/StatusPanel/txt_Gem", TooltipId::LobbyGems},
+                               LobbyCase{"Camera/StatusPanel/txt_Rank", TooltipId::LobbyRank},
+                               LobbyCase{"Camera/StatusPanel/txt_MatchRating", TooltipId::LobbyRecord},
+                               LobbyCase{"Camera/StatusPanel/txt_AccountLevel", TooltipId::LobbyLevel},
+                               LobbyCase{"Camera/StatusPanel/txt_AccountEXP", TooltipId::LobbyExperience}}) {
+        SCOPED_TRACE(c.path);
+        Node* n = engine.sceneRoot().FindPath(c.path);
+        ASSERT_NE(n, nullptr);
+        EXPECT_FALSE(Tip(c.says).empty());
+        EXPECT_EQ(Hover(*n), Tip(c.says));
+        ExpectOnScreen();
+    }
+    // The channel the list rests on: its title, the gold it needs and its stake.
+    Node* channel = nullptr;
+    for (Node* b : engine.sceneRoot().FindPath("LobbyManager")->GetComponent<LobbyManager>()->StartButtons)
+        if (b->GetComponent<LobbyButtons>()->id == 0) channel = b;
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(Hover(*channel), FormatText(Tip(TooltipId::LobbyChannel), {context.Text(ChannelTitle(0)), 100, 1}));
+    EXPECT_TRUE(View().highlight->node().activeSelf());
+    ExpectOnScreen();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, TooltipTest, ::testing::Values(Language::English, Language::Korean),
                          [](const ::testing::TestParamInfo<Language>& info) {
                              return std::string(info.param == Language::English ? "English" : "Korean");

@@ -25,11 +25,13 @@
 #include "opponent/collective_deck.h"
 #include "profile/player_data.h"
 #include "services/app_context.h"
+#include "../support/scene_driver.h"
 #include "screenshot_picture.h"
 
 namespace hd {
 namespace {
 
+using test::Frames;
 using test::Picture;
 using test::Red;
 using test::Rgb;
@@ -96,10 +98,6 @@ void Shoot(const char* name, const std::function<void(Engine&)>& open,
     ASSERT_TRUE(picture.ok()) << png;
     check(app.engine(), picture);
     std::filesystem::remove_all(dir);
-}
-
-void Frames(Engine& e, int n) {
-    for (int i = 0; i < n; ++i) e.Frame(1.f / 60.f);
 }
 
 // The hand slots, the draw row and the merge grid with its preview hold cards; the store,

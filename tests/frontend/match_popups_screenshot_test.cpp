@@ -20,6 +20,7 @@
 #include "match_ui/combine_list_popup.h"
 #include "profile/player_data.h"
 #include "services/app_context.h"
+#include "../support/scene_driver.h"
 #include "screenshot_picture.h"
 #include "services/text_id.h"
 
@@ -39,17 +40,8 @@ void ClickAt(Engine& e, Vec2 p) {
     e.Frame(1.f / 60.f);
 }
 
-Node* Active(Node& root, const std::string& name) {
-    for (const auto& c : root.children()) {
-        if (!c->activeSelf()) continue;
-        if (c->name == name) return c.get();
-        if (Node* n = Active(*c, name)) return n;
-    }
-    return nullptr;
-}
-
 void Press(Engine& e, const std::string& name) {
-    Node* n = Active(e.sceneRoot(), name);
+    Node* n = test::FindActive(e, name);
     ASSERT_NE(n, nullptr) << name;
     ClickAt(e, n->WorldPosition());
 }
@@ -102,7 +94,7 @@ TEST(MatchPopupsScreenshot, JokerEditorWithAChoiceMade) {
         "joker_editor",
         [](Engine& e) {
             OpenMatch(e);
-            if (Active(e.sceneRoot(), "Close")) Press(e, "Close");
+            if (test::FindActive(e, "Close")) Press(e, "Close");
             Press(e, "JokerCreator");
             Card* joker = GameEngine::Running(e)->state->grid_draw[0]->card.get();
             ASSERT_NE(joker, nullptr);
@@ -136,7 +128,7 @@ TEST(MatchPopupsScreenshot, JokerEditorNotice) {
         "joker_editor_notice",
         [](Engine& e) {
             OpenMatch(e);
-            if (Active(e.sceneRoot(), "Close")) Press(e, "Close");
+            if (test::FindActive(e, "Close")) Press(e, "Close");
             Press(e, "JokerCreator");
             Card* joker = GameEngine::Running(e)->state->grid_draw[0]->card.get();
             ASSERT_NE(joker, nullptr);

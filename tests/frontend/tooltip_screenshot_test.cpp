@@ -30,15 +30,6 @@ bool Light(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 190; }
 bool Dark(Rgb c) { return c.r < 40 && c.g < 45 && c.b < 45; }
 bool Gold(Rgb c) { return c.r > 200 && c.g > 160 && c.b < 140; }
 
-Node* Active(Node& root, const std::string& name) {
-    for (const auto& c : root.children()) {
-        if (!c->activeSelf()) continue;
-        if (c->name == name) return c.get();
-        if (Node* n = Active(*c, name)) return n;
-    }
-    return nullptr;
-}
-
 HoverView& View(Engine& e) { return *e.sceneRoot().FindPath("HoverView")->GetComponent<HoverView>(); }
 
 // A match past the tutorial, the mouse resting on the object `name`.
@@ -47,7 +38,7 @@ void HoverIn(Engine& e, const std::string& name) {
     StartMatch(e, 0);
     test::Frames(e, 3);
     ASSERT_NE(GameEngine::Running(e), nullptr);
-    Node* n = Active(e.sceneRoot(), name);
+    Node* n = test::FindActive(e, name);
     ASSERT_NE(n, nullptr) << name;
     e.input().MouseAt(n->WorldPosition());
 }
@@ -102,7 +93,7 @@ TEST(TooltipScreenshot, OverTheRefreshButton) {
     Shoot("tooltip_refresh", "Refresh", [](Engine& e, const Picture& p) {
         CheckTooltip(e, p);
         // The gold frame around the button a click would press.
-        const Node& button = *Active(e.sceneRoot(), "Refresh");
+        const Node& button = *test::FindActive(e, "Refresh");
         const Rect box = WorldBox(button, Rect{button.collider->center, button.collider->size});
         EXPECT_TRUE(p.Any({box.Left() - 1.f, box.center.y}, {3.f, 3.f}, Gold)) << "the frame";
     });

@@ -22,6 +22,7 @@
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "profile/player_data.h"
+#include "support/scene_driver.h"
 
 namespace hd {
 
@@ -71,7 +72,7 @@ protected:
     void Run(float seconds, float dt = kDt) { Frames(static_cast<int>(seconds / dt + 0.5f), dt); }
 
     // The first active object with this name in the scene.
-    Node* FindActive(const std::string& name) { return FindActiveIn(engine.sceneRoot(), name); }
+    Node* FindActive(const std::string& name) { return test::FindActive(engine, name); }
 
     // A press and release at a canvas point, delivered in one frame.
     void ClickAt(Vec2 p) {
@@ -147,16 +148,6 @@ protected:
             if (Node* n = ref.get(); n && n->activeSelf())
                 if (auto* l = n->GetComponentInChildren<Label>(); l && l->text() == text) return true;
         return false;
-    }
-
-private:
-    static Node* FindActiveIn(Node& n, const std::string& name) {
-        for (const auto& c : n.children()) {
-            if (!c->activeSelf() || c->pendingDestroy()) continue;
-            if (c->name == name) return c.get();
-            if (Node* found = FindActiveIn(*c, name)) return found;
-        }
-        return nullptr;
     }
 };
 

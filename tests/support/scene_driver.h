@@ -1,7 +1,7 @@
 // Drives a real scene headless the way a player would, for the tests that run the
-// application (tests/app, the screenshot tests): frames at 60 per second, taps by
-// position or on an object, the back key, objects looked up by path or name, the text of
-// a label and the notices showing. Header only, so every test binary can use it.
+// application (tests/app, the match tests, the screenshot tests): frames at 60 per
+// second, taps by position or on an object, the back key, objects looked up by path or
+// name (or the first active one of a name), the text of a label and the notices showing. Header only, so every test binary can use it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -51,6 +51,18 @@ inline Node& Find(Engine& e, std::string_view path) {
     if (!n) ADD_FAILURE() << "no " << path;
     return n ? *n : e.sceneRoot();
 }
+
+// The first active object named `name` below `root`, depth first, passing over inactive
+// subtrees and objects being destroyed; null when there is none.
+inline Node* FindActive(const Node& root, std::string_view name) {
+    for (const auto& c : root.children()) {
+        if (!c->activeSelf() || c->pendingDestroy()) continue;
+        if (c->name == name) return c.get();
+        if (Node* found = FindActive(*c, name)) return found;
+    }
+    return nullptr;
+}
+inline Node* FindActive(Engine& e, std::string_view name) { return FindActive(e.sceneRoot(), name); }
 
 // Taps the object named `name` anywhere in the scene (`Engine::Find`); a missing one
 // fails the test.

@@ -1,5 +1,8 @@
 # The two set-up commands: `make run` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# JOBS compilers at most in all: the builds of the trees below share make's job server, so
+# `make test` builds its three trees side by side and keeps every core busy to the end.
+MAKEFLAGS += -j$(JOBS)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
@@ -18,17 +21,17 @@ deps:
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j $(JOBS)
+	+cmake --build $(BUILD)
 
 build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DHANDDUEL_SANITIZE=ON -DHANDDUEL_BENCH=OFF
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target handduel_tests handduel_frontend_tests handduel
+	+cmake --build $(ASAN_BUILD) --target handduel_tests handduel_frontend_tests handduel
 
 # ThreadSanitizer: the core tests and the game built with it (a build of its own, as it
 # cannot be combined with AddressSanitizer).
 build-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DHANDDUEL_TSAN=ON -DHANDDUEL_BENCH=OFF
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target handduel_tests handduel
+	+cmake --build $(TSAN_BUILD) --target handduel_tests handduel
 
 TSAN_CTEST = cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) $(TSAN_TESTS)
 

@@ -147,7 +147,8 @@ void BuildStageStrip(Node& camera, GameEngine& ge, UIManager& ui) {
     ui.txt_stage = &HudLabel(strip, "txt_stage", {-250.f, 20.f}, 26, 60, kLightYellow);
     ui.txt_timer = &HudLabel(strip, "txt_timer", {0.f, 12.f}, 52, 62);
     ui.txt_Situation = &HudLabel(strip, "txt_Situation", {0.f, -23.f}, 22, 60, kDim);
-    ui.txt_Situation->size = {600.f, 30.f};
+    // Between the stage label and the income column: a longer line is drawn smaller.
+    ui.txt_Situation->size = {310.f, 30.f};
     ui.txt_Player_1_BattleStatus = &HudLabel(strip, "txt_Player_1_BattleStatus", {-250.f, -16.f}, 30, 60,
                                              Color::FromRgb24(0x9BE7A8));
     ui.txt_Player_2_BattleStatus = &HudLabel(strip, "txt_Player_2_BattleStatus", {250.f, 46.f}, 30, 60,

@@ -18,6 +18,7 @@ Node& BuildNoticeBanner(Node& parent, Vec2 pos) {
     auto& label = text.AddComponent<Label>();
     label.fontSize = 30;
     label.size = {700.f, 60.f};
+    label.shrinkToFit = true;
     label.depth = 90001;
     label.outline = true;
     label.color = Color{1.f, 0.95f, 0.6f, 1.f};

@@ -39,6 +39,7 @@ void RegisterNoticeTemplate(Templates& templates) {
         auto& label = text.AddComponent<Label>();
         label.fontSize = 28;
         label.size = {600.f, 60.f};
+        label.shrinkToFit = true;  // a long notice is drawn smaller, never past its box
         label.depth = kNoticeDepth + 1;
         root.AddComponent<Notice>();
         return root;

@@ -405,7 +405,13 @@ void LobbyButtons::SetChannelButton() {
         if (bonus) txt_EXP_Bonus->SetText(FormatText(Text(*this, TextId::ChannelExpBonus), {*bonus}));
     }
     const bool open = rules::MayEnterChannel(Channels(), id, GoldOf(engine()), FreeGoldOffered(engine()));
-    if (auto* s = node().GetComponent<Sprite>()) s->color = Color{1.f, 1.f, 1.f, open ? 1.f : 0.5f};
+    // Dimmed as a whole: the dark face alone hardly changes on the dark background.
+    const float alpha = open ? 1.f : 0.5f;
+    if (auto* s = node().GetComponent<Sprite>()) s->color = Color{1.f, 1.f, 1.f, alpha};
+    for (Node* tier : Chennel_Tier)
+        if (auto* s = tier ? tier->GetComponent<Sprite>() : nullptr) s->SetAlpha(alpha);
+    for (Label* l : {txt_Title, txt_EnterGold, txt_EXP_Bonus})
+        if (l) l->SetAlpha(alpha);
 }
 
 // ---- the scene --------------------------------------------------------------------------------------

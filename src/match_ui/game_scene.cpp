@@ -149,6 +149,7 @@ void BuildStageStrip(Node& camera, GameEngine& ge, UIManager& ui) {
     ui.txt_Situation = &HudLabel(strip, "txt_Situation", {0.f, -23.f}, 22, 60, kDim);
     // Between the stage label and the income column: a longer line is drawn smaller.
     ui.txt_Situation->size = {310.f, 30.f};
+    ui.txt_Situation->shrinkToFit = true;
     ui.txt_Player_1_BattleStatus = &HudLabel(strip, "txt_Player_1_BattleStatus", {-250.f, -16.f}, 30, 60,
                                              Color::FromRgb24(0x9BE7A8));
     ui.txt_Player_2_BattleStatus = &HudLabel(strip, "txt_Player_2_BattleStatus", {250.f, 46.f}, 30, 60,

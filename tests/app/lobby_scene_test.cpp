@@ -3,6 +3,7 @@
 // bar, dragging the list, and the way back from a finished match.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -431,6 +432,37 @@ TEST_F(LobbySceneTest, BalanceChangesShowAtOnce) {
         }
         EXPECT_EQ(l.Shop_Alarm->activeSelf(), step.alarm);
         EXPECT_EQ(l.Upgrade_Alarm->activeSelf(), step.alarm);
+    }
+}
+
+// A channel the gold does not reach is dimmed as a whole (its face, tier emblem, title and
+// entry gold), so it is told from an open one at a glance; gold that reaches it lights it.
+TEST_F(LobbySceneTest, AClosedChannelIsDimmedAsAWhole) {
+    OpenLobby([](PlayerData& p) { p.negated_gold = -2'000; });
+    LobbyManager& l = lobby();
+    ASSERT_EQ(l.StartButtons.size(), 12u);
+    // The brightest alpha of what the channel's card draws (itself and its shown children).
+    const auto brightest = [](const Node& card) {
+        float a = 0.f;
+        const auto visit = [&](const Node& n, auto& self) -> void {
+            if (!n.activeSelf()) return;
+            if (const auto* w = n.GetComponent<Widget>()) a = std::max(a, w->alpha());
+            for (const auto& child : n.children()) self(*child, self);
+        };
+        visit(card, visit);
+        return a;
+    };
+    struct Step {
+        const char* what;
+        std::int64_t gain;
+        bool channelOneOpen;
+    };
+    const Step steps[] = {{"2,000 gold", 0, false}, {"12,000 gold", 10'000, true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        app->context().profile->GainGold(step.gain);
+        EXPECT_FLOAT_EQ(brightest(*l.StartButtons[1]), step.channelOneOpen ? 1.f : 0.5f);
+        EXPECT_FLOAT_EQ(brightest(*l.StartButtons[5]), 0.5f);  // beyond any of these
     }
 }
 

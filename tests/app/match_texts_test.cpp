@@ -48,6 +48,8 @@ TEST_P(MatchTextsTest, SituationLineStaysClearOfTheIncomeColumn) {
     OpenTutorialMatch();
     const Node* situation = engine().Find("txt_Situation");
     ASSERT_NE(situation, nullptr);
+    // Its text stays inside its box.
+    EXPECT_TRUE(situation->GetComponent<Label>()->shrinkToFit);
     for (const char* other : {"txt_baseincome", "txt_basegold", "txt_Interest", "txt_Interestgold",
                               "txt_winratebonus", "txt_streakgold"}) {
         SCOPED_TRACE(other);

@@ -61,7 +61,7 @@ HoverView& AddHoverView(Node& root) {
     view.highlight = &frame;
     Node& tip = n.AddChild("Tooltip");
     view.tip = &tip;
-    view.tipBack = &AddSprite(tip, "Back", "panel", {}, {100.f, 40.f}, HoverView::kDepth, Color{0.06f, 0.08f, 0.07f, 0.94f});
+    view.tipBack = &AddSprite(tip, "Back", "panel", {}, {100.f, 40.f}, HoverView::kDepth, Color{0.06f, 0.08f, 0.07f, 1.f});
     Label& text = AddLabel(tip, "Text", "", {}, 18, HoverView::kDepth + 1, Color{0.96f, 0.96f, 0.92f, 1.f});
     text.align = TextAlign::Left;
     text.shrinkToFit = true;

@@ -124,13 +124,17 @@ void HoverView::Update(float) {
         return;
     }
 
+    // The view draws in its own space, the scene's: above a banner the scene is scaled
+    // down, and so are its tooltips (uniform scale, no rotation).
+    const Transform2D view = node().WorldTransform();
+    const float scale = view.scale.x > 0.f ? view.scale.x : 1.f;
     const std::optional<Rect> local = info->LocalBox();
     if (highlight) {
         Node& frame = highlight->node();
         if (local && info->Highlighted()) {
             const Rect box = WorldBox(info->node(), *local);
-            frame.localPosition = box.center;
-            highlight->size = box.size + Vec2{6.f, 6.f};
+            frame.localPosition = view.Inverse(box.center);
+            highlight->size = box.size * (1.f / scale) + Vec2{6.f, 6.f};
             if (!frame.activeSelf()) frame.SetActive(true);
         } else if (frame.activeSelf()) {
             frame.SetActive(false);
@@ -152,8 +156,9 @@ void HoverView::Update(float) {
         tipText->size = textSize;
         const Vec2 boxSize = textSize + Vec2{2.f * kPadding, 2.f * kPadding};
         if (tipBack) tipBack->size = boxSize;
+        // The scene's whole area: the canvas in the scene's own units.
         const Rect screen{{0.f, 0.f}, {Engine::kCanvasWidth, Engine::kCanvasHeight}};
-        tip->localPosition = PlaceTooltip(*mouse, boxSize, screen);
+        tip->localPosition = PlaceTooltip(view.Inverse(*mouse), boxSize, screen);
         tip->SetActive(true);
     }
 }

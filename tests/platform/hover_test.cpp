@@ -7,6 +7,7 @@
 
 #include "platform/engine.h"
 #include "platform/hover.h"
+#include "platform/render_list.h"
 #include "platform/widgets.h"
 
 namespace hd {
@@ -168,6 +169,58 @@ TEST_F(HoverTest, TheHighlightFramesTheObjectAndTheTextFollowsIt) {
     engine.Frame(kDt);
     EXPECT_FALSE(Lit());
     EXPECT_TRUE(TipShown());
+}
+
+// The window draws a frame only when the picture's fingerprint changes: every hover change
+// must change it, and the mouse's leaving must give back the picture it started from.
+TEST_F(HoverTest, EveryHoverChangeChangesThePicture) {
+    Button("a", {-100.f, 0.f}, {100.f, 60.f}, 10, "A");
+    Button("b", {100.f, 0.f}, {100.f, 60.f}, 10, "B");
+    auto picture = [&] {
+        std::vector<Node*> roots;
+        engine.RootsForInput(roots);
+        RenderList list;
+        list.Build(roots);
+        return list.Fingerprint();
+    };
+    engine.Frame(kDt);
+    const std::uint64_t idle = picture();
+    engine.input().MouseAt({-100.f, 0.f});
+    engine.Frame(kDt);
+    const std::uint64_t lit = picture();
+    EXPECT_NE(lit, idle) << "the highlight";
+    Run(1.f);
+    const std::uint64_t tip = picture();
+    EXPECT_NE(tip, lit) << "the tooltip";
+    engine.input().MouseAt({100.f, 0.f});
+    engine.Frame(kDt);
+    EXPECT_NE(picture(), lit) << "the highlight moved to the other button";
+    Run(1.f);
+    EXPECT_NE(picture(), tip) << "the other tooltip";
+    engine.input().MouseGone();
+    engine.Frame(kDt);
+    EXPECT_EQ(picture(), idle);
+}
+
+// Above a banner the scene is scaled down and raised: the highlight still frames the
+// object and the tooltip stays inside the scene's part of the screen.
+TEST_F(HoverTest, AboveABannerTheTooltipKeepsToTheScene) {
+    engine.ReserveBottom(320.f);  // the scene: 0.75 of its size, above a 320-pixel strip
+    Node& button = Button("corner", {320.f, -600.f}, {80.f, 60.f}, 10, "A corner button's tooltip, rather long");
+    engine.input().MouseAt(button.WorldPosition());
+    Run(1.f);
+    ASSERT_TRUE(TipShown());
+    const Rect target = WorldBox(button, Rect{{0.f, 0.f}, {80.f, 60.f}});
+    const Rect frame = WorldBox(view->highlight->node(), Rect{{0.f, 0.f}, view->highlight->size});
+    EXPECT_NEAR(frame.center.x, target.center.x, 0.01f);
+    EXPECT_NEAR(frame.center.y, target.center.y, 0.01f);
+    EXPECT_NEAR(frame.size.x, target.size.x + 6.f * 0.75f, 0.01f);
+    const Rect tip = WorldBox(view->tipBack->node(), Rect{{0.f, 0.f}, view->tipBack->size});
+    EXPECT_GE(tip.Left(), -270.f);
+    EXPECT_LE(tip.Right(), 270.f);
+    EXPECT_GE(tip.Bottom(), -320.f);
+    EXPECT_LE(tip.Top(), 640.f);
+    EXPECT_FALSE(tip.Contains(button.WorldPosition()));
 }
 
 TEST(TooltipPlace, StaysOnTheScreenBesideThePointer) {

@@ -5,7 +5,7 @@
 #include <libpq-fe.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <latch>
 #include <memory>
 #include <string>
 #include <thread>
@@ -151,12 +151,11 @@ TEST(PostgresBackendTest, FirstRunsAtOnceAllFindTheTablesLaidOut) {
     std::vector<std::string> errors(kClients);
     std::vector<std::unique_ptr<cloud::Backend>> backends;
     for (int i = 0; i < kClients; ++i) backends.push_back(cloud::OpenBackend(location));
-    std::atomic<int> ready{0};
+    std::latch ready(kClients);
     std::vector<std::thread> clients;
     for (int i = 0; i < kClients; ++i) {
         clients.emplace_back([&, i] {
-            ++ready;
-            while (ready.load() < kClients) std::this_thread::yield();  // start together
+            ready.arrive_and_wait();  // start together
             try {
                 backends[i]->EnsureSchema();
             } catch (const BackendError& e) {

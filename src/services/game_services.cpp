@@ -126,6 +126,9 @@ bool GameServices::Login() {
     if (context_.profile && !rules::CleanPlayerName(context_.profile->AccountName).empty()) {
         isLogin_ = true;
         if (engine) engine->log().Write("game services: signed in");
+        // A best payout reached before the player had a name (the tutorial match comes
+        // first) was dropped then; the leaderboard keeps it only if it beats the stored one.
+        if (context_.profile->best_payout > 0) SendLeaderBoardScore(context_.profile->best_payout, 0);
     } else if (engine) {
         engine->log().Write("game services: sign-in failed (no player name yet)");
     }

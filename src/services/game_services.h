@@ -43,7 +43,8 @@ class GameServices {
 public:
     explicit GameServices(AppContext& context) : context_(context) {}
 
-    // Signs in when the player has a name; true once signed in.
+    // Signs in when the player has a name, then sends the profile's best payout; true once
+    // signed in.
     bool Login();
     bool isLogin() const { return isLogin_; }
     // Reports a new best payout; dropped while not signed in.

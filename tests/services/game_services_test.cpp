@@ -119,5 +119,41 @@ TEST(GameServices, SignedInPlayerSubmitsAndReadsBack) {
     std::filesystem::remove_all(dir);
 }
 
+// The tutorial match is played before the player names themselves: its payout, dropped
+// then, reaches the leaderboard once they sign in, and signing in again adds nothing.
+TEST(GameServices, BestPayoutFromBeforeTheNameIsSentAtSignIn) {
+    const auto dir = std::filesystem::temp_directory_path() / fmt::format("hd-gs-best-{}", ::testing::UnitTest::GetInstance()->random_seed());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Engine engine;
+    AppContext context;
+    context.Attach(engine);
+    context.cloud = std::make_unique<cloud::CloudClient>("sqlite:" + (dir / "cloud.sqlite").string());
+    context.SetProfile(std::make_unique<PlayerData>());
+    context.profile->AccountName = "";
+    context.profile->best_payout = 23;
+    {
+        GameServices beforeTheName(context);
+        EXPECT_FALSE(beforeTheName.Login());
+    }
+    context.profile->AccountName = "Ann";
+    for (int start = 0; start < 2; ++start) {  // two starts of the game, each signing in
+        GameServices services(context);
+        ASSERT_TRUE(services.Login());
+        std::vector<LeaderboardEntry> entries;
+        bool read = false;
+        services.ReadLeaderBoard([&](bool ok, std::vector<LeaderboardEntry> e) {
+            read = ok;
+            entries = std::move(e);
+        });
+        context.cloud->WaitForWorker();
+        context.cloud->DeliverCompleted();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(entries, (std::vector<LeaderboardEntry>{{"Ann", 23}})) << "start " << start;
+    }
+    context.cloud.reset();
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace hd

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -86,50 +87,54 @@ TEST(Leaderboard, IdentifierMustBeOnePathSegment) {
     for (const char* bad : {"", "a/b", "..", "a b", "x%"}) EXPECT_EQ(leaderboard::NodePath(bad), "") << bad;
 }
 
-// Sign-in, submission and reading through the cloud database's embedded backend.
-TEST(GameServices, SignedInPlayerSubmitsAndReadsBack) {
-    const auto dir = std::filesystem::temp_directory_path() / fmt::format("hd-gs-{}", ::testing::UnitTest::GetInstance()->random_seed());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+// A profile and the game services over the cloud database's embedded backend in a
+// temporary folder.
+class GameServicesTest : public ::testing::Test {
+protected:
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+        fmt::format("hd-gs-{}-{}", ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                    ::testing::UnitTest::GetInstance()->random_seed());
     Engine engine;
     AppContext context;
-    context.Attach(engine);
-    context.cloud = std::make_unique<cloud::CloudClient>("sqlite:" + (dir / "cloud.sqlite").string());
-    context.SetProfile(std::make_unique<PlayerData>());
-    GameServices services(context);
 
+    void SetUp() override {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        context.Attach(engine);
+        context.cloud = std::make_unique<cloud::CloudClient>("sqlite:" + (dir / "cloud.sqlite").string());
+        context.SetProfile(std::make_unique<PlayerData>());
+    }
+    void TearDown() override {
+        context.cloud.reset();
+        std::filesystem::remove_all(dir);
+    }
+    // The leaderboard as `services` reads it once everything sent before is stored.
+    std::optional<std::vector<LeaderboardEntry>> Leaderboard(GameServices& services) {
+        std::optional<std::vector<LeaderboardEntry>> read;
+        services.ReadLeaderBoard([&](bool ok, std::vector<LeaderboardEntry> e) {
+            if (ok) read = std::move(e);
+        });
+        context.cloud->WaitForWorker();
+        context.cloud->DeliverCompleted();
+        return read;
+    }
+};
+
+// Sign-in, submission and reading back.
+TEST_F(GameServicesTest, SignedInPlayerSubmitsAndReadsBack) {
+    GameServices services(context);
     context.profile->AccountName = "";
     EXPECT_FALSE(services.Login()) << "no name yet";
     services.SendLeaderBoardScore(100, 0);  // dropped: not signed in
     context.profile->AccountName = "Ann";
     ASSERT_TRUE(services.Login());
     services.SendLeaderBoardScore(std::int64_t{3'000'000'000}, 0);
-
-    bool read = false;
-    std::vector<LeaderboardEntry> entries;
-    services.ReadLeaderBoard([&](bool ok, std::vector<LeaderboardEntry> e) {
-        read = ok;
-        entries = std::move(e);
-    });
-    context.cloud->WaitForWorker();
-    context.cloud->DeliverCompleted();
-    ASSERT_TRUE(read);
-    EXPECT_EQ(entries, (std::vector<LeaderboardEntry>{{"Ann", 3'000'000'000}}));
-    context.cloud.reset();
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(Leaderboard(services), (std::vector<LeaderboardEntry>{{"Ann", 3'000'000'000}}));
 }
 
 // The tutorial match is played before the player names themselves: its payout, dropped
 // then, reaches the leaderboard once they sign in, and signing in again adds nothing.
-TEST(GameServices, BestPayoutFromBeforeTheNameIsSentAtSignIn) {
-    const auto dir = std::filesystem::temp_directory_path() / fmt::format("hd-gs-best-{}", ::testing::UnitTest::GetInstance()->random_seed());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    Engine engine;
-    AppContext context;
-    context.Attach(engine);
-    context.cloud = std::make_unique<cloud::CloudClient>("sqlite:" + (dir / "cloud.sqlite").string());
-    context.SetProfile(std::make_unique<PlayerData>());
+TEST_F(GameServicesTest, BestPayoutFromBeforeTheNameIsSentAtSignIn) {
     context.profile->AccountName = "";
     context.profile->best_payout = 23;
     {
@@ -140,19 +145,8 @@ TEST(GameServices, BestPayoutFromBeforeTheNameIsSentAtSignIn) {
     for (int start = 0; start < 2; ++start) {  // two starts of the game, each signing in
         GameServices services(context);
         ASSERT_TRUE(services.Login());
-        std::vector<LeaderboardEntry> entries;
-        bool read = false;
-        services.ReadLeaderBoard([&](bool ok, std::vector<LeaderboardEntry> e) {
-            read = ok;
-            entries = std::move(e);
-        });
-        context.cloud->WaitForWorker();
-        context.cloud->DeliverCompleted();
-        ASSERT_TRUE(read);
-        EXPECT_EQ(entries, (std::vector<LeaderboardEntry>{{"Ann", 23}})) << "start " << start;
+        EXPECT_EQ(Leaderboard(services), (std::vector<LeaderboardEntry>{{"Ann", 23}})) << "start " << start;
     }
-    context.cloud.reset();
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

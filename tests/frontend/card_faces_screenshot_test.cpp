@@ -26,6 +26,7 @@
 #include "profile/player_data.h"
 #include "services/app_context.h"
 #include "../support/scene_driver.h"
+#include "../support/store_purchase.h"
 #include "screenshot_picture.h"
 
 namespace hd {
@@ -59,18 +60,7 @@ void OpenMatch(Engine& e) {
         ui->CombineList->SetActive(false);
 }
 
-// The first store card made the given one and bought into the next empty draw slot.
-Card* Buy(Engine& e, int number, int suit) {
-    GameEngine& ge = *GameEngine::Running(e);
-    Card* store = ge.PurchaseCards[0]->GetComponentInChildren<Card>();
-    store->number = number;
-    store->suit = suit;
-    store->price = store->value = ge.state->cardValueTable[static_cast<std::size_t>(number - 2)];
-    Slot* slot = ge.Draw_GetEmptySlot();
-    if (!slot) return nullptr;
-    store->CreateCard(*slot);
-    return slot->card.get();
-}
+Card* Buy(Engine& e, int number, int suit) { return BuyIntoDrawSlot(*GameEngine::Running(e), number, suit); }
 
 Vec2 MergeArea(Engine& e, Vec2 offset) { return e.Find("MergeCollider")->WorldPosition() + offset; }
 

@@ -24,6 +24,7 @@
 #include "screenshot_picture.h"
 #include "services/app_context.h"
 #include "../support/scene_driver.h"
+#include "../support/store_purchase.h"
 
 namespace hd {
 namespace {
@@ -60,18 +61,7 @@ void OpenMatch(Engine& e, SuitColours colours) {
         ui->CombineList->SetActive(false);
 }
 
-// The first store offer made the given card and bought into the next empty draw slot.
-Card* Buy(Engine& e, int number, int suit) {
-    GameEngine& ge = *GameEngine::Running(e);
-    Card* store = ge.PurchaseCards[0]->GetComponentInChildren<Card>();
-    store->number = number;
-    store->suit = suit;
-    store->price = store->value = ge.state->cardValueTable[static_cast<std::size_t>(number - 2)];
-    Slot* slot = ge.Draw_GetEmptySlot();
-    if (!slot) return nullptr;
-    store->CreateCard(*slot);
-    return slot->card.get();
-}
+Card* Buy(Engine& e, int number, int suit) { return BuyIntoDrawSlot(*GameEngine::Running(e), number, suit); }
 
 // Runs the application headless in `language`: `open` sets the screen up, `check` looks
 // at the picture.

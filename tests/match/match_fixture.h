@@ -22,6 +22,7 @@
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "profile/player_data.h"
+#include "../support/store_purchase.h"
 #include "support/scene_driver.h"
 
 namespace hd {
@@ -109,15 +110,7 @@ protected:
     Vec2 MergeArea(Vec2 offset = {}) { return engine.Find("MergeCollider")->WorldPosition() + offset; }
     // Makes the first store card the given one and buys it into the next empty draw slot
     // (no gold is paid).
-    Card* Buy(int number, int suit) {
-        Card* store = ge().PurchaseCards[0]->GetComponentInChildren<Card>();
-        store->number = number;
-        store->suit = suit;
-        store->price = store->value = state().cardValueTable[static_cast<std::size_t>(number - 2)];
-        Slot* slot = ge().Draw_GetEmptySlot();
-        store->CreateCard(*slot);
-        return slot->card.get();
-    }
+    Card* Buy(int number, int suit) { return BuyIntoDrawSlot(ge(), number, suit); }
     // A bought card of the player's made for hand `h`: a lone card of number h[1] in
     // `suit` when h[0] is 1, else the combined card of that hand.
     Card* NewPlayerCard(Hand h, int suit) {

@@ -1,0 +1,26 @@
+// Buying a chosen card in a running match for tests: the first store offer is made that
+// card and bought into the next empty draw slot, without paying for it.
+#pragma once
+
+#include <cstddef>
+
+#include "match/card.h"
+#include "match/game_engine.h"
+#include "match/match_state.h"
+#include "match/slot.h"
+
+namespace hd {
+
+// The bought card, or nullptr when every draw slot is taken.
+inline Card* BuyIntoDrawSlot(GameEngine& ge, int number, int suit) {
+    Card* store = ge.PurchaseCards[0]->GetComponentInChildren<Card>();
+    store->number = number;
+    store->suit = suit;
+    store->price = store->value = ge.state->cardValueTable[static_cast<std::size_t>(number - 2)];
+    Slot* slot = ge.Draw_GetEmptySlot();
+    if (!slot) return nullptr;
+    store->CreateCard(*slot);
+    return slot->card.get();
+}
+
+}  // namespace hd

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -41,7 +42,9 @@ struct BotMatch {
     bool Running() const { return GameEngine::Running(engine) && GameEngine::Running(engine)->state && GameEngine::Running(engine)->state->bGameStart; }
 };
 
-void BM_MatchFrame(benchmark::State& state) {
+// Frames of a bot-played match, the next match loaded untimed whenever one ends; `mouse`,
+// when given, rests there every frame.
+void PlayMatchFrames(benchmark::State& state, std::optional<Vec2> mouse) {
     BotMatch m;
     m.engine.Frame(1.f / 60);
     for (auto _ : state) {
@@ -51,8 +54,13 @@ void BM_MatchFrame(benchmark::State& state) {
             m.engine.Frame(1.f / 60);
             state.ResumeTiming();
         }
+        if (mouse) m.engine.input().MouseAt(*mouse);
         m.engine.Frame(1.f / 60);
     }
+}
+
+void BM_MatchFrame(benchmark::State& state) {
+    PlayMatchFrames(state, std::nullopt);
     state.counters["game_s_per_wall_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
 }
@@ -60,20 +68,7 @@ BENCHMARK(BM_MatchFrame);
 
 // The same with a mouse resting on the gold: the hover finds the object under it every
 // frame and keeps its tooltip up.
-void BM_MatchFrameWithAMouse(benchmark::State& state) {
-    BotMatch m;
-    m.engine.Frame(1.f / 60);
-    for (auto _ : state) {
-        if (!m.Running()) {
-            state.PauseTiming();
-            m.engine.LoadSceneNow(kGameScene);
-            m.engine.Frame(1.f / 60);
-            state.ResumeTiming();
-        }
-        m.engine.input().MouseAt({322.f, -22.f});
-        m.engine.Frame(1.f / 60);
-    }
-}
+void BM_MatchFrameWithAMouse(benchmark::State& state) { PlayMatchFrames(state, Vec2{322.f, -22.f}); }
 BENCHMARK(BM_MatchFrameWithAMouse);
 
 // The match screen drawn by the software renderer (headless runs and windows without a

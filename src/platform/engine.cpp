@@ -97,13 +97,14 @@ void Engine::UpdateBehaviours() {
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* b = behaviours_[i];
         if (!b) continue;
-        if (!b->NeedsFrameVisits()) {
-            // Started (or switched off), and nothing to do per frame.
+        // Started with nothing to do per frame, or outside the active hierarchy (it comes
+        // back when enabled again): the frames stop visiting it.
+        if (!b->NeedsFrameVisits() || !b->IsActiveAndEnabled()) {
             b->listed_ = false;
             behaviours_[i] = nullptr;
             continue;
         }
-        if (b->started_ && b->IsActiveAndEnabled()) b->Update(dt);
+        if (b->started_) b->Update(dt);
     }
     std::erase(behaviours_, nullptr);
 }

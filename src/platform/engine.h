@@ -15,6 +15,7 @@
 // (under the scene root or the persistent root) until it leaves it or is destroyed.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -94,6 +95,11 @@ public:
     // earliest timed wait of a sequence ends; infinity when nothing is scheduled. A
     // front-end that skips unchanged frames may idle until then, or until input.
     double SecondsUntilDue() const;
+    // How many behaviours the next frame visits for Start or Update: those in the active
+    // hierarchy with work to do (an inactive object's, or a finished tween's, are left out).
+    std::size_t BehavioursToVisit() const {
+        return static_cast<std::size_t>(std::count_if(behaviours_.begin(), behaviours_.end(), [](const Behaviour* b) { return b != nullptr; }));
+    }
     // Set by game code to end the run; the front-end's loop stops after this frame.
     bool quitRequested = false;
     bool screenNeverSleeps = false;

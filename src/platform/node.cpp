@@ -29,6 +29,7 @@ void Behaviour::SetEnabled(bool e) {
     bool now = enabled_ && node_ && !node_->pendingDestroy() && node_->activeInHierarchy();
     if (now && !enabledInHierarchy_) {
         enabledInHierarchy_ = true;
+        if (node_->engine()) node_->engine()->RegisterBehaviour(this);
         OnEnable();
     } else if (!now && enabledInHierarchy_) {
         enabledInHierarchy_ = false;
@@ -172,6 +173,8 @@ void Node::DeliverEnableState(bool parentActive) {
         bool want = on && b->enabled();
         if (want && !b->enabledInHierarchy_) {
             b->enabledInHierarchy_ = true;
+            // Back in the frames' visits (they drop a behaviour outside the active hierarchy).
+            if (engine_) engine_->RegisterBehaviour(b);
             b->OnEnable();
         } else if (!want && b->enabledInHierarchy_) {
             b->enabledInHierarchy_ = false;

@@ -29,6 +29,8 @@ void Tween::Update(float dt) {
     Apply(factor_);
     if (style == TweenStyle::Once && factor_ >= 1.f) {
         finished_ = true;
+        // A finished tween has nothing to do per frame until it is played again.
+        SetWantsUpdate(false);
         if (onFinished) onFinished();
     }
 }
@@ -37,6 +39,7 @@ void Tween::ResetToBeginning() {
     elapsed_ = 0.f;
     factor_ = 0.f;
     finished_ = false;
+    SetWantsUpdate(true);
     Apply(0.f);
 }
 

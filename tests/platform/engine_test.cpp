@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/tween.h"
 
 namespace hd {
 namespace {
@@ -232,6 +233,85 @@ TEST(EngineTest, SceneLoadOutsideAFrameIsImmediate) {
     engine.LoadSceneNow("A");
     EXPECT_EQ(engine.sceneName(), "A");
     EXPECT_NE(engine.Find("fromA"), nullptr);
+}
+
+}  // namespace
+}  // namespace hd
+
+namespace hd {
+namespace {
+
+// The rules of the frame for objects outside the active hierarchy: no Start, no Update,
+// and no visit at all, whether the object, a parent or the behaviour itself is off.
+struct HiddenCase {
+    const char* name;
+    // Hides the object holding `b` (under `parent`) in some way.
+    std::function<void(Node& parent, Node& object, Behaviour& b)> hide;
+    std::function<void(Node& parent, Node& object, Behaviour& b)> show;
+};
+
+void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.name; }
+
+class HiddenObject : public ::testing::TestWithParam<HiddenCase> {};
+
+TEST_P(HiddenObject, GetsNoStartNoUpdateAndNoVisitUntilShown) {
+    std::vector<std::string> log;
+    Engine engine;
+    Node& parent = engine.sceneRoot().AddChild("parent");
+    Node& object = parent.AddChild("object");
+    auto& b = object.AddComponent<Lifecycle>(&log);
+    GetParam().hide(parent, object, b);
+    for (int i = 0; i < 3; ++i) engine.Frame(1.f / 60);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(engine.BehavioursToVisit(), 0u);
+    GetParam().show(parent, object, b);
+    engine.Frame(1.f / 60);
+    engine.Frame(1.f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "update", "update"}));
+    // Hidden again after its start: updates stop, and it is not visited.
+    GetParam().hide(parent, object, b);
+    engine.Frame(1.f / 60);
+    EXPECT_EQ(log.size(), 3u);
+    EXPECT_EQ(engine.BehavioursToVisit(), 0u);
+    GetParam().show(parent, object, b);
+    engine.Frame(1.f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "update", "update", "update"}));  // no second Start
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, HiddenObject,
+    ::testing::Values(HiddenCase{"ObjectInactive", [](Node&, Node& o, Behaviour&) { o.SetActive(false); },
+                                 [](Node&, Node& o, Behaviour&) { o.SetActive(true); }},
+                      HiddenCase{"ParentInactive", [](Node& p, Node&, Behaviour&) { p.SetActive(false); },
+                                 [](Node& p, Node&, Behaviour&) { p.SetActive(true); }},
+                      HiddenCase{"BehaviourDisabled", [](Node&, Node&, Behaviour& b) { b.SetEnabled(false); },
+                                 [](Node&, Node&, Behaviour& b) { b.SetEnabled(true); }}),
+    [](const ::testing::TestParamInfo<HiddenCase>& info) { return std::string(info.param.name); });
+
+TEST(EngineTest, InactiveAndFinishedTweensAreNotVisited) {
+    Engine engine;
+    Node& hidden = engine.sceneRoot().AddChild("hidden");
+    for (int i = 0; i < 100; ++i) hidden.AddChild("faded").AddComponent<TweenAlpha>();
+    hidden.SetActive(false);
+    auto& running = engine.sceneRoot().AddChild("running").AddComponent<TweenScale>();
+    running.duration = 0.1f;
+    running.to = {2.f, 2.f};
+    engine.Frame(1.f / 60);
+    EXPECT_EQ(engine.BehavioursToVisit(), 1u);  // the running tween only
+    for (int i = 0; i < 10; ++i) engine.Frame(1.f / 60);
+    ASSERT_TRUE(running.finished());
+    EXPECT_EQ(running.node().localScale.x, 2.f);
+    EXPECT_EQ(engine.BehavioursToVisit(), 0u);
+    // Played again, it is visited again and runs to its end.
+    running.ResetToBeginning();
+    EXPECT_EQ(running.node().localScale.x, 1.f);
+    engine.Frame(1.f / 60);
+    EXPECT_EQ(engine.BehavioursToVisit(), 1u);
+    EXPECT_GT(running.node().localScale.x, 1.f);
+    // The hidden tweens run once shown.
+    hidden.SetActive(true);
+    engine.Frame(1.f / 60);
+    EXPECT_EQ(engine.BehavioursToVisit(), 101u);
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ public:
     void Update(float dt) override;
     void OnClick() override;
     void OnPress(bool isDown) override;
+    void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 

@@ -100,6 +100,16 @@ void StartColourCycle(Card& c) {
     border.tag = static_cast<int>(c.StartSequence(ColourCycle(c)).id);
 }
 
+}  // namespace
+
+// Hiding the card (or anything above it) ended its sequences; a straight flush takes up its
+// colour cycle again when it shows.
+void Card::OnEnable() {
+    if (hand[0] == kStraightFlushRank) StartColourCycle(*this);
+}
+
+namespace {
+
 // The face of a combined card: rank mark, high number marks, border by rank.
 void ApplyCombinedLook(Card& c, bool startCycle) {
     if (c.tier_back) c.tier_back->SetActive(true);

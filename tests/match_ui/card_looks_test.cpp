@@ -259,6 +259,36 @@ TEST_F(CardLooksTest, StraightFlushCyclesItsBorderUntilTheRankChanges) {
     EXPECT_EQ(Border(c).color, kept);
 }
 
+TEST_F(CardLooksTest, StraightFlushCycleResumesWhenTheCardShowsAgain) {
+    // Hidden by itself, or with everything above it (the store over the grid, a lost
+    // battle, the combine panel closed): the cycle goes on once it shows.
+    struct Case {
+        const char* what;
+        bool wholePanel;
+    };
+    for (const Case& k : {Case{"the card", false}, Case{"the card panel", true}}) {
+        SCOPED_TRACE(k.what);
+        Card& c = Make();
+        c.UpgradeCardtoHand({9, 9}, {});
+        Frames(5);
+        Node& hidden = k.wholePanel ? *ge().Cards_Panel : c.node();
+        hidden.SetActive(false);
+        Frames(5);
+        hidden.SetActive(true);
+        const Color shown = Border(c).color;
+        Frames(10);
+        EXPECT_NE(Border(c).color, shown) << "the border drifts again";
+        EXPECT_EQ(c.back_gradation->color, Border(c).color);
+        // Hidden and shown again, still one cycle: the drift keeps its speed.
+        const std::size_t running = engine.scheduler().Count();
+        hidden.SetActive(false);
+        hidden.SetActive(true);
+        EXPECT_EQ(engine.scheduler().Count(), running);
+        c.node().Destroy();
+        Frames(1);
+    }
+}
+
 TEST_F(CardLooksTest, LayerLiftsEveryFacePartByTenPerCardObtained) {
     Card& c = Make();
     const int bg = c.background->depth;

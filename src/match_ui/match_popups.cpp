@@ -186,7 +186,14 @@ void PopupButtons::OnClick() {
     } else if (name == "btn_ResultExit") {
         AppContext& context = AppContext::Of(engine());
         if (popup) context.ClosePopup(*popup);
-        if (context.showInterstitialAdvert) context.showInterstitialAdvert();
+        // The store's free joker was taken on the promise of an advert: the rewarded one
+        // plays now, in place of the paced interstitial.
+        const GameEngine* match = GameEngine::Running(engine());
+        if (match && match->joker_bought) {
+            if (context.showRewardedAdvert) context.showRewardedAdvert(AppContext::AdvertReward::FreeGems);
+        } else if (context.showInterstitialAdvert) {
+            context.showInterstitialAdvert();
+        }
         engine().LoadScene(kAfterMatchScene);
     } else if (name == "btn_PopupClose") {
         if (popup) AppContext::Of(engine()).ClosePopup(*popup);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "match_fixture.h"
 
@@ -182,6 +183,47 @@ TEST_F(StoreTest, JokerOfferIsFreeAndComesOncePerMatch) {
     for (int round = 0; round < 40; ++round) {
         ge().GenerateStore();
         for (Card* c : Offers()) EXPECT_NE(c->number, 15);
+    }
+}
+
+TEST_F(StoreTest, LeavingTheResultScreenPlaysTheAdvertTheJokerPromised) {
+    struct Case {
+        const char* what;
+        bool takeJoker;
+        int rewarded, interstitial;
+    };
+    const Case cases[] = {
+        {"store joker taken", true, 1, 0},
+        {"no joker taken", false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.takeJoker) {
+            state().stage = 3;
+            state().level = 3;
+            engine.random().PushInt(0);  // among the first ten: the first position offers the joker
+            ge().GenerateStore();
+            ASSERT_EQ(StoreCard(0)->number, 15);
+            Click(*ge().PurchaseCards[0]);
+            ASSERT_TRUE(ge().joker_bought);
+        }
+        std::vector<AppContext::AdvertReward> rewarded;
+        int interstitial = 0;
+        context.showRewardedAdvert = [&](AppContext::AdvertReward r) { rewarded.push_back(r); };
+        context.showInterstitialAdvert = [&] { ++interstitial; };
+        state().HP_Opponent = 0;
+        ge().EndGame(true);
+        ASSERT_TRUE(ui().ResultPanel->activeSelf());
+        ASSERT_TRUE(PressButton("btn_ResultExit"));
+        EXPECT_EQ(rewarded.size(), static_cast<std::size_t>(c.rewarded));
+        for (const AppContext::AdvertReward r : rewarded) EXPECT_EQ(r, AppContext::AdvertReward::FreeGems);
+        EXPECT_EQ(interstitial, c.interstitial);
+        context.showRewardedAdvert = nullptr;
+        context.showInterstitialAdvert = nullptr;
+        // A fresh match for the next case.
+        engine.LoadSceneNow(kGameScene);
+        Frames(1);
+        ASSERT_NE(GameEngine::Running(engine), nullptr);
     }
 }
 

@@ -1,5 +1,7 @@
 // Store cards: drawing one offer from the card pool, buying it, and making the bought
 // card (or a joker from the joker button) in a draw slot.
+#include <algorithm>
+#include <cassert>
 #include <string>
 #include <vector>
 
@@ -19,8 +21,10 @@ namespace hd {
 namespace {
 
 constexpr int kJokerPoolNumber = 13;
-// While the joker can be offered it replaces any of the first ten drawn candidates.
-constexpr int kJokerIndexBound = 9;
+// While the joker can be offered it replaces any of the first ten drawn candidates, so it
+// comes up min(10, N) / N of the time for N candidates, and only that way: free, with the
+// advert caption instead of a price.
+constexpr int kJokerOfferIndices = 10;
 
 
 
@@ -64,8 +68,9 @@ bool Card::RandomGenerate(int level) {
         }
     if (candidates.empty()) return false;
 
-    const int i = engine().random().Range(0, static_cast<int>(candidates.size()));
-    if (i <= kJokerIndexBound && joker) {
+    const int count = static_cast<int>(candidates.size());
+    const int i = engine().random().Range(0, count);
+    if (joker && i < std::min(kJokerOfferIndices, count)) {
         joker->bStore = true;
         state.storepool.push_back(joker);
         price = 0;
@@ -75,7 +80,15 @@ bool Card::RandomGenerate(int level) {
         Show(price_ad, true);
         if (txt_showad) txt_showad->SetText(AppContext::Of(engine()).Text(TextId::WatchAdvert));
     } else {
-        DrawCard& e = *candidates[static_cast<std::size_t>(i)];
+        DrawCard* drawn = candidates[static_cast<std::size_t>(i)];
+        if (drawn == joker) {
+            // The joker's own place, past the first ten: it is offered only through those,
+            // so another card is drawn from the rest and the joker keeps its share.
+            std::erase(candidates, joker);
+            drawn = candidates[static_cast<std::size_t>(engine().random().Range(0, count - 1))];
+        }
+        DrawCard& e = *drawn;
+        assert(e.number != kJokerPoolNumber && "a priced store offer is never the joker");
         e.bStore = true;
         state.storepool.push_back(&e);
         number = e.number + 2;

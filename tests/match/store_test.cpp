@@ -227,6 +227,52 @@ TEST_F(StoreTest, LeavingTheResultScreenPlaysTheAdvertTheJokerPromised) {
     }
 }
 
+TEST_F(StoreTest, TheJokerComesOnlyFromTheFirstTenDrawsAndAlwaysFree) {
+    state().stage = 3;
+    state().level = 3;
+    // Every draw index of the first position over all 53 entries: the joker exactly for the
+    // first ten (10 / 53 of the time), and every other offer a priced card, also the last
+    // index, where the joker stands among the candidates.
+    const int count = static_cast<int>(state().cardpool.size());
+    ASSERT_EQ(count, 53);
+    int jokers = 0;
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        engine.random().PushInt(i);
+        engine.random().PushInt(0);  // the card drawn again should the index fall on the joker
+        ge().GenerateStore();
+        const Card& offer = *StoreCard(0);
+        if (offer.number == 15) {
+            ++jokers;
+            EXPECT_LT(i, 10);
+            EXPECT_EQ(offer.price, 0);
+            EXPECT_FALSE(offer.price_text->node().activeSelf());
+            EXPECT_TRUE(offer.price_ad->activeSelf());
+        } else {
+            EXPECT_GE(i, 10);
+            EXPECT_EQ(offer.price, state().cardValueTable[static_cast<std::size_t>(offer.number - 2)]);
+            EXPECT_TRUE(offer.price_text->node().activeSelf());
+            EXPECT_FALSE(offer.price_ad->activeSelf());
+            EXPECT_EQ(offer.price_text->text(), std::to_string(offer.price));
+        }
+    }
+    EXPECT_EQ(jokers, 10);
+
+    // With ten or fewer candidates left the joker is certain, at any index.
+    int held = 0;
+    for (DrawCard& e : state().cardpool)
+        if (e.number != 13 && held < 45) {
+            e.activeCount = 1;
+            ++held;
+        }
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        engine.random().PushInt(i);
+        ge().GenerateStore();
+        EXPECT_EQ(StoreCard(0)->number, 15);
+    }
+}
+
 TEST_F(StoreTest, EmptySlotSearchesFollowBoardOrder) {
     EXPECT_EQ(ge().Draw_GetEmptySlot(), state().grid_draw[0].get());
     state().grid_draw[0]->card = ge().MergeCard;

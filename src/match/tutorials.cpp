@@ -3,6 +3,7 @@
 #include "match/tutorials.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "match/card.h"
 #include "match/game_engine.h"
@@ -132,7 +133,7 @@ void Tutorials::ProgressSituation() {
         }
         break;
     case kBuyStep:
-        Point(0, 1);
+        PointAtStoreOffer();
         OpenPanel(1);
         Show(btn_Skip, true);
         break;
@@ -199,9 +200,10 @@ void Tutorials::ProgressSituation() {
         ge->bGamePause = false;
         if (state) state->time = 0.f;
         break;
-    case 17:
-        Point(0, 6);
-        Point(1, 3);
+    case kIncomeStep:
+        // Beside the income box, pointing left at it: above it stand the stage wins, below
+        // it the hand slots, which an arrow from there would seem to mean.
+        PointAt(0, Anchor(6), kPointingLeft, kBesideScale);
         break;
     case 18:
         Point(0, 13);
@@ -256,12 +258,18 @@ Vec2 Tutorials::Anchor(int anchor) const {
     return n ? n->WorldPosition() : Vec2{};
 }
 
-void Tutorials::PointAt(int indicator, Vec2 world) {
+Node* Tutorials::IndicatorNode(int indicator) const {
     TutorialProgress* p = Parts(progress);
-    if (!p || indicator < 0 || indicator >= static_cast<int>(p->Indicator.size())) return;
-    Node* n = p->Indicator[static_cast<std::size_t>(indicator)];
+    if (!p || indicator < 0 || indicator >= static_cast<int>(p->Indicator.size())) return nullptr;
+    return p->Indicator[static_cast<std::size_t>(indicator)];
+}
+
+void Tutorials::PointAt(int indicator, Vec2 world, float rotation, float scale) {
+    Node* n = IndicatorNode(indicator);
     if (!n) return;
     n->SetWorldPosition(world);
+    n->localRotation = rotation;
+    n->localScale = {scale, scale};
     n->SetActive(true);
 }
 
@@ -326,6 +334,24 @@ void Tutorials::MarkPair() {
     if (Card* b = combine_2.get()) PointAt(2, b->node().WorldPosition());
 }
 
+void Tutorials::PointAtStoreOffer() {
+    // The offer nearest the store's middle that is still on show: a bought offer's place is
+    // empty until the next drawing.
+    GameEngine* ge = Match();
+    const Vec2 middle = Anchor(1);
+    const Node* nearest = nullptr;
+    if (ge)
+        for (const Node* offer : ge->PurchaseCards)
+            if (offer && offer->activeInHierarchy() &&
+                (!nearest || std::abs(offer->WorldPosition().x - middle.x) <
+                                 std::abs(nearest->WorldPosition().x - middle.x)))
+                nearest = offer;
+    if (nearest)
+        PointAt(0, {nearest->WorldPosition().x, middle.y});
+    else if (Node* n = IndicatorNode(0))
+        n->SetActive(false);
+}
+
 void Tutorials::MarkLowest() {
     sell_target = nullptr;
     GameEngine* ge = Match();
@@ -339,7 +365,8 @@ void Tutorials::MarkLowest() {
     for (Card* c : cards) {
         if (!Sellable(c)) continue;
         anySellable = true;
-        if (c == combine_1.get() || c == combine_2.get()) continue;
+        // A single card: a combined one (the pair just made) is what the next step builds on.
+        if (c == combine_1.get() || c == combine_2.get() || c->isHand) continue;
         if (c->number < 10 && (!lowest || c->number < lowest->number)) lowest = c;
     }
     if (lowest) {
@@ -390,7 +417,10 @@ void Tutorials::OnStoreCardBought() {
     int held = 0;
     for (const auto& ref : ge->state->grid_draw)
         if (Slot* s = ref.get(); s && s->card) ++held;
-    if (held == kStoreCardsToBuy) NextProgress();
+    if (held == kStoreCardsToBuy)
+        NextProgress();
+    else if (progress == kBuyStep)
+        PointAtStoreOffer();
 }
 
 void Tutorials::OnStoreClosed() {

@@ -68,6 +68,9 @@ public:
     static constexpr int kPlaceStep = 13;
     static constexpr int kWaitStep = 14;
     static constexpr int kBattleStep = 15;
+    static constexpr int kIncomeStep = 17;
+    static constexpr float kPointingLeft = -90.f;  // an indicator turned so its arrow points left
+    static constexpr float kBesideScale = 0.8f;    // an arrow beside the income box keeps on screen
     // Cards bought at the buying step, cards placed at the placing step.
     static constexpr int kStoreCardsToBuy = 4;
     static constexpr int kHandCardsToPlace = 2;
@@ -128,7 +131,11 @@ public:
 private:
     void ShowStep(int step, bool show);
     void Point(int indicator, int anchor);
-    void PointAt(int indicator, Vec2 world);
+    // Moves an indicator's arrow to point at `world`: from above, or turned by `rotation`
+    // degrees about that point, drawn at `scale`.
+    void PointAt(int indicator, Vec2 world, float rotation = 0.f, float scale = 1.f);
+    Node* IndicatorNode(int indicator) const;
+    void PointAtStoreOffer();
     void OpenPanel(int anchor);
     void OpenPanelAt(Vec2 world, Vec2 size);
     void JumpTo(int step);

@@ -412,7 +412,7 @@ void BuildTutorialAnchors(Node& camera, GameEngine& ge, UIManager& ui) {
         {ui.txt_gold ? &ui.txt_gold->node() : &camera, {}},        // 3 gold
         {ui.txt_level ? &ui.txt_level->node() : &camera, {}},      // 4 level
         {&camera, {-242.5f, kPlayerHandY}},                        // 5 open hand slots
-        {&under("StageStrip/Income"), {}},                         // 6 income
+        {&under("StageStrip/Income"), {40.f, -20.f}},              // 6 income (its middle figure)
         {&under("Slots/BattleArea"), {}},                          // 7 battle slots
         {ui.Combine_Button, {}},                                   // 8 combine button
         {&under("UnderPanel/CombinePanel/MergeCollider"), {}},     // 9 merge grid

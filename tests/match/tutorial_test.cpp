@@ -3,6 +3,9 @@
 // restrictions, clicks only after a step has appeared, the combination list, and the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "match/match_fixture.h"
@@ -46,6 +49,26 @@ protected:
         return cards;
     }
     Node& Step(int step) { return *tutorial().ProgressObject[static_cast<std::size_t>(step)]; }
+    // The world rectangle of an indicator's arrow at the current step.
+    Rect ArrowRect(int indicator) {
+        const Node& arrow = *Step(tutorial().progress).FindPath("Indicator_" + std::to_string(indicator) + "/Arrow");
+        return WorldRect(arrow, arrow.GetComponent<Sprite>()->size);
+    }
+    // Where the arrow's tip is: the middle of its edge nearest the point it was put at.
+    Vec2 ArrowTip(int indicator) {
+        const Node& n = *Step(tutorial().progress).FindPath("Indicator_" + std::to_string(indicator));
+        const Transform2D world = n.WorldTransform();
+        return world.Apply({0.f, 50.f - 28.f});
+    }
+    static Rect WorldRect(const Node& n, Vec2 size) {
+        const Transform2D world = n.WorldTransform();
+        const Vec2 a = world.Apply(size * -0.5f);
+        const Vec2 b = world.Apply(size * 0.5f);
+        return Rect{(a + b) * 0.5f, {std::fabs(b.x - a.x), std::fabs(b.y - a.y)}};
+    }
+    static bool Overlap(const Rect& a, const Rect& b) {
+        return a.Left() < b.Right() && b.Left() < a.Right() && a.Bottom() < b.Top() && b.Bottom() < a.Top();
+    }
     Vec2 GridPoint(float dx) {
         Node* grid = FindActive("MergeCollider");
         if (!grid) ADD_FAILURE() << "the merge grid is hidden";
@@ -180,6 +203,92 @@ TEST_F(TutorialTest, TheLowestLowCardIsMarkedForSale) {
     EXPECT_EQ(tutorial().progress, Tutorials::kSellStep);
     Click(cards[1]->node());
     EXPECT_EQ(tutorial().progress, 11);
+}
+
+TEST_F(TutorialTest, TheCardMarkedForSaleIsTheLowestSingleCard) {
+    // The pair combined a step before stands on the bench with the lowest number of all.
+    struct Case {
+        const char* what;
+        std::vector<int> singles;
+        int marked;  // index into singles; -1: none marked
+    };
+    const Case cases[] = {
+        {"low singles beside the pair", {9, 4, 12}, 1},
+        {"only high singles beside the pair", {12, 11}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Card* pair = NewPlayerCard({2, 2}, 0);
+        PutInSlot(*pair, DrawSlot(0), Placement::DrawSlot);
+        const std::vector<Card*> singles = Bench(c.singles);
+        ShowStep(Tutorials::kSellButtonStep);
+        ASSERT_TRUE(PressButton("Sell"));
+        ASSERT_EQ(tutorial().progress, Tutorials::kSellStep);
+        Card* expected = c.marked < 0 ? nullptr : singles[static_cast<std::size_t>(c.marked)];
+        EXPECT_EQ(tutorial().sell_target.get(), expected);
+        if (expected) {
+            EXPECT_LT((ArrowTip(0) - At(*expected)).Length(), 100.f);
+            // The panel keeps the pair out of reach.
+            Click(pair->node());
+            EXPECT_FALSE(pair->Gone());
+            EXPECT_EQ(tutorial().progress, Tutorials::kSellStep);
+        }
+    }
+}
+
+TEST_F(TutorialTest, TheBuyingStepPointsAtAnOfferStillOnShow) {
+    ShowStep(Tutorials::kBuyStep);
+    state().gold = 50;
+    auto offerUnderArrow = [&]() -> Node* {
+        for (Node* offer : ge().PurchaseCards)
+            if (std::fabs(offer->WorldPosition().x - ArrowTip(0).x) < 1.f) return offer;
+        return nullptr;
+    };
+    // Three purchases, each of the offer pointed at: the arrow moves on to one still shown.
+    for (int bought = 0; bought < 3; ++bought) {
+        SCOPED_TRACE(bought);
+        Node* offer = offerUnderArrow();
+        ASSERT_NE(offer, nullptr);
+        ASSERT_TRUE(offer->activeSelf()) << "the arrow points at an emptied place";
+        Click(*offer);
+        ASSERT_FALSE(offer->activeSelf());
+        ASSERT_EQ(tutorial().progress, Tutorials::kBuyStep);
+    }
+    Node* offer = offerUnderArrow();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_TRUE(offer->activeSelf());
+}
+
+TEST_F(TutorialTest, TheIncomeStepPointsAtTheIncomeBox) {
+    ShowStep(Tutorials::kIncomeStep);
+    // The income box: its six labels' boxes together.
+    const Node& income = *engine.Find("Income");
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    for (const auto& child : income.children()) {
+        const Label* l = child->GetComponent<Label>();
+        if (!l) continue;  // the anchor
+        const Rect r = WorldRect(*child, l->size);
+        left = std::min(left, r.Left());
+        right = std::max(right, r.Right());
+        bottom = std::min(bottom, r.Bottom());
+        top = std::max(top, r.Top());
+    }
+    const Rect box{{(left + right) / 2.f, (bottom + top) / 2.f}, {right - left, top - bottom}};
+    const Vec2 tip = ArrowTip(0);
+    EXPECT_TRUE(tip.x > box.Left() && tip.x < box.Right() + 20.f && tip.y > box.Bottom() && tip.y < box.Top())
+        << tip.x << "," << tip.y;
+    // Its arrows cover neither the stage wins above it nor a hand slot, and stay on screen.
+    std::vector<Rect> keepClear{WorldRect(ui().txt_Player_2_BattleStatus->node(), {60.f, 30.f})};
+    for (const auto& slot : state().hand_player) keepClear.push_back(WorldRect(slot->node(), slot->node().collider->size));
+    for (int i = 0; i < 3; ++i) {
+        if (!Step(Tutorials::kIncomeStep).FindPath("Indicator_" + std::to_string(i))->activeSelf()) continue;
+        SCOPED_TRACE(i);
+        const Rect arrow = ArrowRect(i);
+        for (const Rect& r : keepClear) EXPECT_FALSE(Overlap(arrow, r));
+        EXPECT_LE(arrow.Right(), Engine::kCanvasWidth / 2.f);
+    }
 }
 
 TEST_F(TutorialTest, HandSlotsOpenAtThePlacingStepAndOneCardIsEnoughWhenItIsTheLast) {

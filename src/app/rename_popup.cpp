@@ -65,6 +65,8 @@ bool RenamePopup::CloseRename() {
     }
     PlayerData* p = context.profile.get();
     if (!p) return false;
+    // The name given up is never an opponent's (saved with the profile below).
+    if (rules::CleanPlayerName(p->AccountName) != name) RememberFormerName(context, p->AccountName);
     p->AccountName = name;
     SetText(txt_Name, EscapeMarkup(name));
     RegisterName(context);

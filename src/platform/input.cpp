@@ -145,6 +145,8 @@ bool Input::ClickAtCentre(const std::vector<Node*>& roots, Node& target) {
 
 void Input::Dispatch(const std::vector<Node*>& roots) {
     shortcutKeys_.clear();
+    backPresses_ = backPressesQueued_;
+    backPressesQueued_ = 0;
     for (std::size_t i = 0; i < queue_.size(); ++i) {
         const Event e = queue_[i];
         switch (e.kind) {

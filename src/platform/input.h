@@ -39,7 +39,12 @@ public:
     // it left the window, or a finger took over.
     void MouseAt(Vec2 canvasPos);
     void MouseGone();
-    void SetBackKey(bool held) { backHeld_ = held; }
+    // The back key went down (true) or up. Each press counts, however short: a press and
+    // release between two frames still reaches the next frame's BackKeyPresses.
+    void SetBackKey(bool held) {
+        if (held && !backHeld_) ++backPressesQueued_;
+        backHeld_ = held;
+    }
     // Text typed into the focused field (UTF-8), as a keyboard or an input method
     // commits it; ignored when no field is focused.
     void TypeText(std::string_view utf8);
@@ -55,6 +60,9 @@ public:
     Vec2 PointerPosition() const { return pointer_; }
     bool PointerHeld() const { return held_; }
     bool BackKeyHeld() const { return backHeld_; }
+    // New presses of the back key delivered in this frame's dispatch (a held key that the
+    // system repeats counts once).
+    int BackKeyPresses() const { return backPresses_; }
     // Where the mouse rests; none without a mouse over the window.
     std::optional<Vec2> MousePosition() const { return mouse_; }
     // The object the current press started on (null if none or destroyed).
@@ -110,6 +118,8 @@ private:
     bool held_ = false;
     bool dragged_ = false;
     bool backHeld_ = false;
+    int backPressesQueued_ = 0;
+    int backPresses_ = 0;
 };
 
 }  // namespace hd

@@ -188,13 +188,12 @@ void AppContext::ShowNotice(const std::string& text) {
 
 void AppContext::HandleBackKey() {
     if (!engine()) return;
+    // Every press of this frame counts, so a tap shorter than a frame is never lost.
+    for (int press = engine()->input().BackKeyPresses(); press > 0; --press) HandleBackPress();
+}
+
+void AppContext::HandleBackPress() {
     if (!profile || !profile->bCompleteTutorial) return;
-    if (!engine()->input().BackKeyHeld()) {
-        backKeyHeld_ = false;
-        return;
-    }
-    if (backKeyHeld_) return;
-    backKeyHeld_ = true;
     // Drop popups destroyed with their scene.
     std::erase_if(openPopups, [](const WeakRef<Node>& r) { return !r; });
     if (!openPopups.empty()) {

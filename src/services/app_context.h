@@ -190,9 +190,9 @@ public:
         noticePool.clear();
         keptFromBackKey_.clear();
     }
-    // Per frame: a new press of the back key closes the newest popup (except the result
-    // screen and popups opened with BackKey::KeepsOpen) or, in a match, opens the exit
-    // popup. Only after the tutorial.
+    // Per frame: each press of the back key in this frame closes the newest popup (except
+    // the result screen and popups opened with BackKey::KeepsOpen) or, in a match, opens
+    // the exit popup. Only after the tutorial.
     void HandleBackKey();
 
 private:
@@ -205,7 +205,7 @@ private:
 
     Template noticeTemplate_;  // loaded on first use
     std::vector<WeakRef<Node>> keptFromBackKey_;  // open popups the back key leaves open
-    bool backKeyHeld_ = false;
+    void HandleBackPress();
 };
 
 }  // namespace hd

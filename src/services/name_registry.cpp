@@ -9,6 +9,7 @@
 #include "platform/cloud/cloud_client.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/settings_store.h"
 #include "profile/player_data.h"
 #include "rules/player_name.h"
 #include "services/app_context.h"
@@ -72,6 +73,15 @@ std::vector<std::string> AddName(std::optional<json>& node, const std::string& n
     return list;
 }
 
+std::vector<std::string> OpponentNames(std::vector<std::string> list, const std::vector<std::string>& own) {
+    std::vector<std::string> cleanOwn;
+    for (const std::string& n : own) cleanOwn.push_back(rules::CleanPlayerName(n));
+    std::erase_if(list, [&](const std::string& n) {
+        return std::find(cleanOwn.begin(), cleanOwn.end(), rules::CleanPlayerName(n)) != cleanOwn.end();
+    });
+    return list;
+}
+
 }  // namespace hd::names
 
 namespace hd {
@@ -87,11 +97,35 @@ struct Registration {
 
 }  // namespace
 
+using nlohmann::json;
+
+std::vector<std::string> FormerNames(const AppContext& context) {
+    const SettingsStore* store = context.settings();
+    if (!store) return {};
+    // Stored by this program, but read as outside input all the same.
+    std::vector<std::string> problems;
+    const json stored = json::parse(store->GetString(names::kFormerNamesKey), nullptr, false);
+    return names::ReadNameList(json{{"Names", stored.is_array() ? stored : json::array()}}, problems);
+}
+
+void RememberFormerName(AppContext& context, const std::string& name) {
+    SettingsStore* store = context.settings();
+    const std::string clean = rules::CleanPlayerName(name);
+    if (!store || clean.empty()) return;
+    std::vector<std::string> former = FormerNames(context);
+    std::erase(former, clean);
+    former.push_back(clean);
+    if (former.size() > names::kMaxNames) former.erase(former.begin());
+    store->SetString(names::kFormerNamesKey, json(former).dump());
+}
+
 void RegisterName(AppContext& context) {
     cloud::CloudClient* client = context.cloud.get();
     if (!client || !context.profile) return;
     const std::string name = rules::CleanPlayerName(context.profile->AccountName);
     if (name.empty()) return;
+    std::vector<std::string> own = FormerNames(context);
+    own.push_back(name);
     auto registration = std::make_shared<Registration>();
     client->Transact(
         names::kNamesPath,
@@ -100,7 +134,7 @@ void RegisterName(AppContext& context) {
             registration->names = names::AddName(node, name, registration->problems);
             return true;
         },
-        [&context, registration](cloud::TransactionReport report) {
+        [&context, registration, own = std::move(own)](cloud::TransactionReport report) {
             Engine* engine = context.engine();
             for (const std::string& p : registration->problems)
                 if (engine) engine->log().Write(std::string(names::kNamesPath) + ": " + p);
@@ -108,7 +142,7 @@ void RegisterName(AppContext& context) {
                 if (engine) engine->log().Write("name not registered: " + report.error);
                 return;
             }
-            context.texts.enemyNames = std::move(registration->names);
+            context.texts.enemyNames = names::OpponentNames(std::move(registration->names), own);
             if (engine) engine->log().Write("Name Registered");
         });
 }

@@ -1,5 +1,7 @@
 #include "services/sound_manager.h"
 
+#include <algorithm>
+
 #include "services/app_context.h"
 #include "services/sound_id.h"
 #include "platform/engine.h"
@@ -46,19 +48,32 @@ Sequence SoundManager::AutoSave() {
     }
 }
 
-void SoundManager::Update(float dt) {
-    if (!bOrigin || !AppContext::Of(engine()).profile) return;
-    // The free-gem wait counts down in 100-ns ticks, truncated to whole ticks.
-    if (AppContext::Of(engine()).profile->FreeGemCooltime > 0)
-        AppContext::Of(engine()).profile->FreeGemCooltime -= static_cast<std::int64_t>(dt * 10000000.f);
+void SoundManager::Update(float) {
+    PlayerData* p = AppContext::Of(engine()).profile.get();
+    if (!bOrigin || !p) return;
+    // Real time, whatever the battle speed makes of game time; 100-ns ticks, truncated.
+    const auto ticks = static_cast<std::int64_t>(engine().unscaledDeltaTime() * 10000000.f);
+    if (p->offlineTime != stamp_) {
+        stamp_ = p->offlineTime;
+        countedSinceStamp_ = 0;
+    }
+    countedSinceStamp_ += ticks;
+    if (p->FreeGemCooltime > 0) p->FreeGemCooltime = std::max<std::int64_t>(0, p->FreeGemCooltime - ticks);
 }
 
 void SoundManager::OnFocus(bool focused) {
-    if (!AppContext::Of(engine()).profile) return;
-    if (focused)
-        AppContext::Of(engine()).CreditOfflineTime();
-    else
-        AppContext::Of(engine()).profile->offlineTime = PlayerData::NowTicks();
+    PlayerData* p = AppContext::Of(engine()).profile.get();
+    if (!p) return;
+    const std::int64_t now = PlayerData::NowTicks();
+    if (!focused) {
+        p->offlineTime = now;
+        return;
+    }
+    // The frames that ran since the stamp (an unfocused window keeps running) counted
+    // their part already: only the rest of the time away is credited.
+    const std::int64_t counted = p->offlineTime == stamp_ ? countedSinceStamp_ : 0;
+    p->CreditOfflineTime(now - counted);
+    p->offlineTime = now;
 }
 
 void SoundManager::OnDestroy() {

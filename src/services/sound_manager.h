@@ -4,6 +4,7 @@
 // again) destroys itself. Its state lives in the application context.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/audio.h"
@@ -26,6 +27,13 @@ private:
     Sequence StartSound();
     Sequence AutoSave();
     void OnFocus(bool focused);
+
+    // The free-gem wait counts real time once: the frames count it as it passes, and
+    // regaining the focus credits only the part of the time away that no frame counted
+    // (a suspended process runs none). `stamp_` is the profile's offlineTime the count
+    // started from (a save or a focus loss stamps a new one).
+    std::int64_t stamp_ = 0;
+    std::int64_t countedSinceStamp_ = 0;
 };
 
 // Plays the button sound when its object is clicked.

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "profile/player_data.h"
 #include "rules/player_name.h"
 #include "services/app_context.h"
+#include "services/name_registry.h"
 #include "services/text_id.h"
 
 namespace hd {
@@ -176,6 +180,46 @@ TEST_F(RenamePopupTest, TheSettingsPageRenamesAPlayerWhoHasAName) {
     const Label* status = engine().sceneRoot().FindPath("Camera/Status/txt_AccountName")->GetComponent<Label>();
     ExpectShownLiterally(status->text(), "K[-]m", status->color);
     EXPECT_EQ(StoredName(), "K[-]m");
+}
+
+// The opponents never go by a name this profile had: neither the ones given up nor the
+// current one, though the shared list holds them all; nor after a restart.
+TEST_F(RenamePopupTest, OpponentsNeverGoByTheProfilesOwnNames) {
+    OpenLobby("[b]x[/b]");
+    ASSERT_NE(context().cloud, nullptr);
+    auto settle = [&] {
+        context().cloud->WaitForWorker();
+        Frames(2);
+    };
+    context().cloud->Transact(names::kNamesPath, [](std::optional<nlohmann::json>& node) {
+        node = nlohmann::json{{"Names", {"Lee", "[b]x[/b]", " Park "}}};
+        return true;
+    });
+    settle();
+    auto rename = [&](const std::string& name) {
+        OpenRenamePopup(popup());
+        popup().txt_writename->SetValue("");
+        TypeAndEnter(name);
+        settle();
+        ASSERT_EQ(context().profile->AccountName, name);
+    };
+    rename("Mina");
+    EXPECT_EQ(context().texts.enemyNames, (std::vector<std::string>{"Lee", "Park"}));
+    rename("Jun");
+    EXPECT_EQ(context().texts.enemyNames, (std::vector<std::string>{"Lee", "Park"}));
+
+    // The next start registers the name again and still leaves out the old ones.
+    Start();
+    FinishStartUp(*app);
+    settle();
+    EXPECT_EQ(context().texts.enemyNames, (std::vector<std::string>{"Lee", "Park"}));
+    // With only the player's own names listed, the opponent takes the fixed name.
+    context().texts.enemyNames.clear();
+    context().profile->bCompleteTutorial = true;
+    StartMatch(engine(), 0);
+    Frames(3);
+    ASSERT_NE(GameEngine::Running(engine()), nullptr);
+    EXPECT_EQ(GameEngine::Running(engine())->enemyName, context().Text(TextId::FallbackOpponentName));
 }
 
 TEST_F(RenamePopupTest, NamesShowLiterallyInTheLobbyTheMatchAndTheResult) {

@@ -37,6 +37,11 @@ protected:
     // One frame of the screen controller with the back key held or not.
     void Back(bool held) {
         engine.input().SetBackKey(held);
+        Frame();
+    }
+    // The input of one frame delivered, then the screen controller's back-key step.
+    void Frame() {
+        engine.input().Dispatch({});
         context.HandleBackKey();
     }
     std::string NoticeText(std::size_t i) const {
@@ -67,6 +72,31 @@ TEST_F(AppContextTest, HoldingBackClosesOnePopupAtATime) {
     Back(true);
     EXPECT_FALSE(a.activeSelf());
     EXPECT_TRUE(context.openPopups.empty());
+}
+
+TEST_F(AppContextTest, TapsShorterThanAFrameCountEachAndRepeatsDoNot) {
+    context.mode = AppContext::Mode::Game;  // a press left over would open the exit popup
+    Node& a = Popup("A");
+    Node& b = Popup("B");
+    Node& c = Popup("C");
+    // Pressed and released between two frames: the next frame still sees the press.
+    engine.input().SetBackKey(true);
+    engine.input().SetBackKey(false);
+    Frame();
+    EXPECT_FALSE(c.activeSelf());
+    EXPECT_TRUE(b.activeSelf());
+    // Two taps before one frame close two popups; a key the system repeats counts once.
+    for (int tap = 0; tap < 2; ++tap) {
+        engine.input().SetBackKey(true);
+        engine.input().SetBackKey(true);
+        engine.input().SetBackKey(false);
+    }
+    Frame();
+    EXPECT_FALSE(b.activeSelf());
+    EXPECT_FALSE(a.activeSelf());
+    EXPECT_TRUE(context.openPopups.empty());
+    Frame();  // a press is delivered in one frame only
+    EXPECT_EQ(exitPopups, 0);
 }
 
 TEST_F(AppContextTest, BackNeverClosesTheResultScreen) {

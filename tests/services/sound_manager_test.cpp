@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +12,7 @@
 #include "platform/engine.h"
 #include "services/sound_id.h"
 #include "services/sound_manager.h"
+#include "profile/player_data.h"
 
 namespace hd {
 namespace {
@@ -112,6 +114,51 @@ TEST_F(SoundManagerTest, ReloadingTheSceneKeepsOnePlayerAndOneAutoSave) {
         if (c->GetComponent<SoundManager>()) ++players;
     EXPECT_EQ(players, 1);
     EXPECT_EQ(engine.sceneRoot().Find("SoundManager"), nullptr);
+}
+
+// The free-gem wait is real time, counted once: the battle speed does not hurry it, and
+// the time away from a window that kept running is not credited a second time.
+TEST_F(SoundManagerTest, TheFreeGemWaitCountsRealTimeOnce) {
+    constexpr std::int64_t kSecond = PlayerData::kTicksPerSecond;
+    context.SetProfile(std::make_unique<PlayerData>());
+    PlayerData& p = *context.profile;
+    p.FreeGemCooltime = 600 * kSecond;
+    p.offlineTime = PlayerData::NowTicks();
+    Frames(1);
+    const std::int64_t start = p.FreeGemCooltime;
+    auto drained = [&] { return start - p.FreeGemCooltime; };
+    auto near = [&](std::int64_t want) { return std::abs(drained() - want) < kSecond / 10; };
+
+    engine.timeScale = 4.f;  // a battle at 4x
+    Frames(60);
+    EXPECT_TRUE(near(kSecond)) << drained();
+    engine.timeScale = 1.f;
+
+    // Ten seconds away while the window keeps running its frames: the frames count them.
+    engine.SetFocus(false);
+    p.offlineTime -= 10 * kSecond;  // as if the focus went ten seconds ago
+    Frames(600);
+    engine.SetFocus(true);
+    EXPECT_TRUE(near(11 * kSecond)) << drained();
+
+    // Away with no frames at all (the process was stopped): the wall clock credits it.
+    engine.SetFocus(false);
+    p.offlineTime -= 20 * kSecond;
+    engine.SetFocus(true);
+    EXPECT_TRUE(near(31 * kSecond)) << drained();
+
+    // A save while away stamps the time anew: what the frames counted before it is not
+    // taken off the time after it.
+    engine.SetFocus(false);
+    p.offlineTime -= 5 * kSecond;
+    Frames(300);
+    p.offlineTime = PlayerData::NowTicks() - 5 * kSecond;  // saved, then five seconds unframed
+    engine.SetFocus(true);
+    EXPECT_TRUE(near(41 * kSecond)) << drained();
+
+    p.FreeGemCooltime = kSecond / 2;
+    Frames(60);
+    EXPECT_EQ(p.FreeGemCooltime, 0);  // the wait ends at zero
 }
 
 // Only sound files count: a stray copy or note in the folder does not shift the indices.

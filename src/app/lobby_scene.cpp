@@ -95,19 +95,19 @@ void AddTooltip(Label& label, TooltipId id) {
 
 std::optional<TabBarLayout> MenuLayout(std::string_view name) {
     TabBarLayout l;
+    // The tabs keep their places whichever is selected, so a tab is where it was tapped
+    // last time; the selected one is marked by its face, caption and risen icon.
+    l.x = {-LobbyManager::kTabWidth, 0.f, LobbyManager::kTabWidth};
     if (name == "btn_Menu") {
         l.selected = 1;
-        l.x = {-200.f, 0.f, 200.f};
         l.iconY = {80.f, 100.f, 80.f};
     } else if (name == "btn_Shop" || name == "btn_Gold" || name == "btn_Cash") {
         l.selected = 0;
-        l.x = {-160.f, 40.f, 200.f};
         l.iconY = {100.f, 80.f, 80.f};
         if (name == "btn_Gold") l.shopScroll = std::array<float, 2>{1226.f, -1186.f};
         if (name == "btn_Cash") l.shopScroll = std::array<float, 2>{350.f, -310.f};
     } else if (name == "btn_Setting") {
         l.selected = 2;
-        l.x = {-200.f, -40.f, 160.f};
         l.iconY = {80.f, 80.f, 100.f};
     } else {
         return std::nullopt;
@@ -291,13 +291,10 @@ void LobbyManager::SetMenuButton(std::string_view name) {
         const bool selected = static_cast<int>(i) == layout->selected;
         if (Node* tab = MainButtons[i]) {
             tab->localPosition.x = layout->x[i];
-            const float width = selected ? kSelectedTabWidth : kTabWidth;
             if (auto* s = tab->GetComponent<Sprite>()) {
                 s->SetSprite(selected ? "Menu_Panel_Select" : "Menu_Under");
-                s->size.x = width;
                 s->color = selected ? kSelectedTab : kTab;
             }
-            if (tab->collider) tab->collider->size.x = width;
         }
         if (Menu_Text[i]) Menu_Text[i]->node().SetActive(selected);
         Node* icon = Menu_Image[i];
@@ -312,13 +309,26 @@ void LobbyManager::SetMenuButton(std::string_view name) {
             tween->SetEnabled(selected);
         }
     }
-    (void)layout->shopScroll;  // the shop list's sections come with the shop page
+    // The shop page shows all its sections at once: the one a counter's button names
+    // (the gold rows or the gems) is pointed out instead of scrolled to.
+    if (layout->shopScroll && Shop) {
+        Node* title = Shop->FindPath(name == "btn_Gold" ? "ShopList_Panel/txt_GoldTitle" : "ShopList_Panel/txt_GemTitle");
+        if (auto* pop = title ? title->GetComponent<TweenScale>() : nullptr) {
+            pop->ResetToBeginning();
+            pop->SetEnabled(true);
+        }
+    }
 }
 
 void LobbyManager::CheckUpgradeAlarm() {
     const bool due = AppContext::Of(engine()).profile && AppContext::Of(engine()).profile->hplevel < AppContext::Of(engine()).profile->level;
     Show(Shop_Alarm, due);
     Show(Upgrade_Alarm, due);
+}
+
+bool LobbyManager::AnyPopupOpen() const {
+    const auto& open = AppContext::Of(engine()).openPopups;
+    return std::any_of(open.begin(), open.end(), [](const WeakRef<Node>& r) { return r && r->activeInHierarchy(); });
 }
 
 void LobbyManager::ShowPage(Page page) {
@@ -351,6 +361,16 @@ void LobbyManager::Update(float) {
     } else if (dragX_) {
         dragX_.reset();
         if (StartList_Scroll) ScrollTo(std::round(1.f - StartList_Scroll->localPosition.x / kCellWidth));
+    }
+
+    // The mouse wheel and the arrow keys move the list a channel at a time, while the
+    // main page shows with nothing over it.
+    float steps = input.WheelSteps();
+    for (ArrowKey key : input.ArrowKeys()) steps += key == ArrowKey::Left || key == ArrowKey::Up ? -1.f : 1.f;
+    if (steps != 0.f && !dragX_ && !bSearchingGame && StartList_Scroll && Main && Main->activeInHierarchy() &&
+        !AnyPopupOpen()) {
+        const float resting = std::round(1.f - StartList_Scroll->localPosition.x / kCellWidth);
+        ScrollTo(std::clamp(resting + std::round(steps), 0.f, static_cast<float>(kChannels - 1)));
     }
 
     for (Node* b : StartButtons) {
@@ -446,13 +466,19 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     AddSprite(status, "GoldIcon", "Coin", {-290.f, -80.f}, {44.f, 44.f}, 3);
     lobby.img_Gold_Position = &status.AddChild("img_Gold_Position");
     lobby.img_Gold_Position->localPosition = {-290.f, -80.f};
-    lobby.txt_Gold = &AddLabel(status, "txt_Gold", "", {-150.f, -80.f}, 28, 4, kGold);
-    lobby.txt_Gold->size = {230.f, 40.f};
+    lobby.txt_Gold = &AddLabel(status, "txt_Gold", "", {-160.f, -80.f}, 28, 4, kGold);
+    lobby.txt_Gold->size = {200.f, 40.f};
     AddSprite(status, "GemIcon", "Gem", {60.f, -80.f}, {44.f, 44.f}, 3);
     lobby.img_Gem_Position = &status.AddChild("img_Gem_Position");
     lobby.img_Gem_Position->localPosition = {60.f, -80.f};
-    lobby.txt_Gem = &AddLabel(status, "txt_Gem", "", {200.f, -80.f}, 28, 4, Color::FromRgb24(0x8FD8FF));
-    lobby.txt_Gem->size = {230.f, 40.f};
+    lobby.txt_Gem = &AddLabel(status, "txt_Gem", "", {190.f, -80.f}, 28, 4, Color::FromRgb24(0x8FD8FF));
+    lobby.txt_Gem->size = {200.f, 40.f};
+    // Beside each counter a button to the shop's section where more is had.
+    for (const auto& [name, x] : {std::pair{"btn_Gold", -30.f}, std::pair{"btn_Cash", 320.f}}) {
+        Node& more = AddButton(status, name, "btn_Green", "+", {x, -80.f}, {44.f, 44.f}, 5);
+        more.GetComponentInChildren<Label>()->fontSize = 34;
+        more.AddComponent<LobbyButtons>();
+    }
     AddTooltip(*lobby.txt_Gold, TooltipId::LobbyGold);
     AddTooltip(*lobby.txt_Gem, TooltipId::LobbyGems);
     AddTooltip(*lobby.txt_Rank, TooltipId::LobbyRank);
@@ -461,7 +487,7 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     AddTooltip(*lobby.txt_AccountEXP, TooltipId::LobbyExperience);
     // Free gold for testing, only in developer mode: players never get it.
     if (AppContext::Of(engine).developerMode)
-        AddButton(status, "AddMoney", "btn_Green", "+", {0.f, -80.f}, {56.f, 44.f}, 5).AddComponent<LobbyButtons>();
+        AddButton(status, "AddMoney", "btn_Green", "$", {315.f, -20.f}, {56.f, 44.f}, 5).AddComponent<LobbyButtons>();
     lobby.txt_OpponentRank = &AddLabel(camera, "txt_OpponentRank", "", {0.f, 335.f}, 30, 6, kGold);
     lobby.txt_OpponentRank->outline = true;
 

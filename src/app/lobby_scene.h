@@ -47,8 +47,7 @@ class LobbyManager : public Behaviour {
 public:
     static constexpr int kChannels = 12;
     static constexpr float kCellWidth = 300.f;  // channel list cell
-    static constexpr float kTabWidth = 160.f;
-    static constexpr float kSelectedTabWidth = 240.f;
+    static constexpr float kTabWidth = 240.f;  // three tabs fill the canvas's width
 
     enum class Page { Shop, Main, Setting };
 
@@ -126,6 +125,9 @@ public:
     void ScrollTo(float channel);
 
 private:
+    // A popup of the lobby shows (the rename popup, the status, the leaderboard, …).
+    bool AnyPopupOpen() const;
+
     Page page_ = Page::Main;
     // Dragging the list: the pointer's x at the last frame of the drag.
     std::optional<float> dragX_;

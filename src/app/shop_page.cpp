@@ -6,6 +6,7 @@
 #include "app/coin_flight.h"
 #include "app/lobby_scene.h"
 #include "match_ui/ui_builders.h"
+#include "platform/tween.h"
 #include "profile/player_data.h"
 #include "rules/channel_tables.h"
 #include "rules/shop.h"
@@ -226,6 +227,11 @@ void BuildShopPage(Engine& engine, Node& camera, Node& shop, LobbyManager& lobby
         l.outline = true;
         l.size = {320.f, 44.f};
         l.shrinkToFit = true;
+        // Pops when a counter's button in the lobby's header opens the shop at it.
+        auto& pop = l.node().AddComponent<TweenScale>();
+        pop.from = {1.4f, 1.4f};
+        pop.duration = 0.45f;
+        pop.SetEnabled(false);
         lobby.pageTitles.push_back(&l);
         lobby.pageTitleTexts.push_back(text);
     };

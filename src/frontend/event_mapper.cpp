@@ -31,6 +31,14 @@ bool EventMapper::Handle(const SDL_Event& e, Engine& engine, const Viewport& vp,
                 input.PointerMove(mouse(e.motion.x, e.motion.y));
             }
             break;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            // Down and right go toward a list's end.
+            const int flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            const int steps = flip * (e.wheel.x - e.wheel.y);
+            if (steps != 0) input.TurnWheel(static_cast<float>(steps));
+            break;
+        }
         case SDL_FINGERDOWN:
             input.MouseGone();  // a touch screen: nothing hovers
             if (!finger_) {
@@ -58,6 +66,16 @@ bool EventMapper::Handle(const SDL_Event& e, Engine& engine, const Viewport& vp,
                 if (key >= SDLK_a && key <= SDLK_z) input.PressShortcutKey(static_cast<char>('a' + (key - SDLK_a)));
                 if (key >= SDLK_0 && key <= SDLK_9) input.PressShortcutKey(static_cast<char>('0' + (key - SDLK_0)));
                 if (key >= SDLK_KP_1 && key <= SDLK_KP_9) input.PressShortcutKey(static_cast<char>('1' + (key - SDLK_KP_1)));
+            }
+            // Arrow keys repeat while held, moving on through a list.
+            if (e.type == SDL_KEYDOWN && !input.TextInputWanted()) {
+                switch (e.key.keysym.sym) {
+                    case SDLK_LEFT: input.PressArrowKey(ArrowKey::Left); break;
+                    case SDLK_RIGHT: input.PressArrowKey(ArrowKey::Right); break;
+                    case SDLK_UP: input.PressArrowKey(ArrowKey::Up); break;
+                    case SDLK_DOWN: input.PressArrowKey(ArrowKey::Down); break;
+                    default: break;
+                }
             }
             if (e.type == SDL_KEYDOWN && input.TextInputWanted()) {
                 const SDL_Keycode key = e.key.keysym.sym;

@@ -135,6 +135,18 @@ void Input::PressShortcutKey(char key) {
     if (known) queue_.push_back(Event{Kind::Shortcut, pointer_, {}, EditKey::Enter, key});
 }
 
+void Input::PressArrowKey(ArrowKey key) {
+    Event e{Kind::Arrow, pointer_, {}};
+    e.arrow = key;
+    queue_.push_back(std::move(e));
+}
+
+void Input::TurnWheel(float steps) {
+    Event e{Kind::Wheel, pointer_, {}};
+    e.wheel = steps;
+    queue_.push_back(std::move(e));
+}
+
 bool Input::ClickAtCentre(const std::vector<Node*>& roots, Node& target) {
     if (held_ || !target.activeInHierarchy() || target.pendingDestroy()) return false;
     HitTest(roots, target.WorldPosition(), hits_);
@@ -145,6 +157,8 @@ bool Input::ClickAtCentre(const std::vector<Node*>& roots, Node& target) {
 
 void Input::Dispatch(const std::vector<Node*>& roots) {
     shortcutKeys_.clear();
+    arrowKeys_.clear();
+    wheelSteps_ = 0.f;
     backPresses_ = backPressesQueued_;
     backPressesQueued_ = 0;
     for (std::size_t i = 0; i < queue_.size(); ++i) {
@@ -152,6 +166,12 @@ void Input::Dispatch(const std::vector<Node*>& roots) {
         switch (e.kind) {
         case Kind::Shortcut:
             if (!FocusedField()) shortcutKeys_.push_back(e.shortcut);
+            continue;
+        case Kind::Arrow:
+            if (!FocusedField()) arrowKeys_.push_back(e.arrow);
+            continue;
+        case Kind::Wheel:
+            wheelSteps_ += e.wheel;
             continue;
         case Kind::Text:
         case Kind::Composition:

@@ -25,6 +25,8 @@ class InputField;
 
 // Keys that edit the focused field's text.
 enum class EditKey : std::uint8_t { Backspace, Enter };
+// The arrow keys, which move through lists.
+enum class ArrowKey : std::uint8_t { Left, Right, Up, Down };
 
 class Input {
 public:
@@ -55,6 +57,12 @@ public:
     // A key pressed for a shortcut: ' ', 'a' to 'z' or '0' to '9'. While a field has the
     // focus it swallows the key (the key's letter reaches the field as typed text).
     void PressShortcutKey(char key);
+    // An arrow key pressed (or repeated by the system while held); swallowed like a
+    // shortcut key while a field has the focus.
+    void PressArrowKey(ArrowKey key);
+    // The mouse wheel turned by `steps` notches: positive toward the end of a list (down,
+    // or right), negative toward its start.
+    void TurnWheel(float steps);
 
     // ---- state read by game code -----------------------------------------------------
     Vec2 PointerPosition() const { return pointer_; }
@@ -70,6 +78,10 @@ public:
     bool Dragging() const { return dragged_; }
     // The shortcut keys delivered in this frame's dispatch, in order.
     const std::vector<char>& ShortcutKeys() const { return shortcutKeys_; }
+    // The arrow keys delivered in this frame's dispatch, in order.
+    const std::vector<ArrowKey>& ArrowKeys() const { return arrowKeys_; }
+    // The wheel's notches delivered in this frame's dispatch, summed.
+    float WheelSteps() const { return wheelSteps_; }
 
     // ---- text input ------------------------------------------------------------------
     // The field typed text goes to; null when none is focused or it is hidden or gone.
@@ -97,19 +109,23 @@ public:
     bool ClickAtCentre(const std::vector<Node*>& roots, Node& target);
 
 private:
-    enum class Kind : std::uint8_t { Down, Up, Move, Text, Composition, Key, Shortcut, Mouse, MouseGone };
+    enum class Kind : std::uint8_t { Down, Up, Move, Text, Composition, Key, Shortcut, Arrow, Wheel, Mouse, MouseGone };
     struct Event {
         Kind kind;
         Vec2 pos;
         std::string text;  // Text, Composition
         EditKey key = EditKey::Enter;
         char shortcut = 0;
+        ArrowKey arrow = ArrowKey::Left;
+        float wheel = 0.f;
     };
     void DeliverText(const Event& e);
 
     std::vector<Event> queue_;
     std::vector<Node*> hits_;
     std::vector<char> shortcutKeys_;
+    std::vector<ArrowKey> arrowKeys_;
+    float wheelSteps_ = 0.f;
     Vec2 pointer_;
     Vec2 pressPos_;
     std::optional<Vec2> mouse_;

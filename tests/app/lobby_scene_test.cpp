@@ -237,13 +237,12 @@ TEST_F(LobbySceneTest, TabBarFollowsThePage) {
         const char* button;
         LobbyManager::Page page;
         int selected;
-        float x[3];
         float iconY[3];  // after the selected icon has risen
     };
     const Case cases[] = {
-        {"btn_Shop", LobbyManager::Page::Shop, 0, {-160.f, 40.f, 200.f}, {100.f, 80.f, 80.f}},
-        {"btn_Setting", LobbyManager::Page::Setting, 2, {-200.f, -40.f, 160.f}, {80.f, 80.f, 100.f}},
-        {"btn_Menu", LobbyManager::Page::Main, 1, {-200.f, 0.f, 200.f}, {80.f, 100.f, 80.f}},
+        {"btn_Shop", LobbyManager::Page::Shop, 0, {100.f, 80.f, 80.f}},
+        {"btn_Setting", LobbyManager::Page::Setting, 2, {80.f, 80.f, 100.f}},
+        {"btn_Menu", LobbyManager::Page::Main, 1, {80.f, 100.f, 80.f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -253,8 +252,7 @@ TEST_F(LobbySceneTest, TabBarFollowsThePage) {
         for (std::size_t i = 0; i < 3; ++i) {
             const Node& tab = *l.MainButtons[i];
             const bool selected = static_cast<int>(i) == c.selected;
-            EXPECT_FLOAT_EQ(tab.localPosition.x, c.x[i]) << i;
-            EXPECT_FLOAT_EQ(tab.GetComponent<Sprite>()->size.x, selected ? 240.f : 160.f) << i;
+            EXPECT_EQ(tab.GetComponent<Sprite>()->spriteName(), selected ? "Menu_Panel_Select" : "Menu_Under") << i;
             EXPECT_EQ(l.Menu_Text[i]->node().activeSelf(), selected) << i;
             EXPECT_NEAR(l.Menu_Image[i]->localPosition.y, c.iconY[i], 1e-3f) << i;
         }
@@ -262,6 +260,96 @@ TEST_F(LobbySceneTest, TabBarFollowsThePage) {
     EXPECT_EQ(l.Menu_Text[1]->text(), "Main");
     // Back on the main page the list rests on the richest open channel again.
     EXPECT_FLOAT_EQ(l.StartList_Scroll->localPosition.x, LobbyManager::kCellWidth);
+}
+
+// The tabs keep their places whichever page shows: a tap where a tab was always reaches
+// that tab, across its whole width, and the three fill the bar without overlapping.
+TEST_F(LobbySceneTest, TabsKeepTheirPlacesSoATapLandsWhereItDidBefore) {
+    OpenLobby();
+    LobbyManager& l = lobby();
+    const LobbyManager::Page pageOf[3] = {LobbyManager::Page::Shop, LobbyManager::Page::Main, LobbyManager::Page::Setting};
+    std::vector<Vec2> places;
+    for (Node* tab : l.MainButtons) places.push_back(tab->WorldPosition());
+    const float halfWidth = LobbyManager::kTabWidth * 0.5f * l.MainButtons[0]->WorldTransform().scale.x;
+    for (int from = 0; from < 3; ++from) {
+        for (int to = 0; to < 3; ++to) {
+            for (float offset : {-0.9f, 0.f, 0.9f}) {
+                SCOPED_TRACE(testing::Message() << "from tab " << from << " to tab " << to << " at " << offset);
+                Tap(places[static_cast<std::size_t>(from)]);
+                Frames(2);
+                ASSERT_EQ(l.page(), pageOf[from]);
+                Tap(places[static_cast<std::size_t>(to)] + Vec2{offset * halfWidth, 0.f});
+                Frames(2);
+                EXPECT_EQ(l.page(), pageOf[to]);
+            }
+        }
+    }
+}
+
+// The gold and gem counters' buttons open the shop and point out their section; on the
+// shop page already they do nothing.
+TEST_F(LobbySceneTest, TheCountersButtonsOpenTheShopAtTheirSection) {
+    OpenLobby();
+    LobbyManager& l = lobby();
+    for (const auto& [button, title] : {std::pair{"btn_Gold", "txt_GoldTitle"}, std::pair{"btn_Cash", "txt_GemTitle"}}) {
+        SCOPED_TRACE(button);
+        Tap(Find("Camera/MainButtons/btn_Menu"));
+        Frames(2);
+        ASSERT_EQ(l.page(), LobbyManager::Page::Main);
+        Node& section = Find(std::string("Camera/Main_Panel/Shop/ShopList_Panel/") + title);
+        Tap(Find(std::string("Camera/StatusPanel/") + button));
+        Frames(1);
+        EXPECT_EQ(l.page(), LobbyManager::Page::Shop);
+        EXPECT_EQ(l.MainButtons[0]->GetComponent<Sprite>()->spriteName(), "Menu_Panel_Select");
+        EXPECT_GT(section.localScale.x, 1.1f);  // the section's title pops...
+        Frames(40);
+        EXPECT_FLOAT_EQ(section.localScale.x, 1.f);  // ...and settles
+        Tap(Find(std::string("Camera/StatusPanel/") + button));
+        Frames(1);
+        EXPECT_FLOAT_EQ(section.localScale.x, 1.f);
+    }
+}
+
+// The mouse wheel and the arrow keys move the channel list a channel at a time, within
+// its ends, and only while the main page shows with nothing over it.
+TEST_F(LobbySceneTest, TheWheelAndTheArrowKeysScrollTheChannels) {
+    OpenLobby();  // rests on channel 0
+    LobbyManager& l = lobby();
+    Input& in = engine().input();
+    auto centred = [&] {
+        for (int c = 0; c < LobbyManager::kChannels; ++c)
+            if (std::abs(l.StartButtons[static_cast<std::size_t>(c)]->WorldPosition().x) < 1e-3f) return c;
+        return -1;
+    };
+    ASSERT_EQ(centred(), 0);
+    in.TurnWheel(1.f);
+    Frames(1);
+    EXPECT_EQ(centred(), 1);
+    in.TurnWheel(3.f);
+    Frames(1);
+    EXPECT_EQ(centred(), 4);
+    in.PressArrowKey(ArrowKey::Left);
+    in.PressArrowKey(ArrowKey::Left);
+    Frames(1);
+    EXPECT_EQ(centred(), 2);
+    in.PressArrowKey(ArrowKey::Down);
+    Frames(1);
+    EXPECT_EQ(centred(), 3);
+    in.TurnWheel(-10.f);
+    Frames(1);
+    EXPECT_EQ(centred(), 0);
+    in.TurnWheel(40.f);
+    Frames(1);
+    EXPECT_EQ(centred(), 11);
+    EXPECT_FALSE(l.bSearchingGame);
+    // The shop page: the list stays.
+    Tap(Find("Camera/MainButtons/btn_Shop"));
+    Frames(2);
+    const float x = l.StartList_Scroll->localPosition.x;
+    in.TurnWheel(-1.f);
+    in.PressArrowKey(ArrowKey::Right);
+    Frames(1);
+    EXPECT_FLOAT_EQ(l.StartList_Scroll->localPosition.x, x);
 }
 
 TEST_F(LobbySceneTest, DraggingTheListMovesItWithoutChoosingAChannel) {

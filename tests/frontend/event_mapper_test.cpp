@@ -199,6 +199,40 @@ TEST_F(EventMapperTest, KeysAreShortcutsOnlyWhileNoFieldTakesTyping) {
     EXPECT_EQ(keys({SDLK_r}), "r");
 }
 
+// The wheel and the arrow keys, for lists: down and right go toward the end, a flipped
+// wheel the other way, and no arrow key reaches a list while a field takes typing.
+TEST_F(EventMapperTest, TheWheelAndTheArrowKeysMoveThroughLists) {
+    auto wheel = [&](int x, int y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.x = x;
+        e.wheel.y = y;
+        e.wheel.direction = direction;
+        Send(e);
+    };
+    wheel(0, -1);
+    wheel(0, -2);
+    wheel(1, 0);
+    engine.Frame(1.f / 60);
+    EXPECT_FLOAT_EQ(engine.input().WheelSteps(), 4.f);
+    wheel(0, -1, SDL_MOUSEWHEEL_FLIPPED);
+    engine.Frame(1.f / 60);
+    EXPECT_FLOAT_EQ(engine.input().WheelSteps(), -1.f);
+    engine.Frame(1.f / 60);
+    EXPECT_FLOAT_EQ(engine.input().WheelSteps(), 0.f);
+
+    for (SDL_Keycode sym : {SDLK_LEFT, SDLK_DOWN, SDLK_RIGHT, SDLK_UP, SDLK_a}) Key(SDL_KEYDOWN, sym);
+    engine.Frame(1.f / 60);
+    EXPECT_EQ(engine.input().ArrowKeys(),
+              (std::vector<ArrowKey>{ArrowKey::Left, ArrowKey::Down, ArrowKey::Right, ArrowKey::Up}));
+    Node& n = engine.sceneRoot().AddChild("Field");
+    n.collider = BoxCollider{{0.f, 0.f}, {400.f, 80.f}};
+    n.AddComponent<InputField>().Focus();
+    Key(SDL_KEYDOWN, SDLK_LEFT);
+    engine.Frame(1.f / 60);
+    EXPECT_TRUE(engine.input().ArrowKeys().empty());
+}
+
 TEST_F(EventMapperTest, TextInputIsOnExactlyWhileAFieldHasTheFocus) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     Node& n = engine.sceneRoot().AddChild("Field");

@@ -17,11 +17,10 @@ DataDirLock::DataDirLock(const std::filesystem::path& dir) {
         error_ = "cannot make the data directory " + dir.string() + ": " + ec.message();
         return;
     }
-    const std::filesystem::path file = dir / kFileName;
     // Close-on-exec: a program started from here must not keep the directory held.
-    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) {
-        error_ = "cannot open " + file.string() + ": " + std::strerror(errno);
+        error_ = "cannot open the data directory " + dir.string() + ": " + std::strerror(errno);
         return;
     }
     int rc;
@@ -39,7 +38,7 @@ DataDirLock::DataDirLock(const std::filesystem::path& dir) {
         state_ = State::InUse;
         error_ = "the profile in " + dir.string() + " is in use by another copy of Hand Duel";
     } else {
-        error_ = "cannot lock " + file.string() + ": " + std::strerror(err);
+        error_ = "cannot lock the data directory " + dir.string() + ": " + std::strerror(err);
     }
 }
 

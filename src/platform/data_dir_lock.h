@@ -2,9 +2,11 @@
 // the game never load and save one profile side by side (the last to save would win and
 // the other's results would be lost).
 //
-// The hold is an flock() on the file "handduel.lock" in the directory: released when the
-// object goes, and by the system when the process ends in any way (a crash, kill -9). A
-// child made by fork() shares the hold with its parent; it must not take or release it.
+// The hold is an flock() on the directory itself: released when the object goes, and by
+// the system when the process ends in any way (a crash, kill -9). Nothing in the
+// directory can be removed to let a second copy in, and the directory cannot be removed
+// while the store's file is in it; one renamed away takes the hold and the profile with
+// it. A child made by fork() shares the hold with its parent; it must not take or release it.
 #pragma once
 
 #include <filesystem>
@@ -17,10 +19,8 @@ public:
     enum class State {
         Held,    // this process holds the directory
         InUse,   // another process holds it
-        Failed,  // the directory or the lock file cannot be made or opened (see error())
+        Failed,  // the directory cannot be made, opened or locked (see error())
     };
-
-    static constexpr const char* kFileName = "handduel.lock";
 
     // Makes the directory when missing and takes the hold without waiting.
     explicit DataDirLock(const std::filesystem::path& dir);

@@ -4,10 +4,18 @@
 // durable transaction. A crash therefore loses at most what was not flushed.
 //
 // Every row carries a check value over its key and value. Opening reads the whole file
-// and runs SQLite's integrity check; when anything cannot be read with confidence (a
-// failed check, a read error, a row with no key or a wrong check value) the file and its
-// journal are first copied aside ("<file>.damaged-<UTC time>"), then the file is built
-// anew from every row that could be read. damage() lists what was found.
+// and runs SQLite's integrity check. When the file is damaged (SQLite finds it corrupt or
+// no database, a failed check, a row with no key or a wrong check value, a file too short
+// to be a database) the file and its journal are first copied aside
+// ("<file>.damaged-<UTC time>"); rows SQLite could not read are then looked for in the
+// file's bytes (records whose check value holds), and a new file is made from every row
+// found and takes the damaged one's name. damage() lists what was found. A file that
+// cannot be read for another reason (held locked by another program past a short wait, a
+// failing or full disk) is no damage: it is left as it is, `ok()` is false, and the store
+// works in memory on the rows its bytes hold.
+//
+// The file appears whole or not at all: a new one is made beside it ("<file>.new") and
+// renamed.
 #pragma once
 
 #include <atomic>
@@ -17,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <variant>
@@ -71,11 +80,29 @@ private:
     using Value = std::variant<std::monostate, std::string, std::int64_t>;  // monostate: deleted
     using Batch = std::map<std::string, Value>;
 
-    // Reads every row into values_, noting what is damaged. `hasCheck`: the table has
-    // the check column.
-    void Load(bool hasCheck);
+    // A file shorter than this holds no database (the smallest page SQLite writes).
+    static constexpr std::uintmax_t kSmallestFile = 512;
+    // How long opening waits for a file another program holds locked.
+    static constexpr int kBusyMilliseconds = 2000;
+    // The most of a file (and of its log) that is looked through for rows.
+    static constexpr std::size_t kMaxSalvageBytes = 64u << 20;
+
+    // Reads every row into values_, noting what is damaged (in damage_) and why the file
+    // could not be read otherwise (in `unreadable`). `hasCheck`: the table has the check
+    // column. True when the table was read to its end.
+    bool Load(bool hasCheck, std::string& unreadable);
+    // Takes into values_ the rows found in the bytes of `file` and its log that SQLite did
+    // not read, or read with a wrong check value; `tableReadInFull`: rows no page lists
+    // are old ones. `report`: each goes into damage_.
+    void Salvage(const std::filesystem::path& file, bool tableReadInFull, bool report);
     bool Prepare();
+    // Replaces the damaged file by one made from values_ and opens it.
     bool Rebuild(const std::filesystem::path& file);
+    static std::filesystem::path NewFilePath(const std::filesystem::path& file);
+    // Makes a settings file holding `rows` beside `file`, then renames it to `file` (whose
+    // journal is removed first); false with `why` on failure, `file` untouched.
+    static bool WriteNewFile(const std::filesystem::path& file, const std::map<std::string, Value>& rows,
+                             std::string& why);
     void CopyAside(const std::filesystem::path& file);
     void CloseWithoutWriting();
     void WriterLoop();
@@ -89,6 +116,7 @@ private:
     sqlite3* db_ = nullptr;
     std::string error_;
     std::vector<std::string> damage_;
+    std::set<std::string> unchecked_;  // rows read whose check value failed
     std::filesystem::path damagedCopy_;
 
     mutable std::mutex mu_;

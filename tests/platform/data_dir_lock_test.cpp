@@ -54,7 +54,7 @@ TEST_F(DataDirLockTest, APathThatIsNoDirectoryFails) {
 // Another process holds the directory, then is killed: the directory is free at once.
 TEST_F(DataDirLockTest, AKilledHolderReleasesTheDirectory) {
     std::filesystem::create_directories(dir);
-    const std::string file = (dir / DataDirLock::kFileName).string();
+    const std::string held = dir.string();
     int ready[2], never[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(never), 0);
@@ -62,7 +62,7 @@ TEST_F(DataDirLockTest, AKilledHolderReleasesTheDirectory) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // Only system calls here: the child holds the file and waits to be killed.
-        int fd = open(file.c_str(), O_RDWR | O_CREAT, 0644);
+        int fd = open(held.c_str(), O_RDONLY | O_DIRECTORY);
         char c = (fd >= 0 && flock(fd, LOCK_EX) == 0) ? 'y' : 'n';
         if (write(ready[1], &c, 1) != 1) _exit(2);
         if (read(never[0], &c, 1) < 0) _exit(3);
@@ -78,6 +78,16 @@ TEST_F(DataDirLockTest, AKilledHolderReleasesTheDirectory) {
     for (int fd : {ready[0], ready[1], never[0], never[1]}) close(fd);
     DataDirLock after(dir);
     EXPECT_TRUE(after.held()) << after.error();
+}
+
+// Whatever is removed from the directory under a holder, a second copy stays out.
+TEST_F(DataDirLockTest, EmptyingTheDirectoryLetsNoSecondHolderIn) {
+    DataDirLock first(dir);
+    ASSERT_TRUE(first.held()) << first.error();
+    std::ofstream(dir / "handduel.lock") << "";
+    for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(e.path());
+    DataDirLock second(dir);
+    EXPECT_EQ(second.state(), DataDirLock::State::InUse) << second.error();
 }
 
 }  // namespace

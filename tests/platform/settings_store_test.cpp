@@ -3,6 +3,7 @@
 // real reason and never wins over a newer value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -111,6 +112,16 @@ void WriteRealStore(const std::filesystem::path& file) {
     s.Flush();
 }
 
+// Zeroes page `index` (from 0) of the file.
+std::function<void(const std::filesystem::path&)> ZeroPage(std::size_t index) {
+    return [index](const std::filesystem::path& file) {
+        std::string bytes = ReadBytes(file);
+        ASSERT_GE(bytes.size(), (index + 1) * 4096u);
+        bytes.replace(index * 4096, 4096, std::string(4096, '\0'));
+        WriteBytes(file, bytes);
+    };
+}
+
 // Replaces the first `from` in the bytes by `to` (same length).
 std::function<void(const std::filesystem::path&)> ReplaceBytes(std::string from, std::string to) {
     return [from, to](const std::filesystem::path& file) {
@@ -127,7 +138,8 @@ TEST_F(SettingsStoreTest, DamagedFileIsCopiedAsideReportedAndRebuiltFromWhatCoul
         const char* name;
         std::function<void(const std::filesystem::path&)> damage;
         const char* reported;                  // a fragment of one damage line
-        std::vector<std::string> keptKeys;     // still readable after the rebuild
+        std::vector<std::string> keptKeys;     // exactly the keys readable after the rebuild
+        bool recordWhole = false;              // "player" holds the record as written
     };
     const std::string oldLayout =
         "DROP TABLE settings; CREATE TABLE settings (key TEXT PRIMARY KEY, text_value TEXT, int_value INTEGER);";
@@ -137,26 +149,26 @@ TEST_F(SettingsStoreTest, DamagedFileIsCopiedAsideReportedAndRebuiltFromWhatCoul
     const Case cases[] = {
         // The key of the record's row damaged: the index still finds "player", so a new
         // profile written under it would replace the old row.
+        // The key of the record's row damaged: the index still finds "player", so a new
+        // profile written under it would replace the old row.
         {"damaged key", ReplaceBytes("player{", "plbyer{"), "integrity check", {"plbyer", "SoundOff"}},
         {"damaged value", ReplaceBytes("\"matches\":37", "\"matches\":17"), "does not match its check value",
          {"player", "SoundOff"}},
-        {"zeroed index page",
-         [](const std::filesystem::path& file) {
-             std::string bytes = ReadBytes(file);
-             ASSERT_GE(bytes.size(), 3u * 4096u);
-             bytes.replace(2 * 4096, 4096, std::string(4096, '\0'));
-             WriteBytes(file, bytes);
-         },
-         "integrity check", {"player", "SoundOff"}},
+        {"zeroed index page", ZeroPage(2), "integrity check", {"player", "SoundOff"}, true},
+        // SQLite reads nothing of these; the rows are found in the file's bytes.
+        {"zeroed first page", ZeroPage(0), "not a database", {"player", "SoundOff"}, true},
+        {"no settings table", sql("ALTER TABLE settings RENAME TO settingz;"), "recovered from the file's bytes",
+         {"player", "SoundOff"}, true},
         {"row without a key",
          sql(oldLayout + "INSERT INTO settings VALUES (NULL, 'x', NULL), ('player', 'p', NULL);"),
          "1 row without a readable key", {"player"}},
         {"row without a value", sql(oldLayout + "INSERT INTO settings VALUES ('a', NULL, NULL), ('b', 'p', NULL);"),
          "value of \"a\" is unreadable", {"b"}},
-        {"no settings table", sql("ALTER TABLE settings RENAME TO settingz;"), "no settings table", {}},
         {"not a database",
-         [](const std::filesystem::path& file) { WriteBytes(file, "this is not a database, just some text"); },
-         "not a database", {}},
+         [](const std::filesystem::path& file) { WriteBytes(file, std::string(600, 'x')); }, "not a database", {}},
+        // A file too short to hold a database is damage, not a first start.
+        {"cut to one byte", [](const std::filesystem::path& file) { WriteBytes(file, "S"); }, "only 1 byte long", {}},
+        {"cut to nothing", [](const std::filesystem::path& file) { WriteBytes(file, ""); }, "the file is empty", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,6 +188,14 @@ TEST_F(SettingsStoreTest, DamagedFileIsCopiedAsideReportedAndRebuiltFromWhatCoul
             ASSERT_FALSE(s.damagedCopy().empty());
             EXPECT_EQ(ReadBytes(s.damagedCopy()), damaged);
             for (const auto& key : c.keptKeys) EXPECT_TRUE(s.HasKey(key)) << key;
+            for (const std::string key : {"player", "plbyer", "SoundOff", "b"}) {
+                if (std::find(c.keptKeys.begin(), c.keptKeys.end(), key) == c.keptKeys.end()) {
+                    EXPECT_FALSE(s.HasKey(key)) << key;
+                }
+            }
+            if (c.recordWhole) {
+                EXPECT_EQ(s.GetString("player"), kRecord);
+            }
             s.SetInt("after", 1);
         }
         EXPECT_EQ(DamagedCopies().size(), 1u);
@@ -185,6 +205,77 @@ TEST_F(SettingsStoreTest, DamagedFileIsCopiedAsideReportedAndRebuiltFromWhatCoul
         for (const auto& key : c.keptKeys) EXPECT_TRUE(again.HasKey(key)) << key;
         EXPECT_EQ(again.GetInt("after"), 1);
     }
+}
+
+// A file that cannot be read now is no damage: left byte for byte as it is, nothing
+// copied aside, nothing written, and the store works in memory on the rows its bytes hold.
+TEST_F(SettingsStoreTest, FileThatCannotBeReadNowIsLeftAsItIsAndReadIntoMemory) {
+    struct Case {
+        const char* name;
+        // Makes the file unreadable; returns what undoes it.
+        std::function<std::function<void()>(const std::filesystem::path&)> block;
+        const char* reported;  // a fragment of error()
+    };
+    const Case cases[] = {
+        {"held locked by another program",
+         [](const std::filesystem::path& file) -> std::function<void()> {
+             sqlite3* other = nullptr;
+             EXPECT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+             // Exclusive locking: the other program keeps the file locked until it closes.
+             EXPECT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr,
+                                    nullptr, nullptr),
+                       SQLITE_OK);
+             return [other] { sqlite3_close(other); };
+         },
+         "locked"},
+        {"a directory in the journal's place",
+         [](const std::filesystem::path& file) -> std::function<void()> {
+             const std::filesystem::path wal = file.string() + "-wal";
+             std::filesystem::create_directory(wal);
+             return [wal] { std::filesystem::remove(wal); };
+         },
+         "cannot be read now"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        WriteRealStore(file);
+        const std::string before = ReadBytes(file);
+        const std::function<void()> unblock = c.block(file);
+        {
+            SettingsStore s(file);
+            EXPECT_FALSE(s.ok());
+            EXPECT_NE(s.error().find(c.reported), std::string::npos) << s.error();
+            EXPECT_NE(s.error().find("nothing is saved"), std::string::npos) << s.error();
+            EXPECT_TRUE(s.damage().empty()) << s.damage().front();
+            EXPECT_TRUE(s.damagedCopy().empty());
+            EXPECT_EQ(s.GetString("player"), kRecord);
+            EXPECT_EQ(s.GetInt("SoundOff"), 1);
+            EXPECT_EQ(s.FailedWrites(), 1);
+            s.SetString("player", "{}");
+            s.Flush();
+        }
+        unblock();
+        EXPECT_EQ(ReadBytes(file), before);
+        EXPECT_TRUE(DamagedCopies().empty());
+        SettingsStore again(file);
+        EXPECT_TRUE(again.ok()) << again.error();
+        EXPECT_TRUE(again.damage().empty()) << again.damage().front();
+        EXPECT_EQ(again.GetString("player"), kRecord);
+    }
+}
+
+// A crash between the rows of a new file and its rename leaves the old file as it was.
+TEST_F(SettingsStoreTest, ANewFileLeftByACrashIsDroppedAndTheFileKept) {
+    std::filesystem::create_directories(dir);
+    WriteRealStore(file);
+    WriteBytes(file.string() + ".new", "half of a new file");
+    SettingsStore s(file);
+    EXPECT_TRUE(s.ok()) << s.error();
+    EXPECT_TRUE(s.damage().empty()) << s.damage().front();
+    EXPECT_EQ(s.GetString("player"), kRecord);
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".new"));
 }
 
 // ---- failed commits ---------------------------------------------------------------------------

@@ -66,6 +66,7 @@ int RunGame(const hd::PlayOptions& o) {
     config.resourceRoot = o.resources;
     config.seed = o.monkey ? std::optional<std::uint64_t>(monkeySeed) : o.seed;
     config.bot = o.bot;
+    config.botLevel = o.botLevel;
     config.developerMode = o.developer;
     // The outside services: the file, then the command line's overrides.
     hd::ServiceConfigRead services = hd::ReadServiceConfig(o.serviceConfig ? *o.serviceConfig : hd::DefaultServiceConfigPath());

@@ -115,7 +115,7 @@ bool Application::Start() {
     gameServices_->Login();
     if (config_.houseServices) StartHouseServices();
     // Headless demonstrations: the built-in bot plays every screen.
-    if (config_.bot) engine_.persistentRoot().AddChild("Bot").AddComponent<BotFlow>();
+    if (config_.bot) engine_.persistentRoot().AddChild("Bot").AddComponent<BotFlow>(config_.botLevel);
     auto& watch = engine_.persistentRoot().AddChild("StoreWatch").AddComponent<StoreWatch>();
     watch.startupDamage = dataLoss_;
     return true;

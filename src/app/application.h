@@ -25,6 +25,7 @@ struct AppConfig {
     std::optional<std::filesystem::path> resourceRoot;  // empty: beside the executable
     std::optional<std::uint64_t> seed;             // random seed; empty: from the clock
     bool bot = false;                              // the built-in bot plays every screen
+    int botLevel = 1;                              // its strength in a match (BotPlayer)
     bool developerMode = false;                    // developer buttons (AppContext::developerMode)
     // The cloud database (CloudClient location); empty: sqlite:<dataDir>/cloud.sqlite.
     std::string cloudLocation;

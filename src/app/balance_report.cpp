@@ -183,8 +183,8 @@ std::string BalanceReportHtml(const BalanceTally& t, const SimulateOptions& o) {
 
     AddText(main, "h1", "Hand Duel balance report");
     AddText(main, "p",
-            fmt::format("handduel {} · seed {} · {} {} played by the built-in bot", HANDDUEL_VERSION, o.seed, t.matches,
-                        t.matches == 1 ? "match" : "matches"),
+            fmt::format("handduel {} · seed {} · {} {} played by the built-in bot at level {}", HANDDUEL_VERSION, o.seed,
+                        t.matches, t.matches == 1 ? "match" : "matches", o.botLevel),
             "run");
 
     pugi::xml_node facts = Add(main, "section", "facts");
@@ -196,6 +196,7 @@ std::string BalanceReportHtml(const BalanceTally& t, const SimulateOptions& o) {
            {"Jobs", std::to_string(o.jobs)},
            {"Frame time", fmt::format("{} s", o.dt)},
            {"Channel", std::to_string(o.channel)},
+           {"Bot level", std::to_string(o.botLevel)},
            {"Data directory", o.dataDir.string()},
            {"Cloud database", o.cloudLocation.empty() ? std::string("none") : cloud::RedactedLocation(o.cloudLocation)},
            {"Longest match", fmt::format("{} s of game time", o.maxMatchSeconds)},

@@ -63,7 +63,7 @@ bool BotFlow::Act(float dt) {
 bool BotFlow::InMatch(GameEngine& ge, float dt) {
     (void)ge;
     if (!matchBot_.get()) matchBot_ = &engine().sceneRoot().AddChild("Bot");
-    if (Node* bot = matchBot_.get(); !bot->GetComponent<BotPlayer>()) bot->AddComponent<BotPlayer>();
+    if (Node* bot = matchBot_.get(); !bot->GetComponent<BotPlayer>()) bot->AddComponent<BotPlayer>(matchBotLevel_);
     UIManager* ui = UIManager::Running(engine());
     if (!ui) return false;
     if (Shown(ui->Levelup_Panel)) return Press(ui->Levelup_Panel->FindPath("btn_PopupClose"));

@@ -28,6 +28,7 @@ public:
     // The name the bot gives a player who has none.
     static constexpr const char* kBotName = "Bot Player";
 
+    explicit BotFlow(int matchBotLevel = 1) : matchBotLevel_(matchBotLevel) {}
     void Update(float dt) override;
 
     std::uint64_t presses = 0;         // presses outside the match's own play
@@ -41,6 +42,7 @@ private:
     bool Rename(RenamePopup& popup);
     bool Press(Node* n);
 
+    int matchBotLevel_ = 1;  // the match bot's strength
     int cooldown_ = 0;
     float resultShown_ = 0.f;  // game time the result screen has been up
     WeakRef<Node> matchBot_;   // the match bot's object (goes with its scene)

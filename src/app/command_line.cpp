@@ -10,6 +10,7 @@
 
 #include "services/app_context.h"
 #include "platform/engine.h"
+#include "match_ui/bot_player.h"
 #include "rules/channel_tables.h"
 
 namespace hd {
@@ -79,6 +80,18 @@ Int ParseWhole(const std::string& flag, const std::string& text, Int low, Int hi
     return value;
 }
 
+// --bot-level: 1 to the strongest level, or "max" for the strongest.
+int ParseBotLevel(const std::string& flag, const std::string& text) {
+    if (text == "max") return BotPlayer::kMaxLevel;
+    const char* end = text.data() + text.size();
+    int value = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value < 1 || value > BotPlayer::kMaxLevel)
+        throw UsageError(flag + " must be a whole number from 1 to " + std::to_string(BotPlayer::kMaxLevel) +
+                         " or max, not " + Quoted(text));
+    return value;
+}
+
 // --data-dir: a directory, or a path where one can be made.
 std::filesystem::path ParseDataDir(const std::string& flag, const std::string& text) {
     if (text.empty()) throw UsageError(flag + " needs a directory, not an empty path");
@@ -133,6 +146,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the random source, 0 to 2^64-1")->type_name("N");
     cli.add_flag("-v,--verbose", play.verbose, "Echo diagnostic lines to stderr");
     cli.add_flag("--bot", play.bot, "The built-in bot plays every screen: lobby, channel choice, matches, results");
+    std::string botLevel, simBotLevel;
+    const std::string botLevelHelp = "Strength of the built-in bot in a match, 1 to " +
+                                     std::to_string(BotPlayer::kMaxLevel) + " or max (default 1)";
+    auto* botLevelOption = cli.add_option("--bot-level", botLevel, botLevelHelp + "; needs --bot")->type_name("L");
     cli.add_flag("--dev", play.developer, "Developer mode: the lobby gets a button that grants 10,000 gold");
     std::string cloud;
     auto* cloudOption =
@@ -178,6 +195,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                         " (default 1/60)")
         ->type_name("SECONDS");
     auto* channelOption = sim->add_option("--channel", channel, "Channel, 0 to " + std::to_string(rules::kChannelCount - 1) + " (default 0)")->type_name("C");
+    auto* simBotLevelOption = sim->add_option("--bot-level", simBotLevel, botLevelHelp)->type_name("L");
     auto* simDataDirOption = sim->add_option("--data-dir", simDataDir, "Where the profile lives")->type_name("DIR");
     std::string report;
     auto* reportOption =
@@ -223,6 +241,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         }
         if (play.monkey && !play.headless) throw UsageError("--monkey needs --headless");
         if (play.fullscreen && play.headless) throw UsageError("--fullscreen is for a window; leave out --headless");
+        if (*botLevelOption) {
+            play.botLevel = ParseBotLevel("--bot-level", botLevel);
+            if (!play.bot && !sim->parsed()) throw UsageError("--bot-level needs --bot");
+        }
         if (play.monkey && play.bot) throw UsageError("--monkey and --bot both play the game; give one of them");
 
         if (eval->parsed()) {
@@ -244,6 +266,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                 s.dt = static_cast<float>(ParseSeconds("--dt", dt, kMinFrameSeconds, true, kMaxFrameSeconds));
             if (*channelOption)
                 s.channel = ParseWhole<int>("--channel", channel, 0, rules::kChannelCount - 1);
+            if (*simBotLevelOption)
+                s.botLevel = ParseBotLevel("--bot-level", simBotLevel);
+            else if (*botLevelOption)
+                s.botLevel = play.botLevel;
             s.dataDir = *simDataDirOption ? ParseDataDir("--data-dir", simDataDir) : play.dataDir;
             s.resourceRoot = play.resources;
             if (*reportOption) s.reportPath = ParsePath("--report", report, "a file name");

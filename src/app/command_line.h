@@ -36,6 +36,7 @@ struct PlayOptions {
     std::optional<std::uint64_t> seed;
     bool verbose = false;
     bool bot = false;
+    int botLevel = 1;                                // --bot-level: the bot's strength, 1 to BotPlayer::kMaxLevel
     bool monkey = false;                             // headless only: random input, invariants checked
     bool developer = false;                          // --dev: developer buttons (free gold in the lobby)
     // --cloud, else $HANDDUEL_CLOUD: sqlite:PATH or postgresql://…; empty: the embedded

@@ -99,7 +99,7 @@ SimulatedMatch PlaySimulatedMatch(const SimulateOptions& o, const PlayerData& st
     }
 
     engine.LoadSceneNow(kGameScene);
-    engine.sceneRoot().AddChild("Bot").AddComponent<BotPlayer>();
+    engine.sceneRoot().AddChild("Bot").AddComponent<BotPlayer>(o.botLevel);
     const auto maxFrames = static_cast<std::uint64_t>(o.maxMatchSeconds / o.dt);
     bool started = false;
     for (std::uint64_t f = 0; f < maxFrames; ++f) {
@@ -214,7 +214,8 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
     SimulateOptions o = options;
     // Written so that NaN fails too; the command line states the same bounds.
     const bool dtOk = o.dt >= static_cast<float>(kMinFrameSeconds) && o.dt <= static_cast<float>(kMaxFrameSeconds);
-    if (o.matches < 0 || o.jobs < 1 || !dtOk || o.channel < 0 || o.channel >= rules::kChannelCount) {
+    if (o.matches < 0 || o.jobs < 1 || !dtOk || o.channel < 0 || o.channel >= rules::kChannelCount ||
+        o.botLevel < 1 || o.botLevel > BotPlayer::kMaxLevel) {
         err << "handduel simulate: bad arguments\n";
         return 2;
     }
@@ -287,6 +288,7 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
         {"losses", losses},
         {"mean_stages", reports.empty() ? 0.0 : stages / static_cast<double>(reports.size())},
         {"max_stage", maxStage},
+        {"bot_level", o.botLevel},
         {"game_seconds", gameSeconds},
         {"wall_seconds", wall},
         {"speedup", wall > 0.0 ? gameSeconds / wall : 0.0},

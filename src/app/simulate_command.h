@@ -29,6 +29,7 @@ struct SimulateOptions {
     int jobs = 1;
     float dt = 1.f / 60.f;
     int channel = 0;
+    int botLevel = 1;  // the bot's strength, 1 to BotPlayer::kMaxLevel
     std::filesystem::path dataDir;                      // empty: the default data directory
     std::optional<std::filesystem::path> resourceRoot;  // empty: beside the executable
     // A match that has not ended after this much game time is given up (a bot stuck).

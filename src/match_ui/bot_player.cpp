@@ -1,6 +1,7 @@
 #include "match_ui/bot_player.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 
 #include "match/card.h"
@@ -25,6 +26,10 @@ bool Usable(const Card* c) { return c && !c->Gone() && c->number != kJokerNumber
 
 }  // namespace
 
+BotPlayer::BotPlayer(int strength) : level_(strength) {
+    assert(strength >= 1 && strength <= kMaxLevel && "bot level out of range");
+}
+
 void BotPlayer::Update(float) {
     if (Advance()) return;
     if (cooldown_ > 0) {
@@ -39,6 +44,8 @@ void BotPlayer::Update(float) {
         acted = EditJoker(*ge, *ui->Joker_Popup);
     else if (Tutorials* t = RunningTutorial(ge))
         acted = Tutorial(*ge, *t);
+    else if (level_ > 1)
+        acted = ge->state->phase == MatchPhase::Preparation ? PrepareAbove1(*ge) : BattleAbove1(*ge);
     else
         acted = ge->state->phase == MatchPhase::Preparation ? Prepare(*ge) : Battle(*ge);
     if (acted) {
@@ -226,7 +233,9 @@ bool BotPlayer::FillHandSlots(GameEngine& ge) {
         }
         if (!weakest || Strength(*c) < Strength(*weakest->card.get())) weakest = s;
     }
-    if (weakest && Strength(*best) > Strength(*weakest->card.get()) + 50) {
+    // Level 1 swaps only for a better rank; higher levels for any stronger card.
+    const int margin = level_ > 1 ? 0 : 50;
+    if (weakest && Strength(*best) > Strength(*weakest->card.get()) + margin) {
         DragTo(best->node().WorldPosition(), weakest->node().WorldPosition());
         return true;
     }
@@ -256,6 +265,7 @@ bool BotPlayer::EditJoker(GameEngine& ge, Node& editor) {
         return true;
     };
     if (creator->selected_number == JokerCreator::kNothingChosen) {
+        if (level_ >= 3) return press(std::to_string(JokerNumber(ge)));
         // The highest number it holds a single card of makes a pair; otherwise the ace.
         int number = 14;
         int best = 0;

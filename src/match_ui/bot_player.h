@@ -1,10 +1,15 @@
 // A built-in player for headless matches. It plays through the same input paths a
-// person uses (pointer presses, releases and drags on the named objects) with a plain
-// strategy: buy what it can afford, combine pairs and better on the merge grid, fill
-// the hand slots, buy experience when rich, skip the rest of the preparation time and
-// switch on automatic battle. A joker it holds it edits at once (into a card that pairs
-// with one it holds, or the ace), so it never keeps an unusable card. While the tutorial
-// runs it does what each step asks.
+// person uses (pointer presses, releases and drags on the named objects), at a strength
+// level from 1 to kMaxLevel:
+//   1  a plain strategy: buy what it can afford, combine pairs and better on the merge
+//      grid, fill the hand slots, buy experience when rich, skip the rest of the
+//      preparation time and switch on automatic battle;
+//   2  also levels up to field more cards than the opponent, buys high cards and cards
+//      that pair, and picks its own card for each exchange (bot_player_levels.cpp);
+//   3  also plans each combination over every set of its cards the evaluator could
+//      combine, and edits jokers into the card that makes the best combination.
+// A joker it holds it edits at once, so it never keeps an unusable card. While the
+// tutorial runs it does what each step asks, whatever its level.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +33,13 @@ public:
     static constexpr int kRichGold = 10;
     // Gold kept back when buying, so that a pair can still be combined.
     static constexpr int kCombineReserve = 2;
+    static constexpr int kMaxLevel = 3;
+
+    explicit BotPlayer(int strength = 1);
 
     void Update(float dt) override;
 
+    int level() const { return level_; }
     std::uint64_t actions = 0;  // input gestures performed
     // Off: jokers and the joker editor are left alone (the monkey leaves them to its random input).
     bool editsJokers = true;
@@ -62,6 +71,23 @@ private:
     void DragTo(Vec2 from, Vec2 to);
     bool Advance();
     bool ClickNamed(const char* name);
+
+    // ---- levels 2 and up (bot_player_levels.cpp) ----------------------------------------
+    bool PrepareAbove1(GameEngine& ge);
+    bool BattleAbove1(GameEngine& ge);
+    bool BuyExperience(GameEngine& ge);
+    bool BuyForLineUp(GameEngine& ge);
+    bool SellSpareCard(GameEngine& ge);
+    // Level 3: chooses the best combination over all the bot's cards and carries it out
+    // one gesture at a time (the plan is kept in plan_ until done or spoilt).
+    bool PlanCombination(GameEngine& ge);
+    bool CarryOutPlan(GameEngine& ge);
+    int JokerNumber(GameEngine& ge) const;
+
+    int level_ = 1;
+    std::vector<WeakRef<Card>> plan_;  // the cards the planned combination uses
+    int planStage_ = 0;       // the stage plansThisStage_ counts
+    int plansThisStage_ = 0;
 
     Pending pending_;
     int cooldown_ = 0;

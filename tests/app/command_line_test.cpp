@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "match_ui/bot_player.h"
 
 namespace hd {
 namespace {
@@ -107,6 +108,14 @@ TEST(CommandLineParser, GoodValuesReachTheCommands) {
     EXPECT_EQ(simDefaults.simulate.jobs, 1);
     EXPECT_FLOAT_EQ(simDefaults.simulate.dt, 0.001f);
     EXPECT_EQ(simDefaults.simulate.dataDir, std::filesystem::path("own"));
+    EXPECT_EQ(simDefaults.simulate.botLevel, 1);
+    EXPECT_EQ(plain.play.botLevel, 1);
+
+    // The bot's strength: a number, or max for the strongest; simulate takes the top-level one too.
+    EXPECT_EQ(Parse({"--bot", "--bot-level", "2"}).play.botLevel, 2);
+    EXPECT_EQ(Parse({"--bot", "--bot-level", "max"}).play.botLevel, BotPlayer::kMaxLevel);
+    EXPECT_EQ(Parse({"simulate", "--matches", "1", "--bot-level", "max"}).simulate.botLevel, BotPlayer::kMaxLevel);
+    EXPECT_EQ(Parse({"--bot-level", "2", "simulate", "--matches", "1"}).simulate.botLevel, 2);
 }
 
 // Sets (or with null, clears) HANDDUEL_CLOUD for one test; restores it at the end.
@@ -245,6 +254,11 @@ TEST(CommandLineParser, BadValuesAreOneLineUsageErrors) {
         {{"simulate", "--matches", "1", "--channel", "-1"}, "--channel"},
         {{"simulate", "--matches", "1", "--seed", "x"}, "--seed"},
         {{"simulate", "--matches", "1", "--data-dir", ""}, "--data-dir"},
+        {{"--bot-level", "2"}, "--bot"},
+        {{"--bot", "--bot-level", "0"}, "--bot-level"},
+        {{"--bot", "--bot-level", "Max"}, "--bot-level"},
+        {{"simulate", "--matches", "1", "--bot-level", std::to_string(BotPlayer::kMaxLevel + 1)}, "--bot-level"},
+        {{"simulate", "--matches", "1", "--bot-level", ""}, "--bot-level"},
         {{"simulate", "--matches", "1", "--data-dir", file.string()}, "not a directory"},
     };
     for (const Case& c : cases) {

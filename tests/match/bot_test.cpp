@@ -57,14 +57,37 @@ TEST_F(BotJokerTest, EditsAJokerIntoACardThatPairsWithOneItHolds) {
     EXPECT_EQ(Entry(joker->suit, 9).activeCount, joker->suit == held->suit ? 2 : 1);
 }
 
+// Level 3 plans its combination over all its cards against the opponent's line-up: facing
+// two Pairs, one of them of 9s, three 9s on the bench become one Triple (a Pair of 9s and
+// a single 9 would at best draw one exchange and lose the other).
+TEST_F(BotTest, StrongestLevelCombinesThreeOfAKindIntoOneTriple) {
+    state().enemy_hands = {Hand{hands::kPair, 5}, Hand{hands::kPair, 9}};
+    state().gold = 5;
+    for (int suit : {0, 1, 3}) ASSERT_NE(Buy(9, suit), nullptr);
+    state().gold = 5;
+    engine.sceneRoot().AddChild("Bot").AddComponent<BotPlayer>(BotPlayer::kMaxLevel);
+    auto combined = [&]() -> const Card* {
+        for (const auto& r : state().grid_merge)
+            if (const Card* c = r.get(); c && !c->Gone() && c->isHand) return c;
+        for (const auto& r : state().hand_player)
+            if (const Slot* s = r.get(); s && s->card && s->card->isHand) return s->card.get();
+        return nullptr;
+    };
+    for (int i = 0; i < 1200 && !combined() && state().phase == MatchPhase::Preparation; ++i) Frames(1);
+    ASSERT_NE(combined(), nullptr);
+    EXPECT_EQ(combined()->hand, (Hand{hands::kTriple, 9}));
+    EXPECT_EQ(state().gold, 1);  // the Triple's price, 4
+}
+
 class SimulateTest : public ::testing::Test {
 protected:
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                 ("hd_simulate_" + std::to_string(getpid()));
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    SimulateOptions Options(const std::string& sub, int matches, int jobs, std::uint64_t seed) {
+    SimulateOptions Options(const std::string& sub, int matches, int jobs, std::uint64_t seed, int botLevel = 1) {
         SimulateOptions o;
+        o.botLevel = botLevel;
         o.matches = matches;
         o.jobs = jobs;
         o.seed = seed;
@@ -72,9 +95,9 @@ protected:
         o.resourceRoot = HANDDUEL_ASSET_DIR;
         return o;
     }
-    nlohmann::json Run(const std::string& sub, int matches, int jobs, std::uint64_t seed) {
+    nlohmann::json Run(const std::string& sub, int matches, int jobs, std::uint64_t seed, int botLevel = 1) {
         std::ostringstream out, err;
-        int rc = RunSimulateCommand(Options(sub, matches, jobs, seed), out, err);
+        int rc = RunSimulateCommand(Options(sub, matches, jobs, seed, botLevel), out, err);
         EXPECT_EQ(rc, 0) << err.str();
         return nlohmann::json::parse(out.str());
     }
@@ -105,17 +128,33 @@ TEST_F(SimulateTest, SummaryAndStoredProfileAreTheSameWhateverTheJobs) {
         j.erase("offlineTime");  // the clock when the run ended
         return j;
     };
-    const auto alone = Run("jobs1", 5, 1, 9);
-    EXPECT_EQ(alone["matches"], 5);
-    EXPECT_EQ(StoredMatches("jobs1"), 5);
-    for (int jobs : {2, 4}) {
-        const std::string sub = "jobs" + std::to_string(jobs);
-        const auto shared = Run(sub, 5, jobs, 9);
-        for (const char* key :
-             {"matches", "wins", "losses", "mean_stages", "max_stage", "game_seconds", "save_deck_calls"})
-            EXPECT_EQ(shared[key], alone[key]) << key << " with " << jobs << " jobs";
-        EXPECT_EQ(storedProfile(sub), storedProfile("jobs1")) << jobs << " jobs";
+    for (int level = 1; level <= BotPlayer::kMaxLevel; ++level) {
+        const std::string at = "level" + std::to_string(level) + "_jobs";
+        const auto alone = Run(at + "1", 5, 1, 9, level);
+        EXPECT_EQ(alone["matches"], 5);
+        EXPECT_EQ(alone["bot_level"], level);
+        EXPECT_EQ(StoredMatches(at + "1"), 5);
+        for (int jobs : {2, 4}) {
+            const std::string sub = at + std::to_string(jobs);
+            const auto shared = Run(sub, 5, jobs, 9, level);
+            for (const char* key :
+                 {"matches", "wins", "losses", "mean_stages", "max_stage", "game_seconds", "save_deck_calls"})
+                EXPECT_EQ(shared[key], alone[key]) << key << " with " << jobs << " jobs at level " << level;
+            EXPECT_EQ(storedProfile(sub), storedProfile(at + "1")) << jobs << " jobs at level " << level;
+        }
     }
+}
+
+// Each level wins more matches than the one below over the same seeds (the same seed
+// gives the same matches, so this is exact, not a matter of luck).
+TEST_F(SimulateTest, EachBotLevelWinsMoreThanTheOneBelow) {
+    int below = -1;
+    for (int level = 1; level <= BotPlayer::kMaxLevel; ++level) {
+        const int wins = Run("strength" + std::to_string(level), 100, 4, 5, level)["wins"].get<int>();
+        EXPECT_GT(wins, below) << "level " << level;
+        below = wins;
+    }
+    EXPECT_GE(below, 35) << "the strongest level wins about half of its Beginner-channel matches";
 }
 
 // Two complete matches at once on two threads of one process end exactly as they do one

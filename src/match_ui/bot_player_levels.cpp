@@ -1,0 +1,390 @@
+// The built-in bot above level 1: a line-up sized against the opponent's, bought high
+// cards, its own card chosen for each exchange (level 2), and combinations planned over
+// every set of its cards with the evaluator (level 3).
+//
+// The plan's measure is the stage it prepares for: the expected exchanges won less those
+// lost, against the opponent's line-up of the stage before (which the board shows and
+// which only grows), with the cards beyond the opponent's count as unearned wins.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "match/card.h"
+#include "match/game_engine.h"
+#include "match/slot.h"
+#include "match/ui_manager.h"
+#include "match_ui/bot_player.h"
+#include "platform/engine.h"
+#include "rules/card_numbers.h"
+#include "rules/hand_evaluation.h"
+
+namespace hd {
+
+namespace {
+
+bool Shown(const Node* n) { return n && n->activeInHierarchy(); }
+
+int Strength(const Hand& h) { return h[0] * 100 + h[1]; }
+
+bool Usable(const Card* c) { return c && !c->Gone() && c->number != kJokerNumber; }
+
+// Plans tried in one preparation phase at most: a plan the board refuses is not retried forever.
+constexpr int kMaxPlansPerStage = 12;
+
+// The cards of the player that can fight or be combined: bench, merge grid, open hand slots.
+std::vector<Card*> OwnedCards(const MatchState& state) {
+    std::vector<Card*> cards;
+    for (const auto& r : state.grid_draw)
+        if (Slot* s = r.get())
+            if (Card* c = s->card.get(); Usable(c)) cards.push_back(c);
+    for (const auto& r : state.grid_merge)
+        if (Card* c = r.get(); Usable(c)) cards.push_back(c);
+    for (const auto& r : state.hand_player)
+        if (Slot* s = r.get(); s && s->active)
+            if (Card* c = s->card.get(); Usable(c)) cards.push_back(c);
+    return cards;
+}
+
+int OpenHandSlots(const MatchState& state) {
+    int open = 0;
+    for (const auto& r : state.hand_player)
+        if (Slot* s = r.get(); s && s->active) ++open;
+    return open;
+}
+
+// The opponent's line-up the bot expects in this stage's battles: the one it fielded
+// last (it keeps and grows it), or a stage-one guess of two low single cards.
+std::vector<Hand> ExpectedOpponent(const MatchState& state) {
+    std::vector<Hand> hands = state.enemy_hands;
+    if (hands.empty()) hands = {Hand{1, 3}, Hand{1, 3}};
+    return hands;
+}
+
+int ExpectedOpponentCount(const MatchState& state) {
+    const int known = static_cast<int>(state.enemy_hands.size());
+    return std::min(state.OpponentLevel(), std::max(2, known + (state.stage > 1 ? 1 : 0)));
+}
+
+// Expected exchanges won less exchanges lost of the strongest of `hands` fielded in
+// `slots` hand slots against `opponent` (`count` cards), each fought card meeting an
+// opponent card drawn at random; a small share of the damage breaks ties.
+double LineUpScore(std::vector<Hand> hands, int slots, const std::vector<Hand>& opponent, int count) {
+    std::sort(hands.begin(), hands.end(), [](const Hand& a, const Hand& b) { return Strength(a) > Strength(b); });
+    const int fielded = std::min(static_cast<int>(hands.size()), slots);
+    const int fought = std::min(fielded, count);
+    double score = static_cast<double>(fielded - fought) - static_cast<double>(count - fought);
+    for (int i = 0; i < fielded; ++i) {
+        const Hand& h = hands[static_cast<std::size_t>(i)];
+        if (i < fought) {
+            int wins = 0, losses = 0;
+            for (const Hand& o : opponent) {
+                if (Strength(h) > Strength(o)) ++wins;
+                if (Strength(h) < Strength(o)) ++losses;
+            }
+            score += static_cast<double>(wins - losses) / static_cast<double>(opponent.size());
+        }
+        score += 0.004 * h[1];
+    }
+    return score;
+}
+
+rules::CardValue ValueOf(const Card& c) { return {c.number, c.suit, c.hand, c.isHand}; }
+
+struct Combination {
+    std::vector<Card*> cards;  // in the order they go onto the grid
+    double gain = 0.0;
+};
+
+// The combination of some of `cards` (plus `extra`, a card the bot could make, when given)
+// that raises the line-up score most, net of its price; none when nothing raises it.
+// `cards` holds at most a few dozen cards, so every set of two to five is tried.
+Combination BestCombination(const std::vector<Card*>& cards, const rules::CardValue* extra, const MatchState& state) {
+    std::vector<rules::CardValue> values;
+    for (const Card* c : cards) values.push_back(ValueOf(*c));
+    if (extra) values.push_back(*extra);
+    const int n = static_cast<int>(values.size());
+    const int slots = OpenHandSlots(state);
+    const std::vector<Hand> opponent = ExpectedOpponent(state);
+    const int count = ExpectedOpponentCount(state);
+    std::vector<Hand> all;
+    for (const auto& v : values) all.push_back(v.hand);
+    const double now = LineUpScore(all, slots, opponent, count);
+    const int gold = state.gold;
+
+    Combination best;
+    std::array<int, 5> pick{};
+    std::vector<Hand> after;
+    auto consider = [&](int size) {
+        std::array<rules::CardValue, 5> grid;
+        int combined = 0;
+        for (int i = 0; i < size; ++i) {
+            grid[static_cast<std::size_t>(i)] = values[static_cast<std::size_t>(pick[static_cast<std::size_t>(i)])];
+            combined += grid[static_cast<std::size_t>(i)].combined ? 1 : 0;
+        }
+        if (combined > 2) return;
+        const rules::Evaluation ev = rules::EvaluateHand({grid.data(), static_cast<std::size_t>(size)}, {});
+        if (ev.hand[0] < hands::kPair || ev.usedCount != size || ev.hand[0] > gold) return;
+        after.clear();
+        for (int i = 0, j = 0; i < n; ++i) {
+            if (j < size && pick[static_cast<std::size_t>(j)] == i) {
+                ++j;
+                continue;
+            }
+            after.push_back(values[static_cast<std::size_t>(i)].hand);
+        }
+        after.push_back(ev.hand);
+        const double gain = LineUpScore(after, slots, opponent, count) - now - 0.01 * ev.hand[0];
+        if (gain <= best.gain + 1e-9) return;
+        best.gain = gain;
+        best.cards.clear();
+        for (int i = 0; i < size; ++i) {
+            const int k = pick[static_cast<std::size_t>(i)];
+            best.cards.push_back(k < static_cast<int>(cards.size()) ? cards[static_cast<std::size_t>(k)] : nullptr);
+        }
+    };
+    // Every increasing choice of 2..5 positions.
+    for (int size = 2; size <= std::min(5, n); ++size) {
+        for (int i = 0; i < size; ++i) pick[static_cast<std::size_t>(i)] = i;
+        for (;;) {
+            consider(size);
+            int i = size - 1;
+            while (i >= 0 && pick[static_cast<std::size_t>(i)] == n - size + i) --i;
+            if (i < 0) break;
+            ++pick[static_cast<std::size_t>(i)];
+            for (int j = i + 1; j < size; ++j) pick[static_cast<std::size_t>(j)] = pick[static_cast<std::size_t>(j - 1)] + 1;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+// ---- preparation -----------------------------------------------------------------------------
+
+bool BotPlayer::PrepareAbove1(GameEngine& ge) {
+    MatchState& state = *ge.state;
+    if (state.time <= 0.f || !ge.opponent_ready) return false;
+    if (preparedStage_ == static_cast<std::uint64_t>(state.stage)) return false;
+    if (planStage_ != state.stage) {
+        planStage_ = state.stage;
+        plansThisStage_ = 0;
+        plan_.clear();
+    }
+    UIManager* ui = UIManager::Running(engine());
+    if (level_ >= 3) {
+        if (CarryOutPlan(ge)) return true;
+        if (OpenJoker(ge)) return true;
+        if (BuyForLineUp(ge)) return true;
+        if (PlanCombination(ge)) return true;
+    } else {
+        if (WantsToCombine(ge)) {
+            if (ui && Shown(ui->PurchasePanel)) return ClickNamed("Close");
+            if (CombineOnGrid(ge)) return true;
+        }
+        if (OpenJoker(ge)) return true;
+        if (BuyForLineUp(ge)) return true;
+        if (CombineOnGrid(ge)) return true;
+    }
+    if (FillHandSlots(ge)) return true;
+    if (level_ >= 3 && SellSpareCard(ge)) return true;
+    if (BuyExperience(ge)) return true;
+    preparedStage_ = static_cast<std::uint64_t>(state.stage);
+    return ClickNamed("Skip");
+}
+
+// More hand slots than the opponent has cards: each card beyond its count wins unopposed.
+// Experience is bought once the open slots are filled (a slot without a card wins nothing).
+bool BotPlayer::BuyExperience(GameEngine& ge) {
+    MatchState& state = *ge.state;
+    if (state.level >= 7 || state.gold < GameEngine::exp_price) return false;
+    const int slots = OpenHandSlots(state);
+    const int cards = static_cast<int>(OwnedCards(state).size());
+    if (cards < slots) return false;
+    const int wanted = std::min(7, ExpectedOpponentCount(state) + 1);
+    if (slots >= wanted && state.gold < GameEngine::exp_price + 20) return false;
+    UIManager* ui = UIManager::Running(engine());
+    if (ui && Shown(ui->PurchasePanel)) return ClickNamed("Close");
+    return ClickNamed("GainExp");
+}
+
+// Buys the offer that helps the line-up most: a joker (free, any card), a card that pairs
+// with one held, else while hand slots would stay empty or the bench has room, the highest.
+bool BotPlayer::BuyForLineUp(GameEngine& ge) {
+    UIManager* ui = UIManager::Running(engine());
+    if (!ui || !Shown(ui->PurchasePanel)) return false;
+    MatchState& state = *ge.state;
+    if (ge.Draw_GetEmptySlot()) {
+        const std::vector<Card*> owned = OwnedCards(state);
+        const int slots = OpenHandSlots(state);
+        // Gold kept back: a pair's combination, and the experience the line-up wants.
+        int reserve = kCombineReserve;
+        if (state.level < 7 && static_cast<int>(owned.size()) >= slots &&
+            slots < std::min(7, ExpectedOpponentCount(state) + 1))
+            reserve += GameEngine::exp_price;
+        Card* pick = nullptr;
+        int pickScore = 0;
+        for (Node* pos : ge.PurchaseCards) {
+            if (!Shown(pos)) continue;
+            Card* c = pos->GetComponentInChildren<Card>();
+            if (!c) continue;
+            int score = 0;
+            if (c->number == kJokerNumber) {
+                score = 1000;
+            } else {
+                if (c->price > state.gold) continue;
+                int matches = 0;
+                for (const Card* o : owned)
+                    if ((!o->isHand && o->number == c->number) ||
+                        (o->isHand && o->hand[1] == c->number && (o->hand[0] == hands::kPair || o->hand[0] == hands::kTriple)))
+                        ++matches;
+                if (matches > 0)
+                    score = 200 + c->number;
+                else if (static_cast<int>(owned.size()) < slots || c->number >= 10)
+                    score = 100 + c->number;
+                if (score > 0 && c->price + (matches > 0 ? 0 : reserve) > state.gold) score = 0;
+            }
+            if (score > pickScore) {
+                pick = c;
+                pickScore = score;
+            }
+        }
+        if (pick) {
+            Click(pick->node().WorldPosition());
+            return true;
+        }
+    }
+    return ClickNamed("Close");
+}
+
+// A single card on the bench that pairs with nothing held and is weaker than every card
+// in the hand slots is sold when its gold completes a purchase of experience the line-up
+// wants, or when the bench is full.
+bool BotPlayer::SellSpareCard(GameEngine& ge) {
+    MatchState& state = *ge.state;
+    const std::vector<Card*> owned = OwnedCards(state);
+    const int slots = OpenHandSlots(state);
+    const bool wantsExp = state.level < 7 && static_cast<int>(owned.size()) >= slots &&
+                          slots < std::min(7, ExpectedOpponentCount(state) + 1) && state.gold < GameEngine::exp_price;
+    const bool benchFull = ge.Draw_GetEmptySlot() == nullptr;
+    if (!wantsExp && !benchFull) return false;
+    int weakestFielded = 100000;
+    for (const auto& r : state.hand_player)
+        if (Slot* s = r.get(); s && s->active)
+            if (Card* c = s->card.get(); Usable(c)) weakestFielded = std::min(weakestFielded, Strength(c->hand));
+    Card* spare = nullptr;
+    for (const auto& r : state.grid_draw) {
+        Slot* s = r.get();
+        Card* c = s ? s->card.get() : nullptr;
+        if (!Usable(c) || c->isHand || Strength(c->hand) >= weakestFielded) continue;
+        const bool pairs = std::any_of(owned.begin(), owned.end(), [&](const Card* o) {
+            return o != c && ((!o->isHand && o->number == c->number) || (o->isHand && o->hand[1] == c->number));
+        });
+        if (pairs) continue;
+        if (wantsExp && state.gold + c->value < GameEngine::exp_price && !benchFull) continue;
+        if (!spare || c->number < spare->number) spare = c;
+    }
+    Node* area = engine().Find("SellArea");
+    if (!spare || !Shown(area)) return false;
+    UIManager* ui = UIManager::Running(engine());
+    if (ui && Shown(ui->PurchasePanel)) return ClickNamed("Close");
+    DragTo(spare->node().WorldPosition(), area->WorldPosition());
+    return true;
+}
+
+// ---- level 3: planned combinations ------------------------------------------------------------
+
+bool BotPlayer::PlanCombination(GameEngine& ge) {
+    MatchState& state = *ge.state;
+    if (plansThisStage_ >= kMaxPlansPerStage) return false;
+    const Combination best = BestCombination(OwnedCards(state), nullptr, state);
+    if (best.cards.empty()) return false;
+    plan_.clear();
+    for (Card* c : best.cards) plan_.push_back(c);
+    ++plansThisStage_;
+    return CarryOutPlan(ge);
+}
+
+bool BotPlayer::CarryOutPlan(GameEngine& ge) {
+    if (plan_.empty()) return false;
+    MatchState& state = *ge.state;
+    for (const auto& r : plan_)
+        if (!Usable(r.get())) {
+            plan_.clear();
+            return false;
+        }
+    UIManager* ui = UIManager::Running(engine());
+    if (ui && Shown(ui->PurchasePanel)) return ClickNamed("Close");
+    Node* area = engine().Find("MergeCollider");
+    if (!Shown(area)) {
+        plan_.clear();
+        return false;
+    }
+    auto planned = [&](const Card* c) {
+        return std::any_of(plan_.begin(), plan_.end(), [&](const WeakRef<Card>& r) { return r.get() == c; });
+    };
+    std::vector<Card*> grid;
+    for (const auto& r : state.grid_merge)
+        if (Card* c = r.get(); c && !c->Gone()) grid.push_back(c);
+    // Whatever else lies on the grid goes back to the bench first.
+    for (Card* c : grid)
+        if (!planned(c)) {
+            Slot* empty = ge.Draw_GetEmptySlot();
+            if (!empty) {
+                plan_.clear();
+                return false;
+            }
+            DragTo(c->node().WorldPosition(), empty->node().WorldPosition());
+            return true;
+        }
+    for (const auto& r : plan_)
+        if (Card* c = r.get(); !state.OnMergeGrid(*c)) {
+            const Vec2 centre = area->WorldPosition();
+            DragTo(c->node().WorldPosition(), Vec2{centre.x - 150.f + 70.f * static_cast<float>(grid.size()), centre.y});
+            return true;
+        }
+    plan_.clear();
+    if (ui && Shown(ui->Combine_Button) && state.gold >= state.merge_price) return ClickNamed("btn_Combine");
+    return false;
+}
+
+// The card a joker becomes: the number and suit that allow the best combination.
+int BotPlayer::JokerNumber(GameEngine& ge) const {
+    const MatchState& state = *ge.state;
+    const std::vector<Card*> owned = OwnedCards(state);
+    int bestNumber = 14;
+    double bestGain = 0.0;
+    for (int number = 14; number >= 2; --number) {
+        const rules::CardValue extra{number, 2, {1, number}, false};
+        const Combination c = BestCombination(owned, &extra, state);
+        if (c.gain > bestGain + 1e-9) {
+            bestGain = c.gain;
+            bestNumber = number;
+        }
+    }
+    return bestNumber;
+}
+
+// ---- battle ----------------------------------------------------------------------------------
+
+// Picks its own card for each exchange: the strongest that has not fought. The opponent's
+// card is drawn at random, so the strongest cards fight and the others, when it has more
+// cards than the opponent, win unopposed.
+bool BotPlayer::BattleAbove1(GameEngine& ge) {
+    MatchState& state = *ge.state;
+    if (!state.bBattleStart || !state.bSelectCard || state.time <= 0.f || ge.bToggleAuto) return false;
+    Card* best = nullptr;
+    for (const auto& r : state.hand_player)
+        if (Slot* s = r.get())
+            if (Card* c = s->card.get();
+                Usable(c) && c->battle_result == BattleResult::NotFought && Shown(&c->node()) &&
+                (!best || Strength(c->hand) > Strength(best->hand)))
+                best = c;
+    if (!best) return false;
+    const Slot* mine = state.player.get();
+    if (mine && mine->original.get() == best) return false;
+    Click(best->node().WorldPosition());
+    return true;
+}
+
+}  // namespace hd

@@ -4,6 +4,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstddef>
 #include <sstream>
@@ -74,10 +76,10 @@ double Share(long long part, long long whole) {
 std::string Percent(long long part, long long whole) { return fmt::format("{:.1f} %", Share(part, whole)); }
 
 chart::LineChart Curve(const std::vector<BalanceTally::Counts>& byStage, std::string title, std::string yLabel,
-                       const char* colour) {
+                       const char* colour, std::string xLabel = "Stage") {
     chart::LineChart c;
     c.title = std::move(title);
-    c.xLabel = "Stage";
+    c.xLabel = std::move(xLabel);
     c.yLabel = std::move(yLabel);
     c.lineName = "mean";
     c.bandName = "10th to 90th percentile";
@@ -153,6 +155,9 @@ void BalanceTally::Add(const SimulatedMatch& m) {
     ends.played += 1;
     if (m.outcome.won) ends.won += 1;
     stagesReached.push_back(m.outcome.stage);
+    MatchEnds& byRank = matchesByOpponentRank[m.opponentRank];
+    byRank.played += 1;
+    if (m.outcome.won) byRank.won += 1;
     gameMinutes.push_back(m.gameSeconds / 60.0);
     for (const StageRecord& s : m.history.stages) {
         Count(goldByStage, s.stage, s.gold);
@@ -168,6 +173,19 @@ void BalanceTally::Add(const SimulatedMatch& m) {
         else if (b.result == BattleResult::Lost) opponentWinningHands[rankIndex(b.opponent)] += 1;
         else drawnBattles += 1;
     }
+}
+
+void BalanceTally::AddCareerMatch(const SimulatedMatch& m, int index, bool last) {
+    Add(m);
+    if (index == 0) {
+        careers += 1;
+        careerChannel_ = m.channel;
+    }
+    careerChannel_ = std::max(careerChannel_, m.channel);
+    Count(ratingByMatch, index + 1, m.ratingAfter);
+    // Gold beyond an int is drawn at the int's bound (no player comes near it).
+    Count(goldByMatch, index + 1, static_cast<int>(std::min<std::int64_t>(m.goldAfter, INT32_MAX)));
+    if (last) careersByChannelReached[careerChannel_] += 1;
 }
 
 std::string BalanceReportHtml(const BalanceTally& t, const SimulateOptions& o) {
@@ -197,6 +215,7 @@ std::string BalanceReportHtml(const BalanceTally& t, const SimulateOptions& o) {
            {"Frame time", fmt::format("{} s", o.dt)},
            {"Channel", std::to_string(o.channel)},
            {"Bot level", std::to_string(o.botLevel)},
+           {"Careers", o.careers > 0 ? fmt::format("{} of {} matches each", o.careers, o.matches) : std::string("none")},
            {"Data directory", o.dataDir.string()},
            {"Cloud database", o.cloudLocation.empty() ? std::string("none") : cloud::RedactedLocation(o.cloudLocation)},
            {"Longest match", fmt::format("{} s of game time", o.maxMatchSeconds)},
@@ -299,6 +318,46 @@ std::string BalanceReportHtml(const BalanceTally& t, const SimulateOptions& o) {
         c.colour = kGreen;
         c.bins = chart::MakeBins(t.gameMinutes, false, 20);
         Figure(charts, "length-minutes", c, "Finished matches by the game time they took.");
+    }
+
+    {
+        chart::BarChart c;
+        c.title = "Match win rate by opponent rank";
+        c.xLabel = "Opponent's rank";
+        c.yLabel = "Matches won";
+        c.unit = "%";
+        c.yMax = 100.0;
+        c.series = {{"Won", kBlue, {}}};
+        for (const auto& [rank, e] : t.matchesByOpponentRank) {
+            c.categories.push_back(std::to_string(rank));
+            c.notes.push_back(fmt::format("n={}", e.played));
+            c.series[0].values.push_back(Share(e.won, e.played));
+        }
+        Figure(charts, "wins-by-opponent-rank", c,
+               "Finished matches by the rank shown for the opponent (1 during the placement matches); n: matches.");
+    }
+    if (t.careers > 0) {
+        Figure(charts, "career-rating",
+               Curve(t.ratingByMatch, "Rating over a career", "Rating after the match", kBlue, "Match of the career"),
+               fmt::format("The profile's rating after each match, over the {} careers.", t.careers));
+        Figure(charts, "career-gold",
+               Curve(t.goldByMatch, "Gold over a career", "Gold after the match", kOrange, "Match of the career"),
+               fmt::format("The profile's gold after each match (payout or charge applied), over the {} careers.",
+                           t.careers));
+        chart::BarChart c;
+        c.title = "Channel reached";
+        c.xLabel = "Richest channel played";
+        c.yLabel = "Careers";
+        c.unit = "%";
+        c.yMax = 100.0;
+        c.series = {{"Careers", kGreen, {}}};
+        for (const auto& [channel, n] : t.careersByChannelReached) {
+            c.categories.push_back(std::to_string(channel));
+            c.notes.push_back(fmt::format("n={}", n));
+            c.series[0].values.push_back(Share(n, t.careers));
+        }
+        Figure(charts, "channel-reached", c,
+               "Each career by the richest channel it played (the lobby's richest open channel for its gold); n: careers.");
     }
 
     std::ostringstream out;

@@ -17,6 +17,9 @@ struct BalanceTally {
     // Adds one match of the run. A match that did not end with a result counts only as
     // unfinished: its stages are left out of every chart.
     void Add(const SimulatedMatch& match);
+    // Adds match `index` (from 0) of a career, with the profile it left; `last`: the
+    // career's last match.
+    void AddCareerMatch(const SimulatedMatch& match, int index, bool last);
 
     // Stages by the result of their battles.
     struct StageEnds {
@@ -41,6 +44,16 @@ struct BalanceTally {
     long long drawnBattles = 0;
     std::vector<double> stagesReached;  // of every finished match
     std::vector<double> gameMinutes;
+    // Finished matches by the rank shown for the opponent.
+    std::map<int, MatchEnds> matchesByOpponentRank;
+
+    // Careers: the profile's rating and gold after each match (index match - 1), over
+    // the careers that played it, and each career's richest channel played.
+    int careers = 0;
+    std::vector<Counts> ratingByMatch;
+    std::vector<Counts> goldByMatch;
+    std::map<int, long long> careersByChannelReached;
+    int careerChannel_ = 0;  // the richest channel of the career being added
 };
 
 // The page for a run with `options` (as the run used them) and the matches tallied.

@@ -195,6 +195,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                         " (default 1/60)")
         ->type_name("SECONDS");
     auto* channelOption = sim->add_option("--channel", channel, "Channel, 0 to " + std::to_string(rules::kChannelCount - 1) + " (default 0)")->type_name("C");
+    std::string careers;
+    auto* careersOption = sim->add_option("--careers", careers,
+                                          "Play K careers of --matches matches each, every match from the profile the one "
+                                          "before left (1 to " + std::to_string(kMaxCareers) + ")")
+                              ->type_name("K");
     auto* simBotLevelOption = sim->add_option("--bot-level", simBotLevel, botLevelHelp)->type_name("L");
     auto* simDataDirOption = sim->add_option("--data-dir", simDataDir, "Where the profile lives")->type_name("DIR");
     std::string report;
@@ -266,6 +271,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                 s.dt = static_cast<float>(ParseSeconds("--dt", dt, kMinFrameSeconds, true, kMaxFrameSeconds));
             if (*channelOption)
                 s.channel = ParseWhole<int>("--channel", channel, 0, rules::kChannelCount - 1);
+            if (*careersOption) {
+                s.careers = ParseWhole<int>("--careers", careers, 1, kMaxCareers);
+                if (static_cast<long long>(s.careers) * s.matches > kMaxMatches)
+                    throw UsageError("--careers times --matches must be at most " + std::to_string(kMaxMatches));
+            }
             if (*simBotLevelOption)
                 s.botLevel = ParseBotLevel("--bot-level", simBotLevel);
             else if (*botLevelOption)

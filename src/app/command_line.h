@@ -69,6 +69,7 @@ inline constexpr double kMaxHeadlessSeconds = 3600.0;  // 0 < --seconds <= this
 inline constexpr double kMinFrameSeconds = 0.001;      // simulate --dt
 inline constexpr double kMaxFrameSeconds = 0.1;        // the engine's longest frame step
 inline constexpr int kMaxMatches = 1'000'000;          // simulate --matches 0..this
+inline constexpr int kMaxCareers = 100'000;           // simulate --careers 1..this
 inline constexpr int kMaxJobs = 64;                    // simulate --jobs 1..this
 
 // The environment variable that names the cloud database when --cloud does not.

@@ -79,6 +79,8 @@ SimulatedMatch PlaySimulatedMatch(const SimulateOptions& o, const PlayerData& st
         rules::DrawOpponent(p.mmr, p.placement_matches, [&](int low, int high) { return engine.random().Range(low, high); });
     context.enemyMmr = opponent.mmr;
     context.enemyRank = opponent.rank;
+    report.opponentRank = opponent.rank;
+    report.channel = o.channel;
 
     // With a cloud database: the statistics of the range below, read before the match as
     // the lobby does (waited for here: no frame runs meanwhile), and every turn merged.
@@ -158,26 +160,46 @@ bool ReadTexts(const SimulateOptions& o, GameTexts& texts, std::ostream& err) {
     return true;
 }
 
-// Plays the matches of a run on `o.jobs` threads, each match taken by the next free one.
-// `inOrder` is called on the calling thread with every match's report in match order, as
-// soon as that match and all before it are done; what it leaves of the report is returned.
-// Empty (with `error` set) if no thread could be started.
-std::vector<SimulatedMatch> PlayMatches(const SimulateOptions& o, const PlayerData& start, const GameTexts& texts,
-                                        const std::function<void(int, SimulatedMatch&)>& inOrder,
-                                        std::string& error) {
+// The seed index of match `match` of career `career`: careers never share a match's seed.
+int CareerMatchIndex(const SimulateOptions& o, int career, int match) { return career * o.matches + match; }
+
+// Plays one career: its matches in order, each from the profile the one before left, on
+// the channel the lobby rests on for that profile's gold.
+std::vector<SimulatedMatch> PlayCareer(const SimulateOptions& o, const PlayerData& start, const GameTexts& texts,
+                                       int career) {
+    std::vector<SimulatedMatch> reports;
+    PlayerData profile = start;  // in memory only: saves nowhere
+    for (int j = 0; j < o.matches; ++j) {
+        SimulateOptions one = o;
+        one.channel = rules::RestingChannel(rules::kChannelValues, profile.Gold(), false).value_or(0);
+        SimulatedMatch r;
+        try {
+            r = PlaySimulatedMatch(one, profile, texts, CareerMatchIndex(o, career, j));
+        } catch (const std::exception& e) {
+            r = {};
+            r.error = e.what();
+        }
+        if (r.finished) ApplyOutcome(profile, r.outcome);
+        r.ratingAfter = profile.mmr;
+        r.goldAfter = profile.Gold();
+        reports.push_back(std::move(r));
+    }
+    return reports;
+}
+
+// Plays `count` units of work on `o.jobs` threads, each unit taken by the next free one;
+// `inOrder` is called on the calling thread with every unit's result in unit order, as
+// soon as it and all before it are done. False (with `error` set) if no thread could be started.
+template <class Result>
+bool PlayInOrder(int jobs, int count, const std::function<Result(int)>& play,
+                 const std::function<void(int, Result&)>& inOrder, std::string& error) {
     std::mutex mu;
     std::condition_variable done;
-    std::vector<std::optional<SimulatedMatch>> results(static_cast<std::size_t>(o.matches));
+    std::vector<std::optional<Result>> results(static_cast<std::size_t>(count));
     std::atomic<int> next{0};
     auto work = [&] {
-        for (int i; (i = next.fetch_add(1)) < o.matches;) {
-            SimulatedMatch r;
-            try {
-                r = PlaySimulatedMatch(o, start, texts, i);
-            } catch (const std::exception& e) {
-                r = {};
-                r.error = e.what();
-            }
+        for (int i; (i = next.fetch_add(1)) < count;) {
+            Result r = play(i);
             {
                 std::lock_guard lock(mu);
                 results[static_cast<std::size_t>(i)] = std::move(r);
@@ -187,24 +209,68 @@ std::vector<SimulatedMatch> PlayMatches(const SimulateOptions& o, const PlayerDa
     };
     std::vector<std::jthread> workers;
     try {
-        for (int j = 0; j < o.jobs; ++j) workers.emplace_back(work);
+        for (int j = 0; j < jobs; ++j) workers.emplace_back(work);
     } catch (const std::system_error& e) {
-        // The threads already running take every match.
+        // The threads already running take every unit.
         if (workers.empty()) {
             error = std::string("cannot start a worker thread: ") + e.what();
-            return {};
+            return false;
         }
     }
-    std::vector<SimulatedMatch> reports;
-    reports.reserve(results.size());
     for (std::size_t i = 0; i < results.size(); ++i) {
+        Result r;
         {
             std::unique_lock lock(mu);
             done.wait(lock, [&] { return results[i].has_value(); });
-            reports.push_back(std::move(*results[i]));
+            r = std::move(*results[i]);
+            results[i].reset();
         }
-        inOrder(static_cast<int>(i), reports.back());
+        inOrder(static_cast<int>(i), r);
     }
+    return true;
+}
+
+// Plays the matches of a run on `o.jobs` threads, each match taken by the next free one.
+// `inOrder` is called on the calling thread with every match's report in match order, as
+// soon as that match and all before it are done; what it leaves of the report is returned.
+// Empty (with `error` set) if no thread could be started.
+std::vector<SimulatedMatch> PlayMatches(const SimulateOptions& o, const PlayerData& start, const GameTexts& texts,
+                                        const std::function<void(int, SimulatedMatch&)>& inOrder,
+                                        std::string& error) {
+    std::vector<SimulatedMatch> reports;
+    reports.reserve(static_cast<std::size_t>(o.matches));
+    const std::function<SimulatedMatch(int)> play = [&](int i) {
+        SimulatedMatch r;
+        try {
+            r = PlaySimulatedMatch(o, start, texts, i);
+        } catch (const std::exception& e) {
+            r = {};
+            r.error = e.what();
+        }
+        return r;
+    };
+    const std::function<void(int, SimulatedMatch&)> take = [&](int i, SimulatedMatch& r) {
+        inOrder(i, r);
+        reports.push_back(std::move(r));
+    };
+    if (!PlayInOrder(o.jobs, o.matches, play, take, error)) return {};
+    return reports;
+}
+
+// The careers of a run on `o.jobs` threads, each career taken by the next free one;
+// `inOrder` sees every match, career after career, each career's matches in order.
+std::vector<SimulatedMatch> PlayCareers(const SimulateOptions& o, const PlayerData& start, const GameTexts& texts,
+                                        const std::function<void(int, int, SimulatedMatch&)>& inOrder,
+                                        std::string& error) {
+    std::vector<SimulatedMatch> reports;
+    const std::function<std::vector<SimulatedMatch>(int)> play = [&](int k) { return PlayCareer(o, start, texts, k); };
+    const std::function<void(int, std::vector<SimulatedMatch>&)> take = [&](int k, std::vector<SimulatedMatch>& career) {
+        for (std::size_t j = 0; j < career.size(); ++j) {
+            inOrder(k, static_cast<int>(j), career[j]);
+            reports.push_back(std::move(career[j]));
+        }
+    };
+    if (!PlayInOrder(o.jobs, o.careers, play, take, error)) return {};
     return reports;
 }
 
@@ -215,11 +281,11 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
     // Written so that NaN fails too; the command line states the same bounds.
     const bool dtOk = o.dt >= static_cast<float>(kMinFrameSeconds) && o.dt <= static_cast<float>(kMaxFrameSeconds);
     if (o.matches < 0 || o.jobs < 1 || !dtOk || o.channel < 0 || o.channel >= rules::kChannelCount ||
-        o.botLevel < 1 || o.botLevel > BotPlayer::kMaxLevel) {
+        o.botLevel < 1 || o.botLevel > BotPlayer::kMaxLevel || o.careers < 0) {
         err << "handduel simulate: bad arguments\n";
         return 2;
     }
-    o.jobs = std::min(o.jobs, std::max(o.matches, 1));
+    o.jobs = std::min(o.jobs, std::max(o.careers > 0 ? o.careers : o.matches, 1));
     if (o.dataDir.empty()) o.dataDir = DefaultDataDir();
     // A report that could not be written would lose the run: found out before it starts.
     if (std::string error; !o.reportPath.empty() && !CanWriteWholeFile(o.reportPath, &error)) {
@@ -263,8 +329,20 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
         if (!o.reportPath.empty()) tally.Add(r);
         r.history = {};
     };
+    // A career's matches reach only that career's own copy of the profile (PlayCareer).
+    auto tallyCareerMatch = [&](int career, int match, SimulatedMatch& r) {
+        if (!r.error.empty())
+            err << "handduel simulate: career " << career << " match " << match << " failed: " << r.error << "\n";
+        else if (!r.finished)
+            err << "handduel simulate: career " << career << " match " << match << " did not end within "
+                << static_cast<long long>(r.gameSeconds) << " s of game time\n";
+        if (!o.reportPath.empty()) tally.AddCareerMatch(r, match, match + 1 == o.matches);
+        r.history = {};
+    };
     std::string failure;
-    const std::vector<SimulatedMatch> reports = PlayMatches(o, start, texts, applyOutcome, failure);
+    const std::vector<SimulatedMatch> reports = o.careers > 0
+                                                    ? PlayCareers(o, start, texts, tallyCareerMatch, failure)
+                                                    : PlayMatches(o, start, texts, applyOutcome, failure);
     if (!failure.empty()) {
         err << "handduel simulate: " << failure << "\n";
         return 1;
@@ -295,6 +373,21 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
         {"save_deck_calls", saveDeckCalls},
     };
     if (!o.cloudLocation.empty()) summary["statistics_lost"] = statisticsLost;
+    if (o.careers > 0) {
+        // Where the careers ended: their last match's rating and gold, and the richest channel played.
+        double rating = 0.0, gold = 0.0;
+        int highestChannel = 0;
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            highestChannel = std::max(highestChannel, reports[i].channel);
+            if ((i + 1) % static_cast<std::size_t>(std::max(o.matches, 1)) != 0) continue;
+            rating += reports[i].ratingAfter;
+            gold += static_cast<double>(reports[i].goldAfter);
+        }
+        summary["careers"] = o.careers;
+        summary["mean_final_rating"] = o.matches > 0 ? rating / o.careers : static_cast<double>(start.mmr);
+        summary["mean_final_gold"] = o.matches > 0 ? gold / o.careers : static_cast<double>(start.Gold());
+        summary["highest_channel"] = highestChannel;
+    }
     out << summary.dump() << "\n";
     int unfinished = static_cast<int>(reports.size()) - wins - losses;
     bool reportWritten = true;
@@ -308,7 +401,8 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
             << " failed; " << (last.empty() ? "the last one worked" : "the last: " + last) << "\n";
         return 1;
     }
-    return reportWritten && unfinished == 0 && static_cast<int>(reports.size()) == o.matches ? 0 : 1;
+    const int expected = o.careers > 0 ? o.careers * o.matches : o.matches;
+    return reportWritten && unfinished == 0 && static_cast<int>(reports.size()) == expected ? 0 : 1;
 }
 
 }  // namespace hd

@@ -8,6 +8,12 @@
 // and the stored profile do not depend on --jobs, which shares the matches out over
 // worker threads.
 //
+// With careers (--careers K) the run plays K players instead, each its --matches in
+// order, every match from the profile the one before left (rating, gold, account level;
+// the channel the richest the lobby lets its gold enter); careers share the jobs, each
+// seeded from (seed, career, match), so the results do not depend on --jobs either. The
+// stored profile is the starting point of every career and is left as it was.
+//
 // With a report path the run also writes its balance report (app/balance_report.h) there:
 // the path is tried before the first match, and the page written once all have ended.
 #pragma once
@@ -30,6 +36,7 @@ struct SimulateOptions {
     float dt = 1.f / 60.f;
     int channel = 0;
     int botLevel = 1;  // the bot's strength, 1 to BotPlayer::kMaxLevel
+    int careers = 0;   // above 0: this many careers of `matches` matches each
     std::filesystem::path dataDir;                      // empty: the default data directory
     std::optional<std::filesystem::path> resourceRoot;  // empty: beside the executable
     // A match that has not ended after this much game time is given up (a bot stuck).
@@ -49,6 +56,11 @@ struct SimulatedMatch {
     std::uint64_t frames = 0;
     int saveDeckCalls = 0;
     int statisticsLost = 0;  // line-ups whose merge into the cloud database failed
+    int opponentRank = 1;  // the rank shown for the opponent
+    // Careers: the channel played and the profile after the match's outcome.
+    int channel = 0;
+    int ratingAfter = 0;
+    std::int64_t goldAfter = 0;
     std::string error;  // why the match could not be played; empty when it was
     MatchHistory history;  // its stages and battles, as far as it got
     bool operator==(const SimulatedMatch&) const = default;

@@ -17,6 +17,7 @@
 
 #include "app/balance_report.h"
 #include "app/simulate_command.h"
+#include "platform/settings_store.h"
 
 namespace hd {
 namespace {
@@ -177,6 +178,70 @@ TEST_F(SimulateReportTest, TheReportAgreesWithTheSummaryAndChangesNoResult) {
         stageResults += std::stod(std::string(note.node().text().get()).substr(2));
     EXPECT_EQ(stageResults, stages);
     EXPECT_EQ(page.Figure("gold").select_nodes(".//circle").size(), static_cast<std::size_t>(highest));
+}
+
+// Careers: each player's matches play from the profile the one before left, careers share
+// the jobs, and the results (summary and page) are the same whatever the jobs; the stored
+// profile, every career's starting point, is left as it was.
+TEST_F(SimulateReportTest, CareersCarryTheProfileAndAreTheSameWhateverTheJobs) {
+    struct Run {
+        nlohmann::json summary;
+        std::string html;
+    };
+    auto run = [&](int jobs) {
+        SimulateOptions o = Options("careers");
+        o.careers = 4;
+        o.matches = 7;
+        o.jobs = jobs;
+        o.botLevel = 3;
+        o.reportPath = dir / ("careers" + std::to_string(jobs) + ".html");
+        std::ostringstream out, err;
+        EXPECT_EQ(RunSimulateCommand(o, out, err), 0) << err.str();
+        Run r{nlohmann::json::parse(out.str()), {}};
+        r.summary.erase("wall_seconds");
+        r.summary.erase("speedup");
+        std::ifstream in(o.reportPath);
+        r.html.assign(std::istreambuf_iterator<char>(in), {});
+        // The page names the jobs once, in the options table; nothing else may differ.
+        const std::string jobsRow = "<th>Jobs</th>\n              <td>" + std::to_string(jobs) + "</td>";
+        const auto at = r.html.find(jobsRow);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) r.html.erase(at, jobsRow.size());
+        return r;
+    };
+    std::filesystem::create_directories(dir);
+    const Run alone = run(1);
+    const Run shared = run(4);
+    EXPECT_EQ(shared.summary, alone.summary);
+    EXPECT_EQ(shared.html, alone.html);
+    EXPECT_EQ(alone.summary["matches"], 28);
+    EXPECT_EQ(alone.summary["careers"], 4);
+
+    Page page(alone.html);
+    // One point per match of a career; ratings drift apart as wins and losses add up.
+    const pugi::xml_node rating = page.Figure("career-rating");
+    ASSERT_EQ(rating.select_nodes(".//circle").size(), 7u);
+    auto spread = [&](int match) {
+        const pugi::xml_node dot = rating.select_node((".//circle[@data-x='" + std::to_string(match) + "']").c_str()).node();
+        return dot.attribute("data-high").as_double() - dot.attribute("data-low").as_double();
+    };
+    EXPECT_GT(spread(7), spread(1));
+    // Each match plays from the profile the one before left: past the five placement
+    // matches the opponent shows the rank of its rating, which may be above 1.
+    const std::map<std::string, double> byOpponentRank = page.Bars("wins-by-opponent-rank");
+    EXPECT_TRUE(byOpponentRank.size() > 1) << "only placement opponents: the careers did not carry the profile";
+    EXPECT_NE(page.Figure("career-gold").select_node(".//circle[@data-x='1']").node().attribute("data-value").as_double(),
+              2000.0);
+    double careers = 0;
+    for (const auto& [channel, share] : page.Bars("channel-reached")) careers += share;
+    EXPECT_DOUBLE_EQ(careers, 100.0);
+    double byRank = 0;
+    for (const pugi::xpath_node& note : page.Figure("wins-by-opponent-rank").select_nodes(".//text[@class='note']"))
+        byRank += std::stod(std::string(note.node().text().get()).substr(2));
+    EXPECT_EQ(byRank, 28);
+
+    SettingsStore stored(dir / "careers" / "settings.sqlite3");
+    EXPECT_EQ(nlohmann::json::parse(stored.GetString("player")).at("matches").get<int>(), 0);
 }
 
 TEST_F(SimulateReportTest, AReportThatCannotBeWrittenStopsTheRunBeforeItStarts) {

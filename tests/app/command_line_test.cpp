@@ -116,6 +116,8 @@ TEST(CommandLineParser, GoodValuesReachTheCommands) {
     EXPECT_EQ(Parse({"--bot", "--bot-level", "max"}).play.botLevel, BotPlayer::kMaxLevel);
     EXPECT_EQ(Parse({"simulate", "--matches", "1", "--bot-level", "max"}).simulate.botLevel, BotPlayer::kMaxLevel);
     EXPECT_EQ(Parse({"--bot-level", "2", "simulate", "--matches", "1"}).simulate.botLevel, 2);
+    EXPECT_EQ(Parse({"simulate", "--matches", "10", "--careers", "100000"}).simulate.careers, kMaxCareers);
+    EXPECT_EQ(sim.simulate.careers, 0);
 }
 
 // Sets (or with null, clears) HANDDUEL_CLOUD for one test; restores it at the end.
@@ -255,6 +257,9 @@ TEST(CommandLineParser, BadValuesAreOneLineUsageErrors) {
         {{"simulate", "--matches", "1", "--seed", "x"}, "--seed"},
         {{"simulate", "--matches", "1", "--data-dir", ""}, "--data-dir"},
         {{"--bot-level", "2"}, "--bot"},
+        {{"simulate", "--matches", "1", "--careers", "0"}, "--careers"},
+        {{"simulate", "--matches", "1", "--careers", "100001"}, "--careers"},
+        {{"simulate", "--matches", "11", "--careers", "100000"}, "--careers"},
         {{"--bot", "--bot-level", "0"}, "--bot-level"},
         {{"--bot", "--bot-level", "Max"}, "--bot-level"},
         {{"simulate", "--matches", "1", "--bot-level", std::to_string(BotPlayer::kMaxLevel + 1)}, "--bot-level"},

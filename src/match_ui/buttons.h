@@ -13,11 +13,16 @@ public:
         SetWantsStart(false);
     }
     bool restart = false;
+    // Presses of the joker button this soon after the one that bought a joker are the same
+    // press repeated (real seconds, whatever the battle speed).
+    static constexpr double kJokerRepeatSeconds = 1.0;
     void OnClick() override;
 
 private:
     void BuyJoker();
     void Combine();
+
+    double jokerBoughtAt_ = -kJokerRepeatSeconds;  // Engine::unscaledTime of the last joker bought
 };
 
 }  // namespace hd

@@ -123,6 +123,8 @@ void Buttons::Combine() {
 void Buttons::BuyJoker() {
     GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state) return;
+    // A quick repeat of the press that bought the last joker: nothing, not even a notice.
+    if (engine().unscaledTime() - jokerBoughtAt_ < kJokerRepeatSeconds) return;
     PlayerData* p = AppContext::Of(engine()).profile.get();
     if (!p || p->Gems() < GameEngine::joker_price) {
         AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::NotEnoughGems));
@@ -131,6 +133,7 @@ void Buttons::BuyJoker() {
     } else if (Slot* slot = ge->Draw_GetEmptySlot(); !slot) {
         AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::NoEmptyDrawSlot));
     } else {
+        jokerBoughtAt_ = engine().unscaledTime();
         p->SpendGems(GameEngine::joker_price);  // the gem label follows
         ge->joker_limit -= 1;
         Node* parent = ge->Cards_Panel ? ge->Cards_Panel : &slot->node();

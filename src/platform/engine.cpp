@@ -60,6 +60,7 @@ void Engine::Frame(float realDt) {
     unscaledDt_ = std::clamp(realDt, 0.f, kMaxFrameTime);
     deltaTime_ = unscaledDt_ * timeScale;
     time_ += deltaTime_;
+    unscaledTime_ += unscaledDt_;
     ++frame_;
     scheduler_.SetClock(time_, frame_);
 

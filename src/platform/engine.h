@@ -86,6 +86,7 @@ public:
     float deltaTime() const { return deltaTime_; }      // scaled frame time
     float unscaledDeltaTime() const { return unscaledDt_; }
     double time() const { return time_; }                // game time since start
+    double unscaledTime() const { return unscaledTime_; }  // frame times since start, unscaled
     std::uint64_t frameCount() const { return frame_; }
     float timeScale = 1.f;
     int targetFrameRate = 60;
@@ -216,6 +217,7 @@ private:
     EngineContext* context_ = nullptr;
 
     double time_ = 0.0;
+    double unscaledTime_ = 0.0;
     float deltaTime_ = 0.f;
     float unscaledDt_ = 0.f;
     std::uint64_t frame_ = 0;

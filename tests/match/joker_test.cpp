@@ -154,6 +154,41 @@ INSTANTIATE_TEST_SUITE_P(
         return s;
     });
 
+TEST_F(JokerTest, QuickRepeatsOfTheJokerButtonBuyOneJoker) {
+    PressButton("Close");
+    struct Case {
+        const char* what;
+        float timeScale;   // the battle speed's scale of game time
+        float apart;       // real seconds between presses
+        int presses;
+        int jokers;
+    };
+    const Case cases[] = {
+        {"six clicks in half a second", 1.f, 0.1f, 6, 1},
+        {"six clicks at 4x speed", 4.f, 0.1f, 6, 1},
+        {"presses a second apart", 1.f, 1.f, 3, 3},
+        {"a repeat just short of a second, then one past it", 1.f, 0.55f, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        PressButton("Close");
+        engine.timeScale = c.timeScale;
+        const auto gems = context.profile->Gems();
+        for (int i = 0; i < c.presses; ++i) {
+            if (i > 0) Run(c.apart - kDt);  // the press itself takes one frame
+            ASSERT_TRUE(PressButton("JokerCreator"));
+        }
+        int jokers = 0;
+        for (const auto& slot : state().grid_draw)
+            if (slot->card && slot->card->number == kJokerNumber) ++jokers;
+        EXPECT_EQ(jokers, c.jokers);
+        EXPECT_EQ(context.profile->Gems(), gems - c.jokers * GameEngine::joker_price);
+        EXPECT_EQ(ge().joker_limit, 5 - c.jokers);
+    }
+}
+
 TEST_F(JokerTest, ThePreviewAndTheMarkersFollowTheChoices) {
     Card* joker = MakeJoker();
     ASSERT_NE(joker, nullptr);
@@ -240,6 +275,7 @@ TEST_F(JokerTest, FourColourSuitsInTheEditor) {
 
     // Opened again in two colours: the buttons show the marks' painted red and black.
     context.suitColours = SuitColours::Two;
+    Run(1.f);  // a second press of the joker button, not a quick repeat of the first
     Card* second = MakeJoker();
     ASSERT_NE(second, nullptr);
     ClickAt(At(*second));

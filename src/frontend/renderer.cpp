@@ -44,6 +44,8 @@ void Renderer::ReleaseTextures() {
     labels_.Clear();
     spriteParts_.Clear();
     labelParts_.Clear();
+    turnedSprites_.Clear();
+    turnedLabels_.Clear();
 }
 
 void Renderer::Draw(const RenderList& list, std::string_view defaultFont) {
@@ -72,6 +74,8 @@ void Renderer::Draw(const RenderList& list, std::string_view defaultFont) {
     labels_.Evict(frame_, kKeepLabelFrames);
     spriteParts_.Evict(frame_, kKeepPreparedFrames);
     labelParts_.Evict(frame_, kKeepPreparedFrames);
+    turnedSprites_.Evict(frame_, kKeepTurnedSpriteFrames);
+    turnedLabels_.Evict(frame_, kKeepTurnedLabelFrames);
     fonts_.Trim();
 }
 
@@ -101,7 +105,8 @@ void Renderer::DrawPieces(const DrawItem& item, const Piece* pieces, int count, 
     if (direct && item.world.rotation != 0.f) {
         // What SDL queued must land first: this draws straight into the surface.
         SDL_RenderFlush(sdl_);
-        TexelImage image{picture.pixels.data(), picture.width, picture.height};
+        const TexelImage image = picture.turned.Get(
+            picture.id, {picture.pixels.data(), picture.width, picture.height, picture.width}, frame_);
         for (int i = 0; i < count; ++i) {
             const Piece& p = pieces[i];
             TexelQuad q{{out(p.x0, top), out(p.x1, top), out(p.x1, bottom), out(p.x0, bottom)},
@@ -226,7 +231,7 @@ void Renderer::DrawSprite(const DrawItem& item, const Sprite& sprite) {
         pieces[count++] = p;
     }
     DrawPieces(item, pieces, count, size.y + 2.f * tex.padUnits.y,
-               {tex.texture.get(), tex.pixels, tex.width, tex.height, tex.id, spriteParts_}, colour);
+               {tex.texture.get(), tex.pixels, tex.width, tex.height, tex.id, spriteParts_, turnedSprites_}, colour);
 }
 
 void Renderer::DrawLabel(const DrawItem& item, const Label& label, std::string_view defaultFont) {
@@ -262,7 +267,7 @@ void Renderer::DrawLabel(const DrawItem& item, const Label& label, std::string_v
                : label.align == TextAlign::Right ? label.size.x * 0.5f - w * 0.5f
                                                  : 0.f;
     Piece piece{cx - w * 0.5f, cx + w * 0.5f, 0.f, 1.f, true, true};
-    DrawPieces(item, &piece, 1, h, {text.texture.get(), text.pixels, text.width, text.height, text.id, labelParts_},
+    DrawPieces(item, &piece, 1, h, {text.texture.get(), text.pixels, text.width, text.height, text.id, labelParts_, turnedLabels_},
                colour);
 }
 

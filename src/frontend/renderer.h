@@ -34,6 +34,9 @@ public:
     // Prepared parts of pictures (software targets) go soon: moving and fading pictures
     // leave a trail of sizes and colours.
     static constexpr std::uint64_t kKeepPreparedFrames = 4;
+    // Pictures prepared for turned drawing stay as long as their textures may.
+    static constexpr std::uint64_t kKeepTurnedSpriteFrames = kKeepSpriteFrames;
+    static constexpr std::uint64_t kKeepTurnedLabelFrames = kKeepLabelFrames;
 
     Renderer(SDL_Renderer* renderer, Log& log, FontFiles fonts = {});
     Renderer(const Renderer&) = delete;
@@ -79,6 +82,7 @@ private:
         int width, height;
         std::uint64_t id;
         PreparedCache& prepared;
+        TexelCache& turned;
     };
     // Draws the pieces of local height h (centred) with the picture's texture, or its
     // pixels straight into a software target.
@@ -102,6 +106,8 @@ private:
     bool uprightViaSdl_ = false;
     PreparedCache spriteParts_;
     PreparedCache labelParts_;
+    TexelCache turnedSprites_;
+    TexelCache turnedLabels_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 };

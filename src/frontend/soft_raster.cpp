@@ -11,42 +11,157 @@ namespace hd::frontend {
 
 namespace {
 
-struct Texel {
-    float a, r, g, b;
-};
+// ---- turned pictures ---------------------------------------------------------------------------
+// Texel positions are fixed point, 16 fractional bits, measured from the centre of the
+// first texel; filter weights have 8 bits. The texels are premultiplied, so interpolation
+// weighs each colour by its alpha and needs no division, and bordered, so the four texels
+// of any position inside the picture (within half a texel of its edge) are read without
+// a check: the first lies at the position's whole part plus one, in both directions.
+constexpr int kFixedOne = 1 << 16;
 
-[[gnu::always_inline]] inline Texel Fetch(const TexelImage& img, int x, int y) {
-    x = std::clamp(x, 0, img.width - 1);
-    y = std::clamp(y, 0, img.height - 1);
-    std::uint32_t p = img.pixels[static_cast<std::size_t>(y) * img.width + x];
-    return {static_cast<float>(p >> 24), static_cast<float>((p >> 16) & 0xFF), static_cast<float>((p >> 8) & 0xFF),
-            static_cast<float>(p & 0xFF)};
+inline std::uint32_t Premultiply(std::uint32_t p) {
+    const std::uint32_t a = p >> 24;
+    if (a == 255) return p;
+    auto channel = [a](std::uint32_t c) {
+        const std::uint32_t x = c * a + 128;
+        return (x + (x >> 8)) >> 8;
+    };
+    return (a << 24) | (channel((p >> 16) & 0xFF) << 16) | (channel((p >> 8) & 0xFF) << 8) | channel(p & 0xFF);
 }
 
-// Bilinear sample at texel coordinates (x, y), colours weighted by alpha.
-[[gnu::always_inline]] inline Texel Sample(const TexelImage& img, float x, float y) {
-    float fx = x - 0.5f, fy = y - 0.5f;
-    int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
-    float tx = fx - ix, ty = fy - iy;
-    Texel s[4] = {Fetch(img, ix, iy), Fetch(img, ix + 1, iy), Fetch(img, ix, iy + 1), Fetch(img, ix + 1, iy + 1)};
-    float w[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
-    Texel out{0, 0, 0, 0};
-    for (int i = 0; i < 4; ++i) {
-        float wa = w[i] * s[i].a;
-        out.a += wa;
-        out.r += wa * s[i].r;
-        out.g += wa * s[i].g;
-        out.b += wa * s[i].b;
-    }
-    if (out.a > 0.f) {
-        out.r /= out.a;
-        out.g /= out.a;
-        out.b /= out.a;
+// Per-channel multipliers (0..256) of the colour, its alpha and the coverage.
+struct Modulation {
+    int a, r, g, b;
+};
+
+inline Modulation ModulationFor(SDL_Color colour, float cover) {
+    const float k = colour.a * cover * (256.f / 255.f);
+    return {static_cast<int>(k + 0.5f), static_cast<int>(k * colour.r / 255.f + 0.5f),
+            static_cast<int>(k * colour.g / 255.f + 0.5f), static_cast<int>(k * colour.b / 255.f + 0.5f)};
+}
+
+// The bilinear sample at (fx, fy), modulated: ARGB premultiplied (each channel at most
+// the alpha: the texels are, and every step rounds down or alike for all channels).
+#if defined(__SSE2__)
+using ModulationLanes = __m128i;
+inline ModulationLanes LanesOf(const Modulation& m) {
+    const __m128i low = _mm_cvtsi32_si128((m.g << 16) | m.b), high = _mm_cvtsi32_si128((m.a << 16) | m.r);
+    return _mm_shuffle_epi32(_mm_unpacklo_epi32(low, high), _MM_SHUFFLE(1, 0, 1, 0));
+}
+
+[[gnu::always_inline]] inline std::uint32_t FilteredSample(const TexelImage& img, int fx, int fy, ModulationLanes modulation) {
+    const int stride = img.width + 2;
+    const std::uint32_t* p = img.pixels + static_cast<std::ptrdiff_t>((fy >> 16) + 1) * stride + ((fx >> 16) + 1);
+    const int wx = (fx >> 8) & 0xFF, wy = (fy >> 8) & 0xFF;
+    const __m128i zero = _mm_setzero_si128();
+    // Upper and lower texel of each column side by side per channel, in 16-bit lanes.
+    const __m128i pairs = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride)));
+    const __m128i down = _mm_shuffle_epi32(_mm_cvtsi32_si128((wy << 16) | (256 - wy)), 0);
+    // Down each column (at most 255 * 256), then across.
+    const __m128i left = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(pairs, zero), down), 8);
+    const __m128i right = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi8(pairs, zero), down), 8);
+    const __m128i columns = _mm_packs_epi32(left, right);
+    const __m128i across = _mm_shuffle_epi32(_mm_cvtsi32_si128((wx << 16) | (256 - wx)), 0);
+    const __m128i sum =
+        _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(columns, _mm_srli_si128(columns, 8)), across), 8);
+    const __m128i sample = _mm_srli_epi16(_mm_mullo_epi16(_mm_packs_epi32(sum, sum), modulation), 8);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sample, zero)));
+}
+#else
+using ModulationLanes = Modulation;
+inline ModulationLanes LanesOf(const Modulation& m) { return m; }
+
+inline std::uint32_t FilteredSample(const TexelImage& img, int fx, int fy, const ModulationLanes& m) {
+    const int stride = img.width + 2;
+    const std::uint32_t* p = img.pixels + static_cast<std::ptrdiff_t>((fy >> 16) + 1) * stride + ((fx >> 16) + 1);
+    const std::uint32_t wx = (fx >> 8) & 0xFF, wy = (fy >> 8) & 0xFF;
+    const int mods[4] = {m.b, m.g, m.r, m.a};
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        auto c = [shift](std::uint32_t v) { return (v >> shift) & 0xFF; };
+        const std::uint32_t left = (c(p[0]) * (256 - wy) + c(p[stride]) * wy) >> 8;
+        const std::uint32_t right = (c(p[1]) * (256 - wy) + c(p[stride + 1]) * wy) >> 8;
+        const std::uint32_t v = (left * (256 - wx) + right * wx) >> 8;
+        out |= (v * static_cast<std::uint32_t>(mods[shift / 8]) >> 8) << shift;
     }
     return out;
 }
+#endif
+
+// A premultiplied sample over a destination pixel; an opaque destination by 255ths in
+// integers, any other (straight alpha kept) in floats.
+[[gnu::always_inline]] inline std::uint32_t Composite(std::uint32_t pre, std::uint32_t d) {
+    const std::uint32_t a = pre >> 24;
+    if (a == 255) return pre;
+    if (a == 0) return d;
+    if ((d >> 24) == 255) {
+        const std::uint32_t keep = 255 - a;
+        const std::uint32_t rb = (d & 0x00FF00FF) * keep + 0x00800080;
+        const std::uint32_t g = ((d >> 8) & 0xFF) * keep + 0x80;
+        const std::uint32_t kept = (((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF) | ((((g + (g >> 8)) >> 8) & 0xFF) << 8);
+        return 0xFF000000u | ((pre & 0x00FFFFFF) + kept);
+    }
+    const float alpha = static_cast<float>(a) / 255.f, keep = 1.f - alpha;
+    const float da = static_cast<float>(d >> 24) / 255.f, oa = alpha + da * keep;
+    auto mix = [&](int shift) {
+        const float v = (static_cast<float>((pre >> shift) & 0xFF) + static_cast<float>((d >> shift) & 0xFF) * da * keep) / oa;
+        return static_cast<std::uint32_t>(std::clamp(v, 0.f, 255.f) + 0.5f) << shift;
+    };
+    return (static_cast<std::uint32_t>(oa * 255.f + 0.5f) << 24) | mix(16) | mix(8) | mix(0);
+}
+
+// Pixels covered whole, the texel position stepping by a constant per column.
+void DrawWholePixels(std::uint32_t* out, int count, const TexelImage& image, int fx, int fy, int fxStep, int fyStep,
+                     ModulationLanes modulation) {
+    // Four equal texels filter to themselves: the last such sample is kept, as flat areas
+    // repeat it.
+    const int stride = image.width + 2;
+    std::uint32_t flatTexel = 0, flatSample = 0;
+    bool flatKnown = false;
+    for (int i = 0; i < count; ++i, fx += fxStep, fy += fyStep) {
+        const std::uint32_t* p = image.pixels + static_cast<std::ptrdiff_t>((fy >> 16) + 1) * stride + ((fx >> 16) + 1);
+        std::uint32_t sample;
+        if (p[0] == p[1] && p[0] == p[stride] && p[0] == p[stride + 1]) {
+            if (!flatKnown || p[0] != flatTexel) {
+                flatTexel = p[0];
+                flatSample = FilteredSample(image, fx, fy, modulation);
+                flatKnown = true;
+            }
+            sample = flatSample;
+        } else {
+            sample = FilteredSample(image, fx, fy, modulation);
+        }
+        out[i] = Composite(sample, out[i]);
+    }
+}
 
 }  // namespace
+
+void PrepareTexels(PixelView picture, std::vector<std::uint32_t>& out) {
+    const int w = picture.width, h = picture.height, stride = w + 2;
+    out.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h + 2));
+    for (int y = -1; y <= h; ++y) {
+        const std::uint32_t* from = picture.pixels + static_cast<std::ptrdiff_t>(std::clamp(y, 0, h - 1)) * picture.pitch;
+        std::uint32_t* to = out.data() + static_cast<std::ptrdiff_t>(y + 1) * stride;
+        for (int x = 0; x < w; ++x) to[x + 1] = Premultiply(from[x]);
+        to[0] = to[1];
+        to[w + 1] = to[w];
+    }
+}
+
+TexelImage TexelCache::Get(std::uint64_t image, PixelView picture, std::uint64_t frame) {
+    if (!picture.pixels || picture.width <= 0 || picture.height <= 0) return {};
+    auto [it, fresh] = entries_.try_emplace(image);
+    Entry& e = it->second;
+    e.lastFrame = frame;
+    if (fresh) PrepareTexels(picture, e.texels);
+    return {e.texels.data(), picture.width, picture.height};
+}
+
+void TexelCache::Evict(std::uint64_t frame, std::uint64_t keepFrames) {
+    std::erase_if(entries_, [&](const auto& kv) { return kv.second.lastFrame + keepFrames < frame; });
+}
 
 void DrawTexelQuad(SDL_Surface& dst, const SDL_Rect& clip, const TexelImage& image, const TexelQuad& q,
                    SDL_Color colour) {
@@ -64,63 +179,97 @@ void DrawTexelQuad(SDL_Surface& dst, const SDL_Rect& clip, const TexelImage& ima
     int y0 = std::max({clip.y, 0, static_cast<int>(std::floor(minY)) - 1});
     int x1 = std::min({clip.x + clip.w, dst.w, static_cast<int>(std::ceil(maxX)) + 1});
     int y1 = std::min({clip.y + clip.h, dst.h, static_cast<int>(std::ceil(maxY)) + 1});
-    const float cr = colour.r / 255.f, cg = colour.g / 255.f, cb = colour.b / 255.f, ca = colour.a / 255.f;
-    const float inv = 1.f / area;
-    // Pixels outside these ranges of s and t get no coverage. Per row, only the columns
-    // where both may lie inside are visited (with a margin for rounding; the test per
-    // pixel below still decides).
+    const double inv = 1.0 / area;
+    // Pixels outside these ranges of s and t get no coverage; inside the inner ranges they
+    // are covered whole. Per row, only the columns where both may lie inside are visited
+    // (with a margin for rounding; the test per pixel still decides).
     const double sLo = q.smoothLeft ? -0.5 / perS : 0.0, sHi = q.smoothRight ? 1.0 + 0.5 / perS : 1.0;
     const double tLo = -0.5 / perT, tHi = 1.0 + 0.5 / perT;
+    const double sInLo = q.smoothLeft ? 0.5 / perS : 0.0, sInHi = q.smoothRight ? 1.0 - 0.5 / perS : 1.0;
+    const double tInLo = 0.5 / perT, tInHi = 1.0 - 0.5 / perT;
     const double sPerX = static_cast<double>(b.y) * inv, tPerX = -static_cast<double>(a.y) * inv;
+
+    // Texel position (fixed point, less half a texel: the filter's origin) of s and t.
+    const double texelsPerS = static_cast<double>(q.u1 - q.u0) * image.width, texelsPerT = image.height;
+    const double texelAtS0 = static_cast<double>(q.u0) * image.width - 0.5;
+    // Rounded to the nearest without a library call (the edge pixels take one each).
+    const auto nearest = [](double v) { return static_cast<int>(v < 0.0 ? v - 0.5 : v + 0.5); };
+    const auto fixedX = [&](double s) { return nearest((texelAtS0 + s * texelsPerS) * kFixedOne); };
+    const auto fixedY = [&](double t) { return nearest((t * texelsPerT - 0.5) * kFixedOne); };
+    const int fxPerX = nearest(sPerX * texelsPerS * kFixedOne);
+    const int fyPerX = nearest(tPerX * texelsPerT * kFixedOne);
+    const ModulationLanes fullCover = LanesOf(ModulationFor(colour, 1.f));
+
     for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(dst.pixels) + y * dst.pitch);
         const double rowY = y + 0.5 - o.y;
-        double from = x0, to = x1;
-        auto within = [&](double atZero, double perX, double lo, double hi) {
-            // Values at column x: atZero + perX * x (x the pixel's left edge).
-            if (std::fabs(perX) < 1e-9) {
-                if (atZero < lo - 1e-3 || atZero > hi + 1e-3) to = from - 1.0;
-                return;
-            }
-            double xa = (lo - atZero) / perX, xb = (hi - atZero) / perX;
-            if (xa > xb) std::swap(xa, xb);
-            from = std::max(from, xa);
-            to = std::min(to, xb);
-        };
-        within(((0.5 - o.x) * b.y - rowY * b.x) * inv, sPerX, sLo, sHi);
-        within((a.x * rowY - a.y * (0.5 - o.x)) * inv, tPerX, tLo, tHi);
-        if (to < from) continue;
-        const int first = std::max(x0, static_cast<int>(std::floor(from)) - 2);
-        const int last = std::min(x1, static_cast<int>(std::ceil(to)) + 2);
-        for (int x = first; x < last; ++x) {
-            float dx = x + 0.5f - o.x, dy = y + 0.5f - o.y;
-            float s = (dx * b.y - dy * b.x) * inv;
-            float t = (a.x * dy - a.y * dx) * inv;
-            // Coverage from the distance to the edges, half a pixel either side.
-            float cover = 1.f;
-            auto edge = [&](float dist) { cover = std::min(cover, std::clamp(dist + 0.5f, 0.f, 1.f)); };
-            // Where two slices meet, each pixel belongs to exactly one of them.
-            if (!q.smoothLeft && s < 0.f) continue;
-            if (!q.smoothRight && s >= 1.f) continue;
-            if (q.smoothLeft) edge(s * perS);
-            if (q.smoothRight) edge((1.f - s) * perS);
-            edge(t * perT);
-            edge((1.f - t) * perT);
-            if (cover <= 0.f) continue;
-            float u = q.u0 + std::clamp(s, 0.f, 1.f) * (q.u1 - q.u0);
-            Texel c = Sample(image, u * image.width, std::clamp(t, 0.f, 1.f) * image.height);
-            float alpha = c.a / 255.f * ca * cover;
-            if (alpha <= 0.f) continue;
-            std::uint32_t& d = row[x];
-            float keep = 1.f - alpha;
-            float da = (d >> 24) / 255.f;
-            float oa = alpha + da * keep;
-            auto mix = [&](float src, int shift) {
-                float v = (src * alpha + ((d >> shift) & 0xFF) * da * keep) / oa;
-                return static_cast<std::uint32_t>(std::clamp(v, 0.f, 255.f) + 0.5f) << shift;
+        // s and t at column x: atZero + perX * x (x the pixel's left edge).
+        const double sAtZero = ((0.5 - o.x) * b.y - rowY * b.x) * inv;
+        const double tAtZero = (a.x * rowY - a.y * (0.5 - o.x)) * inv;
+        auto span = [&](double lo0, double hi0, double lo1, double hi1, double& from, double& to) {
+            from = x0, to = x1;
+            auto within = [&](double atZero, double perX, double lo, double hi) {
+                if (std::fabs(perX) < 1e-9) {
+                    if (atZero < lo - 1e-3 || atZero > hi + 1e-3) to = from - 1.0;
+                    return;
+                }
+                double xa = (lo - atZero) / perX, xb = (hi - atZero) / perX;
+                if (xa > xb) std::swap(xa, xb);
+                from = std::max(from, xa);
+                to = std::min(to, xb);
             };
-            d = (static_cast<std::uint32_t>(oa * 255.f + 0.5f) << 24) | mix(c.r * cr, 16) | mix(c.g * cg, 8) | mix(c.b * cb, 0);
+            within(sAtZero, sPerX, lo0, hi0);
+            within(tAtZero, tPerX, lo1, hi1);
+        };
+        double from, to;
+        span(sLo, sHi, tLo, tHi, from, to);
+        if (to < from) continue;
+        const int first = std::max(x0, static_cast<int>(std::floor(from)) - 1);
+        const int last = std::min(x1, static_cast<int>(std::ceil(to)) + 1);
+        // Columns covered whole.
+        double inFrom, inTo;
+        span(sInLo, sInHi, tInLo, tInHi, inFrom, inTo);
+        int innerFirst = last, innerLast = last;
+        if (inTo >= inFrom) {
+            innerFirst = std::clamp(static_cast<int>(std::ceil(inFrom + 1e-6)), first, last);
+            innerLast = std::clamp(static_cast<int>(std::floor(inTo - 1e-6)) + 1, innerFirst, last);
         }
+
+        // Edge pixels: coverage from the distance to the edges, half a pixel either side.
+        auto edgePixel = [&](int x) {
+            const double s = sAtZero + sPerX * x, t = tAtZero + tPerX * x;
+            // Where two slices meet, each pixel belongs to exactly one of them.
+            if (!q.smoothLeft && s < 0.0) return;
+            if (!q.smoothRight && s >= 1.0) return;
+            float cover = 1.f;
+            auto edge = [&](double dist) { cover = std::min(cover, std::clamp(static_cast<float>(dist) + 0.5f, 0.f, 1.f)); };
+            if (q.smoothLeft) edge(s * perS);
+            if (q.smoothRight) edge((1.0 - s) * perS);
+            edge(t * perT);
+            edge((1.0 - t) * perT);
+            if (cover <= 0.f) return;
+            const int fx = fixedX(std::clamp(s, 0.0, 1.0)), fy = fixedY(std::clamp(t, 0.0, 1.0));
+            row[x] = Composite(FilteredSample(image, fx, fy, LanesOf(ModulationFor(colour, cover))), row[x]);
+        };
+        for (int x = first; x < innerFirst; ++x) edgePixel(x);
+        if (innerFirst < innerLast) {
+            const int fx = fixedX(sAtZero + sPerX * innerFirst), fy = fixedY(tAtZero + tPerX * innerFirst);
+            const int count = innerLast - innerFirst;
+            // Every position read must lie within half a texel of the picture: so at both
+            // ends of the run (the steps are constant), else each pixel is clamped.
+            const auto inside = [&](long long x, long long y) {
+                return x >= -kFixedOne / 2 - 1024 && x <= (image.width - 0.5) * kFixedOne + 1024 && y >= -kFixedOne / 2 - 1024 &&
+                       y <= (image.height - 0.5) * kFixedOne + 1024;
+            };
+            const long long lastX = fx + static_cast<long long>(fxPerX) * (count - 1);
+            const long long lastY = fy + static_cast<long long>(fyPerX) * (count - 1);
+            if (inside(fx, fy) && inside(lastX, lastY)) {
+                DrawWholePixels(row + innerFirst, count, image, fx, fy, fxPerX, fyPerX, fullCover);
+            } else {
+                for (int x = innerFirst; x < innerLast; ++x) edgePixel(x);
+            }
+        }
+        for (int x = innerLast; x < last; ++x) edgePixel(x);
     }
 }
 

@@ -1,7 +1,7 @@
 // Drawing straight into a software target. Turned pictures: SDL's software renderer
 // samples turned textures without filtering, which leaves stair steps along card edges;
 // DrawTexelQuad draws a textured parallelogram with bilinear filtering and antialiased
-// edges. Upright pictures: SDL's per-pixel path for tinted or faded copies costs about
+// edges, from texels prepared once per picture (TexelCache). Upright pictures: SDL's per-pixel path for tinted or faded copies costs about
 // 10 ns a pixel; BlendPixels and BlendUniform compute the same pixels with the same
 // integer arithmetic in a fraction of that, and PreparedCache keeps SDL's own linear
 // stretch of a picture drawn at a size other than its own.
@@ -17,8 +17,11 @@
 
 namespace hd::frontend {
 
+// A picture made ready for DrawTexelQuad by PrepareTexels: ARGB8888 premultiplied by
+// alpha, with a border of one texel repeating its edge, (width + 2) x (height + 2) texels
+// in rows from the top; `width` and `height` are the picture's own.
 struct TexelImage {
-    const std::uint32_t* pixels = nullptr;  // ARGB8888, straight alpha
+    const std::uint32_t* pixels = nullptr;
     int width = 0;
     int height = 0;
 };
@@ -35,6 +38,8 @@ struct TexelQuad {
     bool smoothRight = true;
 };
 
+// Texel positions step by whole numbers (fixed point) along each row, the filter runs in
+// integers, and pixels inside every edge take no coverage of their own.
 void DrawTexelQuad(SDL_Surface& dst, const SDL_Rect& clip, const TexelImage& image, const TexelQuad& quad,
                    SDL_Color colour);
 
@@ -44,6 +49,28 @@ struct PixelView {
     int width = 0;
     int height = 0;
     int pitch = 0;
+};
+
+// The texels of `picture` (at least one pixel) as TexelImage wants them, into `out`.
+void PrepareTexels(PixelView picture, std::vector<std::uint32_t>& out);
+
+// Pictures prepared for DrawTexelQuad, kept while they are drawn turned; named by an id
+// their owner changes whenever the pixels change (as in PreparedCache).
+class TexelCache {
+public:
+    // Empty for a picture without pixels.
+    TexelImage Get(std::uint64_t image, PixelView picture, std::uint64_t frame);
+    // Frees pictures last used before `frame - keepFrames`.
+    void Evict(std::uint64_t frame, std::uint64_t keepFrames);
+    void Clear() { entries_.clear(); }
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        std::vector<std::uint32_t> texels;
+        std::uint64_t lastFrame = 0;
+    };
+    std::unordered_map<std::uint64_t, Entry> entries_;
 };
 
 // Blends `src` with its top-left corner at (x, y) over `dst` within `clip`, multiplied

@@ -78,13 +78,17 @@ std::vector<TextRun> ParseMarkup(std::string_view text, Color base) {
 std::string EscapeMarkup(std::string_view text) {
     std::string out;
     out.reserve(text.size());
+    AppendEscapedMarkup(out, text);
+    return out;
+}
+
+void AppendEscapedMarkup(std::string& out, std::string_view text) {
     for (char c : text) {
         if (c == '[')
             out += "[[]";
         else
             out.push_back(c);
     }
-    return out;
 }
 
 std::string StripMarkup(std::string_view text) {

@@ -26,5 +26,7 @@ std::string StripMarkup(std::string_view text);
 // `text` written so that it shows as it is: every "[" becomes "[[]", so no tag in it
 // takes effect. For texts from outside (player and opponent names) put into labels.
 std::string EscapeMarkup(std::string_view text);
+// The same appended to `out` (whose capacity a caller may keep from frame to frame).
+void AppendEscapedMarkup(std::string& out, std::string_view text);
 
 }  // namespace hd

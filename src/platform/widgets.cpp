@@ -161,11 +161,14 @@ void InputField::SetComposition(std::string_view text) {
 
 void InputField::Redraw() {
     if (!label) return;
-    // Appends only: GCC 12 warns falsely (-Wrestrict) on a literal + string.
-    std::string text = EscapeMarkup(value_);
+    // Appends only: GCC 12 warns falsely (-Wrestrict) on a literal + string. Built in a
+    // kept string, so the caret's blink allocates nothing.
+    std::string& text = shown_;
+    text.clear();
+    AppendEscapedMarkup(text, value_);
     if (!composition_.empty()) {
         text.append(kCompositionMarkup);
-        text.append(EscapeMarkup(composition_));
+        AppendEscapedMarkup(text, composition_);
         text.append("[-]");
     }
     if (hasFocus_) {

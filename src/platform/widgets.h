@@ -164,6 +164,7 @@ private:
 
     std::string value_;
     std::string composition_;
+    std::string shown_;  // what the label shows, rebuilt by Redraw
     bool hasFocus_ = false;
     bool caretShown_ = true;
     SequenceHandle blink_;

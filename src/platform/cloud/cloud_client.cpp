@@ -74,12 +74,12 @@ void CloudClient::Submit(std::unique_ptr<Request> request) {
 }
 
 void CloudClient::DeliverCompleted() {
+    std::unique_lock lock(mu_);
+    if (completed_.empty()) return;
+    // Made only now: an empty deque allocates, and most frames deliver nothing.
     std::deque<std::unique_ptr<Request>> ready;
-    {
-        std::lock_guard lock(mu_);
-        if (completed_.empty()) return;
-        ready.swap(completed_);
-    }
+    ready.swap(completed_);
+    lock.unlock();
     // Nothing of the client is touched from here on: a continuation may end its owner.
     for (auto& request : ready) {
         switch (request->kind) {

@@ -97,6 +97,22 @@ bool Renderer::Clip(const DrawItem& item) {
     return true;
 }
 
+bool Renderer::MayShow(const DrawItem& item, Vec2 size) const {
+    // The texture's margin is a texel: two output pixels of slack cover it at any detail
+    // up to two texels per pixel, and rounding.
+    const float hx = size.x * 0.5f, hy = size.y * 0.5f;
+    float minX = 0.f, maxX = 0.f, minY = 0.f, maxY = 0.f;
+    const Vec2 corners[4] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 o = CanvasToOutput(vp_, item.world.Apply(corners[i]));
+        minX = i == 0 ? o.x : std::min(minX, o.x), maxX = i == 0 ? o.x : std::max(maxX, o.x);
+        minY = i == 0 ? o.y : std::min(minY, o.y), maxY = i == 0 ? o.y : std::max(maxY, o.y);
+    }
+    constexpr float kSlack = 2.f;
+    return maxX + kSlack > static_cast<float>(clip_.x) && minX - kSlack < static_cast<float>(clip_.x + clip_.w) &&
+           maxY + kSlack > static_cast<float>(clip_.y) && minY - kSlack < static_cast<float>(clip_.y + clip_.h);
+}
+
 void Renderer::DrawPieces(const DrawItem& item, const Piece* pieces, int count, float h, const Picture& picture,
                           SDL_Color colour) {
     auto out = [&](float x, float y) { return CanvasToOutput(vp_, item.world.Apply({x, y})); };
@@ -199,6 +215,8 @@ void Renderer::DrawSprite(const DrawItem& item, const Sprite& sprite) {
     float fill = std::clamp(sprite.fillAmount, 0.f, 1.f);
     float worldScale = std::max(std::fabs(item.world.scale.x), std::fabs(item.world.scale.y));
     if (name.empty() || size.x <= 0.f || size.y <= 0.f || fill <= 0.f || worldScale <= 0.f) return;
+    // A picture wholly outside the clip (a list scrolled out of view) is not even painted.
+    if (!MayShow(item, size)) return;
 
     const SpriteCache::Entry& tex = sprites_.Get(sdl_, name, size, vp_.scale * ScaleBucket(worldScale), frame_);
     if (!tex.texture) return;

@@ -92,6 +92,38 @@ TEST(RendererTest, ClipPanelsHideWhatLiesOutside) {
     EXPECT_TRUE(f.IsBlack({100.f, 105.f}));
 }
 
+TEST(RendererTest, PicturesWhollyOutsideTheClipAreNotPainted) {
+    // A list scrolled inside a clip panel: only pictures reaching into it are painted
+    // (each of a size of its own, so each would be a texture of its own).
+    RenderFixture f;
+    Node& window = f.engine.sceneRoot().AddChild("window");
+    auto& panel = window.AddComponent<Panel>();
+    panel.clip = true;
+    panel.clipRect = {{0.f, 0.f}, {200.f, 200.f}};
+    struct Case {
+        Vec2 pos;
+        float rotation;
+        bool shows;
+    };
+    const Case cases[] = {
+        {{0.f, 0.f}, 0.f, true},        {{140.f, 0.f}, 0.f, true},     // inside; reaching in from the right
+        {{0.f, -140.f}, 0.f, true},     {{160.f, 0.f}, 0.f, false},    // reaching in from below; right of it
+        {{-300.f, 0.f}, 0.f, false},    {{0.f, 300.f}, 0.f, false},    // left of it; above it
+        {{160.f, 0.f}, 45.f, true},     {{0.f, -200.f}, 30.f, false},  // turned corner reaching in; turned below
+    };
+    float width = 100.f;
+    for (const Case& c : cases) {
+        Sprite& s = f.AddSprite("btn_Blue", c.pos, {width, 100.f}, {}, 1, &window);
+        s.node().localRotation = c.rotation;
+        width += 1.f;
+    }
+    f.Render();
+    std::size_t shown = 0;
+    for (const Case& c : cases) shown += c.shows ? 1 : 0;
+    EXPECT_EQ(f.target.renderer()->cachedSprites(), shown);
+    EXPECT_FALSE(f.IsBlack({95.f, 0.f}));  // the one reaching in from the right shows
+}
+
 TEST(RendererTest, NothingIsDrawnOnTheLetterboxBars) {
     RenderFixture f(1000, 1280);  // 140 px bars left and right
     f.AddSprite("white", {0.f, 0.f}, {2000.f, 200.f}, kRed);

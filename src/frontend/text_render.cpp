@@ -186,7 +186,18 @@ void Layout(FontCache& fonts, const std::vector<TextRun>& runs, const TextStyle&
             int maxWidth, std::vector<Line>& lines) {
     TTF_Font* primary = fonts.Get(style.face, style.pixelSize, style.bold);
     FontFace otherFace = FontCache::Fallback(style.face);
-    TTF_Font* other = fonts.Get(otherFace, style.pixelSize, style.bold);
+    // The other face is opened at the first character the primary lacks: a Latin text
+    // never reads the Korean font file (megabytes), nor the other way round.
+    TTF_Font* other = nullptr;
+    bool otherOpened = false;
+    auto fallbackFor = [&](std::uint32_t cp) -> TTF_Font* {
+        if (primary && TTF_GlyphIsProvided32(primary, cp)) return nullptr;
+        if (!otherOpened) {
+            other = fonts.Get(otherFace, style.pixelSize, style.bold);
+            otherOpened = true;
+        }
+        return other && TTF_GlyphIsProvided32(other, cp) ? other : nullptr;
+    };
     lines.assign(1, Line{});
     bool full = false;
     for (const TextRun& run : runs) {
@@ -207,7 +218,7 @@ void Layout(FontCache& fonts, const std::vector<TextRun>& runs, const TextStyle&
                 continue;
             }
             if (cp == '\r') continue;
-            bool useOther = other && !TTF_GlyphIsProvided32(primary, cp) && TTF_GlyphIsProvided32(other, cp);
+            const bool useOther = fallbackFor(cp) != nullptr;
             FontFace face = useOther ? otherFace : style.face;
             if (!open || open->face != face) {
                 lines.back().pieces.push_back({{}, color, face, useOther ? other : primary});

@@ -106,7 +106,7 @@ void BM_CloudHotStageMerge(benchmark::State& state) {
             *backend, path,
             [&](std::optional<nlohmann::json>& node) {
                 std::vector<std::string> problems;
-                statistics::MergeLineUp(node, lineUp, problems);
+                statistics::MergeLineUp(node, lineUp, 20, problems);
                 return true;
             },
             100'000);

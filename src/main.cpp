@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/cloud_setup_command.h"
 #include "app/eval_command.h"
 #include "app/monkey.h"
 #include "app/simulate_command.h"
@@ -128,6 +129,9 @@ int Run(const hd::CommandLine& command) {
             return hd::RunEvalCommand(command.eval.cards, command.eval.batch, std::cin, std::cout, std::cerr);
         case hd::Command::Simulate:
             return hd::RunSimulateCommand(command.simulate, std::cout, std::cerr);
+        case hd::Command::CloudSetup:
+            return hd::RunCloudSetupCommand(command.cloudSetup.location, command.cloudSetup.printSql, std::cout,
+                                            std::cerr);
         case hd::Command::Play:
             break;
     }

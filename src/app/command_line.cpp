@@ -216,6 +216,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                             std::string(kCloudEnvironmentVariable) + " is not read here)")
             ->type_name("URL");
 
+    // handduel cloud-setup: the owner lays out a PostgreSQL store for the game.
+    CLI::App* setup = cli.add_subcommand("cloud-setup", "Lay out a PostgreSQL cloud store for the game (run by its owner)");
+    setup->add_option("URL", result.cloudSetup.location, "postgresql://OWNER@HOST/DB")->type_name("URL");
+    setup->add_flag("--print-sql", result.cloudSetup.printSql, "Print the SQL instead of running it");
+
     try {
         cli.parse(argc, argv);
 
@@ -252,7 +257,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         }
         if (play.monkey && play.bot) throw UsageError("--monkey and --bot both play the game; give one of them");
 
-        if (eval->parsed()) {
+        if (setup->parsed()) {
+            if (!result.cloudSetup.printSql) {
+                if (std::string error = CheckCloudLocation("cloud-setup URL", result.cloudSetup.location);
+                    !error.empty() || result.cloudSetup.location.rfind("sqlite:", 0) == 0)
+                    throw UsageError(error.empty() ? "cloud-setup needs a postgresql:// URL" : error);
+            }
+            result.command = Command::CloudSetup;
+        } else if (eval->parsed()) {
             result.eval.cards = eval->remaining();
             for (const std::string& card : result.eval.cards)
                 if (!card.empty() && card.front() == '-') throw UsageError("eval: unknown option " + Quoted(card));

@@ -22,6 +22,7 @@ enum class Command {
     Play,      // the game, in a window or headless
     Eval,      // handduel eval
     Simulate,  // handduel simulate
+    CloudSetup,  // handduel cloud-setup
     Exit,      // print CommandLine::message and exit with CommandLine::status
 };
 
@@ -51,11 +52,17 @@ struct EvalOptions {
     bool batch = false;
 };
 
+struct CloudSetupOptions {
+    std::string location;  // may hold a password: never print it as it is
+    bool printSql = false;
+};
+
 struct CommandLine {
     Command command = Command::Play;
     PlayOptions play;
     EvalOptions eval;
     SimulateOptions simulate;
+    CloudSetupOptions cloudSetup;
     // Command::Exit: help or version on stdout with status 0, or a one-line usage error
     // (ending in a newline) on stderr with status kUsageErrorStatus.
     int status = 0;

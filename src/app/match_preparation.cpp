@@ -43,13 +43,17 @@ Sequence PrepareRankedMatch(Engine& engine, std::chrono::milliseconds readLimit)
 
     auto read = std::make_shared<StatisticsRead>();
     if (cloud::CloudClient* client = context.cloud.get()) {
-        client->Read(context.opponentDataRef, [read](cloud::ReadResult result) {
-            if (!result.ok)
-                read->error = result.error;
-            else if (result.value)
-                read->deck = statistics::ReadRangeNode(*result.value, read->problems);
-            read->done = true;
-        });
+        client->Read(
+            context.opponentDataRef,
+            [read](cloud::ReadResult result) {
+                read->problems = std::move(result.skipped);
+                if (!result.ok)
+                    read->error = result.error;
+                else if (result.value)
+                    read->deck = statistics::ReadRangeNode(*result.value, read->problems);
+                read->done = true;
+            },
+            statistics::kRangeReadDepth);
     } else {
         read->error = "no cloud database";
         read->done = true;

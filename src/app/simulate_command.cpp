@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -54,7 +55,7 @@ std::uint64_t MatchSeed(std::uint64_t seed, int index) {
 }  // namespace
 
 SimulatedMatch PlaySimulatedMatch(const SimulateOptions& o, const PlayerData& start, const GameTexts& texts,
-                                  int index) {
+                                  int index, std::unique_ptr<cloud::CloudClient>* reusedClient) {
     SimulatedMatch report;
     SettingsStore memory;
     AppContext context;  // outlives the engine's objects
@@ -85,16 +86,23 @@ SimulatedMatch PlaySimulatedMatch(const SimulateOptions& o, const PlayerData& st
     // With a cloud database: the statistics of the range below, read before the match as
     // the lobby does (waited for here: no frame runs meanwhile), and every turn merged.
     if (!o.cloudLocation.empty()) {
-        context.cloud = std::make_unique<cloud::CloudClient>(o.cloudLocation);
+        if (reusedClient && *reusedClient)
+            context.cloud = std::move(*reusedClient);
+        else
+            context.cloud = std::make_unique<cloud::CloudClient>(o.cloudLocation);
         const int range = p.GetRankRange();
         context.playerDataRef = statistics::RangePath(range);
         context.opponentDataRef = statistics::RangePath(statistics::OpponentRange(range));
         auto deck = std::make_shared<CollectiveDeck>();
-        context.cloud->Read(context.opponentDataRef, [&](cloud::ReadResult r) {
-            std::vector<std::string> problems;
-            if (r.ok && r.value)
-                if (std::optional<CollectiveDeck> read = statistics::ReadRangeNode(*r.value, problems)) *deck = std::move(*read);
-        });
+        context.cloud->Read(
+            context.opponentDataRef,
+            [&](cloud::ReadResult r) {
+                std::vector<std::string> problems;
+                if (r.ok && r.value)
+                    if (std::optional<CollectiveDeck> read = statistics::ReadRangeNode(*r.value, problems))
+                        *deck = std::move(*read);
+            },
+            statistics::kRangeReadDepth);
         context.cloud->WaitForWorker();
         context.cloud->DeliverCompleted();
         context.collectiveStatistics = deck;
@@ -129,6 +137,8 @@ SimulatedMatch PlaySimulatedMatch(const SimulateOptions& o, const PlayerData& st
         context.cloud->WaitForWorker();
         context.cloud->DeliverCompleted();
         report.statisticsLost = context.statisticsLost;
+        report.statisticsLossReason = context.statisticsLossReason;
+        if (reusedClient) *reusedClient = std::move(context.cloud);
     }
     return report;
 }
@@ -166,7 +176,7 @@ int CareerMatchIndex(const SimulateOptions& o, int career, int match) { return c
 // Plays one career: its matches in order, each from the profile the one before left, on
 // the channel the lobby rests on for that profile's gold.
 std::vector<SimulatedMatch> PlayCareer(const SimulateOptions& o, const PlayerData& start, const GameTexts& texts,
-                                       int career) {
+                                       int career, std::unique_ptr<cloud::CloudClient>& client) {
     std::vector<SimulatedMatch> reports;
     PlayerData profile = start;  // in memory only: saves nowhere
     for (int j = 0; j < o.matches; ++j) {
@@ -174,7 +184,7 @@ std::vector<SimulatedMatch> PlayCareer(const SimulateOptions& o, const PlayerDat
         one.channel = rules::RestingChannel(rules::kChannelValues, profile.Gold(), false).value_or(0);
         SimulatedMatch r;
         try {
-            r = PlaySimulatedMatch(one, profile, texts, CareerMatchIndex(o, career, j));
+            r = PlaySimulatedMatch(one, profile, texts, CareerMatchIndex(o, career, j), &client);
         } catch (const std::exception& e) {
             r = {};
             r.error = e.what();
@@ -191,15 +201,17 @@ std::vector<SimulatedMatch> PlayCareer(const SimulateOptions& o, const PlayerDat
 // `inOrder` is called on the calling thread with every unit's result in unit order, as
 // soon as it and all before it are done. False (with `error` set) if no thread could be started.
 template <class Result>
-bool PlayInOrder(int jobs, int count, const std::function<Result(int)>& play,
+bool PlayInOrder(int jobs, int count, const std::function<Result(int, std::unique_ptr<cloud::CloudClient>&)>& play,
                  const std::function<void(int, Result&)>& inOrder, std::string& error) {
     std::mutex mu;
     std::condition_variable done;
     std::vector<std::optional<Result>> results(static_cast<std::size_t>(count));
     std::atomic<int> next{0};
     auto work = [&] {
+        // One connection to the cloud database per worker, reused by its matches.
+        std::unique_ptr<cloud::CloudClient> client;
         for (int i; (i = next.fetch_add(1)) < count;) {
-            Result r = play(i);
+            Result r = play(i, client);
             {
                 std::lock_guard lock(mu);
                 results[static_cast<std::size_t>(i)] = std::move(r);
@@ -239,10 +251,11 @@ std::vector<SimulatedMatch> PlayMatches(const SimulateOptions& o, const PlayerDa
                                         std::string& error) {
     std::vector<SimulatedMatch> reports;
     reports.reserve(static_cast<std::size_t>(o.matches));
-    const std::function<SimulatedMatch(int)> play = [&](int i) {
+    const std::function<SimulatedMatch(int, std::unique_ptr<cloud::CloudClient>&)> play =
+        [&](int i, std::unique_ptr<cloud::CloudClient>& client) {
         SimulatedMatch r;
         try {
-            r = PlaySimulatedMatch(o, start, texts, i);
+            r = PlaySimulatedMatch(o, start, texts, i, &client);
         } catch (const std::exception& e) {
             r = {};
             r.error = e.what();
@@ -263,7 +276,8 @@ std::vector<SimulatedMatch> PlayCareers(const SimulateOptions& o, const PlayerDa
                                         const std::function<void(int, int, SimulatedMatch&)>& inOrder,
                                         std::string& error) {
     std::vector<SimulatedMatch> reports;
-    const std::function<std::vector<SimulatedMatch>(int)> play = [&](int k) { return PlayCareer(o, start, texts, k); };
+    const std::function<std::vector<SimulatedMatch>(int, std::unique_ptr<cloud::CloudClient>&)> play =
+        [&](int k, std::unique_ptr<cloud::CloudClient>& client) { return PlayCareer(o, start, texts, k, client); };
     const std::function<void(int, std::vector<SimulatedMatch>&)> take = [&](int k, std::vector<SimulatedMatch>& career) {
         for (std::size_t j = 0; j < career.size(); ++j) {
             inOrder(k, static_cast<int>(j), career[j]);
@@ -389,6 +403,21 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
         summary["highest_channel"] = highestChannel;
     }
     out << summary.dump() << "\n";
+    // Lost merges are said, with the reasons of the matches that lost them.
+    bool allLost = false;
+    if (statisticsLost > 0) {
+        std::map<std::string, int> reasons;
+        for (const auto& r : reports)
+            if (r.statisticsLost > 0) reasons[r.statisticsLossReason.empty() ? "no reason given" : r.statisticsLossReason] += 1;
+        err << "handduel simulate: " << statisticsLost << " of " << saveDeckCalls
+            << " line-ups were not merged into the cloud database " << cloud::RedactedLocation(o.cloudLocation) << "\n";
+        int shown = 0;
+        for (const auto& [reason, matches] : reasons) {
+            if (++shown > 3) break;
+            err << "handduel simulate:   " << matches << (matches == 1 ? " match: " : " matches: ") << reason << "\n";
+        }
+        allLost = statisticsLost >= saveDeckCalls;
+    }
     int unfinished = static_cast<int>(reports.size()) - wins - losses;
     bool reportWritten = true;
     if (std::string error; !o.reportPath.empty() && !WriteWholeFile(o.reportPath, BalanceReportHtml(tally, o), &error)) {
@@ -402,7 +431,7 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
         return 1;
     }
     const int expected = o.careers > 0 ? o.careers * o.matches : o.matches;
-    return reportWritten && unfinished == 0 && static_cast<int>(reports.size()) == expected ? 0 : 1;
+    return reportWritten && !allLost && unfinished == 0 && static_cast<int>(reports.size()) == expected ? 0 : 1;
 }
 
 }  // namespace hd

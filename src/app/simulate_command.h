@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -61,6 +62,7 @@ struct SimulatedMatch {
     int channel = 0;
     int ratingAfter = 0;
     std::int64_t goldAfter = 0;
+    std::string statisticsLossReason;  // why the last of them failed
     std::string error;  // why the match could not be played; empty when it was
     MatchHistory history;  // its stages and battles, as far as it got
     bool operator==(const SimulatedMatch&) const = default;
@@ -68,12 +70,17 @@ struct SimulatedMatch {
 
 class PlayerData;
 struct GameTexts;
+namespace cloud {
+class CloudClient;
+}
 
 // Plays match `index` of a run with `options` (seed, frame time, channel, resources),
 // headless by the bot, from a copy of the profile `start`, through an engine, context and
 // in-memory store of its own: several may run at once on different threads.
+// With `reusedClient` (the calling worker's client of options.cloudLocation, made on first use and
+// left there for its next match), the match reuses that connection.
 SimulatedMatch PlaySimulatedMatch(const SimulateOptions& options, const PlayerData& start, const GameTexts& texts,
-                                  int index);
+                                  int index, std::unique_ptr<cloud::CloudClient>* reusedClient = nullptr);
 
 int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::ostream& err);
 

@@ -146,14 +146,12 @@ void Opponent::SaveDeck() {
     const std::string path = statistics::StagePath(rangePath, match_.state->stage);
     auto problems = std::make_shared<std::vector<std::string>>();
     client->Transact(
-        path,
-        [lineUp = hands, problems](std::optional<nlohmann::json>& node) {
-            problems->clear();
-            statistics::MergeLineUp(node, lineUp, *problems);
-            return true;
-        },
+        path, statistics::StageMerge(hands, match_.state->stage, problems),
         [&context, path, problems](cloud::TransactionReport report) {
-            if (!report.committed) ++context.statisticsLost;
+            if (!report.committed) {
+                ++context.statisticsLost;
+                context.statisticsLossReason = report.error;
+            }
             Engine* engine = context.engine();
             if (!engine) return;
             for (const std::string& p : *problems) engine->log().Write(path + ": " + p);

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <stdexcept>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/cloud/cloud_backend.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
 
@@ -28,7 +31,7 @@ std::optional<double> Number(const json& j) {
     return v;
 }
 
-// `v` moved into [low, high]; a problem line when it had to be.
+// `v` moved into [low, high]; a problem line when it had to be (the cached copy).
 float Clamp(double v, float low, float high, const std::string& what, std::vector<std::string>& problems) {
     if (v < low || v > high) {
         problems.push_back(fmt::format("{} {} out of range, clamped to [{}, {}]", what, v, low, high));
@@ -43,36 +46,27 @@ struct PositionLimits {
 };
 constexpr std::array<PositionLimits, 3> kMembers{{{"rank", kMaxRank}, {"high", kMaxHigh}, {"rate", 1.f}}};
 
-// The count of a stage node, clamped to 1 … kMaxCount; none when it is no number.
-std::optional<int> ReadCount(const json& node, const std::string& where, std::vector<std::string>& problems) {
-    const auto it = node.find("count");
-    if (it == node.end()) {
-        problems.push_back(where + ": no count");
-        return std::nullopt;
-    }
-    const std::optional<double> v = Number(*it);
-    if (!v) {
-        problems.push_back(where + ": count is not a finite number");
-        return std::nullopt;
-    }
-    if (*v < 1.0 || *v > kMaxCount) {
-        problems.push_back(fmt::format("{}: count {} out of range, clamped to [1, {}]", where, *v, kMaxCount));
-        return static_cast<int>(std::clamp(*v, 1.0, static_cast<double>(kMaxCount)));
-    }
-    return static_cast<int>(*v);
-}
+// Rounding of the single-precision means may carry a mean a hair past its bound.
+constexpr double kBoundSlack = 1e-3;
 
-// Reads one stage node; with `repair`, writes clamped values back into it.
-std::optional<StageData> ReadStage(json* node, const json& value, const std::string& where,
+// Reads one stored stage node of `stage` (1 for the first): none when it is not of the
+// stored shape, a value is out of its range, or its hands are stronger than a player can
+// hold by that stage (PlausibleRank). A stored node is outside input: such a node is not
+// used, and the next merge replaces it.
+std::optional<StageData> ReadStage(const json& value, int stage, const std::string& where,
                                    std::vector<std::string>& problems) {
     if (!value.is_object()) {
         problems.push_back(where + " is not an object");
         return std::nullopt;
     }
-    StageData stage;
-    const std::optional<int> count = ReadCount(value, where, problems);
-    if (!count) return std::nullopt;
-    stage.count = *count;
+    StageData read;
+    const auto countIt = value.find("count");
+    const std::optional<double> count = countIt == value.end() ? std::nullopt : Number(*countIt);
+    if (!count || *count < 1.0 || *count > kMaxCount) {
+        problems.push_back(fmt::format("{}: count missing, not a number or outside [1, {}]", where, kMaxCount));
+        return std::nullopt;
+    }
+    read.count = static_cast<int>(*count);
     for (int i = 0; i < kPositions; ++i) {
         const auto p = value.find(kPositionKeys[static_cast<std::size_t>(i)]);
         const std::string at = fmt::format("{} position {}", where, i);
@@ -80,26 +74,30 @@ std::optional<StageData> ReadStage(json* node, const json& value, const std::str
             problems.push_back(at + " missing or not an object");
             return std::nullopt;
         }
+        const int bound = PlausibleRank(stage, i);
         std::array<float, 3> v{};
         for (std::size_t m = 0; m < kMembers.size(); ++m) {
             const auto member = p->find(kMembers[m].member);
             const std::optional<double> n = member == p->end() ? std::nullopt : Number(*member);
-            if (!n) {
-                problems.push_back(fmt::format("{} {} missing or not a finite number", at, kMembers[m].member));
+            double high = kMembers[m].high;
+            if (m == 0) high = std::max(bound, 0) + kBoundSlack;
+            if (m == 2 && bound < 0) high = 0.0;
+            if (!n || *n < 0.0 || *n > high) {
+                problems.push_back(fmt::format("{} {} missing, not a number or outside [0, {}] (stage {})", at,
+                                               kMembers[m].member, high, stage));
                 return std::nullopt;
             }
-            v[m] = Clamp(*n, 0.f, kMembers[m].high, at + " " + kMembers[m].member, problems);
-            if (node && static_cast<double>(v[m]) != *n)
-                (*node)[kPositionKeys[static_cast<std::size_t>(i)]][kMembers[m].member] = v[m];
+            v[m] = static_cast<float>(*n);
         }
-        stage.Hand[static_cast<std::size_t>(i)] = {v[0], v[1], v[2]};
+        read.Hand[static_cast<std::size_t>(i)] = {v[0], v[1], v[2]};
     }
-    return stage;
+    return read;
 }
 
-// A key of "Stages": the stage number − 1 as plain decimal text.
+// A key of "Stages": the stage number − 1 as plain decimal text (digits only).
 std::optional<int> StageKey(const std::string& key) {
     if (key.empty() || key.size() > 6 || (key.size() > 1 && key[0] == '0')) return std::nullopt;
+    if (!std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
     int k = 0;
     const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), k);
     if (ec != std::errc{} || end != key.data() + key.size()) return std::nullopt;
@@ -119,7 +117,87 @@ json NewStageNode(std::span<const Hand> lineUp) {
     return node;
 }
 
+// ---- the plausibility bound ------------------------------------------------------------
+// What a player can hold by the preparation phase of a stage, from the match's economy,
+// each term taken at its most generous so that no honest line-up is ever above it:
+//  - gold: 5 to start and the tutorial's top-up of a pair's merge price, plus every
+//    stage's income at its largest (base income 5 rising by one a stage, interest of a
+//    tenth on all gold earned so far as if none were spent, the largest streak bonus 3);
+//  - the six jokers a match can have for free (the store's and five bought with gems):
+//    each is either a free card of the line-up or, sold inside a combined hand, returns
+//    at most 6 gold above what the hand cost;
+//  - experience: 1 a stage, the rest bought at 4 for 5 gold; a hand in position i needs
+//    i + 1 open hand slots, so match level max(2, i + 1);
+//  - a hand of rank r costs its merge price r (for r ≥ 2) in gold, and its cards at least
+//    1 gold each unless they are jokers.
+// A hand in position i means i + 1 hands at least as strong, so the rank at position i is
+// at most the largest r for which i + 1 such hands, and the level they need, fit the gold.
+constexpr int kStartGold = 5;
+constexpr int kFirstBaseIncome = 5;
+constexpr int kMaxStreakBonus = 3;
+constexpr int kFreeJokers = 6;
+constexpr int kJokerSaleGain = 6;
+constexpr int kTutorialTopUp = 4;
+constexpr int kExpPerPurchase = 4;
+constexpr int kExpPrice = 5;
+// The fewest cards a hand of each rank takes (0: a card without a hand).
+constexpr std::array<int, 11> kCardsOfRank{1, 1, 2, 4, 3, 5, 5, 5, 4, 5, 5};
+// Experience to reach match level L (2 to 7).
+constexpr std::array<int, 8> kLevelExp{0, 0, 0, 2, 6, 14, 30, 62};
+
+std::int64_t MostGold(int stage) {
+    std::int64_t gold = kStartGold + kTutorialTopUp;
+    std::int64_t base = kFirstBaseIncome;
+    for (int s = 1; s < stage && gold < (std::int64_t{1} << 40); ++s) {
+        gold += base + gold / 10 + kMaxStreakBonus;
+        ++base;
+    }
+    return gold;
+}
+
 }  // namespace
+
+int PlausibleRank(int stage, int position) {
+    stage = std::clamp(stage, 1, kMaxStages);
+    position = std::clamp(position, 0, kPositions - 1);
+    const std::int64_t gold = MostGold(stage);
+    const int level = std::max(2, position + 1);
+    const std::int64_t expToBuy = std::max(0, kLevelExp[static_cast<std::size_t>(level)] - (stage - 1));
+    const std::int64_t expGold = (expToBuy + kExpPerPurchase - 1) / kExpPerPurchase * kExpPrice;
+    const std::int64_t hands = position + 1;
+    int best = -1;
+    for (int r = 0; r <= static_cast<int>(kMaxRank); ++r) {
+        int fewestCards = kCardsOfRank[static_cast<std::size_t>(r)];
+        for (int stronger = r; stronger <= static_cast<int>(kMaxRank); ++stronger)
+            fewestCards = std::min(fewestCards, kCardsOfRank[static_cast<std::size_t>(stronger)]);
+        const std::int64_t merge = r >= 2 ? r : 0;
+        for (int sold = 0; sold <= kFreeJokers; ++sold) {
+            const std::int64_t cost =
+                expGold + hands * merge + std::max<std::int64_t>(0, hands * fewestCards - (kFreeJokers - sold));
+            if (cost <= gold + std::int64_t{kJokerSaleGain} * sold) best = r;
+        }
+    }
+    return best;
+}
+
+bool PlausibleLineUp(std::span<const Hand> lineUp, int stage, std::string* why) {
+    if (lineUp.size() > static_cast<std::size_t>(kPositions)) {
+        if (why) *why = fmt::format("{} hands, more than {}", lineUp.size(), kPositions);
+        return false;
+    }
+    for (std::size_t i = 0; i < lineUp.size(); ++i) {
+        const Hand& h = lineUp[i];
+        const int bound = PlausibleRank(stage, static_cast<int>(i));
+        if (h[0] < 0 || h[0] > bound || h[1] < 0 || h[1] > static_cast<int>(kMaxHigh) ||
+            (i > 0 && (h[0] > lineUp[i - 1][0] || (h[0] == lineUp[i - 1][0] && h[1] > lineUp[i - 1][1])))) {
+            if (why)
+                *why = fmt::format("hand {} {{{}, {}}} is not one a player can hold there at stage {} (rank at most {})", i,
+                                   h[0], h[1], stage, bound);
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string RangePath(int range) {
     return "DeckData/RankRange_" + std::to_string(std::clamp(range, 1, kRankRanges));
@@ -129,27 +207,29 @@ std::string StagePath(const std::string& rangePath, int stage) {
     return rangePath + "/Stages/" + std::to_string(std::max(stage, 1) - 1);
 }
 
-void MergeLineUp(std::optional<json>& node, std::span<const Hand> lineUp, std::vector<std::string>& problems) {
+bool MergeLineUp(std::optional<json>& node, std::span<const Hand> lineUp, int stage, std::vector<std::string>& problems) {
+    if (std::string why; !PlausibleLineUp(lineUp, stage, &why)) {
+        problems.push_back("line-up refused: " + why);
+        return false;
+    }
     if (!node || node->is_null()) {
         node = NewStageNode(lineUp);
-        return;
+        return true;
     }
-    // Clamped values are written back, so the node leaves with the values merged.
-    const json before = *node;
-    const std::optional<StageData> old = ReadStage(&*node, before, "stage node", problems);
+    const std::optional<StageData> old = ReadStage(*node, stage, "stage node", problems);
     if (!old) {
         problems.push_back("stage node replaced by this line-up");
         node = NewStageNode(lineUp);
-        return;
+        return true;
     }
     const std::int32_t n = old->count;
-    const float b = static_cast<float>(n);
-    const float c = static_cast<float>(n + 1);
-    json& v = *node;
+    const float b = static_cast<float>(std::min(n, kMaxMergeWeight));
+    const float c = b + 1.f;
+    json merged = json::object();
     for (int i = 0; i < kPositions; ++i) {
         const auto at = static_cast<std::size_t>(i);
         const HandData& was = old->Hand[at];
-        json& p = v[kPositionKeys[at]];
+        json& p = merged[kPositionKeys[at]];
         if (at < lineUp.size()) {
             const int r = lineUp[at][0];
             const int h = lineUp[at][1];
@@ -157,14 +237,33 @@ void MergeLineUp(std::optional<json>& node, std::span<const Hand> lineUp, std::v
             p["high"] = (was.high * b + static_cast<float>(h)) / c;
             p["rate"] = (was.rate * b + 1.f) / c;
         } else {
+            p["rank"] = was.rank;
+            p["high"] = was.high;
             p["rate"] = was.rate * b / c;
         }
     }
-    v["count"] = std::min(kMaxCount, n + 1);
+    merged["count"] = std::min(kMaxCount, n + 1);
+    node = std::move(merged);
+    return true;
 }
 
-std::optional<StageData> ReadStageNode(const json& node, std::vector<std::string>& problems) {
-    return ReadStage(nullptr, node, "stage node", problems);
+cloud::Change StageMerge(std::vector<Hand> lineUp, int stage, std::shared_ptr<std::vector<std::string>> problems) {
+    json hands = json::array();
+    for (const Hand& h : lineUp) hands.push_back({h[0], h[1]});
+    cloud::Change change;
+    change.operation = "merge_lineup";
+    change.argument = {{"hands", std::move(hands)}};
+    change.apply = [lineUp = std::move(lineUp), stage, problems](std::optional<json>& node) {
+        problems->clear();
+        if (!MergeLineUp(node, lineUp, stage, *problems))
+            throw std::invalid_argument(problems->empty() ? "line-up refused" : problems->back());
+        return true;
+    };
+    return change;
+}
+
+std::optional<StageData> ReadStageNode(const json& node, int stage, std::vector<std::string>& problems) {
+    return ReadStage(node, stage, "stage node", problems);
 }
 
 CollectiveDeck ReadStages(const json& stages, std::vector<std::string>& problems) {
@@ -192,7 +291,7 @@ CollectiveDeck ReadStages(const json& stages, std::vector<std::string>& problems
                                            deck.Stage.size(), deck.Stage.size() + 1));
             break;
         }
-        std::optional<StageData> stage = ReadStage(nullptr, *value, fmt::format("stage node {}", k), problems);
+        std::optional<StageData> stage = ReadStage(*value, k + 1, fmt::format("stage node {}", k), problems);
         if (!stage) {
             problems.push_back(fmt::format("stages from {} on use the fixed tables", k + 1));
             break;

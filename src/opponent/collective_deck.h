@@ -7,15 +7,18 @@
 //       {"count": line-ups merged (1 to 5000),
 //        "0" … "6": {"rank": mean, "high": mean, "rate": share in [0, 1]}}
 // Values are integers in a node just created and single-precision floats once updated.
-// A player writes the node of its own range and reads the range below it.
+// A player writes the node of its own range and reads the range below it. Rows stored
+// below a stage node are not read.
 //
-// Everything read from the database or the cached copy is outside input: a node of
-// the wrong shape is not used, values out of range are clamped, and each is described
+// Everything read from the database is outside input: a stage node of the wrong shape,
+// with a value out of its range, or with hands stronger than a player can hold by its
+// stage (PlausibleRank) is not used, and the next merge replaces it; each is described
 // in `problems` for the log (the merge may run on the cloud client's worker thread,
-// which must not log).
+// which must not log). The cached copy, written by this game, is clamped instead.
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +30,9 @@
 
 namespace hd {
 
+namespace cloud {
+struct Change;
+}
 class Log;
 class SettingsStore;
 
@@ -48,7 +54,11 @@ struct CollectiveDeck {
 namespace statistics {
 
 inline constexpr int kPositions = 7;
-inline constexpr int kMaxCount = 5000;       // the count stops here, so later line-ups weigh 1/5001
+inline constexpr int kMaxCount = 5000;       // the count stops here
+// The weight the stored means carry against one new line-up: min(count, this). A node
+// written by someone else, at any count, is brought back by honest merges: after 300 of
+// them, (100/101)^300 ≈ 5 % of its values are left.
+inline constexpr int kMaxMergeWeight = 100;
 inline constexpr int kRankRanges = 6;
 inline constexpr int kMaxStages = 500;       // stage nodes beyond this are not read
 inline constexpr float kMaxRank = 10.f;      // the straight flush to the king
@@ -62,23 +72,41 @@ inline int OpponentRange(int playerRange) { return playerRange > 1 ? playerRange
 // The stage node of `stage` (1 for the first) under the range node `rangePath`.
 std::string StagePath(const std::string& rangePath, int stage);
 
-// Merges one line-up, strongest first, into the stage node `node` (absent: not yet
-// written): a new node holds the hands as integers with rate 1 and 0, 0, 0 where there
-// is no hand, count 1; an existing one moves each position's running means by
-// (old × count + new) / (count + 1) in single precision, leaves rank and high of a
-// position without a hand alone while its rate falls, and counts up to kMaxCount.
-// A node of the wrong shape is replaced by a new one; out-of-range values are clamped
-// first. Always leaves a value in `node`.
-void MergeLineUp(std::optional<nlohmann::json>& node, std::span<const Hand> lineUp,
+// The highest rank a hand at `position` (0 the strongest) of an honest line-up can have
+// at `stage` (1 for the first), from the match's economy; -1: no player can have a hand
+// there yet. The derivation is in collective_deck.cpp and docs/DEPLOY.md.
+int PlausibleRank(int stage, int position);
+// Whether `lineUp` is one a player can hold at `stage`: at most seven hands, strongest
+// first, each rank within PlausibleRank and each high number within 0 … kMaxHigh.
+// `why` (when given) says what is wrong.
+bool PlausibleLineUp(std::span<const Hand> lineUp, int stage, std::string* why = nullptr);
+
+// Merges one line-up, strongest first, into the stage node `node` of `stage` (absent:
+// not yet written): a new node holds the hands as integers with rate 1 and 0, 0, 0 where
+// there is no hand, count 1; an existing one moves each position's running means by
+// (old × b + new) / (b + 1) in single precision, b = min(count, kMaxMergeWeight), leaves
+// rank and high of a position without a hand alone while its rate falls, and counts up
+// to kMaxCount. A stored node that is not usable (ReadStageNode) is replaced by a new one;
+// other members are not kept. False, with the node untouched, for a line-up that is not
+// plausible (PlausibleLineUp).
+bool MergeLineUp(std::optional<nlohmann::json>& node, std::span<const Hand> lineUp, int stage,
                  std::vector<std::string>& problems);
 
-// One stage node as the opponent uses it; none when it is not of the stored shape.
-std::optional<StageData> ReadStageNode(const nlohmann::json& node, std::vector<std::string>& problems);
+// The store change that merges `lineUp` into the stage node of `stage`: the operation
+// "merge_lineup" on a store that runs it, MergeLineUp otherwise. `problems` receives
+// MergeLineUp's lines; a refused line-up fails the change.
+cloud::Change StageMerge(std::vector<Hand> lineUp, int stage, std::shared_ptr<std::vector<std::string>> problems);
+
+// One stage node of `stage` as the opponent uses it; none when it is not usable.
+std::optional<StageData> ReadStageNode(const nlohmann::json& node, int stage, std::vector<std::string>& problems);
 
 // The children of a "Stages" node (an object keyed by stage number − 1, or an array),
 // in numeric order, up to the first missing or unusable one: a lost write must not move
 // later stages onto the wrong stage, so they fall back to the fixed tables.
 CollectiveDeck ReadStages(const nlohmann::json& stages, std::vector<std::string>& problems);
+
+// How deep below a range node its read goes: "Stages/k", nothing stored below a stage node.
+inline constexpr int kRangeReadDepth = 2;
 
 // A read range node: none when it is not an object (a read without a value); otherwise
 // the stages of its child "Stages" (no such child: no stages).

@@ -97,8 +97,10 @@ public:
     std::string playerDataRef;    // statistics node written by this match
     std::string opponentDataRef;  // statistics node read for the opponent
     std::shared_ptr<const CollectiveDeck> collectiveStatistics;  // statistics for the next match
-    // Line-ups of this application whose merge into the statistics gave up.
+    // Line-ups of this application whose merge into the statistics gave up, and why the
+    // last one did.
     int statisticsLost = 0;
+    std::string statisticsLossReason;
     int enemyMmr = 0;
     int enemyRank = 0;
     int betLevel = 0;

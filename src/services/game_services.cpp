@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 
 #include <fmt/format.h>
 
 #include "platform/cloud/cloud_client.h"
+#include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/settings_store.h"
 #include "rules/player_name.h"
 #include "services/app_context.h"
 
@@ -22,59 +25,34 @@ constexpr std::size_t kMaxNameBytes = 4 * rules::kMaxPlayerNameLength;
 // Entries read from one node at most: a node far larger is not worth reading whole.
 constexpr std::size_t kMaxStoredEntries = 4 * kLeaderboardSize;
 
-std::optional<LeaderboardEntry> ReadEntry(const json& entry) {
+// A name as stored: already clean, of some length.
+bool IsStoredName(const std::string& name) {
+    return !name.empty() && name.size() <= kMaxNameBytes &&
+           rules::CharacterCount(name) <= rules::kMaxPlayerNameLength && rules::CleanPlayerName(name) == name;
+}
+
+std::optional<StoredEntry> ReadEntry(const json& entry) {
     if (!entry.is_object()) return std::nullopt;
+    const auto id = entry.find("Id");
     const auto name = entry.find("Name");
     const auto score = entry.find("Score");
-    if (name == entry.end() || score == entry.end() || !name->is_string()) return std::nullopt;
-    const std::string& raw = name->get_ref<const std::string&>();
-    if (raw.size() > kMaxNameBytes || rules::CharacterCount(raw) > rules::kMaxPlayerNameLength) return std::nullopt;
-    std::string clean = rules::CleanPlayerName(raw);
-    if (clean.empty()) return std::nullopt;
+    if (id == entry.end() || name == entry.end() || score == entry.end() || !id->is_string() || !name->is_string())
+        return std::nullopt;
+    if (!IsPlayerId(id->get_ref<const std::string&>()) || !IsStoredName(name->get_ref<const std::string&>()))
+        return std::nullopt;
     std::int64_t value = 0;
     if (score->is_number_integer() && !score->is_number_unsigned())
         value = score->get<std::int64_t>();
-    else if (score->is_number_unsigned() &&
-             score->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX))
+    else if (score->is_number_unsigned() && score->get<std::uint64_t>() <= static_cast<std::uint64_t>(kMaxScore))
         value = static_cast<std::int64_t>(score->get<std::uint64_t>());
     else
         return std::nullopt;
-    if (value <= 0) return std::nullopt;
-    return LeaderboardEntry{std::move(clean), value};
+    if (value <= 0 || value > kMaxScore) return std::nullopt;
+    return StoredEntry{id->get<std::string>(), name->get<std::string>(), value};
 }
 
-json Encode(const std::vector<LeaderboardEntry>& entries) {
-    json list = json::array();
-    for (const LeaderboardEntry& e : entries) list.push_back({{"Name", e.name}, {"Score", e.score}});
-    return json{{"Scores", std::move(list)}};
-}
-
-void Rank(std::vector<LeaderboardEntry>& entries) {
-    // Highest first; equal scores by name, so every reader sees one order.
-    std::stable_sort(entries.begin(), entries.end(), [](const LeaderboardEntry& a, const LeaderboardEntry& b) {
-        return a.score != b.score ? a.score > b.score : a.name < b.name;
-    });
-    std::vector<LeaderboardEntry> best;
-    for (LeaderboardEntry& e : entries) {
-        if (std::any_of(best.begin(), best.end(), [&](const LeaderboardEntry& b) { return b.name == e.name; })) continue;
-        best.push_back(std::move(e));
-        if (best.size() == kLeaderboardSize) break;
-    }
-    entries = std::move(best);
-}
-
-}  // namespace
-
-std::string NodePath(const std::string& id) {
-    if (id.empty() || id.size() > 64) return {};
-    for (const char ch : id)
-        if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_'))
-            return {};
-    return "Leaderboards/" + id;
-}
-
-std::vector<LeaderboardEntry> ReadEntries(const std::optional<json>& node, std::size_t* dropped) {
-    std::vector<LeaderboardEntry> entries;
+std::vector<StoredEntry> ReadStored(const std::optional<json>& node, std::size_t* dropped) {
+    std::vector<StoredEntry> entries;
     std::size_t bad = 0;
     if (node && node->is_object()) {
         const auto scores = node->find("Scores");
@@ -96,26 +74,94 @@ std::vector<LeaderboardEntry> ReadEntries(const std::optional<json>& node, std::
     } else if (node && !node->is_null()) {
         ++bad;
     }
-    Rank(entries);
     if (dropped) *dropped = bad;
     return entries;
 }
 
-bool MergeScore(std::optional<json>& node, const std::string& name, std::int64_t score) {
-    const std::string own = rules::CleanPlayerName(name);
-    if (own.empty() || score <= 0) return false;
-    std::vector<LeaderboardEntry> entries = ReadEntries(node);
-    const auto mine = std::find_if(entries.begin(), entries.end(), [&](const LeaderboardEntry& e) { return e.name == own; });
-    if (mine != entries.end()) {
-        if (mine->score >= score) return false;
-        mine->score = score;
-    } else {
-        if (entries.size() == kLeaderboardSize && entries.back().score >= score) return false;
-        entries.push_back({own, score});
-    }
+// One entry per player (its best score), highest first, equal scores by name and then id,
+// so every reader sees one order; the top kLeaderboardSize.
+void Rank(std::vector<StoredEntry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const StoredEntry& a, const StoredEntry& b) { return a.score > b.score; });
+    std::vector<StoredEntry> best;
+    for (StoredEntry& e : entries)
+        if (std::none_of(best.begin(), best.end(), [&](const StoredEntry& b) { return b.id == e.id; }))
+            best.push_back(std::move(e));
+    std::stable_sort(best.begin(), best.end(), [](const StoredEntry& a, const StoredEntry& b) {
+        if (a.score != b.score) return a.score > b.score;
+        return a.name != b.name ? a.name < b.name : a.id < b.id;
+    });
+    if (best.size() > kLeaderboardSize) best.resize(kLeaderboardSize);
+    entries = std::move(best);
+}
+
+json Encode(const std::vector<StoredEntry>& entries) {
+    json list = json::array();
+    for (const StoredEntry& e : entries) list.push_back({{"Id", e.id}, {"Name", e.name}, {"Score", e.score}});
+    return json{{"Scores", std::move(list)}};
+}
+
+}  // namespace
+
+bool IsPlayerId(std::string_view id) {
+    return id.size() == 32 && std::all_of(id.begin(), id.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+std::string NewPlayerId() {
+    std::random_device random;
+    std::string id;
+    for (int i = 0; i < 4; ++i) id += fmt::format("{:08x}", static_cast<std::uint32_t>(random()));
+    return id;
+}
+
+std::string NodePath(const std::string& id) {
+    if (id.empty() || id.size() > 64) return {};
+    for (const char ch : id)
+        if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_'))
+            return {};
+    return "Leaderboards/" + id;
+}
+
+std::vector<LeaderboardEntry> ReadEntries(const std::optional<json>& node, std::size_t* dropped) {
+    std::vector<StoredEntry> stored = ReadStored(node, dropped);
+    Rank(stored);
+    std::vector<LeaderboardEntry> entries;
+    for (StoredEntry& e : stored) entries.push_back({std::move(e.name), e.score});
+    return entries;
+}
+
+bool MergeScore(std::optional<json>& node, const std::string& playerId, const std::string& name, std::int64_t score) {
+    if (!IsPlayerId(playerId) || !IsStoredName(name) || score <= 0 || score > kMaxScore) return false;
+    std::vector<StoredEntry> entries = ReadStored(node, nullptr);
+    std::int64_t best = score;
+    for (const StoredEntry& e : entries)
+        if (e.id == playerId) best = std::max(best, e.score);
+    std::erase_if(entries, [&](const StoredEntry& e) { return e.id == playerId; });
+    entries.push_back({playerId, name, best});
     Rank(entries);
-    node = Encode(entries);
+    json next = Encode(entries);
+    if (node && *node == next) return false;
+    node = std::move(next);
     return true;
+}
+
+cloud::Change ScoreChange(const std::string& playerId, const std::string& name, std::int64_t score) {
+    cloud::Change change;
+    change.operation = "submit_score";
+    change.argument = {{"player", playerId}, {"name", name}, {"score", score}};
+    change.apply = [playerId, name, score](std::optional<json>& node) { return MergeScore(node, playerId, name, score); };
+    return change;
+}
+
+std::string PlayerId(SettingsStore& store) {
+    std::string id = store.GetString(kPlayerIdKey);
+    if (IsPlayerId(id)) return id;
+    id = NewPlayerId();
+    store.SetString(kPlayerIdKey, id);
+    store.Flush();
+    return id;
 }
 
 }  // namespace leaderboard
@@ -144,9 +190,14 @@ void GameServices::SendLeaderBoardScore(std::int64_t score, int /*type*/) {
         if (engine) engine->log().Write("leaderboard: no score sent (no cloud database or a bad leaderboard identifier)");
         return;
     }
-    const std::string name = context_.profile->AccountName;
+    SettingsStore* settings = engine ? engine->settings() : nullptr;
+    const std::string name = rules::CleanPlayerName(context_.profile->AccountName);
+    if (!settings || name.empty() || score <= 0 || score > leaderboard::kMaxScore) {
+        if (engine) engine->log().Write("leaderboard: no score sent (no settings store for the player id, no name, or a score no match pays)");
+        return;
+    }
     client->Transact(
-        path, [name, score](std::optional<json>& node) { return leaderboard::MergeScore(node, name, score); },
+        path, leaderboard::ScoreChange(leaderboard::PlayerId(*settings), name, score),
         [&context = context_, score](cloud::TransactionReport report) {
             Engine* e = context.engine();
             if (!e) return;

@@ -127,24 +127,32 @@ void RegisterName(AppContext& context) {
     std::vector<std::string> own = FormerNames(context);
     own.push_back(name);
     auto registration = std::make_shared<Registration>();
-    client->Transact(
-        names::kNamesPath,
-        [name, registration](std::optional<nlohmann::json>& node) {
-            registration->problems.clear();
-            registration->names = names::AddName(node, name, registration->problems);
-            return true;
-        },
-        [&context, registration, own = std::move(own)](cloud::TransactionReport report) {
-            Engine* engine = context.engine();
-            for (const std::string& p : registration->problems)
-                if (engine) engine->log().Write(std::string(names::kNamesPath) + ": " + p);
-            if (!report.committed) {
-                if (engine) engine->log().Write("name not registered: " + report.error);
-                return;
-            }
-            context.texts.enemyNames = names::OpponentNames(std::move(registration->names), own);
-            if (engine) engine->log().Write("Name Registered");
-        });
+    cloud::Change change;
+    change.operation = "register_name";
+    change.argument = {{"name", name}};
+    change.apply = [name, registration](std::optional<nlohmann::json>& node) {
+        registration->problems.clear();
+        const std::optional<nlohmann::json> before = node;
+        registration->names = names::AddName(node, name, registration->problems);
+        return node != before;  // a name listed already changes nothing
+    };
+    client->Transact(names::kNamesPath, std::move(change), [&context, registration, own = std::move(own)](cloud::TransactionReport report) {
+        Engine* engine = context.engine();
+        for (const std::string& p : registration->problems)
+            if (engine) engine->log().Write(std::string(names::kNamesPath) + ": " + p);
+        if (!report.committed && !report.aborted) {
+            if (engine) engine->log().Write("name not registered: " + report.error);
+            return;
+        }
+        // The list as the store holds it afterwards (on a store that ran the change
+        // itself, the handler never ran here).
+        std::vector<std::string> problems;
+        context.texts.enemyNames = names::OpponentNames(names::ReadNameList(report.value, problems), own);
+        if (engine) engine->log().Write("Name Registered");
+        // The leaderboard row shows the name the player has now.
+        if (context.sendLeaderBoardScore && context.profile && context.profile->best_payout > 0)
+            context.sendLeaderBoardScore(context.profile->best_payout, 0);
+    });
 }
 
 }  // namespace hd

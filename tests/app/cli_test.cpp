@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/cloud/cloud_backend.h"
+#include "support/game_store.h"
 #include "support/postgres_server.h"
 #include "platform/data_dir_lock.h"
 #include "platform/settings_store.h"
@@ -214,6 +215,7 @@ TEST(CommandLine, SimulatorsMergeEveryTurnIntoOneSharedPostgresStore) {
     EXPECT_EQ(PQresultStatus(created), PGRES_COMMAND_OK) << PQerrorMessage(admin);
     PQclear(created);
     PQfinish(admin);
+    test::SetUpGameStore(inDatabase(server.Location(), database));
     const std::string location = inDatabase(server.Location("handduel_owner", ""), database);
     setenv("PGPASSWORD", server.ownerPassword().c_str(), 1);  // for the check below, as for the simulators
     SimulatorsMergeEveryTurnInto(location, "PGPASSWORD='" + server.ownerPassword() + "' ");

@@ -3,6 +3,8 @@
 // the row below them when the player ranks further down.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <string>
 
@@ -34,7 +36,9 @@ protected:
     void StoreOthers(int count) {
         nlohmann::json scores = nlohmann::json::array();
         for (int i = 0; i < count; ++i)
-            scores.push_back({{"Name", "Rival " + std::to_string(i + 1)}, {"Score", 10'000'000 - 1'000 * i}});
+            scores.push_back({{"Id", fmt::format("{:032x}", i + 1)},
+                              {"Name", "Rival " + std::to_string(i + 1)},
+                              {"Score", 10'000'000 - 1'000 * i}});
         context().cloud->Transact(leaderboard::NodePath(context().services.leaderboard),
                                   [node = nlohmann::json{{"Scores", scores}}](std::optional<nlohmann::json>& n) {
                                       n = node;

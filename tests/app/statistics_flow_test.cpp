@@ -27,6 +27,7 @@
 #include "platform/cloud/cloud_client.h"
 #include "platform/cloud/sqlite_backend.h"
 #include "services/name_registry.h"
+#include "support/game_store.h"
 #include "support/postgres_server.h"
 
 namespace hd {
@@ -311,6 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
 // line-up is merged into it through the same client.
 class PostgresStoppedTest : public RankedMatchTest {
 protected:
+    void SetUp() override {
+        RankedMatchTest::SetUp();
+        test::SetUpGameStore(test::SharedPostgres().Location());
+    }
     void TearDown() override {
         RankedMatchTest::TearDown();
         if (!test::SharedPostgres().running()) test::SharedPostgres().StartServer();

@@ -83,13 +83,13 @@ TEST(AdvertScreenshot, RewardedAdvertCountingDown) {
 TEST(AdvertScreenshot, LeaderboardWithItsTopRows) {
     Shoot("leaderboard", [](Application& app) {
         // Stored scores of other players: one name with colour markup, one above 32 bits,
-        // the largest 64-bit one.
+        // the largest a match pays.
         const nlohmann::json node = {{"Scores",
-                                      {{{"Name", "[ff0000]Mina[-]"}, {"Score", std::numeric_limits<std::int64_t>::max()}},
-                                       {{"Name", "김철수"}, {"Score", 5'000'000'000LL}},
-                                       {{"Name", "Dealer"}, {"Score", 123'456}},
-                                       {{"Name", "Lucky Seven"}, {"Score", 77'777}},
-                                       {{"Name", "ABCDEFGHIJKLMNOP"}, {"Score", 1'200}}}}};
+                                      {{{"Id", std::string(32, '1')}, {"Name", "[ff0000]Mina[-]"}, {"Score", leaderboard::kMaxScore}},
+                                       {{"Id", std::string(32, '2')}, {"Name", "김철수"}, {"Score", 5'000'000'000LL}},
+                                       {{"Id", std::string(32, '3')}, {"Name", "Dealer"}, {"Score", 123'456}},
+                                       {{"Id", std::string(32, '4')}, {"Name", "Lucky Seven"}, {"Score", 77'777}},
+                                       {{"Id", std::string(32, '5')}, {"Name", "ABCDEFGHIJKLMNOP"}, {"Score", 1'200}}}}};
         ASSERT_NE(app.context().cloud, nullptr);
         app.context().cloud->Transact(leaderboard::NodePath(app.context().services.leaderboard),
                                       [node](std::optional<nlohmann::json>& n) {
@@ -104,7 +104,7 @@ TEST(AdvertScreenshot, LeaderboardWithItsTopRows) {
         const Node* top = app.engine().Find("txt_Score0");
         ASSERT_NE(first, nullptr);
         ASSERT_NE(top, nullptr);
-        EXPECT_EQ(test::TextOf(*top), "9,223,372,036,854,775,807");
+        EXPECT_EQ(test::TextOf(*top), "1,000,000,000,000,000");
         EXPECT_NE(test::TextOf(*first).find("Mina"), std::string::npos);
     });
 }

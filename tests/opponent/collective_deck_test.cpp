@@ -21,6 +21,9 @@ namespace {
 using nlohmann::json;
 using namespace statistics;
 
+// A stage by which every position may hold any hand.
+constexpr int kLateStage = 20;
+
 json Position(json rank, json high, json rate) { return {{"rank", rank}, {"high", high}, {"rate", rate}}; }
 
 // A stage node with `count` and the same position everywhere but where `positions` says.
@@ -42,7 +45,7 @@ TEST(MergeLineUpTest, FirstLineUpCreatesTheNodeWithIntegers) {
     std::optional<json> node;
     std::vector<std::string> problems;
     const std::vector<Hand> lineUp{{4, 9}, {2, 11}, {1, 14}};
-    MergeLineUp(node, lineUp, problems);
+    MergeLineUp(node, lineUp, kLateStage, problems);
     ASSERT_TRUE(node);
     EXPECT_EQ(*node, Node(1, {Position(4, 9, 1), Position(2, 11, 1), Position(1, 14, 1)}));
     for (const auto& [key, value] : node->items()) {
@@ -72,7 +75,7 @@ TEST_P(MergeTableTest, MovesTheRunningMeansInSinglePrecision) {
     const MergeCase& k = GetParam();
     std::optional<json> node = k.before;
     std::vector<std::string> problems;
-    MergeLineUp(node, k.lineUp, problems);
+    MergeLineUp(node, k.lineUp, kLateStage, problems);
     EXPECT_EQ(node->at("count"), k.count);
     EXPECT_TRUE(node->at("count").is_number_integer());
     EXPECT_EQ(Member(*node, k.position, "rank"), k.rank);
@@ -81,7 +84,8 @@ TEST_P(MergeTableTest, MovesTheRunningMeansInSinglePrecision) {
     EXPECT_TRUE(problems.empty());
 }
 
-const float k5000 = 5000.f, k5001 = 5001.f;
+// The stored means weigh at most kMaxMergeWeight against a new line-up.
+const float kWeight = static_cast<float>(kMaxMergeWeight), kWeightPlusOne = kWeight + 1.f;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MergeTableTest,
@@ -94,25 +98,78 @@ INSTANTIATE_TEST_SUITE_P(
                   3.5f, 7.f, 1.f},
         // A position created as 0, 0, 0 receiving a Triple from the second line-up.
         MergeCase{"zero_position_gets_rank_4", Node(1, {Position(2, 5, 1)}), {{4, 7}, {4, 3}}, 2, 1, 2.f, 1.5f, 0.5f},
-        // At the cap the count stays, and the new value weighs 1/5001.
+        // At the cap the count stays; past the weight cap the new value weighs 1/101.
         MergeCase{"count_cap", Node(5000, {Position(2.f, 5.f, 0.5f)}), {{7, 10}}, 5000, 0,
-                  (2.f * k5000 + 7.f) / k5001, (5.f * k5000 + 10.f) / k5001, (0.5f * k5000 + 1.f) / k5001},
+                  (2.f * kWeight + 7.f) / kWeightPlusOne, (5.f * kWeight + 10.f) / kWeightPlusOne,
+                  (0.5f * kWeight + 1.f) / kWeightPlusOne},
         MergeCase{"count_cap_without_a_hand", Node(5000, {Position(7, 10, 1), Position(2.f, 5.f, 0.5f)}), {{7, 10}},
-                  5000, 1, 2.f, 5.f, 0.5f * k5000 / k5001},
+                  5000, 1, 2.f, 5.f, 0.5f * kWeight / kWeightPlusOne},
+        MergeCase{"weight_cap_below_the_count_cap", Node(250, {Position(2.f, 5.f, 0.5f)}), {{7, 10}}, 251, 0,
+                  (2.f * kWeight + 7.f) / kWeightPlusOne, (5.f * kWeight + 10.f) / kWeightPlusOne,
+                  (0.5f * kWeight + 1.f) / kWeightPlusOne},
         // Floats of earlier updates are read back as the same single-precision values.
         MergeCase{"float_values", Node(3, {Position(2.3333333f, 6.6666665f, 0.6666667f)}), {{1, 2}}, 4, 0,
                   (2.3333333f * 3.f + 1.f) / 4.f, (6.6666665f * 3.f + 2.f) / 4.f, (0.6666667f * 3.f + 1.f) / 4.f}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MergeLineUpTest, CountCapMovesEachValueByOneInFiveThousandAndOne) {
-    std::optional<json> node = Node(5000, {Position(2, 5, 0.5f)});
+// A node planted at the strongest values its stage allows, at the full count, is brought
+// back by honest play within a few hundred merges: each stored value weighs at most 100.
+TEST(MergeLineUpTest, PlantedNodeIsWashedOutByHonestMerges) {
+    json planted = Node(kMaxCount);
+    for (int i = 0; i < kPositions; ++i) planted[std::to_string(i)] = Position(10, 15, 1);
+    std::optional<json> node = planted;
     std::vector<std::string> problems;
-    MergeLineUp(node, std::vector<Hand>{{7, 10}}, problems);
-    EXPECT_NEAR(Member(*node, 0, "rank") - 2.f, (7.f - 2.f) / 5001.f, 1e-6);
-    EXPECT_NEAR(Member(*node, 0, "high") - 5.f, (10.f - 5.f) / 5001.f, 1e-6);
-    EXPECT_NEAR(Member(*node, 0, "rate") - 0.5f, (1.f - 0.5f) / 5001.f, 1e-6);
-    // Rank and high of a position without a hand stay exactly as they were stored.
-    EXPECT_TRUE(node->at("1").at("rank").is_number_integer());
+    const std::vector<Hand> honest{{2, 8}, {1, 12}};
+    for (int merge = 0; merge < 300; ++merge) ASSERT_TRUE(MergeLineUp(node, honest, kLateStage, problems));
+    EXPECT_TRUE(problems.empty());
+    // 2 + 8 × (100/101)^300 ≈ 2.41.
+    EXPECT_LT(Member(*node, 0, "rank"), 2.5f);
+    EXPECT_LT(Member(*node, 1, "rank"), 1.5f);
+    EXPECT_LT(Member(*node, 2, "rate"), 0.06f) << "positions without a hand fade too";
+    EXPECT_EQ(node->at("count"), kMaxCount);
+}
+
+// The bound follows the economy: more stages allow more, a weaker position never more
+// than a stronger one, and a full line-up of seven hands is out of reach at the start.
+TEST(PlausibilityTest, BoundGrowsWithTheStageAndShrinksDownTheLineUp) {
+    for (int stage = 1; stage <= 40; ++stage)
+        for (int i = 0; i < kPositions; ++i) {
+            SCOPED_TRACE(testing::Message() << "stage " << stage << " position " << i);
+            const int bound = PlausibleRank(stage, i);
+            EXPECT_GE(bound, -1);
+            EXPECT_LE(bound, static_cast<int>(kMaxRank));
+            if (stage > 1) EXPECT_GE(bound, PlausibleRank(stage - 1, i));
+            if (i > 0) EXPECT_LE(bound, PlausibleRank(stage, i - 1));
+        }
+    EXPECT_EQ(PlausibleRank(1, 6), -1) << "seven hand slots need level 7, out of reach at stage 1";
+    EXPECT_EQ(PlausibleRank(1, 0), static_cast<int>(kMaxRank)) << "jokers make any one hand possible";
+    EXPECT_EQ(PlausibleRank(kLateStage, 6), static_cast<int>(kMaxRank));
+
+    struct Case {
+        const char* what;
+        std::vector<Hand> lineUp;
+        int stage;
+        bool plausible;
+    };
+    const Case cases[] = {
+        {"a pair at stage 1", {{2, 9}}, 1, true},
+        {"seven singles at stage 1", std::vector<Hand>(7, Hand{1, 14}), 1, false},
+        {"seven straight flushes late", std::vector<Hand>(7, Hand{10, 13}), kLateStage, true},
+        {"weaker hand first", {{1, 5}, {2, 9}}, kLateStage, false},
+        {"rank above the top", {{11, 5}}, kLateStage, false},
+        {"high number above the joker's", {{2, 16}}, kLateStage, false},
+        {"negative rank", {{-1, 5}}, kLateStage, false},
+        {"eight hands", std::vector<Hand>(8, Hand{1, 2}), kLateStage, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        EXPECT_EQ(PlausibleLineUp(c.lineUp, c.stage, &why), c.plausible) << why;
+        std::optional<json> node;
+        std::vector<std::string> problems;
+        EXPECT_EQ(MergeLineUp(node, c.lineUp, c.stage, problems), c.plausible);
+        EXPECT_EQ(node.has_value(), c.plausible) << "a refused line-up writes nothing";
+    }
 }
 
 // The stored text of a node (the database keeps it as JSON text) gives the same merges
@@ -122,8 +179,8 @@ TEST(MergeLineUpTest, MergesThroughStoredTextMatchSerialArithmetic) {
     std::optional<json> stored, memory;
     std::vector<std::string> problems;
     for (const auto& t : turns) {
-        MergeLineUp(memory, t, problems);
-        MergeLineUp(stored, t, problems);
+        MergeLineUp(memory, t, kLateStage, problems);
+        MergeLineUp(stored, t, kLateStage, problems);
         stored = json::parse(stored->dump());
     }
     EXPECT_EQ(stored->dump(), memory->dump());
@@ -145,7 +202,7 @@ json Without(json j, const char* key) {
 struct DamagedNodeCase {
     const char* name;
     json before;
-    bool replaced;  // a new node from the line-up (else merged after clamping)
+    bool replaced;  // a new node from the line-up (else merged)
     int count = 2;  // after a merge
 };
 
@@ -153,15 +210,15 @@ void PrintTo(const DamagedNodeCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedNodeTest : public ::testing::TestWithParam<DamagedNodeCase> {};
 
-TEST_P(DamagedNodeTest, IsReplacedOrClampedAndSaysSo) {
+TEST_P(DamagedNodeTest, IsReplacedAndSaysSo) {
     const DamagedNodeCase& k = GetParam();
     std::optional<json> node = k.before;
     std::vector<std::string> problems;
-    MergeLineUp(node, std::vector<Hand>{{3, 8}}, problems);
+    MergeLineUp(node, std::vector<Hand>{{3, 8}}, kLateStage, problems);
     EXPECT_FALSE(problems.empty());
     // Whatever came in, a node of the stored shape leaves.
     std::vector<std::string> again;
-    const std::optional<StageData> read = ReadStageNode(*node, again);
+    const std::optional<StageData> read = ReadStageNode(*node, kLateStage, again);
     ASSERT_TRUE(read) << node->dump();
     EXPECT_TRUE(again.empty()) << again.front();
     if (k.replaced) {
@@ -190,10 +247,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedNodeCase{"no_count", Without(Node(1), "count"), true},
                       DamagedNodeCase{"position_missing", Without(Node(1), "4"), true},
                       DamagedNodeCase{"rank_is_bool", WithPosition(Node(1), 2, Position(true, 3, 1)), true},
-                      DamagedNodeCase{"rate_above_one", WithPosition(Node(1), 1, Position(3, 5, 7.5)), false},
-                      DamagedNodeCase{"huge_values", WithPosition(Node(1), 6, Position(1e30, -4, -1)), false},
-                      DamagedNodeCase{"count_zero", Node(0), false},
-                      DamagedNodeCase{"count_beyond_cap", Node(1e12), false, kMaxCount}),
+                      DamagedNodeCase{"rate_above_one", WithPosition(Node(1), 1, Position(3, 5, 7.5)), true},
+                      DamagedNodeCase{"huge_values", WithPosition(Node(1), 6, Position(1e30, -4, -1)), true},
+                      DamagedNodeCase{"count_zero", Node(0), true},
+                      DamagedNodeCase{"count_beyond_cap", Node(1e12), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- reading the tree ----------------------------------------------------------------------------
@@ -250,24 +307,15 @@ INSTANTIATE_TEST_SUITE_P(
         StagesCase{"infinity_cuts",
                    json{{"0", WithPosition(Node(1), 5, Position(1, std::numeric_limits<double>::infinity(), 1))}}, {}, true},
         StagesCase{"stage_not_an_object", json{{"0", Tagged(1)}, {"1", 7}}, {1.f}, true},
-        StagesCase{"out_of_range_clamped", json{{"0", WithPosition(Tagged(40), 1, Position(-2, 99, 1.5))}}, {10.f}, true},
+        StagesCase{"out_of_range_cuts", json{{"0", Tagged(1)}, {"1", WithPosition(Tagged(4), 1, Position(-2, 99, 1.5))}},
+                   {1.f}, true},
+        StagesCase{"negative_key_ignored", json{{"0", Tagged(1)}, {"-1", Tagged(2)}}, {1.f}, true},
+        StagesCase{"signed_key_ignored", json{{"0", Tagged(1)}, {"+1", Tagged(2)}}, {1.f}, true},
+        // Seven hands at stage 1 (stage node "0"): more than a player can hold there.
+        StagesCase{"implausible_for_its_stage_cuts", json{{"0", WithPosition(Tagged(1), 6, Position(1, 5, 0.5))}}, {}, true},
         StagesCase{"null", json(nullptr), {}, false},
         StagesCase{"text", json("Stages"), {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ReadStagesTest, ClampedValuesAndCount) {
-    std::vector<std::string> problems;
-    const CollectiveDeck deck =
-        ReadStages(json{{"0", WithPosition(Node(99999), 1, Position(-2, 99, 1.5))}, {"1", Node(0)}}, problems);
-    ASSERT_EQ(deck.Stage.size(), 2u);
-    EXPECT_EQ(deck.Stage[0].count, kMaxCount);
-    EXPECT_EQ(deck.Stage[1].count, 1);
-    const HandData& h = deck.Stage[0].Hand[1];
-    EXPECT_EQ(h.rank, 0.f);
-    EXPECT_EQ(h.high, kMaxHigh);
-    EXPECT_EQ(h.rate, 1.f);
-    EXPECT_EQ(problems.size(), 5u);
-}
 
 TEST(ReadRangeNodeTest, ValueWithoutStagesAndValueOfTheWrongKind) {
     std::vector<std::string> problems;

@@ -3,7 +3,10 @@
 // and a client destroyed with requests in flight.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -197,12 +200,15 @@ public:
         : inner_(std::move(inner)), failed_(std::move(failed)) {}
     void EnsureSchema() override { inner_->EnsureSchema(); }
     cloud::StoredNode ReadNode(const std::string& path) override { return inner_->ReadNode(path); }
-    std::optional<json> ReadTree(const std::string& path) override {
+    std::optional<json> ReadTree(const std::string& path, int maxDepth, std::vector<std::string>* skipped) override {
         if (!failed_->exchange(true)) throw BackendError("connection lost");
-        return inner_->ReadTree(path);
+        return inner_->ReadTree(path, maxDepth, skipped);
     }
     WriteResult WriteNode(const std::string& path, const json& value, std::int64_t version) override {
         return inner_->WriteNode(path, value, version);
+    }
+    TransactionReport Transact(const std::string& path, const cloud::Change& change, int maxAttempts) override {
+        return inner_->Transact(path, change, maxAttempts);
     }
 
 private:
@@ -231,7 +237,49 @@ TEST_F(CloudClientTest, StoreThatFailsMidwayIsReportedThenReopened) {
     EXPECT_EQ(opens->load(), 2);
 }
 
-TEST_F(CloudClientTest, DamagedOrUnusableSqliteFileIsAClearErrorAndIsLeftAsItWas) {
+// A file that is not a database is copied aside, as the settings store does with its
+// own, and the store starts afresh: the statistics are rebuilt by play.
+TEST_F(CloudClientTest, DamagedSqliteFileIsCopiedAsideAndTheStoreStartsAfresh) {
+    const std::string damaged(8192, 'x');
+    WriteBytes(file, damaged);
+    {
+        CloudClient client(location);
+        std::optional<TransactionReport> report;
+        client.Transact("Stages/0", AddToCount(1), [&](TransactionReport r) { report = std::move(r); });
+        client.WaitForWorker();
+        client.DeliverCompleted();
+        ASSERT_TRUE(report);
+        EXPECT_TRUE(report->committed) << report->error;
+    }
+    std::filesystem::path copy = file;
+    copy += ".damaged-1";
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    EXPECT_TRUE(ReadBytes(copy) == damaged) << "the damaged file is kept as it was";
+    EXPECT_EQ(cloud::OpenBackend(location)->ReadNode("Stages/0").value, (json{{"count", 1}}));
+}
+
+// While another connection holds the file's write lock, a queued transaction waits; the
+// client's end waits for it at most about kQuitWait, then interrupts it.
+TEST_F(CloudClientTest, QuittingWaitsForTheStoreAtMostAboutASecond) {
+    cloud::OpenBackend(location)->EnsureSchema();
+    ASSERT_EQ(RunSql(file, "SELECT 1"), "");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        CloudClient client(location);
+        client.Transact("Stages/0", AddToCount(1));
+        client.Read("Stages", [](ReadResult) {});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the transaction is waiting for the lock
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited, std::chrono::milliseconds(3000)) << "the lock is held for 5 s more";
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+}
+
+TEST_F(CloudClientTest, UnusableSqliteFileIsAClearErrorAndIsLeftAsItWas) {
     ScratchFolder other;
     struct Case {
         const char* what;
@@ -239,13 +287,6 @@ TEST_F(CloudClientTest, DamagedOrUnusableSqliteFileIsAClearErrorAndIsLeftAsItWas
         const char* mentions;
     };
     const Case cases[] = {
-        {"not a database",
-         [&] {
-             const auto f = other.path() / "garbage.sqlite";
-             WriteBytes(f, std::string(8192, 'x'));
-             return f;
-         },
-         "not a database"},
         {"folder missing", [&] { return other.path() / "missing" / "cloud.sqlite"; }, "cannot open"},
         {"a folder, not a file",
          [&] {
@@ -267,7 +308,6 @@ TEST_F(CloudClientTest, DamagedOrUnusableSqliteFileIsAClearErrorAndIsLeftAsItWas
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::filesystem::path target = c.prepare();
-        const std::string before = std::filesystem::is_regular_file(target) ? ReadBytes(target) : "";
         CloudClient client("sqlite:" + target.string());
         std::vector<std::string> errors;
         client.CheckDependencies([&](bool available, std::string why) {
@@ -286,10 +326,6 @@ TEST_F(CloudClientTest, DamagedOrUnusableSqliteFileIsAClearErrorAndIsLeftAsItWas
         client.DeliverCompleted();
         ASSERT_EQ(errors.size(), 3u);
         for (const std::string& error : errors) EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
-        // A damaged file is not written over (a newer store gets only its journal mode set).
-        if (!before.empty() && c.mentions == std::string("not a database")) {
-            EXPECT_TRUE(ReadBytes(target) == before) << "the damaged file was changed";
-        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -292,62 +293,47 @@ TEST_P(CloudContract, AbortingOrFailingHandlerWritesNothing) {
     EXPECT_EQ(node.version, 1);
 }
 
-TEST_P(CloudContract, HandlerRunsAgainOnTheFreshValueAfterAConflict) {
+// A transaction holds its node from read to write: a writer on another connection that
+// comes in between waits for it, and then works on what it wrote.
+TEST_P(CloudContract, TransactionHoldsItsNodeFromReadToWrite) {
     auto store = Connect();
     auto other = Connect();
     const std::string path = PathOf("Stages/2");
-    // The node is absent when the handler first runs, and another writer creates it before
-    // the handler's value is written; then it changes once more under the second run.
+    ASSERT_EQ(store->WriteNode(path, json{{"count", 1}}, 0), WriteResult::Written);
+    std::thread second;
+    std::optional<cloud::TransactionReport> secondReport;
     std::vector<std::optional<json>> seen;
-    const cloud::TransactionReport report = cloud::RunTransaction(*store, path, [&](std::optional<json>& node) {
+    const cloud::TransactionReport first = cloud::RunTransaction(*store, path, [&](std::optional<json>& node) {
         seen.push_back(node);
-        if (seen.size() == 1) {
-            EXPECT_EQ(other->WriteNode(path, json{{"count", 10}}, 0), WriteResult::Written);
-        } else if (seen.size() == 2) {
-            EXPECT_EQ(other->WriteNode(path, json{{"count", 20}}, 1), WriteResult::Written);
-        }
-        if (!node) node = json{{"count", 0}};
-        (*node)["count"] = (*node)["count"].get<int>() + 1;
+        if (seen.size() == 1)
+            second = std::thread([&] {
+                secondReport = cloud::RunTransaction(*other, path, [](std::optional<json>& v) {
+                    if (!v) v = json{{"count", 0}};
+                    (*v)["count"] = (*v)["count"].get<int>() * 10;
+                    return true;
+                });
+            });
+        // Long enough for the other writer to be waiting.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        node = json{{"count", 2}};
         return true;
     });
-    EXPECT_TRUE(report.committed) << report.error;
-    EXPECT_EQ(report.attempts, 3);
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_FALSE(seen[0].has_value());
-    EXPECT_EQ(seen[1], (json{{"count", 10}}));
-    EXPECT_EQ(seen[2], (json{{"count", 20}}));
+    second.join();
+    EXPECT_TRUE(first.committed) << first.error;
+    EXPECT_EQ(first.attempts, 1) << "the handler ran once";
+    ASSERT_TRUE(secondReport);
+    EXPECT_TRUE(secondReport->committed) << secondReport->error;
     const auto node = store->ReadNode(path);
-    EXPECT_EQ(node.value, (json{{"count", 21}}));
+    EXPECT_EQ(node.value, (json{{"count", 20}})) << "the second change saw the first";
     EXPECT_EQ(node.version, 3);
 }
 
-TEST_P(CloudContract, TransactionThatKeepsConflictingGivesUpAndSaysSo) {
-    auto store = Connect();
-    auto other = Connect();
-    const std::string path = PathOf("Stages/3");
-    ASSERT_EQ(other->WriteNode(path, json{{"count", 0}}, 0), WriteResult::Written);
-    std::int64_t otherVersion = 1;
-    const cloud::TransactionReport report = cloud::RunTransaction(
-        *store, path,
-        [&](std::optional<json>& node) {
-            EXPECT_EQ(other->WriteNode(path, json{{"count", otherVersion}}, otherVersion), WriteResult::Written);
-            ++otherVersion;
-            (*node)["count"] = -1;
-            return true;
-        },
-        5);
-    EXPECT_FALSE(report.committed);
-    EXPECT_FALSE(report.aborted);
-    EXPECT_EQ(report.attempts, 5);
-    EXPECT_NE(report.error.find("gave up after 5 attempts"), std::string::npos) << report.error;
-    EXPECT_EQ(store->ReadNode(path).value, (json{{"count", 5}})) << "only the other writer's values";
-}
-
-// 16 clients, each its own connection on its own thread, merge 200 values each into one
-// node: no merge is lost or doubled, and the result is what merging serially gives.
+// 32 clients, each its own connection on its own thread, merge 50 values each into one
+// node with the game's own attempt limit: no merge is lost or doubled, and the result is
+// what merging serially gives.
 TEST_P(CloudContract, ConcurrentClientsLoseNoMerge) {
-    constexpr int kClients = 16;
-    constexpr int kMerges = 200;
+    constexpr int kClients = 32;
+    constexpr int kMerges = 50;
     const std::string path = PathOf("DeckData/RankRange_1/Stages/0");
     Connect();  // lays out the store before the clients race for it
     std::atomic<int> attempts{0}, committed{0}, mostAttempts{0};
@@ -363,7 +349,7 @@ TEST_P(CloudContract, ConcurrentClientsLoseNoMerge) {
                         cloud::RunTransaction(*store, path, [&](std::optional<json>& node) {
                             MergeInto(node, client, value);
                             return true;
-                        }, 10'000);
+                        });
                     attempts += report.attempts;
                     for (int most = mostAttempts.load(); report.attempts > most &&
                                                          !mostAttempts.compare_exchange_weak(most, report.attempts);) {
@@ -393,7 +379,7 @@ TEST_P(CloudContract, ConcurrentClientsLoseNoMerge) {
     EXPECT_EQ(node.version, kClients * kMerges);
     const int reruns = attempts.load() - kClients * kMerges;
     std::cout << "[ contention ] " << GetParam().name << ": " << kClients << " clients x " << kMerges
-              << " merges, handler re-runs on conflict: " << reruns << " (at most " << mostAttempts.load()
+              << " merges, attempts beyond the first: " << reruns << " (at most " << mostAttempts.load()
               << " attempts for one merge)\n";
     RecordProperty("handler_reruns", reruns);
 }

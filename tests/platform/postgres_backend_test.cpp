@@ -15,6 +15,10 @@
 #include "platform/cloud/cloud_client.h"
 #include "platform/cloud/postgres_backend.h"
 #include "platform/cloud/transaction.h"
+#include "app/cloud_setup_command.h"
+#include "opponent/collective_deck.h"
+#include "services/game_services.h"
+#include "support/game_store.h"
 #include "support/postgres_server.h"
 
 namespace hd::test {
@@ -28,9 +32,14 @@ using WriteResult = cloud::Backend::WriteResult;
 // as distributed engines run them, which report a write that lost a race as a
 // serialization failure (SQLSTATE 40001) instead of changing no row.
 INSTANTIATE_TEST_SUITE_P(Postgres, CloudContract,
-                         ::testing::Values(ContractBackend{"Postgres", [] { return SharedPostgres().Location(); }},
+                         ::testing::Values(ContractBackend{"Postgres",
+                                                           [] {
+                                                               SetUpGameStore(SharedPostgres().Location());
+                                                               return SharedPostgres().Location();
+                                                           }},
                                            ContractBackend{"PostgresSerializable",
                                                            [] {
+                                                               SetUpGameStore(SharedPostgres().Location());
                                                                return SharedPostgres().Location() +
                                                                       "&options=-c%20default_transaction_isolation%3D"
                                                                       "serializable";
@@ -39,43 +48,9 @@ INSTANTIATE_TEST_SUITE_P(Postgres, CloudContract,
 
 // ---- helpers ---------------------------------------------------------------------------
 
-// Runs SQL as the owner on `database` of the shared server; returns the server's
-// complaint, empty on success.
-std::string OwnerSql(const std::string& sql, const std::string& database = "handduel") {
-    std::string location = SharedPostgres().Location();
-    location.replace(location.find("@/handduel?"), std::string("@/handduel?").size(), "@/" + database + "?");
-    PGconn* conn = PQconnectdb(location.c_str());
-    std::string error;
-    if (PQstatus(conn) != CONNECTION_OK) {
-        error = PQerrorMessage(conn);
-    } else {
-        PGresult* result = PQexec(conn, sql.c_str());
-        if (PQresultStatus(result) != PGRES_COMMAND_OK && PQresultStatus(result) != PGRES_TUPLES_OK)
-            error = PQerrorMessage(conn);
-        PQclear(result);
-    }
-    PQfinish(conn);
-    return error;
-}
-
 // A name of its own for each test process: databases and roles belong to the whole
 // server, which the tests of a run share.
 std::string Unique(const std::string& stem) { return stem + "_" + std::to_string(::getpid()); }
-
-// A new empty database on the shared server; returns its location for the owner.
-std::string FreshDatabase(const std::string& name) {
-    EXPECT_EQ(OwnerSql("CREATE DATABASE " + name, "postgres"), "");
-    std::string location = SharedPostgres().Location();
-    location.replace(location.find("@/handduel?"), std::string("@/handduel?").size(), "@/" + name + "?");
-    return location;
-}
-
-// The location of `database` as `user` with `password`.
-std::string LocationAs(const std::string& user, const std::string& password, const std::string& database) {
-    std::string location = SharedPostgres().Location(user, password);
-    location.replace(location.find("@/handduel?"), std::string("@/handduel?").size(), "@/" + database + "?");
-    return location;
-}
 
 std::unique_ptr<cloud::Backend> Connect(const std::string& location) {
     auto backend = cloud::OpenBackend(location);
@@ -87,56 +62,79 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 
 // ---- layout and roles ------------------------------------------------------------------
 
-// The game role of the README: reads, adds and updates nodes, nothing else, on tables the
-// owner laid out with the README's statements.
-TEST(PostgresBackendTest, GameRoleWithLeastPrivilegeWorksOnceTheOwnerLaidOutTheTables) {
+// The game's role (a login role in "handduel_game") can only call the game's functions:
+// every change it makes is checked by the store, and it cannot write, or even read, a
+// table directly. Before the owner set the store up, it is told so.
+TEST(PostgresBackendTest, GameRoleCanOnlyCallTheGamesFunctions) {
     const std::string database = Unique("least_privilege");
-    const std::string role = Unique("handduel_game");
+    const std::string role = Unique("player");
     const std::string password = "game-role-password-7";
-    FreshDatabase(database);
-    ASSERT_EQ(OwnerSql("CREATE ROLE " + role + " LOGIN PASSWORD '" + password + "'"), "");
-    ASSERT_EQ(OwnerSql("GRANT CONNECT ON DATABASE " + database + " TO " + role, "postgres"), "");
-    ASSERT_EQ(OwnerSql("GRANT USAGE ON SCHEMA public TO " + role, database), "");
-
-    // Before the tables exist the game role cannot make them, and says why.
+    FreshGameDatabase(database, false);
+    OwnerSql("DROP ROLE IF EXISTS " + role, "postgres");
+    ASSERT_EQ(OwnerSql("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'handduel_game') THEN"
+                       " CREATE ROLE handduel_game NOLOGIN; END IF; END $$",
+                       "postgres"),
+              "");
+    ASSERT_EQ(OwnerSql("CREATE ROLE " + role + " LOGIN PASSWORD '" + password + "' IN ROLE handduel_game", "postgres"), "");
+    const std::string game = DatabaseLocation(database, role, password);
     try {
-        Connect(LocationAs(role, password, database));
-        ADD_FAILURE() << "the game role laid out the tables";
+        Connect(game);
+        ADD_FAILURE() << "a store that is not set up was taken";
     } catch (const BackendError& e) {
-        EXPECT_TRUE(Contains(e.what(), "cannot lay out the cloud store")) << e.what();
-        EXPECT_TRUE(Contains(e.what(), "permission denied")) << e.what();
+        EXPECT_TRUE(Contains(e.what(), "not set up")) << e.what();
         EXPECT_FALSE(Contains(e.what(), password)) << e.what();
     }
+    SetUpGameStore(DatabaseLocation(database));
 
-    for (const std::string& sql : {
-             std::string("CREATE TABLE handduel_nodes (path TEXT COLLATE \"C\" PRIMARY KEY, value TEXT NOT NULL,"
-                         " version BIGINT NOT NULL)"),
-             std::string("CREATE TABLE handduel_schema (id INTEGER PRIMARY KEY CHECK (id = 1), version INTEGER NOT NULL)"),
-             std::string("INSERT INTO handduel_schema (id, version) VALUES (1, 1)"),
-             "GRANT SELECT ON handduel_schema TO " + role,
-             "GRANT SELECT, INSERT, UPDATE ON handduel_nodes TO " + role,
-         })
-        ASSERT_EQ(OwnerSql(sql, database), "") << sql;
+    auto store = Connect(game);
+    auto problems = std::make_shared<std::vector<std::string>>();
+    const std::string stage = "DeckData/RankRange_1/Stages/0";
+    for (int i = 0; i < 2; ++i) {
+        const cloud::TransactionReport merged = store->Transact(stage, statistics::StageMerge({{2, 9}}, 1, problems));
+        EXPECT_TRUE(merged.committed) << merged.error;
+    }
+    const auto tree = store->ReadTree("DeckData/RankRange_1");
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->at("Stages").at("0").at("count"), 2);
 
-    auto game = Connect(LocationAs(role, password, database));
-    const cloud::TransactionReport first = cloud::RunTransaction(*game, "DeckData/RankRange_1/Stages/0", [](auto& v) {
-        v = json{{"count", 1}};
-        return true;
-    });
-    EXPECT_TRUE(first.committed) << first.error;
-    const cloud::TransactionReport second = cloud::RunTransaction(*game, "DeckData/RankRange_1/Stages/0", [](auto& v) {
-        (*v)["count"] = 2;
-        return true;
-    });
-    EXPECT_TRUE(second.committed) << second.error;
-    EXPECT_EQ(game->ReadTree("DeckData"), (json{{"RankRange_1", {{"Stages", {{"0", {{"count", 2}}}}}}}}));
+    // What the store refuses: a line-up no player can hold, a node that is not the game's,
+    // an operation that is not one, a score no match pays; and any change of its own.
+    struct Refused {
+        const char* what;
+        std::string path;
+        cloud::Change change;
+    };
+    const Refused refused[] = {
+        {"seven hands at stage 1", stage, statistics::StageMerge(std::vector<Hand>(7, Hand{1, 14}), 1, problems)},
+        {"merge outside the statistics", "Leaderboards/x", statistics::StageMerge({{2, 9}}, 1, problems)},
+        {"unknown operation", stage, cloud::Change{"drop_everything", json::object(), {}}},
+        {"score above the payout bound", "Leaderboards/ranking",
+         leaderboard::ScoreChange(std::string(32, 'a'), "Ann", leaderboard::kMaxScore + 1)},
+        {"score with a forged player id", "Leaderboards/ranking", cloud::Change{"submit_score",
+                                                                                 {{"player", "Ann"}, {"name", "Ann"}, {"score", 5}},
+                                                                                 {}}},
+        {"a change of its own", stage, cloud::Change{{}, {}, [](std::optional<json>& v) {
+                                                         v = json{{"count", 1}};
+                                                         return true;
+                                                     }}},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        const cloud::TransactionReport report = store->Transact(r.path, r.change);
+        EXPECT_FALSE(report.committed);
+        EXPECT_FALSE(report.error.empty());
+    }
+    EXPECT_EQ(store->ReadTree("DeckData/RankRange_1")->at("Stages").at("0").at("count"), 2) << "nothing changed";
+    EXPECT_FALSE(store->ReadTree("Leaderboards").has_value());
 
-    // Nothing beyond that: no deleting, no changing the layout.
-    const std::string gameLocation = LocationAs(role, password, database);
-    PGconn* conn = PQconnectdb(gameLocation.c_str());
+    PGconn* conn = PQconnectdb(game.c_str());
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
-    for (const char* sql : {"DELETE FROM handduel_nodes", "UPDATE handduel_schema SET version = 9",
-                            "DROP TABLE handduel_nodes", "CREATE TABLE handduel_other (a INTEGER)"}) {
+    for (const char* sql : {"INSERT INTO handduel_nodes VALUES ('DeckData/RankRange_1/Stages/1', '{}', 1)",
+                            "UPDATE handduel_nodes SET value = '{}'", "DELETE FROM handduel_nodes",
+                            "SELECT * FROM handduel_nodes", "UPDATE handduel_schema SET version = 9",
+                            "DELETE FROM handduel_stage_bounds", "DROP TABLE handduel_nodes",
+                            "CREATE TABLE handduel_other (a INTEGER)",
+                            "SELECT public.handduel_merge_lineup('{}', '{\"hands\": []}', 1)"}) {
         PGresult* result = PQexec(conn, sql);
         EXPECT_EQ(PQresultStatus(result), PGRES_FATAL_ERROR) << sql;
         EXPECT_STREQ(PQresultErrorField(result, PG_DIAG_SQLSTATE), "42501") << sql;  // insufficient privilege
@@ -145,39 +143,17 @@ TEST(PostgresBackendTest, GameRoleWithLeastPrivilegeWorksOnceTheOwnerLaidOutTheT
     PQfinish(conn);
 }
 
-TEST(PostgresBackendTest, FirstRunsAtOnceAllFindTheTablesLaidOut) {
-    const std::string location = FreshDatabase(Unique("first_runs"));
-    constexpr int kClients = 8;
-    std::vector<std::string> errors(kClients);
-    std::vector<std::unique_ptr<cloud::Backend>> backends;
-    for (int i = 0; i < kClients; ++i) backends.push_back(cloud::OpenBackend(location));
-    std::latch ready(kClients);
-    std::vector<std::thread> clients;
-    for (int i = 0; i < kClients; ++i) {
-        clients.emplace_back([&, i] {
-            ready.arrive_and_wait();  // start together
-            try {
-                backends[i]->EnsureSchema();
-            } catch (const BackendError& e) {
-                errors[i] = e.what();
-            }
-        });
-    }
-    for (auto& t : clients) t.join();
-    for (int i = 0; i < kClients; ++i) EXPECT_EQ(errors[i], "") << "client " << i;
-    EXPECT_EQ(backends[0]->WriteNode("a", json(1), 0), WriteResult::Written);
-}
-
-TEST(PostgresBackendTest, StoreOfANewerLayoutIsRefused) {
+TEST(PostgresBackendTest, SetUpTwiceAndStoreOfANewerLayoutIsRefused) {
     const std::string database = Unique("newer_layout");
-    const std::string location = FreshDatabase(database);
-    Connect(location)->EnsureSchema();  // twice: the second finds it done
-    ASSERT_EQ(OwnerSql("UPDATE handduel_schema SET version = 2", database), "");
+    const std::string location = FreshGameDatabase(database);
+    cloud::SetUpPostgresStore(location, GameStoreRules());  // again: it changes nothing
+    Connect(location);
+    ASSERT_EQ(OwnerSql("UPDATE handduel_schema SET version = 99", database), "");
     try {
         Connect(location);
         ADD_FAILURE() << "a newer layout was accepted";
     } catch (const BackendError& e) {
-        EXPECT_TRUE(Contains(e.what(), "layout version 2, newer than this build knows (1)")) << e.what();
+        EXPECT_TRUE(Contains(e.what(), "layout version 99, newer than this build knows (2)")) << e.what();
     }
 }
 
@@ -191,7 +167,8 @@ TEST(PostgresBackendTest, SubtreesKeepApartWhateverTheDatabaseCollation) {
     // Servers before version 15, or built without ICU, have no such collation to test with.
     if (Contains(made, "ICU is not supported") || Contains(made, "locale_provider")) GTEST_SKIP() << made;
     ASSERT_EQ(made, "");
-    auto store = Connect(LocationAs("handduel_owner", SharedPostgres().ownerPassword(), database));
+    SetUpGameStore(DatabaseLocation(database));
+    auto store = Connect(DatabaseLocation(database));
     for (const char* sibling : {"Stages%", "Stages+1", "Stages=", "Stages~", "Stages$", "Stages|", "StagesA", "Stages-1"})
         ASSERT_EQ(store->WriteNode(sibling, json(sibling), 0), WriteResult::Written) << sibling;
     ASSERT_EQ(store->WriteNode("Stages", json{{"count", 0}}, 0), WriteResult::Written);
@@ -205,6 +182,7 @@ TEST(PostgresBackendTest, SubtreesKeepApartWhateverTheDatabaseCollation) {
 // what the location says wins.
 TEST(PostgresBackendTest, LocationSettingsWinOverTheBackendsDefaults) {
     const std::string custom = Unique("custom_name");
+    SetUpGameStore(SharedPostgres().Location());
     auto plain = Connect(SharedPostgres().Location());
     auto named = Connect(SharedPostgres().Location() + "&application_name=" + custom + "&connect_timeout=3");
     const std::string counts = "SELECT 1 FROM pg_stat_activity WHERE application_name = ";
@@ -256,6 +234,7 @@ TEST(PostgresBackendTest, ErrorsNameTheStoreWithoutItsCredentials) {
 // Restarts the shared server if a test stopped it and failed before starting it again.
 class PostgresFaultTest : public ::testing::Test {
 protected:
+    void SetUp() override { SetUpGameStore(SharedPostgres().Location()); }
     void TearDown() override {
         if (!SharedPostgres().running()) SharedPostgres().StartServer();
     }

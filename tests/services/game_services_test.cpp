@@ -12,6 +12,7 @@
 
 #include "platform/cloud/cloud_client.h"
 #include "platform/engine.h"
+#include "platform/settings_store.h"
 #include "services/app_context.h"
 
 namespace hd {
@@ -19,52 +20,66 @@ namespace {
 
 using nlohmann::json;
 
+// Player ids of the tests: 32 hexadecimal digits.
+std::string Id(int n) { return fmt::format("{:032x}", n); }
+
 TEST(Leaderboard, MalformedEntriesAndNodesAreIgnored) {
-    const json node = json::parse(R"({"Scores": [
-        {"Name": "Ann", "Score": 500},
-        {"Name": "Bob", "Score": -3},
-        {"Name": "Cat", "Score": "900"},
-        {"Name": "", "Score": 700},
-        {"Name": 12, "Score": 700},
-        {"Score": 800},
+    const json node = json::parse(fmt::format(R"({{"Scores": [
+        {{"Id": "{0}", "Name": "Ann", "Score": 500}},
+        {{"Id": "{1}", "Name": "Bob", "Score": -3}},
+        {{"Id": "{1}", "Name": "Cat", "Score": "900"}},
+        {{"Id": "{1}", "Name": "", "Score": 700}},
+        {{"Id": "{1}", "Name": 12, "Score": 700}},
+        {{"Id": "{1}", "Score": 800}},
         "text",
-        {"Name": "Dee", "Score": 1.5},
-        {"Name": "Eve", "Score": 18446744073709551615},
-        {"Name": "Fay", "Score": 300}
-    ]})");
+        {{"Id": "{1}", "Name": "Dee", "Score": 1.5}},
+        {{"Id": "{1}", "Name": "Eve", "Score": 18446744073709551615}},
+        {{"Id": "{1}", "Name": "Gus", "Score": 9223372036854775807}},
+        {{"Name": "Hal", "Score": 400}},
+        {{"Id": "not-an-id", "Name": "Ivy", "Score": 400}},
+        {{"Id": "{1}", "Name": " Jo ", "Score": 400}},
+        {{"Id": "{2}", "Name": "Fay", "Score": 300}}
+    ]}})",
+                                              Id(1), Id(2), Id(3)));
     std::size_t dropped = 0;
     const auto entries = leaderboard::ReadEntries(node, &dropped);
     const std::vector<LeaderboardEntry> expected{{"Ann", 500}, {"Fay", 300}};
     EXPECT_EQ(entries, expected);
-    EXPECT_EQ(dropped, 8u);
+    EXPECT_EQ(dropped, 12u);
 
     for (const char* text : {R"([1,2])", R"("x")", R"({"Scores": {"Name": "Ann"}})", R"({"Scores": 5})"}) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(leaderboard::ReadEntries(json::parse(text)).empty());
         std::optional<json> stored = json::parse(text);
-        ASSERT_TRUE(leaderboard::MergeScore(stored, "Ann", 10)) << "a malformed node is replaced, not kept";
+        ASSERT_TRUE(leaderboard::MergeScore(stored, Id(1), "Ann", 10)) << "a malformed node is replaced, not kept";
         EXPECT_EQ(leaderboard::ReadEntries(stored), (std::vector<LeaderboardEntry>{{"Ann", 10}}));
     }
 }
 
-TEST(Leaderboard, KeepsTheBestScoreOfEachPlayer) {
+// A row is a player's, whatever name it shows: a rename moves the name, not the row, and
+// taking another player's name takes nothing of theirs.
+TEST(Leaderboard, KeepsTheBestScoreOfEachPlayerUnderItsLatestName) {
     std::optional<json> node;
-    EXPECT_TRUE(leaderboard::MergeScore(node, "Ann", 500));
-    EXPECT_TRUE(leaderboard::MergeScore(node, "Bob", 700));
-    EXPECT_FALSE(leaderboard::MergeScore(node, "Ann", 400)) << "lower than Ann's best";
-    EXPECT_FALSE(leaderboard::MergeScore(node, " Ann ", 500)) << "equal to Ann's best, same cleaned name";
-    EXPECT_TRUE(leaderboard::MergeScore(node, "Ann", 900));
-    EXPECT_EQ(leaderboard::ReadEntries(node), (std::vector<LeaderboardEntry>{{"Ann", 900}, {"Bob", 700}}));
-    // A stored node holding one name twice shows only its best.
-    const json twice = json::parse(R"({"Scores": [{"Name": "Ann", "Score": 5}, {"Name": "Ann", "Score": 50}]})");
+    EXPECT_TRUE(leaderboard::MergeScore(node, Id(1), "Ann", 500));
+    EXPECT_TRUE(leaderboard::MergeScore(node, Id(2), "Bob", 700));
+    EXPECT_FALSE(leaderboard::MergeScore(node, Id(1), "Ann", 400)) << "lower than Ann's best";
+    EXPECT_FALSE(leaderboard::MergeScore(node, Id(1), "Ann", 500)) << "equal to Ann's best";
+    EXPECT_TRUE(leaderboard::MergeScore(node, Id(1), "Anna", 400)) << "a rename shows at once";
+    EXPECT_EQ(leaderboard::ReadEntries(node), (std::vector<LeaderboardEntry>{{"Bob", 700}, {"Anna", 500}}));
+    EXPECT_TRUE(leaderboard::MergeScore(node, Id(3), "Bob", 100)) << "another player may go by Bob";
+    EXPECT_EQ(leaderboard::ReadEntries(node),
+              (std::vector<LeaderboardEntry>{{"Bob", 700}, {"Anna", 500}, {"Bob", 100}}));
+    // A stored node holding one player twice shows only its best.
+    const json twice = json::parse(fmt::format(
+        R"({{"Scores": [{{"Id": "{0}", "Name": "Ann", "Score": 5}}, {{"Id": "{0}", "Name": "Ann", "Score": 50}}]}})", Id(1)));
     EXPECT_EQ(leaderboard::ReadEntries(twice), (std::vector<LeaderboardEntry>{{"Ann", 50}}));
 }
 
 TEST(Leaderboard, HoldsTheTopHundred) {
     std::optional<json> node;
-    for (int i = 1; i <= 100; ++i) ASSERT_TRUE(leaderboard::MergeScore(node, fmt::format("p{}", i), i * 10));
-    EXPECT_FALSE(leaderboard::MergeScore(node, "late", 10)) << "not above the lowest of a full board";
-    EXPECT_TRUE(leaderboard::MergeScore(node, "late", 11));
+    for (int i = 1; i <= 100; ++i) ASSERT_TRUE(leaderboard::MergeScore(node, Id(i), fmt::format("p{}", i), i * 10));
+    EXPECT_FALSE(leaderboard::MergeScore(node, Id(500), "late", 9)) << "not above the lowest of a full board";
+    EXPECT_TRUE(leaderboard::MergeScore(node, Id(500), "late", 11));
     const auto entries = leaderboard::ReadEntries(node);
     ASSERT_EQ(entries.size(), kLeaderboardSize);
     EXPECT_EQ(entries.front(), (LeaderboardEntry{"p100", 1000}));
@@ -72,14 +87,18 @@ TEST(Leaderboard, HoldsTheTopHundred) {
     EXPECT_EQ(node->at("Scores").size(), kLeaderboardSize);
 }
 
-TEST(Leaderboard, LargePayoutStaysAPositive64BitScore) {
+TEST(Leaderboard, ScoresUpToWhatAMatchCanPay) {
     const std::int64_t large = std::int64_t{5'000'000'000};  // beyond 32 bits
-    const std::int64_t largest = std::numeric_limits<std::int64_t>::max();
     std::optional<json> node;
-    ASSERT_TRUE(leaderboard::MergeScore(node, "Ann", large));
-    ASSERT_TRUE(leaderboard::MergeScore(node, "Bob", largest));
+    ASSERT_TRUE(leaderboard::MergeScore(node, Id(1), "Ann", large));
+    ASSERT_TRUE(leaderboard::MergeScore(node, Id(2), "Bob", leaderboard::kMaxScore));
+    for (const std::int64_t refused : {leaderboard::kMaxScore + 1, std::numeric_limits<std::int64_t>::max(),
+                                       std::int64_t{0}, std::int64_t{-5}})
+        EXPECT_FALSE(leaderboard::MergeScore(node, Id(3), "Cat", refused)) << refused;
+    EXPECT_FALSE(leaderboard::MergeScore(node, "Cat", "Cat", 5)) << "not a player id";
     const json reread = json::parse(node->dump());
-    EXPECT_EQ(leaderboard::ReadEntries(reread), (std::vector<LeaderboardEntry>{{"Bob", largest}, {"Ann", large}}));
+    EXPECT_EQ(leaderboard::ReadEntries(reread),
+              (std::vector<LeaderboardEntry>{{"Bob", leaderboard::kMaxScore}, {"Ann", large}}));
 }
 
 TEST(Leaderboard, IdentifierMustBeOnePathSegment) {
@@ -94,6 +113,7 @@ protected:
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
         fmt::format("hd-gs-{}-{}", ::testing::UnitTest::GetInstance()->current_test_info()->name(),
                     ::testing::UnitTest::GetInstance()->random_seed());
+    SettingsStore settings;  // in memory: the player id
     Engine engine;
     AppContext context;
 
@@ -101,6 +121,7 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         context.Attach(engine);
+        engine.SetSettings(&settings);
         context.cloud = std::make_unique<cloud::CloudClient>("sqlite:" + (dir / "cloud.sqlite").string());
         context.SetProfile(std::make_unique<PlayerData>());
     }

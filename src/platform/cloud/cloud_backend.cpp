@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <random>
+#include <thread>
 
 #include "platform/cloud/postgres_backend.h"
 #include "platform/cloud/sqlite_backend.h"
@@ -53,6 +56,9 @@ int NestingDepth(const nlohmann::json& value, int limit, int depth = 0) {
 }  // namespace
 
 nlohmann::json ParseStoredValue(std::string_view text, const std::string& path) {
+    if (text.size() > kMaxValueBytes)
+        throw BackendError("the cloud node " + path + " holds a value larger than " + std::to_string(kMaxValueBytes) +
+                           " bytes");
     if (NestingDepth(text, kMaxValueDepth) > kMaxValueDepth)
         throw BackendError("the cloud node " + path + " holds a value nested deeper than " +
                            std::to_string(kMaxValueDepth) + " levels");
@@ -65,11 +71,29 @@ std::string StoredText(const nlohmann::json& value, const std::string& path) {
     if (NestingDepth(value, kMaxValueDepth) > kMaxValueDepth)
         throw BackendError("the value for the cloud node " + path + " is nested deeper than " +
                            std::to_string(kMaxValueDepth) + " levels");
+    std::string text;
     try {
-        return value.dump();
+        text = value.dump();
     } catch (const nlohmann::json::exception& e) {
         throw BackendError("the value for the cloud node " + path + " cannot be stored: " + e.what());
     }
+    if (text.size() > kMaxValueBytes)
+        throw BackendError("the value for the cloud node " + path + " is larger than " +
+                           std::to_string(kMaxValueBytes) + " bytes");
+    return text;
+}
+
+RetryBackoff::RetryBackoff() : state_((static_cast<std::uint64_t>(std::random_device{}()) << 32) | std::random_device{}()) {}
+
+void RetryBackoff::Wait(int attempt) {
+    // splitmix64: enough to spread clients apart.
+    state_ += 0x9E3779B97F4A7C15ull;
+    std::uint64_t z = state_;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    const std::int64_t capMicros = std::min<std::int64_t>(100'000, 2'000ll << std::clamp(attempt, 0, 16));
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<std::int64_t>(z % static_cast<std::uint64_t>(capMicros + 1))));
 }
 
 std::unique_ptr<Backend> OpenBackend(const std::string& location) {

@@ -4,13 +4,15 @@
 #include <utility>
 #include <vector>
 
+
 namespace hd::cloud {
 
 struct CloudClient::Request {
     enum class Kind { Read, Transact, Check };
     Kind kind = Kind::Read;
     std::string path;
-    TransactionHandler handler;
+    int maxDepth = kMaxPathSegments;
+    Change change;
     int maxAttempts = kDefaultTransactionAttempts;
     // The continuation of the kind; set on the owner's thread and only ever called or
     // destroyed there (the worker fills in the results).
@@ -23,36 +25,88 @@ struct CloudClient::Request {
     bool checkAvailable = false;
 };
 
+struct CloudClient::Worker {
+    Worker(std::string location, BackendOpener open)
+        : location(std::move(location)), redacted(RedactedLocation(this->location)), open(std::move(open)) {}
+
+    void Loop();
+    void Run(Request& request);
+    // The open store, opening it when needed; null with `error` set when it cannot be.
+    Backend* Opened(std::string& error);
+    void Replace(std::unique_ptr<Backend> next) {
+        std::lock_guard lock(backendMu);
+        backend = std::move(next);
+    }
+
+    const std::string location;
+    const std::string redacted;
+    const BackendOpener open;
+    // The worker's own; the owner only interrupts it, under backendMu.
+    std::unique_ptr<Backend> backend;
+    std::mutex backendMu;
+
+    std::mutex mu;
+    std::condition_variable wake;  // the worker: a request queued, or stop
+    std::condition_variable idle;  // WaitForWorker and the destructor: a request completed
+    std::deque<std::unique_ptr<Request>> queued;
+    std::deque<std::unique_ptr<Request>> completed;
+    Request* running = nullptr;
+    bool stop = false;
+    bool finished = false;  // the worker has left its loop and let go of the store
+};
+
 CloudClient::CloudClient(std::string location, BackendOpener open)
-    : location_(std::move(location)), redactedLocation_(RedactedLocation(location_)), open_(std::move(open)) {
-    worker_ = std::thread([this] { WorkerLoop(); });
+    : redactedLocation_(RedactedLocation(location)),
+      worker_(std::make_shared<Worker>(std::move(location), std::move(open))) {
+    std::thread([worker = worker_] { worker->Loop(); }).detach();
 }
 
 CloudClient::~CloudClient() {
-    {
-        std::lock_guard lock(mu_);
-        stop_ = true;
+    Worker& w = *worker_;
+    std::unique_lock lock(w.mu);
+    w.stop = true;
+    w.wake.notify_all();
+    if (!w.idle.wait_for(lock, kQuitWait, [&] { return w.finished; })) {
+        lock.unlock();
+        {
+            std::lock_guard backendLock(w.backendMu);
+            if (w.backend) w.backend->Interrupt();
+        }
+        lock.lock();
     }
-    wake_.notify_all();
-    worker_.join();
     // The requests left (dropped, or completed and not delivered) are destroyed here, on
-    // the owner's thread, with their continuations uncalled.
+    // the owner's thread, with their continuations uncalled; so is the continuation of
+    // one the worker may still be running.
+    std::deque<std::unique_ptr<Request>> left;
+    left.swap(w.queued);
+    for (auto& r : w.completed) left.push_back(std::move(r));
+    w.completed.clear();
+    std::function<void(ReadResult)> onRead;
+    std::function<void(TransactionReport)> onTransact;
+    std::function<void(bool, std::string)> onCheck;
+    if (w.running) {
+        onRead = std::move(w.running->onRead);
+        onTransact = std::move(w.running->onTransact);
+        onCheck = std::move(w.running->onCheck);
+    }
+    lock.unlock();
 }
 
-void CloudClient::Read(std::string path, std::function<void(ReadResult)> continuation) {
+void CloudClient::Read(std::string path, std::function<void(ReadResult)> continuation, int maxDepth) {
     auto request = std::make_unique<Request>();
     request->kind = Request::Kind::Read;
     request->path = std::move(path);
+    request->maxDepth = maxDepth;
     request->onRead = std::move(continuation);
     Submit(std::move(request));
 }
 
-void CloudClient::Transact(std::string path, TransactionHandler handler, std::function<void(TransactionReport)> done,
+void CloudClient::Transact(std::string path, Change change, std::function<void(TransactionReport)> done,
                            int maxAttempts) {
     auto request = std::make_unique<Request>();
     request->kind = Request::Kind::Transact;
     request->path = std::move(path);
-    request->handler = std::move(handler);
+    request->change = std::move(change);
     request->onTransact = std::move(done);
     request->maxAttempts = maxAttempts;
     Submit(std::move(request));
@@ -67,18 +121,18 @@ void CloudClient::CheckDependencies(std::function<void(bool, std::string)> done)
 
 void CloudClient::Submit(std::unique_ptr<Request> request) {
     {
-        std::lock_guard lock(mu_);
-        queued_.push_back(std::move(request));
+        std::lock_guard lock(worker_->mu);
+        worker_->queued.push_back(std::move(request));
     }
-    wake_.notify_one();
+    worker_->wake.notify_one();
 }
 
 void CloudClient::DeliverCompleted() {
-    std::unique_lock lock(mu_);
-    if (completed_.empty()) return;
+    std::unique_lock lock(worker_->mu);
+    if (worker_->completed.empty()) return;
     // Made only now: an empty deque allocates, and most frames deliver nothing.
     std::deque<std::unique_ptr<Request>> ready;
-    ready.swap(completed_);
+    ready.swap(worker_->completed);
     lock.unlock();
     // Nothing of the client is touched from here on: a continuation may end its owner.
     for (auto& request : ready) {
@@ -97,86 +151,99 @@ void CloudClient::DeliverCompleted() {
 }
 
 void CloudClient::WaitForWorker() {
-    std::unique_lock lock(mu_);
-    idle_.wait(lock, [&] { return queued_.empty() && running_ == 0; });
+    std::unique_lock lock(worker_->mu);
+    worker_->idle.wait(lock, [&] { return worker_->queued.empty() && !worker_->running; });
 }
 
-Backend* CloudClient::OpenedBackend(std::string& error) {
-    if (backend_) return backend_.get();
+Backend* CloudClient::Worker::Opened(std::string& error) {
+    if (backend) return backend.get();
     try {
-        std::unique_ptr<Backend> backend = open_(location_);
-        if (!backend) throw BackendError("no backend for the cloud location " + redactedLocation_);
-        backend->EnsureSchema();
-        backend_ = std::move(backend);
+        std::unique_ptr<Backend> next = open(location);
+        if (!next) throw BackendError("no backend for the cloud location " + redacted);
+        next->EnsureSchema();
+        Replace(std::move(next));
     } catch (const std::exception& e) {
         error = e.what();
     }
-    return backend_.get();
+    return backend.get();
 }
 
-void CloudClient::Run(Request& request) {
+void CloudClient::Worker::Run(Request& request) {
     std::string error;
-    Backend* backend = OpenedBackend(error);
+    Backend* store = Opened(error);
     switch (request.kind) {
         case Request::Kind::Read:
-            if (!backend) {
+            if (!store) {
                 request.read.error = std::move(error);
                 break;
             }
             try {
-                request.read.value = backend->ReadTree(request.path);
+                request.read.value = store->ReadTree(request.path, request.maxDepth, &request.read.skipped);
                 request.read.ok = true;
             } catch (const std::exception& e) {
                 request.read.error = e.what();
             }
             break;
         case Request::Kind::Transact:
-            if (!backend) {
+            if (!store) {
                 request.report.error = std::move(error);
                 break;
             }
-            request.report = RunTransaction(*backend, request.path, request.handler, request.maxAttempts);
+            request.report = store->Transact(request.path, request.change, request.maxAttempts);
             break;
         case Request::Kind::Check:
-            request.checkAvailable = backend != nullptr;
+            request.checkAvailable = store != nullptr;
             request.checkError = std::move(error);
             break;
     }
     // A store that failed is opened afresh by the next request (a lost connection, a
-    // restarted server); a conflict or a handler's failure costs only a reconnect.
+    // restarted server). A change the store refused or a handler's failure costs only a
+    // reconnect.
     if ((request.kind == Request::Kind::Read && !request.read.ok) ||
         (request.kind == Request::Kind::Transact && !request.report.error.empty()))
-        backend_.reset();
+        Replace(nullptr);
 }
 
-void CloudClient::WorkerLoop() {
-    std::unique_lock lock(mu_);
+void CloudClient::Worker::Loop() {
+    std::unique_lock lock(mu);
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || !queued_.empty(); });
-        if (stop_) break;
-        std::unique_ptr<Request> request = std::move(queued_.front());
-        queued_.pop_front();
-        ++running_;
+        wake.wait(lock, [&] { return stop || !queued.empty(); });
+        if (stop) break;
+        std::unique_ptr<Request> request = std::move(queued.front());
+        queued.pop_front();
+        running = request.get();
         lock.unlock();
         Run(*request);
         lock.lock();
-        --running_;
-        completed_.push_back(std::move(request));
-        idle_.notify_all();
+        running = nullptr;
+        completed.push_back(std::move(request));
+        idle.notify_all();
     }
-    // Stopping: the queued transactions are written, while the store answers; the
-    // requests stay in the queue, to be destroyed by the owner.
-    std::vector<Request*> writes;
-    for (auto& request : queued_)
-        if (request->kind == Request::Kind::Transact) writes.push_back(request.get());
-    lock.unlock();
-    for (Request* request : writes) {
+    // Stopping: the queued transactions are written, one by one, while the owner waits;
+    // each taken out of the queue while it runs.
+    while (!queued.empty()) {
+        std::unique_ptr<Request> request = std::move(queued.front());
+        queued.pop_front();
+        if (request->kind != Request::Kind::Transact) {
+            completed.push_back(std::move(request));
+            continue;
+        }
+        running = request.get();
+        lock.unlock();
         std::string error;
-        if (!OpenedBackend(error)) break;
-        request->report = RunTransaction(*backend_, request->path, request->handler, request->maxAttempts);
-        if (!request->report.error.empty()) backend_.reset();
+        Backend* store = Opened(error);
+        if (store) request->report = store->Transact(request->path, request->change, request->maxAttempts);
+        if (store && !request->report.error.empty()) Replace(nullptr);
+        lock.lock();
+        running = nullptr;
+        completed.push_back(std::move(request));
+        if (!store) break;  // the store cannot be opened: the rest are dropped
     }
-    backend_.reset();
+    lock.unlock();
+    Replace(nullptr);
+    lock.lock();
+    finished = true;
+    idle.notify_all();
 }
 
 }  // namespace hd::cloud

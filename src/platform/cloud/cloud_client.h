@@ -5,7 +5,8 @@
 //
 // The store is opened (and its tables laid out) on the worker at the first request; a
 // request that meets a failed store completes with the error, and the next one opens the
-// store again, so a server that comes back is used again.
+// store again, so a server that comes back is used again. One client is one connection,
+// reused by every request.
 //
 // Transaction handlers run on the worker thread: they must compute only from the value
 // they are given and what they captured by value. Continuations run on the owner's thread
@@ -13,6 +14,7 @@
 // (WeakRef): a continuation runs a frame or more after the request.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -21,11 +23,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/cloud/cloud_backend.h"
-#include "platform/cloud/transaction.h"
 
 namespace hd::cloud {
 
@@ -33,7 +35,11 @@ struct ReadResult {
     bool ok = false;                      // false: the store failed (error says why)
     std::optional<nlohmann::json> value;  // the tree at the path; nullopt: nothing there
     std::string error;
+    std::vector<std::string> skipped;     // nodes left out of the tree, and why (for the log)
 };
+
+// How long quitting waits for the worker to write the transactions still queued.
+inline constexpr std::chrono::milliseconds kQuitWait{1000};
 
 // Opens a backend for a location (OpenBackend; tests substitute their own).
 using BackendOpener = std::function<std::unique_ptr<Backend>(const std::string& location)>;
@@ -42,8 +48,10 @@ class CloudClient {
 public:
     explicit CloudClient(std::string location, BackendOpener open = OpenBackend);
     // Stops the worker after the request it is running. Transactions still queued are
-    // written first (a player's last turn is not lost by quitting), unless the store
-    // cannot be opened; queued reads and checks are dropped. No continuation runs.
+    // written first (a player's last turn is not lost by quitting) on the open store,
+    // for at most kQuitWait; then the running statement is interrupted and the worker is
+    // left to end on its own (it touches nothing of the client). Queued reads and checks
+    // are dropped. No continuation runs.
     ~CloudClient();
     CloudClient(const CloudClient&) = delete;
     CloudClient& operator=(const CloudClient&) = delete;
@@ -51,12 +59,17 @@ public:
     // The location with credentials blanked out, for log lines.
     const std::string& redactedLocation() const { return redactedLocation_; }
 
-    // Reads the tree at `path` (Backend::ReadTree).
-    void Read(std::string path, std::function<void(ReadResult)> continuation);
-    // Runs an optimistic transaction on the node at `path` (RunTransaction); `done` (may
-    // be empty) receives the report.
-    void Transact(std::string path, TransactionHandler handler, std::function<void(TransactionReport)> done = {},
+    // Reads the tree at `path` down to `maxDepth` segments below it (Backend::ReadTree).
+    void Read(std::string path, std::function<void(ReadResult)> continuation, int maxDepth = kMaxPathSegments);
+    // Runs `change` on the node at `path` (Backend::Transact); `done` (may be empty)
+    // receives the report.
+    void Transact(std::string path, Change change, std::function<void(TransactionReport)> done = {},
                   int maxAttempts = kDefaultTransactionAttempts);
+    // A change without a store-side operation (a role that may write the tables).
+    void Transact(std::string path, TransactionHandler handler, std::function<void(TransactionReport)> done = {},
+                  int maxAttempts = kDefaultTransactionAttempts) {
+        Transact(std::move(path), Change{{}, {}, std::move(handler)}, std::move(done), maxAttempts);
+    }
     // Opens the store and lays out its tables: `done(true, "")` when it can be used,
     // `done(false, why)` when not.
     void CheckDependencies(std::function<void(bool available, std::string why)> done);
@@ -72,26 +85,12 @@ public:
 
 private:
     struct Request;
+    struct Worker;  // what the worker thread uses; shared, so it may outlive the client
 
     void Submit(std::unique_ptr<Request> request);
-    void WorkerLoop();
-    void Run(Request& request);
-    // The open store, opening it when needed; null with `error` set when it cannot be.
-    Backend* OpenedBackend(std::string& error);
 
-    const std::string location_;
     const std::string redactedLocation_;
-    const BackendOpener open_;
-    std::unique_ptr<Backend> backend_;  // the worker's only
-
-    std::mutex mu_;
-    std::condition_variable wake_;  // the worker: a request queued, or stop
-    std::condition_variable idle_;  // WaitForWorker: a request completed
-    std::deque<std::unique_ptr<Request>> queued_;
-    std::deque<std::unique_ptr<Request>> completed_;
-    int running_ = 0;
-    bool stop_ = false;
-    std::thread worker_;  // last: started once everything above is built
+    std::shared_ptr<Worker> worker_;
 };
 
 }  // namespace hd::cloud

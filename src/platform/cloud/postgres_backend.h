@@ -1,15 +1,18 @@
 // The shared backend: the node table on a PostgreSQL server, through libpq. The SQL keeps
 // to what PostgreSQL-compatible distributed engines also accept (no extensions, no advisory
-// locks, values as text), and a serialization failure or deadlock those engines report
-// under contention counts as a version conflict, so transactions retry it.
+// locks, values as text, a path key ordered byte by byte), and a serialization failure or
+// deadlock those engines report under contention is tried again after a jittered backoff.
 //
-// Tables (created by EnsureSchema when missing, by a role allowed to create them):
-//   handduel_schema (id = 1, version): the layout version, for later migrations;
-//   handduel_nodes (path, value, version): the nodes; paths compare byte by byte
-//   (COLLATE "C"), so a subtree is one range of the primary key whatever the database's
-//   collation.
-// A game role needs only SELECT, INSERT and UPDATE on handduel_nodes and SELECT on
-// handduel_schema once the tables exist (README).
+// The store's owner lays it out once (postgres_setup.h); the game's role then only calls
+// its functions: the changes the game makes (Backend::Transact with a named operation) run
+// on the server in one round trip, under the node's row lock; reads go through
+// handduel_read_tree. ReadNode, WriteNode and changes without an operation name need a role
+// that may use the tables (the owner: tests and tools).
+//
+// Every connection carries statement (5 s), lock (2 s) and idle-transaction (10 s)
+// timeouts unless the location sets its own "options". A location naming several hosts
+// (postgresql://a,b/db?target_session_attrs=read-write) writes where libpq finds a primary
+// and reads from a standby when one answers (target_session_attrs=prefer-standby).
 #pragma once
 
 #include <memory>

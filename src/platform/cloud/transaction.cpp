@@ -6,38 +6,33 @@ namespace hd::cloud {
 
 TransactionReport RunTransaction(Backend& backend, const std::string& path, const TransactionHandler& handler,
                                  int maxAttempts) {
-    TransactionReport report;
-    try {
-        while (report.attempts < maxAttempts) {
-            const StoredNode node = backend.ReadNode(path);
-            std::optional<nlohmann::json> value = node.value;
-            ++report.attempts;
-            bool proceed = false;
-            try {
-                proceed = handler(value);
-            } catch (const std::exception& e) {
-                report.error = "the transaction handler of " + path + " failed: " + e.what();
-                return report;
-            }
-            if (!proceed) {
-                report.aborted = true;
-                return report;
-            }
-            if (!value) {
-                report.error = "the transaction handler of " + path + " left no value (nodes are never deleted)";
-                return report;
-            }
-            if (backend.WriteNode(path, *value, node.version) == Backend::WriteResult::Written) {
-                report.committed = true;
-                return report;
-            }
-        }
-        report.error = "the transaction on " + path + " gave up after " + std::to_string(report.attempts) +
-                       " attempts: the node kept changing under it";
-    } catch (const BackendError& e) {
-        report.error = e.what();
+    return backend.Transact(path, Change{{}, {}, handler}, maxAttempts);
+}
+
+std::optional<nlohmann::json> ApplyChange(const Change& change, const std::string& path,
+                                          std::optional<nlohmann::json> node, TransactionReport& report) {
+    if (!change.apply) {
+        report.error = "the change " + change.operation + " of " + path + " has no handler for this store";
+        return std::nullopt;
     }
-    return report;
+    const std::optional<nlohmann::json> before = node;
+    bool proceed = false;
+    try {
+        proceed = change.apply(node);
+    } catch (const std::exception& e) {
+        report.error = "the transaction handler of " + path + " failed: " + e.what();
+        return std::nullopt;
+    }
+    if (!proceed) {
+        report.aborted = true;
+        report.value = before;
+        return std::nullopt;
+    }
+    if (!node) {
+        report.error = "the transaction handler of " + path + " left no value (nodes are never deleted)";
+        return std::nullopt;
+    }
+    return node;
 }
 
 }  // namespace hd::cloud

@@ -138,8 +138,12 @@ TEST(PlausibilityTest, BoundGrowsWithTheStageAndShrinksDownTheLineUp) {
             const int bound = PlausibleRank(stage, i);
             EXPECT_GE(bound, -1);
             EXPECT_LE(bound, static_cast<int>(kMaxRank));
-            if (stage > 1) EXPECT_GE(bound, PlausibleRank(stage - 1, i));
-            if (i > 0) EXPECT_LE(bound, PlausibleRank(stage, i - 1));
+            if (stage > 1) {
+                EXPECT_GE(bound, PlausibleRank(stage - 1, i));
+            }
+            if (i > 0) {
+                EXPECT_LE(bound, PlausibleRank(stage, i - 1));
+            }
         }
     EXPECT_EQ(PlausibleRank(1, 6), -1) << "seven hand slots need level 7, out of reach at stage 1";
     EXPECT_EQ(PlausibleRank(1, 0), static_cast<int>(kMaxRank)) << "jokers make any one hand possible";

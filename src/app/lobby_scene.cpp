@@ -468,11 +468,13 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     lobby.img_Gold_Position->localPosition = {-290.f, -80.f};
     lobby.txt_Gold = &AddLabel(status, "txt_Gold", "", {-160.f, -80.f}, 28, 4, kGold);
     lobby.txt_Gold->size = {200.f, 40.f};
+    lobby.txt_Gold->shrinkToFit = true;  // up to 10^15 gold, beside its icon
     AddSprite(status, "GemIcon", "Gem", {60.f, -80.f}, {44.f, 44.f}, 3);
     lobby.img_Gem_Position = &status.AddChild("img_Gem_Position");
     lobby.img_Gem_Position->localPosition = {60.f, -80.f};
     lobby.txt_Gem = &AddLabel(status, "txt_Gem", "", {190.f, -80.f}, 28, 4, Color::FromRgb24(0x8FD8FF));
     lobby.txt_Gem->size = {200.f, 40.f};
+    lobby.txt_Gem->shrinkToFit = true;
     // Beside each counter a button to the shop's section where more is had.
     for (const auto& [name, x] : {std::pair{"btn_Gold", -30.f}, std::pair{"btn_Cash", 320.f}}) {
         Node& more = AddButton(status, name, "btn_Green", "+", {x, -80.f}, {44.f, 44.f}, 5);

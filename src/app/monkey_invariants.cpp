@@ -152,11 +152,28 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckFrame() {
     if (auto f = CheckName(ge)) return f;
 
     ++checks_;
-    if (const PlayerData* p = AppContext::Of(engine_).profile.get()) {
-        if (p->Gold() < 0) return Fail("currencies", "the profile's gold is " + std::to_string(p->Gold()));
-        if (p->Gems() < 0) return Fail("currencies", "the profile's gems are " + std::to_string(p->Gems()));
-        if (p->exp < 0) return Fail("currencies", "the profile's experience is " + std::to_string(p->exp));
-    }
+    if (const PlayerData* p = AppContext::Of(engine_).profile.get())
+        if (auto f = CheckProfile(*p)) return f;
+    return std::nullopt;
+}
+
+// ---- the profile ----------------------------------------------------------------------------------
+
+std::optional<InvariantFailure> MonkeyInvariants::CheckProfile(const PlayerData& p) {
+    if (p.Gold() < 0 || p.Gold() > PlayerData::kMaxGold)
+        return Fail("currencies", "the profile's gold is " + std::to_string(p.Gold()));
+    if (p.Gems() < 0 || p.Gems() > PlayerData::kMaxGems)
+        return Fail("currencies", "the profile's gems are " + std::to_string(p.Gems()));
+    const int need = p.level >= PlayerData::kMaxLevel ? 1 : p.NeedEXP();
+    if (p.exp < 0 || p.exp >= need)
+        return Fail("currencies", "the profile's experience is " + std::to_string(p.exp) + " at level " +
+                                      std::to_string(p.level) + " (the level needs " + std::to_string(p.NeedEXP()) + ")");
+    if (p.wins < 0 || p.losses < 0 || static_cast<std::int64_t>(p.wins) + p.losses > p.matches)
+        return Fail("match record", std::to_string(p.wins) + " wins and " + std::to_string(p.losses) +
+                                        " losses in " + std::to_string(p.matches) + " matches");
+    // Only a cleaned name is ever taken.
+    if (rules::CleanPlayerName(p.AccountName) != p.AccountName)
+        return Fail("names are clean", "the profile's name \"" + p.AccountName + "\" is not as cleaning leaves it");
     return std::nullopt;
 }
 
@@ -240,9 +257,6 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckName(GameEngine* ge) {
     const PlayerData* p = AppContext::Of(engine_).profile.get();
     if (!p) return std::nullopt;
     const std::string& name = p->AccountName;
-    // Only a cleaned name is ever taken.
-    if (rules::CleanPlayerName(name) != name)
-        return Fail("names are clean", "the profile's name \"" + name + "\" is not as cleaning leaves it");
 
     // Wherever it shows, it shows as it is: its markup escaped.
     if (ge && ge->txt_playername && ge->txt_playername->text() != EscapeMarkup(ge->PlayerName()))

@@ -15,6 +15,7 @@ namespace hd {
 class Card;
 class Engine;
 class GameEngine;
+class PlayerData;
 
 struct InvariantFailure {
     std::string invariant;  // short name of the broken rule ("pool counts", …)
@@ -42,6 +43,12 @@ public:
     static constexpr std::size_t kRecentLogLines = 12;
 
     explicit MonkeyInvariants(Engine& engine) : engine_(engine) {}
+
+    // The rules of the profile itself, which hold from the moment it is loaded: gold,
+    // gems and experience within what the game gives ("currencies"), no more wins and
+    // losses than matches ("match record"), and a name as cleaning leaves it ("names are
+    // clean").
+    static std::optional<InvariantFailure> CheckProfile(const PlayerData& p);
 
     // Runs every check on the state the last frame left; the first rule found broken
     // is returned. Also follows the progress of matches and stages.

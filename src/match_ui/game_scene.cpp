@@ -386,6 +386,7 @@ void BuildTopRightButtons(Node& camera, GameEngine& ge) {
     ge.txt_BattleSpeed = speed.GetComponentInChildren<Label>();
     Label& gem = HudLabel(camera, "txt_gem", {150.f, kCornerRowY}, 22, 60, Color::FromRgb24(0x8FD3FF));
     gem.size = {120.f, 30.f};
+    gem.shrinkToFit = true;  // up to 10^12 gems, beside its icon
     auto& fade = gem.node().AddComponent<TweenAlpha>();
     fade.from = 1.f;
     fade.to = 1.f;

@@ -15,6 +15,7 @@
 #include "rules/hand_encoding.h"
 #include "rules/match_economy.h"
 #include "rules/channel_tables.h"
+#include "rules/player_name.h"
 
 namespace hd {
 
@@ -180,22 +181,10 @@ std::string RepairText(std::string_view s, bool& changed) {
     return out;
 }
 
-// Cuts a valid UTF-8 text to at most `max` code points; true when it was cut.
-bool CutToLength(std::string& text, std::size_t max) {
-    std::size_t points = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (points++ == max) {
-            text.resize(i);
-            return true;
-        }
-    }
-    return false;
-}
-
-// Brings every number of the record into its meaningful range and the name to its
-// length; lists what changed. The unused fields (reserved_rank, reserved_money,
-// reserved_yenom) and the time stamp have no range: nothing computes with them, or only overflow-free.
+// Brings every field of the record into the range the game itself gives it, each on its
+// own and then against the others, and cleans the name as a typed name is cleaned; lists
+// what changed. The unused fields (reserved_rank, reserved_money, reserved_yenom) and the
+// time stamp have no range: nothing computes with them, or only overflow-free.
 void ClampToRanges(PlayerData& p, std::vector<std::string>& clamped) {
     auto clamp = [&](const char* key, auto& v, std::int64_t lo, std::int64_t hi) {
         if (v < lo || v > hi) {
@@ -206,17 +195,21 @@ void ClampToRanges(PlayerData& p, std::vector<std::string>& clamped) {
     constexpr int kMaxRank = PlayerData::kMaxRating / 80 + 1;
     clamp("rank", p.rank, 1, kMaxRank);
     clamp("mmr", p.mmr, -PlayerData::kMaxRating, PlayerData::kMaxRating);
-    clamp("matches", p.matches, 0, PlayerData::kMaxCount);
+    // The best rank is at least the current one.
+    clamp("max_rank", p.max_rank, p.rank, kMaxRank);
     clamp("wins", p.wins, 0, PlayerData::kMaxCount);
-    clamp("losses", p.losses, 0, PlayerData::kMaxCount);
-    clamp("max_rank", p.max_rank, 1, kMaxRank);
-    clamp("placement", p.placement_matches, 0, PlayerData::kPlacementMatches);
+    clamp("losses", p.losses, 0, PlayerData::kMaxCount - p.wins);
+    // Every win and loss is a recorded match; placement matches are among them.
+    clamp("matches", p.matches, p.wins + p.losses, PlayerData::kMaxCount);
+    clamp("placement", p.placement_matches, 0, std::min(p.matches, PlayerData::kPlacementMatches));
     // A positive gold field is no damage: loading clears it (negative gold means none).
     clamp("playtime", p.negated_gold, -PlayerData::kMaxGold, std::numeric_limits<std::int64_t>::max());
     clamp("totalplaytime", p.best_payout, 0, PlayerData::kMaxGold);
-    clamp("elo", p.negated_gems, -PlayerData::kMaxGems, PlayerData::kMaxGems);
+    // Gems are never spent below 0: every spending checks the balance first.
+    clamp("elo", p.negated_gems, -PlayerData::kMaxGems, 0);
     clamp("level", p.level, 1, PlayerData::kMaxLevel);
-    clamp("exp", p.exp, 0, PlayerData::kMaxExp);
+    // Experience stays below the current level's need; the last level gathers none.
+    clamp("exp", p.exp, 0, p.level == PlayerData::kMaxLevel ? 0 : rules::AccountLevelExp(p.level, PlayerData::kMaxLevel) - 1);
     clamp("nPlaying_gold", p.nPlaying_gold, 0, PlayerData::kMaxSnapshot);
     clamp("nPlaying_cardScore", p.nPlaying_cardScore, 0, PlayerData::kMaxSnapshot);
     clamp("nPlaying_cardAttack", p.nPlaying_cardAttack, 0, PlayerData::kMaxSnapshot);
@@ -225,10 +218,14 @@ void ClampToRanges(PlayerData& p, std::vector<std::string>& clamped) {
     clamp("total_gold", p.play_ticks, 0, PlayerData::kMaxPlayTicks);
     clamp("nHighestStage", p.nHighestStage, 0, PlayerData::kMaxCount);
     clamp("nHighestCardTier", p.nHighestCardTier, 0, hands::kStraightFlushKing);
-    clamp("hplevel", p.hplevel, 0, PlayerData::kMaxHpLevel);
+    // One upgrade per account level at most.
+    clamp("hplevel", p.hplevel, 0, p.level);
     // It may end a little below 0 while counting down; any value up to 0 means available.
     clamp("FreeGemCooltime", p.FreeGemCooltime, -PlayerData::kTicksPerSecond, PlayerData::kFreeGemWaitTicks);
-    if (CutToLength(p.AccountName, PlayerData::kMaxNameLength)) clamped.emplace_back("AccountName");
+    if (std::string cleaned = rules::CleanPlayerName(p.AccountName); cleaned != p.AccountName) {
+        p.AccountName = std::move(cleaned);
+        clamped.emplace_back("AccountName");
+    }
 }
 
 // A free settings key for a record that could not be read: "player.corrupt", then
@@ -486,7 +483,8 @@ PlayerData::LoadReport PlayerData::LoadOrCreate(ProfileOutlets outlets, std::uni
         if (d.noKnownMembers) found.push_back("it holds no member of the record, a new profile is started");
         if (d.textRepaired) found.push_back("bad characters replaced by U+FFFD");
         if (!d.badMembers.empty()) found.push_back("unreadable " + join(d.badMembers) + " replaced by new-profile values");
-        if (!d.clamped.empty()) found.push_back("out-of-range " + join(d.clamped) + " brought into range");
+        if (!d.clamped.empty())
+            found.push_back("out-of-range or inconsistent " + join(d.clamped) + " brought into range");
         if (!found.empty()) {
             report.keptUnder = KeepUnreadable(store, text);
             report.problem = "stored profile: " + join(found) + "; record kept under \"" + report.keptUnder + "\"";

@@ -177,8 +177,11 @@ public:
     // Members are matched by key; unknown keys are ignored; a missing or unreadable
     // member keeps its new-profile value (and is listed in badMembers when unreadable).
     // Invalid UTF-8, lone surrogate escapes and raw control characters in strings are
-    // replaced by U+FFFD; every number is brought into its meaningful range and the name
-    // is cut to kMaxNameLength characters (each listed in `clamped`).
+    // replaced by U+FFFD; every field is brought into the range the game gives it, alone
+    // and against the others (no fewer matches than wins and losses, the experience
+    // below the level's need, no negative gems, no more upgrades than levels), and the
+    // name is cleaned as a typed name is (rules::CleanPlayerName); each change is listed
+    // in `clamped`.
     static DecodedProfile Decode(std::string_view text);
 
     // What loading found wrong with the stored record; empty `problem` when nothing.

@@ -3,13 +3,16 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
+#include <vector>
 #include <string>
 
 #include "app/application.h"
 #include "app/lobby_scene.h"
 #include "app/match_start.h"
 #include "match/game_engine.h"
+#include "platform/widgets.h"
 #include "frontend/frontend.h"
 #include "services/app_context.h"
 #include "profile/player_data.h"
@@ -53,6 +56,57 @@ TEST(LobbyScreenshot, Lobby) {
         AppContext::Of(e).profile->AccountName = "Mina [ff0000]";
         e.LoadSceneNow(kLobbyScene);
     });
+}
+
+// The largest balances the profile holds draw inside their labels, clear of the icons
+// beside them: whatever the labels add to the picture lies within their boxes.
+TEST(LobbyScreenshot, TheLargestBalancesStayInsideTheirLabels) {
+    const auto dir = std::filesystem::temp_directory_path() / ("hd_lobby_balances_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    struct Box {
+        Vec2 centre, half;
+    };
+    std::vector<Box> boxes;
+    auto shoot = [&](bool shown, const std::filesystem::path& png) {
+        Application app(test::HeadlessConfig(dir / "data"));
+        ASSERT_TRUE(app.Start()) << app.error();
+        PlayerData& p = *app.context().profile;
+        p.bCompleteTutorial = true;
+        p.AccountName = "Mina";
+        p.negated_gold = -PlayerData::kMaxGold;
+        p.negated_gems = -PlayerData::kMaxGems;
+        app.engine().LoadSceneNow(kLobbyScene);
+        test::Frames(app.engine(), 2);
+        auto* lobby = app.engine().sceneRoot().GetComponentInChildren<LobbyManager>();
+        ASSERT_TRUE(lobby && lobby->txt_Gold && lobby->txt_Gem);
+        EXPECT_EQ(lobby->txt_Gold->text(), "1,000,000,000,000,000");
+        boxes.clear();
+        for (Label* l : {lobby->txt_Gold, lobby->txt_Gem}) {
+            boxes.push_back({l->node().WorldPosition(), l->size * 0.5f});
+            if (!shown) l->node().SetActive(false);
+        }
+        ASSERT_TRUE(test::ShootHeadless(app.engine(), png));
+    };
+    const auto with = test::ShotFile(dir, "balances", Language::English);
+    const auto without = dir / "balances_hidden.png";
+    shoot(true, with);
+    shoot(false, without);
+    const test::Picture a(with), b(without);
+    ASSERT_TRUE(a.ok() && b.ok());
+    int drawn = 0;
+    for (float y = boxes[0].centre.y - 40.f; y <= boxes[0].centre.y + 40.f; y += 1.f)
+        for (float x = -359.f; x <= 359.f; x += 1.f) {
+            const test::Rgb p = a.At({x, y}), q = b.At({x, y});
+            if (p.r == q.r && p.g == q.g && p.b == q.b) continue;
+            ++drawn;
+            bool inside = false;
+            for (const Box& box : boxes)
+                inside = inside || (std::abs(x - box.centre.x) <= box.half.x + 2.f && std::abs(y - box.centre.y) <= box.half.y + 2.f);
+            EXPECT_TRUE(inside) << "the balances draw at (" << x << ", " << y << ")";
+            if (!inside) return;
+        }
+    EXPECT_GT(drawn, 200);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(LobbyScreenshot, RenamePopupWhileAKoreanNameIsComposed) {

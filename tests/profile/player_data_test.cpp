@@ -225,14 +225,14 @@ TEST_F(PlayerDataTest, RepairedRecordKeepsTheRestAndTheOriginal) {
         {"empty object", "{}", "no member of the record", [](const PlayerData& p) { EXPECT_EQ(p.level, 1); }},
         {"no known key", R"({"name":"Lee","score":5})", "no member of the record",
          [](const PlayerData& p) { EXPECT_EQ(p.mmr, 0); }},
-        {"level -2^31", R"({"level":-2147483648,"exp":2147483647,"wins":4})", "out-of-range level, exp",
+        {"level -2^31", R"({"level":-2147483648,"exp":2147483647,"wins":4})", "level, exp brought into range",
          [](const PlayerData& p) {
              EXPECT_EQ(p.level, 1);
-             EXPECT_EQ(p.exp, PlayerData::kMaxExp);
+             EXPECT_EQ(p.exp, 29);  // below the 30 that level 1 needs
              EXPECT_EQ(p.wins, 4);
          }},
         {"gold and gems at INT64_MIN", R"({"playtime":-9223372036854775808,"elo":-9223372036854775808})",
-         "out-of-range playtime, elo",
+         "inconsistent playtime, elo brought",
          [](const PlayerData& p) {
              EXPECT_EQ(p.Gold(), PlayerData::kMaxGold);
              EXPECT_EQ(p.Gems(), PlayerData::kMaxGems);
@@ -252,7 +252,7 @@ TEST_F(PlayerDataTest, RepairedRecordKeepsTheRestAndTheOriginal) {
              EXPECT_EQ(p.nHighestCardTier, 10);
              EXPECT_EQ(p.play_ticks, 0);
          }},
-        {"a 1 MB name", "{\"wins\":2,\"AccountName\":\"" + bigName + "\"}", "out-of-range AccountName",
+        {"a 1 MB name", "{\"wins\":2,\"AccountName\":\"" + bigName + "\"}", "AccountName brought into range",
          [](const PlayerData& p) {
              EXPECT_EQ(p.AccountName, std::string(PlayerData::kMaxNameLength, 'x'));
              EXPECT_EQ(p.wins, 2);
@@ -262,7 +262,7 @@ TEST_F(PlayerDataTest, RepairedRecordKeepsTheRestAndTheOriginal) {
              for (int i = 0; i < 40; ++i) n += "\xEA\xB9\x80";  // 김
              return n;
          }() + "\"}",
-         "out-of-range AccountName",
+         "AccountName brought into range",
          [](const PlayerData& p) { EXPECT_EQ(p.AccountName.size(), 3 * PlayerData::kMaxNameLength); }},
     };
     for (const Case& c : cases) {
@@ -444,8 +444,8 @@ TEST_F(PlayerDataTest, CurrencyOperationsSave) {
     EXPECT_EQ(Stored()->Gold(), 250);
     p.GainGems(10);
     EXPECT_EQ(Stored()->Gems(), 10);
-    p.SpendGems(15);  // no floor for gems
-    EXPECT_EQ(Stored()->Gems(), -5);
+    p.SpendGems(15);  // no floor for gems (a balance the callers never let happen: it loads as 0)
+    EXPECT_NE(store.GetString("player").find("\"elo\":5,"), std::string::npos) << store.GetString("player");
 }
 
 // ---- experience ------------------------------------------------------------------------------------------

@@ -1,10 +1,17 @@
 #include "match/match_outcome.h"
 
+#include <utility>
+
 #include "profile/player_data.h"
 
 namespace hd {
 
 Settlement ApplyOutcome(PlayerData& profile, const MatchOutcome& o) {
+    // The end of the match reaches the store in one save: the level-up gems, the record
+    // and the payout together with the match no longer marked as running. Saved one by
+    // one, a kill between them would settle a won match as abandoned after its rewards
+    // were paid. The steps still tell their listeners (the labels follow).
+    SettingsStore* const store = std::exchange(profile.outlets.store, nullptr);
     Settlement s;
     s.levelBefore = profile.level;
     s.expBefore = profile.exp;
@@ -16,6 +23,8 @@ Settlement ApplyOutcome(PlayerData& profile, const MatchOutcome& o) {
     s.gold = payout.amount;
     s.cardScore = payout.score;
     s.cardAttack = payout.attack;
+    // A listener that bound the profile elsewhere meanwhile keeps its binding.
+    if (!profile.outlets.store) profile.outlets.store = store;
     profile.Save();
     return s;
 }

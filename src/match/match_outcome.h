@@ -31,7 +31,7 @@ struct Settlement {
     int needExpBefore = 1;
 };
 
-// Experience, match record, payout and save, in this order.
+// Experience, match record and payout, in this order, then one save of them all.
 Settlement ApplyOutcome(PlayerData& profile, const MatchOutcome& o);
 
 }  // namespace hd

@@ -57,7 +57,7 @@ public:
     void Update(float dt) override;
 
     // The sound switch from the stored "SoundOff" (0 when absent; non-zero: sound off),
-    // and the suit colours from "FourColourSuits" (the same way: non-zero is four).
+    // and the card colours from "FourColourSuits" (StoredSuitColours).
     void SetPrefs();
     // The profile: read from the store, or made and saved on a first start.
     void InitData();

@@ -108,8 +108,11 @@ void Settings::SoundOnOff() {
 
 void Settings::SetSuitsLook() {
     const AppContext& c = AppContext::Of(*this);
-    const bool four = c.suitColours == SuitColours::Four;
-    SetText(txt_Suits, c.Text(four ? TextId::SuitColoursFour : TextId::SuitColoursTwo));
+    const bool four = FourSuitInks(c.suitColours);
+    const TextId caption = c.suitColours == SuitColours::ColourBlindSafe ? TextId::SuitColoursColourBlindSafe
+                           : four                                      ? TextId::SuitColoursFour
+                                                                       : TextId::SuitColoursTwo;
+    SetText(txt_Suits, c.Text(caption));
     // The preview in the inks the cards will have; white shows the marks' own red and black.
     for (std::size_t i = 0; i < img_SuitMarks.size(); ++i)
         if (img_SuitMarks[i]) img_SuitMarks[i]->color = four ? FourColourInk(static_cast<int>(i)) : Color{};
@@ -117,7 +120,12 @@ void Settings::SetSuitsLook() {
 
 void Settings::SuitColoursOnOff() {
     AppContext& c = AppContext::Of(*this);
-    c.suitColours = c.suitColours == SuitColours::Four ? SuitColours::Two : SuitColours::Four;
+    // Standard, four suits, colour-blind safe, and round again.
+    switch (c.suitColours) {
+    case SuitColours::Two: c.suitColours = SuitColours::Four; break;
+    case SuitColours::Four: c.suitColours = SuitColours::ColourBlindSafe; break;
+    case SuitColours::ColourBlindSafe: c.suitColours = SuitColours::Two; break;
+    }
     StoreSuitColours(c.settings(), c.suitColours);
     SetSuitsLook();
 }

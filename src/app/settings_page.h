@@ -1,5 +1,5 @@
 // The lobby's settings page: the sound switch (kept under the settings key "SoundOff"),
-// the suit colours switch (two or four colours, kept under "FourColourSuits"),
+// the card colours switch (standard, four suits or colour-blind safe, kept under "FourColourSuits"),
 // the status popup (name, win rate, best payout, highest hand and stage, account level,
 // play time), the contact mail, the store and social pages, and the leaderboard.
 #pragma once

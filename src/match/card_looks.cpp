@@ -32,10 +32,14 @@ const Color kPaintedColours{1.f, 1.f, 1.f, 1.f};
 
 Color Rgb(int r, int g, int b) { return {r / 255.f, g / 255.f, b / 255.f, 1.f}; }
 
-// Border colours of combined cards by rank 2 to 8. The straight's blue is kept deep
-// enough that eyes without red cones still tell it from the full house's magenta.
-const std::array<Color, 7> kRankColours{Rgb(166, 166, 166), Rgb(200, 170, 255), Rgb(100, 255, 140), Rgb(50, 100, 250),
+// Border colours of combined cards by rank 2 to 8.
+const std::array<Color, 7> kRankColours{Rgb(166, 166, 166), Rgb(200, 170, 255), Rgb(100, 255, 140), Rgb(50, 120, 255),
                                         Rgb(255, 255, 60),  Rgb(255, 80, 255),  Rgb(255, 0, 0)};
+// The same for the colour-blind safe choice: the straight's blue is deeper, so that eyes
+// without red cones still tell it from the full house's magenta.
+const std::array<Color, 7> kColourBlindSafeRankColours{Rgb(166, 166, 166), Rgb(200, 170, 255), Rgb(100, 255, 140),
+                                                       Rgb(50, 100, 250),  Rgb(255, 255, 60),  Rgb(255, 80, 255),
+                                                       Rgb(255, 0, 0)};
 
 // The straight flush's cycle: red, orange, yellow, green, blue, purple.
 const std::array<Color, 6> kCycleColours{Rgb(255, 0, 0), Rgb(255, 80, 0), Rgb(255, 235, 4),
@@ -116,7 +120,10 @@ void ApplyCombinedLook(Card& c, bool startCycle) {
     ShowMark(c.tier, std::to_string(c.hand[0]));
     ShowNumbers(c, c.hand[1], &kBlack);
     Sprite* border = BorderSprite(c);
-    if (border && c.hand[0] >= 2 && c.hand[0] <= 8) border->color = kRankColours[static_cast<std::size_t>(c.hand[0] - 2)];
+    if (border && c.hand[0] >= 2 && c.hand[0] <= 8) {
+        const bool safe = AppContext::Of(c.engine()).suitColours == SuitColours::ColourBlindSafe;
+        border->color = (safe ? kColourBlindSafeRankColours : kRankColours)[static_cast<std::size_t>(c.hand[0] - 2)];
+    }
     if (c.back_gradation) {
         if (border) c.back_gradation->color = border->color;
         c.back_gradation->node().SetActive(true);
@@ -180,7 +187,7 @@ void Card::SetCard() {
             const Color ink = SuitInk(suit, colours, kRed, kBlack);
             ShowNumbers(*this, number, &ink);
             ShowMark(tier, kSuitMarks[static_cast<std::size_t>(suit)],
-                     colours == SuitColours::Four ? ink : kPaintedColours);
+                     FourSuitInks(colours) ? ink : kPaintedColours);
         } else {
             ShowNumbers(*this, number, nullptr);
         }

@@ -52,7 +52,7 @@ void JokerCreator::OnEnable() {
         Card_Shape->color = kWhite;
     }
     // The suit buttons in the inks of the player's deck (white: the marks' painted red and black).
-    const bool fourColours = AppContext::Of(engine()).suitColours == SuitColours::Four;
+    const bool fourColours = FourSuitInks(AppContext::Of(engine()).suitColours);
     for (std::size_t i = 0; i < Suit_Icons.size(); ++i)
         if (Suit_Icons[i]) Suit_Icons[i]->color = fourColours ? FourColourInk(static_cast<int>(i)) : kWhite;
     for (Sprite* s : Card_Number)
@@ -77,7 +77,7 @@ void JokerCreator::SelectShape(Node& press) {
             selected_shape = s.shape;
             SetNumberColor(s.colour);
         }
-    const bool fourColours = AppContext::Of(engine()).suitColours == SuitColours::Four;
+    const bool fourColours = FourSuitInks(AppContext::Of(engine()).suitColours);
     if (fourColours && selected_shape != kNothingChosen)
         for (Sprite* s : Card_Number)
             if (s) s->color = FourColourInk(selected_shape);

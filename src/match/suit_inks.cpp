@@ -21,18 +21,20 @@ Color FourColourInk(int suit) {
 }
 
 Color SuitInk(int suit, SuitColours colours, Color red, Color black) {
-    if (colours == SuitColours::Four) return FourColourInk(suit);
+    if (FourSuitInks(colours)) return FourColourInk(suit);
     return suit == 0 || suit == 1 ? red : black;
 }
 
 SuitColours StoredSuitColours(const SettingsStore* store) {
     if (!store) return SuitColours::Two;
-    return store->GetInt(std::string(kFourColourSuitsKey), 0) != 0 ? SuitColours::Four : SuitColours::Two;
+    const int stored = store->GetInt(std::string(kFourColourSuitsKey), 0);
+    if (stored == 0) return SuitColours::Two;
+    return stored == static_cast<int>(SuitColours::ColourBlindSafe) ? SuitColours::ColourBlindSafe : SuitColours::Four;
 }
 
 void StoreSuitColours(SettingsStore* store, SuitColours colours) {
     if (!store) return;
-    store->SetInt(std::string(kFourColourSuitsKey), colours == SuitColours::Four ? 1 : 0);
+    store->SetInt(std::string(kFourColourSuitsKey), static_cast<int>(colours));
     store->Flush();
 }
 

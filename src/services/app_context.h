@@ -34,8 +34,10 @@ class SettingsStore;
 class SoundManager;
 struct CollectiveDeck;
 
-// Suit marks on card faces: red and black, or a colour of its own for each suit.
-enum class SuitColours { Two = 0, Four = 1 };
+// The card colours the player chose: suit marks red and black with the standard rank
+// borders, a colour of its own for each suit, or that with rank borders kept apart for
+// colour-blind eyes. The values are the stored ones (match/suit_inks.h).
+enum class SuitColours { Two = 0, Four = 1, ColourBlindSafe = 2 };
 
 // The localised texts of one language.
 struct GameTexts {
@@ -47,8 +49,8 @@ struct GameTexts {
 };
 
 // Entries of the Strings document the screens use (indices 0 to kStringsCount - 1).
-inline constexpr std::size_t kStringsCount = 157;
-static_assert(static_cast<std::size_t>(TextId::SuitColoursFour) + 1 == kStringsCount);
+inline constexpr std::size_t kStringsCount = 158;
+static_assert(static_cast<std::size_t>(TextId::SuitColoursColourBlindSafe) + 1 == kStringsCount);
 
 // Loads the Strings, Tutorials, Shop and Tooltips documents in `language`, in this order.
 // Throws TextDocumentError naming the document when one is missing or malformed, or when

@@ -151,8 +151,9 @@ enum class TextId : std::size_t {
     LeaderboardTitle = 152,  // leaderboard popup: title
     LeaderboardEmpty = 153,  // leaderboard popup: no scores yet
     LeaderboardLoading = 154,  // leaderboard popup: while it is read
-    SuitColoursTwo = 155,  // settings: suit colours switch while suits are red and black
-    SuitColoursFour = 156,  // settings: suit colours switch while each suit has its own colour
+    SuitColoursTwo = 155,  // settings: card colours switch, the standard colours
+    SuitColoursFour = 156,  // settings: card colours switch, each suit in its own colour
+    SuitColoursColourBlindSafe = 157,  // settings: card colours switch, four suits and colour-blind safe borders
 };
 
 // The title of channel `channel` (0 to 11).

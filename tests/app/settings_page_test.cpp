@@ -142,8 +142,8 @@ TEST_F(SettingsPageTest, SoundSwitchStaysOffAfterARestart) {
     EXPECT_EQ(store.GetInt("SoundOff", 7), 0);
 }
 
-// The suit switch: two colours to four and back, its caption and preview redrawn at once,
-// the choice kept across a restart.
+// The card colours switch: standard, four suits, colour-blind safe and round again, its
+// caption and preview redrawn at once, the choice kept across a restart.
 TEST_F(SettingsPageTest, SuitColoursSwitchIsKeptAcrossARestart) {
     auto caption = [&] {
         return Find("Camera/Main_Panel/Setting/btn_Suits/txt_Settings_Suits").GetComponent<Label>()->text();
@@ -151,28 +151,56 @@ TEST_F(SettingsPageTest, SuitColoursSwitchIsKeptAcrossARestart) {
     auto mark = [&](const char* suit) {
         return Find(std::string("Camera/Main_Panel/Setting/btn_Suits/img_SuitPreview/") + suit).GetComponent<Sprite>()->color;
     };
-    OpenSettings();
-    EXPECT_EQ(context().suitColours, SuitColours::Two);
-    EXPECT_EQ(caption(), context().Text(TextId::SuitColoursTwo));
-    EXPECT_EQ(mark("Clover"), (Color{})) << "the club's painted black";
-    Tap(Button("btn_Suits"));
-    EXPECT_EQ(context().suitColours, SuitColours::Four);
-    EXPECT_EQ(caption(), context().Text(TextId::SuitColoursFour));
     const char* const kMarks[] = {"Dia", "Heart", "Clover", "Spade"};
-    for (int suit = 0; suit < 4; ++suit) EXPECT_EQ(mark(kMarks[suit]), FourColourInk(suit)) << kMarks[suit];
+    auto expectLook = [&](SuitColours colours, TextId text) {
+        EXPECT_EQ(context().suitColours, colours);
+        EXPECT_EQ(caption(), context().Text(text));
+        for (int suit = 0; suit < 4; ++suit)
+            EXPECT_EQ(mark(kMarks[suit]), colours == SuitColours::Two ? Color{} : FourColourInk(suit)) << kMarks[suit];
+    };
+    OpenSettings();
+    expectLook(SuitColours::Two, TextId::SuitColoursTwo);
+    Tap(Button("btn_Suits"));
+    expectLook(SuitColours::Four, TextId::SuitColoursFour);
     app.reset();  // the window closed
 
     OpenSettings();
-    EXPECT_EQ(context().suitColours, SuitColours::Four);
-    EXPECT_EQ(caption(), context().Text(TextId::SuitColoursFour));
-    EXPECT_EQ(mark("Clover"), FourColourInk(2));
+    expectLook(SuitColours::Four, TextId::SuitColoursFour);
     Tap(Button("btn_Suits"));
-    EXPECT_EQ(context().suitColours, SuitColours::Two);
-    EXPECT_EQ(mark("Clover"), (Color{}));
+    expectLook(SuitColours::ColourBlindSafe, TextId::SuitColoursColourBlindSafe);
+    app.reset();
+
+    OpenSettings();
+    expectLook(SuitColours::ColourBlindSafe, TextId::SuitColoursColourBlindSafe);
+    Tap(Button("btn_Suits"));
+    expectLook(SuitColours::Two, TextId::SuitColoursTwo);
     app.reset();
     SettingsStore store(dir / "settings.sqlite3");
     EXPECT_EQ(store.GetInt(std::string(kFourColourSuitsKey), 7), 0);
     EXPECT_EQ(store.GetInt("SoundOff", 7), 7) << "the sound switch untouched";
+}
+
+// The stored choice reads as the two-value switch stored it, and the new value besides.
+TEST_F(SettingsPageTest, StoredCardColoursReadAsTheTwoValueSwitchStoredThem) {
+    const std::pair<int, SuitColours> cases[] = {
+        {0, SuitColours::Two}, {1, SuitColours::Four}, {2, SuitColours::ColourBlindSafe},
+        {7, SuitColours::Four}, {-1, SuitColours::Four},
+    };
+    for (const auto& [stored, colours] : cases) {
+        SCOPED_TRACE(stored);
+        SettingsStore store(dir / "colours.sqlite3");
+        store.SetInt(std::string(kFourColourSuitsKey), stored);
+        EXPECT_EQ(StoredSuitColours(&store), colours);
+    }
+    SettingsStore empty(dir / "none.sqlite3");
+    EXPECT_EQ(StoredSuitColours(&empty), SuitColours::Two);
+    EXPECT_EQ(StoredSuitColours(nullptr), SuitColours::Two);
+    // Written back as read, so a build with the two-value switch sees four suits in both.
+    for (const SuitColours colours : {SuitColours::Two, SuitColours::Four, SuitColours::ColourBlindSafe}) {
+        SettingsStore store(dir / "colours.sqlite3");
+        StoreSuitColours(&store, colours);
+        EXPECT_EQ(StoredSuitColours(&store), colours);
+    }
 }
 
 TEST_F(SettingsPageTest, EscapeURLWritesBlanksAsPercentTwenty) {

@@ -179,7 +179,7 @@ TEST(CardFacesScreenshot, ACombinedCardOfEachBorderColour) {
         Rgb border;
     };
     static const Case kCases[] = {{2, {166, 166, 166}}, {3, {200, 170, 255}}, {4, {100, 255, 140}},
-                                  {5, {50, 100, 250}},  {6, {255, 255, 60}},  {7, {255, 80, 255}},
+                                  {5, {50, 120, 255}},  {6, {255, 255, 60}},  {7, {255, 80, 255}},
                                   {8, {255, 0, 0}},     {9, {}},              {10, {}}};
     auto cards = std::make_shared<std::vector<Card*>>();
     Shoot(

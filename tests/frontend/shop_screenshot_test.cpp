@@ -62,5 +62,8 @@ TEST(ShopScreenshot, SettingsPage) { Shoot("settings", {"btn_Setting"}); }
 
 TEST(ShopScreenshot, StatusPopup) { Shoot("status", {"btn_Setting", "btn_Status"}); }
 
+// The card colours switch turned twice: the colour-blind safe caption fits its button.
+TEST(ShopScreenshot, SettingsPageColourBlindSafe) { Shoot("settings_colours", {"btn_Setting", "btn_Suits", "btn_Suits"}); }
+
 }  // namespace
 }  // namespace hd

@@ -135,7 +135,7 @@ TEST_F(CardLooksTest, ARedrawnFaceDropsTheColoursOfTheFaceBefore) {
 TEST_F(CardLooksTest, CombinedCardsTakeTheBorderOfTheirRankAndTheirValue) {
     const std::vector<std::pair<Hand, Color>> cases{
         {{2, 7}, Rgb(166, 166, 166)}, {{3, 9}, Rgb(200, 170, 255)}, {{4, 3}, Rgb(100, 255, 140)},
-        {{5, 6}, Rgb(50, 100, 250)},  {{6, 13}, Rgb(255, 255, 60)}, {{7, 14}, Rgb(255, 80, 255)},
+        {{5, 6}, Rgb(50, 120, 255)},  {{6, 13}, Rgb(255, 255, 60)}, {{7, 14}, Rgb(255, 80, 255)},
         {{8, 2}, Rgb(255, 0, 0)}};
     for (const auto& [hand, colour] : cases) {
         Card& c = Make();
@@ -148,6 +148,23 @@ TEST_F(CardLooksTest, CombinedCardsTakeTheBorderOfTheirRankAndTheirValue) {
     Card& fullHouse = Make();
     fullHouse.UpgradeCardtoHand({7, 14}, {});
     EXPECT_EQ(fullHouse.value, 12);
+}
+
+// The straight's border by the colours chosen: the standard blue unless the player chose
+// the colour-blind safe colours; four suit colours alone leave the borders as they are.
+TEST_F(CardLooksTest, TheStraightsBorderChangesOnlyWithTheColourBlindSafeChoice) {
+    const std::pair<SuitColours, Color> cases[] = {
+        {SuitColours::Two, Rgb(50, 120, 255)},
+        {SuitColours::Four, Rgb(50, 120, 255)},
+        {SuitColours::ColourBlindSafe, Rgb(50, 100, 250)},
+    };
+    for (const auto& [colours, border] : cases) {
+        SCOPED_TRACE(static_cast<int>(colours));
+        context.suitColours = colours;
+        Card& c = Make();
+        c.UpgradeCardtoHand({5, 6}, {});
+        EXPECT_EQ(Border(c).color, border);
+    }
 }
 
 // Colour-vision simulation (Machado, Oliveira and Fernandes 2009, full severity, applied
@@ -197,6 +214,7 @@ void ExpectApartForEveryVision(const std::vector<Color>& palette, const std::vec
 // under each simulated vision every two ranks lie at least ten CIELAB units apart (two
 // to three units is the smallest difference most people see).
 TEST_F(CardLooksTest, RankBordersStayApartForColourBlindEyes) {
+    context.suitColours = SuitColours::ColourBlindSafe;
     std::vector<Color> borders;
     std::vector<std::string> names;
     for (int rank = 2; rank <= 8; ++rank) {

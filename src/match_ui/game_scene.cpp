@@ -14,6 +14,7 @@
 #include "match/slot.h"
 #include "match/tutorials.h"
 #include "match/ui_manager.h"
+#include "match_ui/battle_readout.h"
 #include "match_ui/buttons.h"
 #include "match_ui/card_template.h"
 #include "match_ui/match_popups.h"
@@ -536,6 +537,7 @@ void BuildGameScene(Engine& engine, Node& root) {
     ui.NoticePanel = &BuildNoticeBanner(camera, {0.f, kBattleY});
     ui.txt_Notice = ui.NoticePanel->GetComponentInChildren<Label>();
     BuildMatchPopups(camera, ui);
+    BuildBattleReadout(engine, camera, kBattleY);
     AddMatchTooltips(camera);
     AddHoverView(root);
 

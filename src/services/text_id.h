@@ -154,6 +154,22 @@ enum class TextId : std::size_t {
     SuitColoursTwo = 155,  // settings: card colours switch, the standard colours
     SuitColoursFour = 156,  // settings: card colours switch, each suit in its own colour
     SuitColoursColourBlindSafe = 157,  // settings: card colours switch, four suits and colour-blind safe borders
+    ExchangeWon = 158,  // battle: an exchange the player won, {0} = the player's hand, {1} = the opponent's
+    ExchangeLost = 159,  // battle: an exchange the player lost, {0} = the opponent's hand, {1} = the player's
+    ExchangeDrawn = 160,  // battle: a drawn exchange, {0} = the player's hand, {1} = the opponent's
+    StageReasonWon = 161,  // battle: why the player won the stage, {0} = the player's wins, {1} = the opponent's
+    StageReasonLost = 162,  // battle: why the player lost the stage, {0} = the player's wins, {1} = the opponent's
+    StageReasonDrawn = 163,  // battle: a drawn stage, {0} = each side's wins
+    BattleLogTitle = 164,  // battle log popup: title
+    BattleLogButton = 165,  // game screen: the battle log button
+    BattleLogStage = 166,  // battle log: a stage's heading, {0} = the stage
+    BattleLogUnearned = 167,  // battle log: wins without an exchange, {0} = who, {1} = how many
+    BattleLogDamage = 168,  // battle log: damage taken, {0} = who, {1} = the damage
+    BattleLogEmpty = 169,  // battle log: before the first battle
+    HandSingle = 170,  // battle: a single card's hand name
+    BattleLogYou = 171,  // battle log: the player
+    BattleLogClose = 172,  // battle log popup: close button
+    BattleLogTooltip = 173,  // game screen: the battle log button's tooltip
 };
 
 // The title of channel `channel` (0 to 11).

@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <latch>
 #include <memory>
 #include <string>
@@ -189,6 +190,40 @@ TEST(PostgresBackendTest, LocationSettingsWinOverTheBackendsDefaults) {
     EXPECT_EQ(OwnerSql("DO $$ BEGIN IF NOT EXISTS (" + counts + "'handduel') THEN RAISE 'no default name'; END IF; END $$"), "");
     EXPECT_EQ(OwnerSql("DO $$ BEGIN IF NOT EXISTS (" + counts + "'" + custom + "') THEN RAISE 'no custom name'; END IF; END $$"),
               "");
+}
+
+// Another session holding a stage node's row lock (a stuck client, a long manual query)
+// bounds what it costs the game: the merge gives up at the lock timeout and says so, and
+// a client quitting with a merge queued waits about a second, not for the lock.
+TEST(PostgresBackendTest, HeldRowLockBoundsTheMergeAndQuitting) {
+    const std::string database = Unique("held_lock");
+    const std::string location = FreshGameDatabase(database);
+    const std::string path = "DeckData/RankRange_1/Stages/0";
+    auto problems = std::make_shared<std::vector<std::string>>();
+    ASSERT_TRUE(Connect(location)->Transact(path, statistics::StageMerge({{2, 9}}, 1, problems)).committed);
+
+    PGconn* holder = PQconnectdb(location.c_str());
+    ASSERT_EQ(PQstatus(holder), CONNECTION_OK);
+    PQclear(PQexec(holder, "BEGIN"));
+    PQclear(PQexec(holder, ("SELECT * FROM handduel_nodes WHERE path = '" + path + "' FOR UPDATE").c_str()));
+
+    const auto start = std::chrono::steady_clock::now();
+    const cloud::TransactionReport blocked = Connect(location)->Transact(path, statistics::StageMerge({{2, 9}}, 1, problems));
+    EXPECT_FALSE(blocked.committed);
+    EXPECT_TRUE(Contains(blocked.error, "lock timeout")) << blocked.error;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the 2 s lock timeout";
+
+    const auto quitting = std::chrono::steady_clock::now();
+    {
+        cloud::CloudClient client(location);
+        client.CheckDependencies([](bool, std::string) {});
+        client.WaitForWorker();
+        client.Transact(path, statistics::StageMerge({{2, 9}}, 1, problems));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - quitting, std::chrono::milliseconds(1800));
+    PQclear(PQexec(holder, "ROLLBACK"));
+    PQfinish(holder);
+    EXPECT_EQ(Connect(location)->ReadTree(path)->at("count"), 1) << "nothing merged while the lock was held";
 }
 
 // ---- what errors show ------------------------------------------------------------------

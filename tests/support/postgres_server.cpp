@@ -225,6 +225,10 @@ void PostgresServer::Initialise(const PostgresServerOptions& options) {
         throw PostgresServerError("cannot give " + folder_.string() + " to the server's user: " + std::strerror(errno));
 
     port_ = FreePortNumber();
+    if (options.standbyOf) {
+        InitialiseStandby(*options.standbyOf);
+        return;
+    }
     password_ = RandomPassword();
     const fs::path passwordFile = folder_ / "password";
     {
@@ -251,6 +255,35 @@ void PostgresServer::Initialise(const PostgresServerOptions& options) {
     }
     StartServer();
     CreateDatabase();
+}
+
+void PostgresServer::InitialiseStandby(const PostgresServer& primary) {
+    password_ = primary.password_;
+    // The password reaches pg_basebackup in a file of the server's user, not on its command line.
+    const fs::path passFile = folder_ / "pgpass";
+    {
+        std::ofstream out(passFile);
+        out << "*:*:*:" << kOwner << ":" << password_ << "\n";
+    }
+    ::chmod(passFile.c_str(), 0600);
+    if (runUid_ >= 0) (void)::chown(passFile.c_str(), static_cast<uid_t>(runUid_), static_cast<gid_t>(runGid_));
+    RunOrThrow("pg_basebackup",
+               {"-D", (folder_ / "data").string(), "-R", "-X", "stream", "-c", "fast", "--no-sync", "-d",
+                "host=" + primary.folder_.string() + " port=" + std::to_string(primary.port_) + " user=" + kOwner +
+                    " passfile=" + passFile.string()},
+               "base backup");
+    {
+        // Later lines win: the primary's own socket and port are copied along.
+        std::ofstream conf(folder_ / "data" / "postgresql.conf", std::ios::app);
+        conf << "\n# standby\nunix_socket_directories = '" << folder_.string() << "'\nport = " << port_
+             << "\nsynchronous_standby_names = ''\n";
+        if (!conf) throw PostgresServerError("cannot write the standby's configuration");
+    }
+    StartServer();
+}
+
+void PostgresServer::Promote() {
+    RunOrThrow("pg_ctl", {"promote", "-D", (folder_ / "data").string(), "-w", "-t", "60"}, "promote");
 }
 
 void PostgresServer::CreateDatabase() {
@@ -311,7 +344,7 @@ int PostgresServer::RunProgram(const std::string& program, const std::vector<std
         argv = {FindSetpriv().string(), "--reuid=" + std::to_string(runUid_), "--regid=" + std::to_string(runGid_),
                 "--clear-groups", "--"};
     }
-    argv.push_back((programs_ / program).string());
+    argv.push_back(program.front() == '/' ? program : (programs_ / program).string());
     argv.insert(argv.end(), args.begin(), args.end());
     return Spawn(argv, output, folder_);
 }

@@ -36,6 +36,9 @@ struct PostgresServerOptions {
     // needs no crash safety.
     bool durable = false;
     int maxConnections = 100;
+    // Made as a streaming standby of this server (pg_basebackup), not by initdb: same
+    // owner and password, read-only until promoted.
+    const class PostgresServer* standbyOf = nullptr;
 };
 
 class PostgresServer {
@@ -65,8 +68,14 @@ public:
     void StartServer();
     // Whether the server is up (its lock file exists).
     bool running() const;
+    // A standby becomes a primary (pg_ctl promote, waiting until it takes writes).
+    void Promote();
+    // The user the server's programs run as when this process is root; -1 otherwise.
+    int runUid() const { return runUid_; }
+    int runGid() const { return runGid_; }
 
-    // Runs one of the server's programs (pgbench, psql, ...) from programs() with `args`,
+    // Runs one of the server's programs (pgbench, psql, ...) from programs() with `args`
+    // (or the program at an absolute path),
     // as the server's user when running as root; its output goes to `output`. Returns the
     // exit status (-1 when it could not be started).
     int RunProgram(const std::string& program, const std::vector<std::string>& args,
@@ -82,6 +91,7 @@ private:
     struct Attached {};
     explicit PostgresServer(Attached) {}
     void Initialise(const PostgresServerOptions& options);
+    void InitialiseStandby(const PostgresServer& primary);
     void CreateDatabase();
     // Runs programs()/program with `args` as the server's user; throws with the
     // command's output when it fails.

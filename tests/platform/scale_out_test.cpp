@@ -204,7 +204,12 @@ TEST(StandbyFailover, PromotedStandbyTakesTheMergesAndNothingCommittedIsLost) {
     ASSERT_GT(firstCommitAfterPromotion.load(), 0) << "no merge committed on the promoted standby";
     EXPECT_LT(firstCommitAfterPromotion - promotedAt, 10'000) << "merges resume within seconds";
     EXPECT_GT(reads.load(), 0);
-    EXPECT_EQ(MergedLineUps(standby.Location()), committed.load()) << "a committed merge was lost in the failover";
+    // A merge cut off by the primary's shutdown after its commit reached the standby is
+    // counted lost by the game though stored: the store holds at least every committed
+    // merge and at most the lost ones besides.
+    const long long merged = MergedLineUps(standby.Location());
+    EXPECT_GE(merged, committed.load()) << "a committed merge was lost in the failover";
+    EXPECT_LE(merged, committed.load() + lost.load());
 }
 
 }  // namespace

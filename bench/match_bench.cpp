@@ -12,6 +12,8 @@
 #include "services/notice.h"
 #include "app/simulate_command.h"
 #include "frontend/software_target.h"
+#include "match/core/match_bot.h"
+#include "match/core/match_core.h"
 #include "match/game_engine.h"
 #include "match_ui/bot_player.h"
 #include "match_ui/game_scene.h"
@@ -85,13 +87,57 @@ void BM_RenderMatchScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderMatchScreen)->Unit(benchmark::kMillisecond);
 
-// Whole runs of `handduel simulate` in process, eight matches each on a data directory
-// kept between runs, shared out over `jobs` (the argument). Counters per wall second:
+// One logic frame of a match on the match core alone (no scene), the bot moving every
+// frame, a new match started untimed whenever one ends.
+void BM_MatchCoreFrame(benchmark::State& state) {
+    std::uint64_t seed = 1;
+    auto fresh = [&] {
+        MatchSetup s;
+        s.seed = seed++;
+        s.accountLevel = 3;
+        return MatchCore(s);
+    };
+    MatchCore match = fresh();
+    MatchBot bot;
+    for (auto _ : state) {
+        if (match.over()) {
+            state.PauseTiming();
+            match = fresh();
+            bot = {};
+            state.ResumeTiming();
+        }
+        match.Step(1.f / 60);
+        bot.Act(match);
+    }
+    state.counters["game_s_per_wall_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MatchCoreFrame);
+
+// A copy of a match under way (what a look-ahead makes for each move it tries).
+void BM_MatchCoreCopy(benchmark::State& state) {
+    MatchSetup s;
+    s.seed = 3;
+    MatchCore match(s);
+    MatchBot bot;
+    for (int f = 0; f < 60 * 60 && !match.over(); ++f) {
+        match.Step(1.f / 60);
+        bot.Act(match);
+    }
+    for (auto _ : state) {
+        MatchCore copy = match;
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_MatchCoreCopy);
+
+// Whole runs of `handduel simulate` in process, of `matches` (the second argument) each on
+// a data directory kept between runs, shared out over `jobs` (the first). Counters per wall second:
 // "speedup" is game seconds, "matches" is matches; a run's start (texts, store, profile)
 // and its end (the last save written) are included.
 void BM_SimulatedMatches(benchmark::State& state) {
     const int jobs = static_cast<int>(state.range(0));
-    constexpr int kMatches = 8;
+    const int matchesPerRun = static_cast<int>(state.range(1));
     auto dir = std::filesystem::temp_directory_path() / ("hd_bench_simulate_" + std::to_string(jobs));
     std::filesystem::remove_all(dir);
     double game = 0.0;
@@ -99,7 +145,7 @@ void BM_SimulatedMatches(benchmark::State& state) {
     std::uint64_t seed = 11;
     for (auto _ : state) {
         SimulateOptions o;
-        o.matches = kMatches;
+        o.matches = matchesPerRun;
         o.jobs = jobs;
         o.seed = seed++;
         o.dataDir = dir;
@@ -117,7 +163,13 @@ void BM_SimulatedMatches(benchmark::State& state) {
     state.counters["matches"] = benchmark::Counter(matches, benchmark::Counter::kIsRate);
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_SimulatedMatches)->Arg(1)->Arg(2)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulatedMatches)
+    ->Args({1, 8})
+    ->Args({1, 256})
+    ->Args({2, 256})
+    ->Args({4, 256})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace hd

@@ -22,6 +22,11 @@ set(frontend_MAY_INCLUDE platform frontend)
 set(PURE_LAYERS rules)
 set(rules_MAY_INCLUDE rules)
 list(JOIN LAYERS " < " LAYER_TEXT)
+# The match core (src/match/core) is the match without a scene: beside the standard
+# library it includes only the rules, itself and these headers, none of the engine's
+# scene, widgets, sequences, sounds or texts.
+set(MATCH_CORE_MAY_INCLUDE platform/random.h platform/math.h match/match_history.h match/match_outcome.h)
+list(JOIN MATCH_CORE_MAY_INCLUDE ", " MATCH_CORE_TEXT)
 
 if(NOT SOURCE_DIR OR NOT IS_DIRECTORY "${SOURCE_DIR}")
     message(FATAL_ERROR "check-layers: SOURCE_DIR is not a directory: '${SOURCE_DIR}'")
@@ -127,7 +132,16 @@ foreach(source IN LISTS sources)
         if(NOT included MATCHES "^([^/]+)/")
             continue()  # a file beside this one: same folder
         endif()
-        may_include("${folder}" "${CMAKE_MATCH_1}" ok)
+        set(included_folder "${CMAKE_MATCH_1}")
+        if(source MATCHES "^match/core/")
+            if(NOT included_folder STREQUAL "rules" AND NOT included MATCHES "^match/core/" AND
+               NOT included IN_LIST MATCH_CORE_MAY_INCLUDE)
+                message("${shown}:${number}: the match core includes \"${included}\", but it may include only rules, match/core, ${MATCH_CORE_TEXT}")
+                math(EXPR violations "${violations} + 1")
+            endif()
+            continue()
+        endif()
+        may_include("${folder}" "${included_folder}" ok)
         if(NOT ok AND folder IN_LIST PURE_LAYERS)
             standard_only_header_below("${folder}" "${included}" ok)
         endif()

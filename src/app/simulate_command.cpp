@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,8 @@
 #include "services/app_context.h"
 #include "services/notice.h"
 #include "services/text_reader.h"
+#include "match/core/match_bot.h"
+#include "match/core/match_core.h"
 #include "match/game_engine.h"
 #include "match/match_outcome.h"
 #include "match_ui/bot_player.h"
@@ -54,8 +57,8 @@ std::uint64_t MatchSeed(std::uint64_t seed, int index) {
 // saves on its way stays there.
 }  // namespace
 
-SimulatedMatch PlaySimulatedMatch(const SimulateOptions& o, const PlayerData& start, const GameTexts& texts,
-                                  int index, std::unique_ptr<cloud::CloudClient>* reusedClient) {
+SimulatedMatch PlaySimulatedMatchOnScene(const SimulateOptions& o, const PlayerData& start, const GameTexts& texts,
+                                         int index, std::unique_ptr<cloud::CloudClient>* reusedClient) {
     SimulatedMatch report;
     SettingsStore memory;
     AppContext context;  // outlives the engine's objects
@@ -139,6 +142,130 @@ SimulatedMatch PlaySimulatedMatch(const SimulateOptions& o, const PlayerData& st
         report.statisticsLost = context.statisticsLost;
         report.statisticsLossReason = context.statisticsLossReason;
         if (reusedClient) *reusedClient = std::move(context.cloud);
+    }
+    return report;
+}
+
+namespace {
+
+// The statistics of the range below, read before the match as the lobby does (waited for
+// here), as the match core takes them.
+std::shared_ptr<const LineUpStatistics> ReadStatistics(cloud::CloudClient& client, const std::string& path) {
+    CollectiveDeck deck;
+    client.Read(
+        path,
+        [&](cloud::ReadResult r) {
+            std::vector<std::string> problems;
+            if (r.ok && r.value)
+                if (std::optional<CollectiveDeck> read = statistics::ReadRangeNode(*r.value, problems))
+                    deck = std::move(*read);
+        },
+        statistics::kRangeReadDepth);
+    client.WaitForWorker();
+    client.DeliverCompleted();
+    auto out = std::make_shared<LineUpStatistics>();
+    for (const StageData& stage : deck.Stage) {
+        LineUpStageStatistics row{};
+        for (std::size_t i = 0; i < row.size(); ++i) row[i] = {stage.Hand[i].rank, stage.Hand[i].rate};
+        out->stages.push_back(row);
+    }
+    return out;
+}
+
+}  // namespace
+
+MatchSetup SimulatedMatchSetup(const SimulateOptions& o, const PlayerData& p, const GameTexts& texts, int index,
+                               int* opponentRank) {
+    MatchSetup setup;
+    Random random(MatchSeed(o.seed, index));
+    // Matchmaking as for the first match: an opponent rated near the player.
+    const rules::Opponent opponent =
+        rules::DrawOpponent(p.mmr, p.placement_matches, [&](int low, int high) { return random.Range(low, high); });
+    if (opponentRank) *opponentRank = opponent.rank;
+    setup.random = random;
+    setup.tutorial = !p.bCompleteTutorial;
+    setup.hitPointLevel = p.hplevel;
+    setup.accountLevel = p.level;
+    setup.profileRank = p.rank;
+    setup.betLevel = o.channel;
+    setup.enemyMmr = opponent.mmr;
+    setup.gems = static_cast<int>(std::min<std::int64_t>(p.Gems(), std::numeric_limits<int>::max()));
+    setup.opponentNameCount = static_cast<int>(
+        std::count_if(texts.enemyNames.begin(), texts.enemyNames.end(), [&](const std::string& n) { return n != p.AccountName; }));
+    return setup;
+}
+
+SimulatedMatch PlaySimulatedMatch(const SimulateOptions& o, const PlayerData& start, const GameTexts& texts,
+                                  int index, std::unique_ptr<cloud::CloudClient>* reusedClient) {
+    // The stronger bots play the screen's way: their strategies are the screen bot's.
+    if (o.botLevel != 1) return PlaySimulatedMatchOnScene(o, start, texts, index, reusedClient);
+    SimulatedMatch report;
+    MatchSetup setup = SimulatedMatchSetup(o, start, texts, index, &report.opponentRank);
+    report.channel = o.channel;
+    // With a cloud database: the statistics of the range below, and every turn's line-up
+    // merged into the player's range, fire and forget.
+    std::unique_ptr<cloud::CloudClient> client;
+    std::string rangePath;
+    if (!o.cloudLocation.empty()) {
+        if (reusedClient && *reusedClient)
+            client = std::move(*reusedClient);
+        else
+            client = std::make_unique<cloud::CloudClient>(o.cloudLocation);
+        const int range = start.GetRankRange();
+        rangePath = statistics::RangePath(range);
+        setup.statistics = ReadStatistics(*client, statistics::RangePath(statistics::OpponentRange(range)));
+    }
+    MatchCore match(setup);
+    MatchSubscription lineUps;
+    if (client)
+        lineUps = match.Listen([&](const MatchEvent& e) {
+            if (e.kind != EventKind::BattleStarted) return;
+            const std::string path = statistics::StagePath(rangePath, match.stage());
+            client->Transact(
+                path,
+                [lineUp = match.playerLineUp()](std::optional<nlohmann::json>& node) {
+                    std::vector<std::string> problems;
+                    statistics::MergeLineUp(node, lineUp, problems);
+                    return true;
+                },
+                [&report](cloud::TransactionReport r) {
+                    if (!r.committed) {
+                        ++report.statisticsLost;
+                        report.statisticsLossReason = r.error;
+                    }
+                });
+        });
+    MatchBot bot;
+    // The bot moves as the screen's does: a click takes a frame, a drag five, and four
+    // frames pass between two moves.
+    constexpr int kActionInterval = 4;
+    int cooldown = 0;
+    const auto maxFrames = static_cast<std::uint64_t>(o.maxMatchSeconds / o.dt);
+    std::uint64_t f = 0;
+    for (; f < maxFrames && !match.over(); ++f) {
+        match.Step(o.dt);
+        if (cooldown > 0) {
+            --cooldown;
+            continue;
+        }
+        switch (bot.Act(match)) {
+        case MatchBot::Move::None: break;
+        case MatchBot::Move::Click: cooldown = 1 + kActionInterval; break;
+        case MatchBot::Move::Drag: cooldown = 5 + kActionInterval; break;
+        }
+    }
+    report.finished = match.outcome().has_value();
+    if (match.outcome()) report.outcome = *match.outcome();
+    report.saveDeckCalls = match.lineUpsSent();
+    report.gameSeconds = match.elapsedSeconds();
+    report.frames = f;
+    report.history = match.TakeHistory();
+    if (client) {
+        // Every turn's merge is done (or given up) before the match counts as played.
+        client->WaitForWorker();
+        client->DeliverCompleted();
+        lineUps.Reset();
+        if (reusedClient) *reusedClient = std::move(client);
     }
     return report;
 }

@@ -1,6 +1,6 @@
-// `handduel simulate`: complete matches played headless by the built-in bot, each a
-// real game scene at a fixed frame time, on the profile of the data directory. Prints
-// one JSON summary.
+// `handduel simulate`: complete matches played by the built-in bot, each on a match core
+// of its own (no scene) stepped at a fixed frame time, on the profile of the data
+// directory. Prints one JSON summary.
 //
 // Every match plays from the profile as it was when the run started (a snapshot), on a
 // store of its own in memory, seeded from (seed, match index); the outcomes are applied
@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "match/core/match_core.h"
 #include "match/match_history.h"
 #include "match/match_outcome.h"
 
@@ -74,13 +75,24 @@ namespace cloud {
 class CloudClient;
 }
 
-// Plays match `index` of a run with `options` (seed, frame time, channel, resources),
-// headless by the bot, from a copy of the profile `start`, through an engine, context and
-// in-memory store of its own: several may run at once on different threads.
+// Plays match `index` of a run with `options` (seed, frame time, channel), by the bot
+// (match/core/match_bot.h) on a match core of its own (no scene), from the profile `start`
+// as it is: several may run at once on different threads. A bot level above 1 plays on a
+// scene (PlaySimulatedMatchOnScene), the level bots being the screen bot's.
 // With `reusedClient` (the calling worker's client of options.cloudLocation, made on first use and
 // left there for its next match), the match reuses that connection.
 SimulatedMatch PlaySimulatedMatch(const SimulateOptions& options, const PlayerData& start, const GameTexts& texts,
                                   int index, std::unique_ptr<cloud::CloudClient>* reusedClient = nullptr);
+// The same match played the screen's way: a game scene at the frame time, through an
+// engine, context and in-memory store of its own, by the screen's bot. A seed gives the
+// same stages, battles and outcome as PlaySimulatedMatch.
+SimulatedMatch PlaySimulatedMatchOnScene(const SimulateOptions& options, const PlayerData& start,
+                                         const GameTexts& texts, int index,
+                                         std::unique_ptr<cloud::CloudClient>* reusedClient = nullptr);
+// What match `index` of a run is set up with: its random source (after the opponent is
+// drawn from it), the profile's figures and the opponent's rating (and rank, when asked).
+MatchSetup SimulatedMatchSetup(const SimulateOptions& options, const PlayerData& start, const GameTexts& texts,
+                               int index, int* opponentRank = nullptr);
 
 int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::ostream& err);
 

@@ -24,7 +24,7 @@ constexpr float kWorldUnit = 100.f;
 void Strike(Card& card, GameEngine& ge) {
     const int damage = card.hand[1];
     card.ShowDamaged(card.AttackTarget, damage);
-    const int hit = ge.engine().random().Range(static_cast<int>(SoundId::HitA), static_cast<int>(SoundId::HitC) + 1);
+    const int hit = ge.engine().effectsRandom().Range(static_cast<int>(SoundId::HitA), static_cast<int>(SoundId::HitC) + 1);
     AppContext::Of(card).PlaySound(static_cast<SoundId>(hit));
     card.bAttackMove = false;
     UIManager* ui = UIManager::Running(card.engine());

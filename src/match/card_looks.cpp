@@ -278,7 +278,7 @@ void Card::ShowSell(Vec2 pos, int sellPrice) {
 void Card::ShowDamaged(Vec2 pos, int damage) {
     GameEngine* ge = GameEngine::Running(engine());
     if (!ge) return;
-    const float angle = engine().random().Range(-20.f, 20.f);
+    const float angle = engine().effectsRandom().Range(-20.f, 20.f);
     FloatingLabel(ge->DamageLabels, ge->DamageEffect, ge->Effect_Panel, pos, std::to_string(damage), angle);
 }
 

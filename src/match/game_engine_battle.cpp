@@ -351,7 +351,8 @@ Sequence GameEngine::Attack(std::vector<Slot*> cards, Side attacker) {
         NextTurn();
         co_return;
     }
-    Random& rnd = engine().random();
+    // Where each card strikes is a look: drawn from the effects' source.
+    Random& rnd = engine().effectsRandom();
     for (const auto& ref : slots) {
         if (Card* c = CardOf(ref); c && !c->Gone() && Stands(*c)) {
             float r1 = byOpponent ? rnd.Range(-2.0f, -1.2f) : rnd.Range(1.2f, 2.0f);

@@ -12,7 +12,7 @@ void CameraShake::Start() {
 Sequence CameraShake::Shake(float d) {
     float elapsed = 0.f;
     while (elapsed <= _duration) {
-        node().localPosition = originPos + engine().random().InsideUnitCircle() * (2.f * d);
+        node().localPosition = originPos + engine().effectsRandom().InsideUnitCircle() * (2.f * d);
         co_await NextFrame{};
         elapsed += engine().deltaTime();
     }

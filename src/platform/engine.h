@@ -142,6 +142,9 @@ public:
     Input& input() { return input_; }
     const Input& input() const { return input_; }
     Random& random() { return random_; }
+    // The source of looks alone (a shake, a label's tilt, which hit sound): drawing from it
+    // never moves the game's own draws, however many frames an effect lasts.
+    Random& effectsRandom() { return effectsRandom_; }
     Log& log() { return log_; }
     ResourceStore& resources() { return resources_; }
     AudioDevice& audio() { return *audio_; }
@@ -210,6 +213,7 @@ private:
     Scheduler scheduler_;
     Input input_;
     Random random_;
+    Random effectsRandom_{0x4546u};
     Log log_;
     SilentAudio silent_;
     AudioDevice* audio_ = &silent_;

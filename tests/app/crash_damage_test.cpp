@@ -117,7 +117,8 @@ TEST_F(CrashDamageTest, BotMatchesKilledAtRandomMomentsLoseNothingRecorded) {
         // Every eighth run is a short one left to finish, so matches are recorded even
         // where the binary is slow (sanitizers).
         const bool finish = run % 8 == 7;
-        pid_t pid = StartSimulation(finish ? 2 : 40, random(), log);
+        // A long run lasts well past the kill (a match takes a millisecond or two).
+        pid_t pid = StartSimulation(finish ? 2 : 5000, random(), log);
         ASSERT_GT(pid, 0);
         // Waits for the process's end for up to a random time, then kills it.
         const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));

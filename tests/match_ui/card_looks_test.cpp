@@ -365,7 +365,7 @@ TEST_F(CardLooksTest, FloatingLabelsArePooled) {
     EXPECT_TRUE(ge().SellLabels[0]->activeSelf());
     EXPECT_EQ(text(ge().SellLabels[0]), "+5");
 
-    engine.random().PushFloat(12.f);
+    engine.effectsRandom().PushFloat(12.f);
     c.ShowDamaged({0.f, 100.f}, 9);
     ASSERT_EQ(ge().DamageLabels.size(), 1u);
     EXPECT_FLOAT_EQ(ge().DamageLabels[0]->localRotation, 12.f);

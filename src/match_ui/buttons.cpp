@@ -1,8 +1,9 @@
-// The in-game button dispatcher: every click plays the button sound, then acts by the
-// name of the clicked object.
+// The match buttons: every click plays the button sound, then does the command the button
+// was built with.
 #include <string>
 
 #include "services/app_context.h"
+#include "match/core/match_core.h"
 #include "match/game_engine.h"
 #include "match/tutorials.h"
 #include "match/ui_manager.h"
@@ -20,11 +21,15 @@ void Buttons::OnClick() {
     UIManager* ui = UIManager::Running(engine());
     if (!ge || !ge->state || !ui) return;
     MatchState& state = *ge->state;
-    const std::string& name = node().name;
+    HD_MATCH_CHECK(command != MatchButton::Unbound, "a match button is bound to its command when built");
 
-    if (name == "JokerCreator") {
+    switch (command) {
+    case MatchButton::Unbound:
+        break;
+    case MatchButton::JokerCreator:
         BuyJoker();
-    } else if (name == "Refresh") {
+        break;
+    case MatchButton::Refresh:
         ge->SetSellText(false);
         ui->ShopOpen();
         if (ge->Purchase(GameEngine::refresh_price)) {
@@ -37,19 +42,22 @@ void Buttons::OnClick() {
                     pos->SetActive(true);
                 }
         }
-    } else if (name == "StartAuto") {
+        break;
+    case MatchButton::StartAuto:
         ge->bToggleAuto = true;
         state.time = 0.f;
         if (ui->txt_timer) ui->txt_timer->SetText("0");
         Show(ui->ToggleAuto, false);
         Show(ui->ToggleEndAuto, true);
         Show(ui->Button_Skip, false);
-    } else if (name == "EndAuto") {
+        break;
+    case MatchButton::EndAuto:
         ge->bToggleAuto = false;
         Show(ui->ToggleAuto, true);
         Show(ui->ToggleEndAuto, false);
         Show(ui->Button_Skip, false);
-    } else if (name == "Skip") {
+        break;
+    case MatchButton::Skip:
         ui->ShopClose();
         if (state.time > 0.f) {
             state.time = 0.f;
@@ -57,37 +65,48 @@ void Buttons::OnClick() {
             Show(ui->ToggleEndAuto, false);
             Show(ui->Button_Skip, false);
         }
-    } else if (name == "btn_Combine") {
+        break;
+    case MatchButton::Combine:
         Combine();
-    } else if (name == "Shop") {
+        break;
+    case MatchButton::Shop:
         ge->SetSellText(false);
         ui->ShopOpen();
-    } else if (name == "Close") {
+        break;
+    case MatchButton::Close:
         ui->ShopClose();
-    } else if (name == "Sell") {
+        break;
+    case MatchButton::Sell:
         ge->SetSellText(!state.bSell);
         ui->bUnderPanel_Down = false;
         ui->ShopClose();
         if (Tutorials* t = RunningTutorial(ge)) t->OnSellButton();
-    } else if (name == "GainExp") {
+        break;
+    case MatchButton::GainExp:
         ge->SetSellText(false);
         if (state.level != 7 && ge->Purchase(GameEngine::exp_price)) {
             AppContext::Of(engine()).PlaySound(SoundId::PowerUp);
             ge->GainExp(GameEngine::exp_per_purchase);
         }
-    } else if (name == "CombineArrow") {
+        break;
+    case MatchButton::CombineArrow:
         ui->ClickCombineArrow();
-    } else if (name == "btn_Book") {
+        break;
+    case MatchButton::Book:
         ui->OpenCombineList();
-    } else if (name == "btn_BattleSpeed") {
+        break;
+    case MatchButton::BattleSpeed:
         ge->CycleBattleSpeed();
-    } else if (name == "btn_Pause") {
+        break;
+    case MatchButton::Pause:
         ui->PauseGame();
-    } else if (name == "Restart") {
+        break;
+    case MatchButton::Restart:
         if (restart)
             engine().LoadScene(kGameScene);
         else
             restart = true;
+        break;
     }
 }
 

@@ -63,10 +63,11 @@ Label& HudLabel(Node& parent, const char* name, Vec2 pos, int size, int depth = 
     return l;
 }
 
-Node& Button(Node& parent, const char* name, const char* sprite, const std::string& caption, Vec2 pos, Vec2 size,
-             int depth = 300) {
+// A match button bound to its command.
+Node& Button(Node& parent, MatchButton command, const char* name, const char* sprite, const std::string& caption,
+             Vec2 pos, Vec2 size, int depth = 300) {
     Node& b = AddButton(parent, name, sprite, caption, pos, size, depth);
-    b.AddComponent<Buttons>();
+    b.AddComponent<Buttons>().command = command;
     // The button's caption label is its first child.
     if (auto* l = b.GetComponentInChildren<Label>()) l->fontSize = static_cast<int>(std::min(size.y * 0.34f, 18.f));
     return b;
@@ -306,7 +307,7 @@ void BuildCombinePanel(Node& under, GameEngine& ge, UIManager& ui) {
     ge.Slot_Combine->node().GetComponent<Sprite>()->SetSprite("slot");
     ui.txt_CombineCard_Name = &HudLabel(right, "txt_CombineCard_Name", {0.f, 105.f}, 20, 50000, kLightYellow);
     ui.txt_CombineCard_Name->size = {170.f, 26.f};
-    Node& button = Button(right, "btn_Combine", "btn_Yellow", "", {0.f, -88.f}, {160.f, 56.f});
+    Node& button = Button(right, MatchButton::Combine, "btn_Combine", "btn_Yellow", "", {0.f, -88.f}, {160.f, 56.f});
     ge.txt_Combine = button.GetComponentInChildren<Label>();
     ui.Combine_Button = &button;
     Sprite& disabled = AddSprite(right, "DisableCombine_Button", "btn_Gray", {0.f, -88.f}, {160.f, 56.f}, 300);
@@ -331,33 +332,33 @@ void BuildFunctionButtons(Node& under, GameEngine& ge, UIManager& ui) {
     ui.Button_Grid = &grid;
     ui.Function_Buttons = &row;
     const Vec2 size{94.f, 70.f};
-    auto add = [&](const char* name, const char* sprite, std::size_t text) {
-        return &Button(row, name, sprite, AppContext::Of(ge).Text(text), {0.f, 0.f}, size);
+    auto add = [&](MatchButton command, const char* name, const char* sprite, std::size_t text) {
+        return &Button(row, command, name, sprite, AppContext::Of(ge).Text(text), {0.f, 0.f}, size);
     };
-    Node* shop = add("Shop", "btn_Blue", 26);
+    Node* shop = add(MatchButton::Shop, "Shop", "btn_Blue", 26);
     ge.txt_Shop = shop->GetComponentInChildren<Label>();
     ui.btn_Shop = shop;
-    Node* close = add("Close", "btn_Gray", 26);
+    Node* close = add(MatchButton::Close, "Close", "btn_Gray", 26);
     ui.btn_ShopClose = close;
-    add("Refresh", "btn_Blue", 29);
-    Node* exp = add("GainExp", "btn_Green", 28);
+    add(MatchButton::Refresh, "Refresh", "btn_Blue", 29);
+    Node* exp = add(MatchButton::GainExp, "GainExp", "btn_Green", 28);
     ge.txt_PlusEXP = exp->GetComponentInChildren<Label>();
-    Node* sell = add("Sell", "btn_Red", 27);
+    Node* sell = add(MatchButton::Sell, "Sell", "btn_Red", 27);
     ge.txt_Sell = sell->GetComponentInChildren<Label>();
-    Node* skip = add("Skip", "btn_Yellow", 23);
+    Node* skip = add(MatchButton::Skip, "Skip", "btn_Yellow", 23);
     ge.txt_SkipPrepare = skip->GetComponentInChildren<Label>();
     ui.Button_Skip = skip;
-    Node* start = add("StartAuto", "btn_Yellow", 24);
+    Node* start = add(MatchButton::StartAuto, "StartAuto", "btn_Yellow", 24);
     ge.txt_AutoBattle = start->GetComponentInChildren<Label>();
     ui.ToggleAuto = start;
-    Node* end = add("EndAuto", "btn_Gray", 25);
+    Node* end = add(MatchButton::EndAuto, "EndAuto", "btn_Gray", 25);
     ge.txt_StopAutoBattle = end->GetComponentInChildren<Label>();
     ui.ToggleEndAuto = end;
     start->SetActive(false);
     end->SetActive(false);
     close->SetActive(false);
     // The joker button: a joker for gems, edited into any card.
-    Button(row, "JokerCreator", "btn_Blue",
+    Button(row, MatchButton::JokerCreator, "JokerCreator", "btn_Blue",
            FormatText(AppContext::Of(ge).Text(TextId::JokerButton), {GameEngine::joker_price}), {0.f, 0.f}, size);
 }
 
@@ -381,9 +382,9 @@ void BuildSellArea(Node& camera, GameEngine& ge, UIManager& ui) {
 // speed button below that hand, so none of them covers a card the opponent plays.
 void BuildTopRightButtons(Node& camera, GameEngine& ge) {
     constexpr float kCornerRowY = 562.f;
-    Button(camera, "btn_Pause", "btn_Gray", "II", {318.f, kCornerRowY}, {64.f, 44.f});
-    Button(camera, "btn_Book", "btn_Blue", "?", {250.f, kCornerRowY}, {64.f, 44.f});
-    Node& speed = Button(camera, "btn_BattleSpeed", "btn_Gray", "", {310.f, 390.f}, {80.f, 40.f});
+    Button(camera, MatchButton::Pause, "btn_Pause", "btn_Gray", "II", {318.f, kCornerRowY}, {64.f, 44.f});
+    Button(camera, MatchButton::Book, "btn_Book", "btn_Blue", "?", {250.f, kCornerRowY}, {64.f, 44.f});
+    Node& speed = Button(camera, MatchButton::BattleSpeed, "btn_BattleSpeed", "btn_Gray", "", {310.f, 390.f}, {80.f, 40.f});
     ge.txt_BattleSpeed = speed.GetComponentInChildren<Label>();
     Label& gem = HudLabel(camera, "txt_gem", {150.f, kCornerRowY}, 22, 60, Color::FromRgb24(0x8FD3FF));
     gem.size = {120.f, 30.f};
@@ -506,7 +507,7 @@ void BuildGameScene(Engine& engine, Node& root) {
     BuildFunctionButtons(under, ge, ui);
     // The lowering button stands beside the function buttons but not on the sliding panel:
     // it must stay in reach to bring the panel back.
-    Node& arrow = Button(camera, "CombineArrow", "btn_Gray", "v", {318.f, -482.f}, {60.f, 60.f});
+    Node& arrow = Button(camera, MatchButton::CombineArrow, "CombineArrow", "btn_Gray", "v", {318.f, -482.f}, {60.f, 60.f});
     ui.UnderPanel_Arrow = arrow.FindPath("Label");
     BuildSellArea(camera, ge, ui);
     BuildTopRightButtons(camera, ge);

@@ -139,40 +139,38 @@ std::string KeyLine(const AppContext& context, char key) {
 
 std::string ButtonTooltip(const AppContext& context, const Node& button) {
     const GameEngine* ge = button.engine() ? GameEngine::Running(*button.engine()) : nullptr;
-    const std::string& name = button.name;
+    const Buttons* bound = button.GetComponent<Buttons>();
+    if (!bound) return {};
     std::string text;
-    if (name == "Shop") {
-        text = context.Tooltip(TooltipId::ButtonStore);
-    } else if (name == "Close") {
-        text = context.Tooltip(TooltipId::ButtonCloseStore);
-    } else if (name == "Refresh") {
+    switch (bound->command) {
+    case MatchButton::Shop: text = context.Tooltip(TooltipId::ButtonStore); break;
+    case MatchButton::Close: text = context.Tooltip(TooltipId::ButtonCloseStore); break;
+    case MatchButton::Refresh:
         text = FormatText(context.Tooltip(TooltipId::ButtonRefresh), {GameEngine::refresh_price});
-    } else if (name == "GainExp") {
+        break;
+    case MatchButton::GainExp:
         text = FormatText(context.Tooltip(TooltipId::ButtonBuyExp), {GameEngine::exp_price, GameEngine::exp_per_purchase});
-    } else if (name == "Sell") {
-        text = context.Tooltip(TooltipId::ButtonSell);
-    } else if (name == "Skip") {
-        text = context.Tooltip(TooltipId::ButtonReady);
-    } else if (name == "StartAuto") {
-        text = context.Tooltip(TooltipId::ButtonAutoBattle);
-    } else if (name == "EndAuto") {
-        text = context.Tooltip(TooltipId::ButtonStopAutoBattle);
-    } else if (name == "JokerCreator") {
+        break;
+    case MatchButton::Sell: text = context.Tooltip(TooltipId::ButtonSell); break;
+    case MatchButton::Skip: text = context.Tooltip(TooltipId::ButtonReady); break;
+    case MatchButton::StartAuto: text = context.Tooltip(TooltipId::ButtonAutoBattle); break;
+    case MatchButton::EndAuto: text = context.Tooltip(TooltipId::ButtonStopAutoBattle); break;
+    case MatchButton::JokerCreator:
         text = FormatText(context.Tooltip(TooltipId::ButtonJoker), {GameEngine::joker_price});
-    } else if (name == "btn_Combine") {
+        break;
+    case MatchButton::Combine:
         text = FormatText(context.Tooltip(TooltipId::ButtonCombine), {ge && ge->state ? ge->state->merge_price : 0});
-    } else if (name == "CombineArrow") {
-        text = context.Tooltip(TooltipId::ButtonLowerPanel);
-    } else if (name == "btn_Pause") {
-        return Join(context.Tooltip(TooltipId::ButtonPause), KeyLine(context, '\x1b'));
-    } else if (name == "btn_Book") {
-        text = context.Tooltip(TooltipId::ButtonHandList);
-    } else if (name == "btn_BattleSpeed") {
+        break;
+    case MatchButton::CombineArrow: text = context.Tooltip(TooltipId::ButtonLowerPanel); break;
+    case MatchButton::Pause: return Join(context.Tooltip(TooltipId::ButtonPause), KeyLine(context, '\x1b'));
+    case MatchButton::Book: text = context.Tooltip(TooltipId::ButtonHandList); break;
+    case MatchButton::BattleSpeed:
         text = FormatText(context.Tooltip(TooltipId::ButtonBattleSpeed), {ge ? ge->battle_speed : 1});
-    } else {
-        return {};
+        break;
+    case MatchButton::Unbound:
+    case MatchButton::Restart: return {};
     }
-    const char key = ShortcutKeyOf(name);
+    const char key = ShortcutKeyOf(button.name);
     return key ? Join(std::move(text), KeyLine(context, key)) : text;
 }
 

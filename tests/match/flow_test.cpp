@@ -136,6 +136,7 @@ TEST_F(FlowTest, BackKeyOpensTheExitPopupAndConfirmingForfeits) {
 TEST_F(FlowTest, RestartNeedsTwoClicks) {
     Node& restart = engine.sceneRoot().AddChild("Restart");
     auto& b = restart.AddComponent<Buttons>();
+    b.command = MatchButton::Restart;
     b.OnClick();
     EXPECT_TRUE(b.restart);
     b.OnClick();

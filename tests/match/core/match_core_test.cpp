@@ -11,6 +11,7 @@
 
 #include "match/core/match_bot.h"
 #include "match/core/match_core.h"
+#include "match_ui/refusal_text.h"
 #include "rules/card_numbers.h"
 
 namespace hd {
@@ -154,6 +155,16 @@ struct RefusalCase {
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class Refusals : public ::testing::TestWithParam<RefusalCase> {};
+
+// The refusals a player meets on screen carry the notice the screen shows for them.
+TEST(MatchCoreTest, RefusalsAPlayerMeetsNameTheirNotice) {
+    EXPECT_EQ(RefusalText(Refusal::NotEnoughGold), TextId::NotEnoughGold);
+    EXPECT_EQ(RefusalText(Refusal::NotEnoughGems), TextId::NotEnoughGems);
+    EXPECT_EQ(RefusalText(Refusal::NoEmptyBenchSlot), TextId::NoEmptyDrawSlot);
+    EXPECT_EQ(RefusalText(Refusal::JokerLimitReached), TextId::JokerLimitReached);
+    EXPECT_EQ(RefusalText(Refusal::IncompleteJokerChoice), TextId::JokerChoiceMissing);
+    EXPECT_EQ(RefusalText(Refusal::WrongPhase), std::nullopt);
+}
 
 TEST_P(Refusals, AreRefusedWithTheirReasonAndChangeNothing) {
     Board b;

@@ -7,6 +7,7 @@
 
 #include "services/app_context.h"
 #include "match/card.h"
+#include "match/core/store_draw.h"
 #include "match/game_engine.h"
 #include "match/price_colour.h"
 #include "match/slot.h"
@@ -21,10 +22,6 @@ namespace hd {
 namespace {
 
 constexpr int kJokerPoolNumber = 13;
-// While the joker can be offered it replaces any of the first ten drawn candidates, so it
-// comes up min(10, N) / N of the time for N candidates, and only that way: free, with the
-// advert caption instead of a price.
-constexpr int kJokerOfferIndices = 10;
 
 
 
@@ -61,16 +58,20 @@ bool Card::RandomGenerate(int level) {
     std::vector<DrawCard*> candidates;
     candidates.reserve(state.cardpool.size());
     DrawCard* joker = nullptr;
+    int jokerIndex = -1;
     for (DrawCard& e : state.cardpool)
         if (e.number < bound && e.activeCount == 0 && !e.bStore) {
+            if (e.number == kJokerPoolNumber) {
+                joker = &e;
+                jokerIndex = static_cast<int>(candidates.size());
+            }
             candidates.push_back(&e);
-            if (e.number == kJokerPoolNumber) joker = &e;
         }
     if (candidates.empty()) return false;
 
-    const int count = static_cast<int>(candidates.size());
-    const int i = engine().random().Range(0, count);
-    if (joker && i < std::min(kJokerOfferIndices, count)) {
+    // The joker only through the first ten draws, always free (match/core/store_draw.h).
+    const int i = DrawStoreCandidate(static_cast<int>(candidates.size()), jokerIndex, engine().random());
+    if (i == jokerIndex) {
         joker->bStore = true;
         state.storepool.push_back(joker);
         price = 0;
@@ -80,14 +81,7 @@ bool Card::RandomGenerate(int level) {
         Show(price_ad, true);
         if (txt_showad) txt_showad->SetText(AppContext::Of(engine()).Text(TextId::WatchAdvert));
     } else {
-        DrawCard* drawn = candidates[static_cast<std::size_t>(i)];
-        if (drawn == joker) {
-            // The joker's own place, past the first ten: it is offered only through those,
-            // so another card is drawn from the rest and the joker keeps its share.
-            std::erase(candidates, joker);
-            drawn = candidates[static_cast<std::size_t>(engine().random().Range(0, count - 1))];
-        }
-        DrawCard& e = *drawn;
+        DrawCard& e = *candidates[static_cast<std::size_t>(i)];
         assert(e.number != kJokerPoolNumber && "a priced store offer is never the joker");
         e.bStore = true;
         state.storepool.push_back(&e);

@@ -1,6 +1,7 @@
-// The opponent of a match: decides its line-up each stage (from the hand statistics of
-// real players, or the fixed opponent tables), deals it onto the opponent's hand slots one
-// card at a time, then sets the battle up. It works on the match it is given, which owns
+// The opponent of a match: decides its line-up each stage by the line-up rules the match
+// core plays by (match/core/opponent_line_up.h: from the hand statistics of real players,
+// or the fixed opponent tables), deals it onto the opponent's hand slots one card at a
+// time, then sets the battle up. It works on the match it is given, which owns
 // it; its timed sequences run on that match's controller.
 //
 // Its operations are spread over files by concern:
@@ -10,6 +11,7 @@
 
 #include <vector>
 
+#include "match/core/opponent_line_up.h"
 #include "match/match_opponent.h"
 #include "platform/sequence.h"
 #include "rules/hand_encoding.h"
@@ -39,8 +41,9 @@ public:
     // With `empty`, first draws a fresh hand from the opponent tables; then deals the
     // line-up and sets the battle up.
     Sequence CreateRandomHands(bool empty);
+    // The nearest hand toward `target` (match/core/opponent_line_up.h, drawing from the
+    // engine's source and logging what failed).
     UpgradeHand GetUpgrade(int current_rank, int current_high, float target);
-    UpgradeHand GetClosestHand(int rank, int high, float target_rank, const std::vector<int>& candidates);
 
     // ---- battle set-up (battle_setup.cpp) -------------------------------------------------
     void SetBattleParameters();
@@ -50,6 +53,8 @@ public:
 
 private:
     Engine& engine() const;
+    // The line-up rules' notes, written to the engine's log.
+    LineUpNotes LogNotes() const;
 
     GameEngine& match_;
 };

@@ -1,5 +1,6 @@
 #include "match/core/match_core.h"
 
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "match/core/opponent_line_up.h"
+#include "match/core/store_draw.h"
 #include "rules/card_numbers.h"
 #include "rules/hand_evaluation.h"
 
@@ -70,26 +73,10 @@ void MatchCore::Emit(MatchEvent e) const {
 namespace {
 
 constexpr int kJokerPoolIndex = 52;
-constexpr std::array<std::string_view, 15> kOpponentFirstLineUps{
-    "1-2_1-2", "1-2_1-3", "1-2_1-4", "1-3_1-3", "1-3_1-4", "1-4_1-4", "1-2_2-2", "1-2_2-3",
-    "1-2_2-4", "1-3_2-2", "1-3_2-3", "1-3_2-4", "1-4_2-2", "1-4_2-3", "1-4_2-4"};
 // A store offer is drawn below this pool number (card number - 2), by draw level.
 constexpr std::array<int, 7> kStoreNumberBound{3, 6, 14, 14, 14, 14, 14};
-constexpr std::array<int, 7> kOpponentNumberBound{3, 6, 13, 13, 13, 13, 13};
 constexpr std::array<int, 14> kCardValue{1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 6};
-constexpr std::array<std::array<float, 9>, 7> kOpponentRankChances{{
-    {100, 0, 0, 0, 0, 0, 0, 0, 0},
-    {50, 50, 0, 0, 0, 0, 0, 0, 0},
-    {30, 50, 20, 0, 0, 0, 0, 0, 0},
-    {20, 30, 30, 20, 0, 0, 0, 0, 0},
-    {10, 20, 30, 20, 10, 10, 0, 0, 0},
-    {0, 10, 20, 30, 20, 10, 10, 0, 0},
-    {0, 0, 10, 20, 30, 20, 10, 7, 3},
-}};
 constexpr std::array<int, 17> kOpponentLevelByStage{2, 2, 3, 3, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 6, 7};
-constexpr float kOpponentCombinedPercent = 15.f;
-// The joker takes the place of any of the first ten candidates of a store draw.
-constexpr int kJokerOfferIndices = 10;
 constexpr float kDealSeconds = 0.1f;
 constexpr float kUnearnedWinSeconds = 0.1f;
 constexpr float kStageFlipSeconds = 0.3f;
@@ -108,22 +95,6 @@ bool UneditedJoker(const MatchCard& c) { return !c.combined && c.number == kJoke
 
 int CardValueOfNumber(int number) {
     return number >= 2 && number - 2 < static_cast<int>(kCardValue.size()) ? kCardValue[static_cast<std::size_t>(number - 2)] : 0;
-}
-
-// Logarithm of x to `base`; not a number for a base of 1 or less, where none exists.
-float LogBase(float x, float base) {
-    if (base <= 0.f || base == 1.f) return std::nanf("");
-    return std::log(x) / std::log(base);
-}
-
-Hand ParseHand(std::string_view s) {
-    auto number = [](std::string_view t) {
-        int v = 0;
-        for (char ch : t) v = v * 10 + (ch - '0');
-        return v;
-    };
-    const auto dash = s.find('-');
-    return {number(s.substr(0, dash)), number(s.substr(dash + 1))};
 }
 
 }  // namespace
@@ -432,16 +403,11 @@ void MatchCore::DrawStore() {
             }
         }
         if (count == 0) continue;
-        int drawn = random_.Range(0, count);
-        if (joker >= 0 && drawn < std::min(kJokerOfferIndices, count)) {
+        const int drawn = DrawStoreCandidate(count, joker, random_);
+        if (drawn == joker) {
             pool_[kJokerPoolIndex].offered = true;
             offer = StoreOffer{kJokerNumber, Suit::Diamond, 0};
             continue;
-        }
-        if (drawn == joker) {
-            // The joker's own place past the first ten: another card from the rest.
-            const int other = random_.Range(0, count - 1);
-            drawn = other < joker ? other : other + 1;
         }
         const int i = candidates[static_cast<std::size_t>(drawn)];
         HD_MATCH_CHECK(i != kJokerPoolIndex, "a priced store offer is never the joker");
@@ -778,145 +744,26 @@ void MatchCore::EndPreparation() {
 void MatchCore::PrepareOpponentLineUp() {
     opponentDeck_.clear();
     auto& h = opponentHands_;
-    bool fresh = false;  // a fresh hand from the opponent tables, for want of statistics
-    if (scriptedOpponent_) {
-        if (stage_ == 1) {
-            h.push_back({1, 2});
-            h.push_back({1, 2});
-        } else if (stage_ == 2 || stage_ == 3) {
-            if (h.size() < 2) h.resize(2, Hand{1, 2});
-            h[0] = {2, 2};
-            h[1] = stage_ == 2 ? Hand{1, 4} : Hand{2, 4};
-            if (stage_ == 3) h.push_back({1, 6});
-        }
-    } else {
-        if (stage_ == 1) {
-            const std::string_view entry = kOpponentFirstLineUps[static_cast<std::size_t>(random_.Range(0, 15))];
-            const auto split = entry.find('_');
-            h.push_back(ParseHand(entry.substr(0, split)));
-            h.push_back(ParseHand(entry.substr(split + 1)));
-        }
-        if (!statistics_ || static_cast<int>(statistics_->stages.size()) < stage_) {
-            fresh = true;
-        } else if (stage_ >= 2) {
-            const auto& rows = statistics_->stages[static_cast<std::size_t>(stage_ - 1)];
-            std::vector<Hand> pending;
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                const auto& row = rows[i];
-                if (i < h.size()) {
-                    const Hand e = h[i];
-                    const float base = static_cast<float>(3 - profileRank_ / 15);
-                    const float offset = LogBase(random_.Range(1.f, 9.f), base);
-                    if (std::isnan(offset)) continue;
-                    const float target = std::min(9.f, offset + row.rank - 3.f);
-                    if (!(target > static_cast<float>(e[0]))) continue;
-                    bool upgraded = false;
-                    const Hand u = Upgrade(e[0], e[1], target, upgraded);
-                    if (upgraded)
-                        h[i] = u;
-                    else
-                        pending.push_back(u);
-                } else if (random_.Range(0.f, 1.f) < row.rate) {
-                    bool upgraded = false;
-                    h.push_back(Upgrade(0, 0, std::max(1.f, row.rank), upgraded));
-                }
-            }
-            if (!pending.empty()) {
-                std::stable_sort(h.begin(), h.end(), Stronger);
-                std::stable_sort(pending.begin(), pending.end(), Weaker);
-                std::vector<bool> taken(h.size(), false);
-                for (const Hand& u : pending)
-                    for (std::size_t p = h.size(); p-- > 0;) {
-                        if (taken[p] || !Weaker(h[p], u)) continue;
-                        h[p] = u;
-                        taken[p] = true;
-                        break;
-                    }
-            }
-        }
-    }
     bool deal = true;
-    if (fresh) {
-        if (stage_ < 2)
-            deal = false;  // no statistics at the first stage: the opening hands wait
-        else
-            DrawFreshOpponentHand();
+    if (scriptedOpponent_) {
+        ScriptedLineUp(h, stage_);
+    } else {
+        if (stage_ == 1) OpeningLineUp(h, random_);
+        if (!statistics_ || static_cast<int>(statistics_->stages.size()) < stage_) {
+            // For want of statistics a fresh hand from the opponent tables; none at the
+            // first stage, where the opening hands wait.
+            if (stage_ < 2)
+                deal = false;
+            else
+                AddTableHand(h, stage_, OpponentLevel(), random_);
+        } else if (stage_ >= 2) {
+            UpgradeLineUp(h, statistics_->stages[static_cast<std::size_t>(stage_ - 1)], profileRank_, random_, {});
+        }
     }
     dealing_ = true;
-    dealt_ = 0;
+    dealt_ = deal ? 0 : static_cast<std::size_t>(kHandSlots);  // nothing to deal: straight to the battle
     dealClock_ = 0.f;
-    if (!deal) dealt_ = static_cast<std::size_t>(kHandSlots);  // nothing to deal
     DealNextOpponentCard();
-}
-
-void MatchCore::DrawFreshOpponentHand() {
-    const int L = OpponentLevel();
-    const auto& row = kOpponentRankChances[static_cast<std::size_t>(L - 1)];
-    const int width = kOpponentNumberBound[static_cast<std::size_t>(L - 1)];
-    Hand fresh;
-    const int a = random_.Range(0, 100);
-    if (kOpponentCombinedPercent * static_cast<float>(stage_) > static_cast<float>(a)) {
-        const int c = random_.Range(0, 100);
-        int d = 8;
-        int sum = 0;
-        for (int k = 0; k < 8; ++k) {
-            sum += static_cast<int>(row[static_cast<std::size_t>(k)]);
-            if (sum >= c) {
-                d = k;
-                break;
-            }
-        }
-        fresh = {d + 2, random_.Range(2, width + 2)};
-    } else {
-        fresh = {1, random_.Range(0, width) + 2};
-    }
-    auto& h = opponentHands_;
-    std::stable_sort(h.begin(), h.end(), Weaker);
-    if (static_cast<int>(h.size()) < L)
-        h.push_back(fresh);
-    else if (!Weaker(fresh, h[0]))
-        h[0] = fresh;
-}
-
-Hand MatchCore::Upgrade(int rank, int high, float target, bool& upgraded) {
-    switch (rank) {
-    case 0: return ClosestHand(0, 0, target, {1, 2, 3, 4, 5, 6, 7, 8, 9}, upgraded);
-    case 1: return ClosestHand(1, high, target, {2, 3, 4, 5, 6, 7, 8, 9}, upgraded);
-    case 2: return ClosestHand(2, high, target, {3, 4, 7, 8}, upgraded);
-    case 3: return ClosestHand(3, high, target, {7}, upgraded);
-    case 4: return ClosestHand(4, high, target, {7, 8}, upgraded);
-    case 5:
-    case 6: return ClosestHand(rank, high, target, {9}, upgraded);
-    default: upgraded = true; return {rank, high};
-    }
-}
-
-Hand MatchCore::ClosestHand(int rank, int high, float target, std::initializer_list<int> candidates, bool& upgraded) {
-    upgraded = false;
-    int a = std::max(high, random_.Range(2, 15));
-    int closest = static_cast<int>(target);
-    float best = 10.f;
-    for (int c : candidates) {
-        const float d = std::fabs(target - static_cast<float>(c));
-        if (d < best) {
-            closest = c;
-            best = d;
-        } else if (d == best && random_.Range(0, 30) < profileRank_) {
-            closest = c;
-        }
-    }
-    if (static_cast<float>(closest) > target) {
-        if (random_.Range(0, 30) < profileRank_)
-            upgraded = true;
-        else
-            closest = static_cast<int>(target);
-    }
-    // Hands built on the old cards keep their high number.
-    if ((closest == 2 && rank == 1) || (closest == 4 && (rank == 1 || rank == 2)) || (closest == 8 && rank >= 1 && rank <= 4))
-        a = high;
-    else if (closest == 5 || closest == 6)
-        a = std::max(5, a);
-    return {closest, a};
 }
 
 void MatchCore::DealNextOpponentCard() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "match/match_history.h"
+#include "match/core/opponent_line_up.h"
 #include "match/match_outcome.h"
 #include "platform/random.h"
 #include "rules/battle.h"
@@ -104,11 +105,7 @@ struct StoreOffer {
 // The opponent's hand statistics of real players, per stage (index k is stage k + 1) and
 // line-up position (0 the strongest): mean rank and the share of line-ups with a hand there.
 struct LineUpStatistics {
-    struct Position {
-        float rank = 0.f;
-        float rate = 0.f;
-    };
-    std::vector<std::array<Position, 7>> stages;
+    std::vector<LineUpStageStatistics> stages;
 };
 
 // What a match is set up with.
@@ -341,9 +338,6 @@ private:
     void SetStoreOpen(bool open);
     void EndPreparation();
     void PrepareOpponentLineUp();
-    void DrawFreshOpponentHand();
-    Hand Upgrade(int rank, int high, float target, bool& upgraded);
-    Hand ClosestHand(int rank, int high, float target, std::initializer_list<int> candidates, bool& upgraded);
     void DealNextOpponentCard();
     void StartBattles();
     void SetUpPick();

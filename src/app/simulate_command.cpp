@@ -221,19 +221,14 @@ SimulatedMatch PlaySimulatedMatch(const SimulateOptions& o, const PlayerData& st
         lineUps = match.Listen([&](const MatchEvent& e) {
             if (e.kind != EventKind::BattleStarted) return;
             const std::string path = statistics::StagePath(rangePath, match.stage());
-            client->Transact(
-                path,
-                [lineUp = match.playerLineUp()](std::optional<nlohmann::json>& node) {
-                    std::vector<std::string> problems;
-                    statistics::MergeLineUp(node, lineUp, problems);
-                    return true;
-                },
-                [&report](cloud::TransactionReport r) {
-                    if (!r.committed) {
-                        ++report.statisticsLost;
-                        report.statisticsLossReason = r.error;
-                    }
-                });
+            auto problems = std::make_shared<std::vector<std::string>>();
+            client->Transact(path, statistics::StageMerge(match.playerLineUp(), match.stage(), problems),
+                             [&report](cloud::TransactionReport r) {
+                                 if (!r.committed) {
+                                     ++report.statisticsLost;
+                                     report.statisticsLossReason = r.error;
+                                 }
+                             });
         });
     MatchBot bot;
     // The bot moves as the screen's does: a click takes a frame, a drag five, and four

@@ -4,6 +4,7 @@
 // and the same outcome.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "profile/player_data.h"
 #include "services/app_context.h"
 #include "services/text_reader.h"
+
+#include <unistd.h>
 
 namespace hd {
 
@@ -25,22 +28,8 @@ void PrintTo(const BattleRecord& r, std::ostream* os) {
 
 namespace {
 
-class SceneAndCore : public ::testing::TestWithParam<std::uint64_t> {};
-
-TEST_P(SceneAndCore, PlayTheSameMatchStageByStage) {
-    SimulateOptions o;
-    o.seed = GetParam();
-    o.resourceRoot = HANDDUEL_ASSET_DIR;
-    ResourceStore resources(HANDDUEL_ASSET_DIR);
-    const GameTexts texts = ReadGameTexts(resources, Language::English);
-    PlayerData start;
-    start.bCompleteTutorial = true;
-    start.level = 4;
-    start.hplevel = 1;
-    for (int index = 0; index < 2; ++index) {
-        const SimulatedMatch scene = PlaySimulatedMatchOnScene(o, start, texts, index);
-        const SimulatedMatch core = PlaySimulatedMatch(o, start, texts, index);
-        ASSERT_TRUE(scene.finished && core.finished) << scene.error;
+void ExpectTheSameMatch(const SimulatedMatch& scene, const SimulatedMatch& core, int index) {
+        ASSERT_TRUE(scene.finished && core.finished) << scene.error << core.error;
         const auto& a = scene.history;
         const auto& b = core.history;
         for (std::size_t i = 0; i < std::min(a.stages.size(), b.stages.size()); ++i)
@@ -51,7 +40,52 @@ TEST_P(SceneAndCore, PlayTheSameMatchStageByStage) {
         EXPECT_EQ(a.battles.size(), b.battles.size());
         EXPECT_EQ(scene.outcome, core.outcome) << "match " << index;
         EXPECT_EQ(scene.saveDeckCalls, core.saveDeckCalls);
+        EXPECT_EQ(scene.statisticsLost, core.statisticsLost);
+}
+
+class SceneAndCore : public ::testing::TestWithParam<std::uint64_t> {
+protected:
+    SimulateOptions Options() const {
+        SimulateOptions o;
+        o.seed = GetParam();
+        o.resourceRoot = HANDDUEL_ASSET_DIR;
+        return o;
     }
+    PlayerData Start() const {
+        PlayerData start;
+        start.bCompleteTutorial = true;
+        start.level = 4;
+        start.hplevel = 1;
+        return start;
+    }
+    GameTexts texts = ReadGameTexts(ResourceStore(HANDDUEL_ASSET_DIR), Language::English);
+};
+
+TEST_P(SceneAndCore, PlayTheSameMatchStageByStage) {
+    for (int index = 0; index < 2; ++index)
+        ExpectTheSameMatch(PlaySimulatedMatchOnScene(Options(), Start(), texts, index),
+                           PlaySimulatedMatch(Options(), Start(), texts, index), index);
+}
+
+// With the statistics of real players: both ways read the same statistics (two copies of one
+// cloud database, grown by a few matches first) and merge their line-ups the same way.
+TEST_P(SceneAndCore, PlayTheSameMatchOverTheSameStatistics) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("hd_scene_core_" + std::to_string(getpid()) + "_" + std::to_string(GetParam()));
+    std::filesystem::create_directories(dir);
+    SimulateOptions grow = Options();
+    grow.cloudLocation = "sqlite:" + (dir / "grown.sqlite").string();
+    for (int index = 10; index < 14; ++index) ASSERT_TRUE(PlaySimulatedMatch(grow, Start(), texts, index).finished);
+    for (const char* copy : {"scene.sqlite", "core.sqlite"})
+        std::filesystem::copy_file(dir / "grown.sqlite", dir / copy);
+    SimulateOptions scene = Options(), core = Options();
+    scene.cloudLocation = "sqlite:" + (dir / "scene.sqlite").string();
+    core.cloudLocation = "sqlite:" + (dir / "core.sqlite").string();
+    const SimulatedMatch byCore = PlaySimulatedMatch(core, Start(), texts, 0);
+    ExpectTheSameMatch(PlaySimulatedMatchOnScene(scene, Start(), texts, 0), byCore, 0);
+    // The statistics made a difference: without them the opponent plays otherwise.
+    EXPECT_NE(PlaySimulatedMatch(Options(), Start(), texts, 0).history, byCore.history);
+    std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SceneAndCore, ::testing::Values(1u, 7u, 301u, 302u));

@@ -4,32 +4,66 @@
 
 namespace hd::frontend {
 
-MixerAudio::MixerAudio(Log& log) : log_(log) {
+namespace {
+
+template <class F>
+bool Find(void* library, const char* name, F& out) {
+    out = reinterpret_cast<F>(SDL_LoadFunction(library, name));
+    return out != nullptr;
+}
+
+}  // namespace
+
+MixerAudio::MixerAudio(Log& log, const char* library) : log_(log) {
+    if (!LoadLibrary(library)) return;
     sdlAudio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!sdlAudio_) {
         log_.Write(std::string("audio: no audio device (") + SDL_GetError() + "), sound is off");
         return;
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log_.Write(std::string("audio: cannot open the mixer (") + Mix_GetError() + "), sound is off");
+    if (mix_.openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log_.Write(std::string("audio: cannot open the mixer (") + SDL_GetError() + "), sound is off");
         return;
     }
     open_ = true;
-    Mix_AllocateChannels(kChannels);
+    mix_.allocateChannels(kChannels);
 }
 
 MixerAudio::~MixerAudio() {
-    if (open_) Mix_HaltChannel(-1);
+    if (open_) mix_.haltChannel(-1);
     chunks_.clear();
-    if (open_) Mix_CloseAudio();
+    if (open_) mix_.closeAudio();
     if (sdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (library_) SDL_UnloadObject(library_);
+}
+
+bool MixerAudio::LoadLibrary(const char* library) {
+    library_ = SDL_LoadObject(library);
+    if (!library_) {
+        log_.Write(std::string("audio: cannot load ") + library + " (" + SDL_GetError() + "), sound is off");
+        return false;
+    }
+    const bool found = Find(library_, "Mix_OpenAudio", mix_.openAudio) &&
+                       Find(library_, "Mix_AllocateChannels", mix_.allocateChannels) &&
+                       Find(library_, "Mix_HaltChannel", mix_.haltChannel) &&
+                       Find(library_, "Mix_CloseAudio", mix_.closeAudio) &&
+                       Find(library_, "Mix_LoadWAV_RW", mix_.loadWav) &&
+                       Find(library_, "Mix_PlayChannelTimed", mix_.playChannel) &&
+                       Find(library_, "Mix_FreeChunk", mix_.freeChunk);
+    if (!found) {
+        log_.Write(std::string("audio: ") + library + " lacks a function (" + SDL_GetError() + "), sound is off");
+        SDL_UnloadObject(library_);
+        library_ = nullptr;
+    }
+    return found;
 }
 
 Mix_Chunk* MixerAudio::Load(const std::filesystem::path& file) {
     auto it = chunks_.find(file.native());
     if (it != chunks_.end()) return it->second.get();
-    UniqueChunk chunk(Mix_LoadWAV(file.c_str()));
-    if (!chunk) log_.Write("audio: cannot load " + file.string() + ": " + Mix_GetError());
+    SDL_RWops* stream = SDL_RWFromFile(file.c_str(), "rb");
+    Chunk chunk(stream ? mix_.loadWav(stream, 1) : nullptr, ChunkDeleter{mix_.freeChunk});
+    if (!chunk) log_.Write("audio: cannot load " + file.string() + ": " + SDL_GetError());
     return chunks_.emplace(file.native(), std::move(chunk)).first->second.get();
 }
 
@@ -40,7 +74,7 @@ void MixerAudio::Preload(const std::vector<std::filesystem::path>& files) {
 
 void MixerAudio::Play(const AudioClip& clip) {
     if (!open_ || clip.file.empty()) return;
-    if (Mix_Chunk* chunk = Load(clip.file)) Mix_PlayChannel(-1, chunk, 0);
+    if (Mix_Chunk* chunk = Load(clip.file)) mix_.playChannel(-1, chunk, 0, -1);
 }
 
 }  // namespace hd::frontend

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 #include <SDL2/SDL_ttf.h>
 
 #include <memory>
@@ -15,7 +14,6 @@ struct SdlDeleter {
     void operator()(SDL_Texture* p) const { SDL_DestroyTexture(p); }
     void operator()(SDL_Surface* p) const { SDL_FreeSurface(p); }
     void operator()(TTF_Font* p) const { TTF_CloseFont(p); }
-    void operator()(Mix_Chunk* p) const { Mix_FreeChunk(p); }
 };
 
 using UniqueWindow = std::unique_ptr<SDL_Window, SdlDeleter>;
@@ -23,6 +21,5 @@ using UniqueRenderer = std::unique_ptr<SDL_Renderer, SdlDeleter>;
 using UniqueTexture = std::unique_ptr<SDL_Texture, SdlDeleter>;
 using UniqueSurface = std::unique_ptr<SDL_Surface, SdlDeleter>;
 using UniqueFont = std::unique_ptr<TTF_Font, SdlDeleter>;
-using UniqueChunk = std::unique_ptr<Mix_Chunk, SdlDeleter>;
 
 }  // namespace hd::frontend

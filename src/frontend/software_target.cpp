@@ -1,6 +1,6 @@
 #include "frontend/software_target.h"
 
-#include <SDL2/SDL_image.h>
+#include <png.h>
 
 #include "platform/engine.h"
 #include "platform/file_write.h"
@@ -40,38 +40,6 @@ std::uint32_t SoftwareTarget::PixelAt(int x, int y) const {
     return row[x];
 }
 
-namespace {
-
-// An SDL stream that appends what is written to a string: the PNG is encoded in memory and
-// written by WriteWholeFile, which checks every step.
-SDL_RWops* StringWriter(std::string& bytes) {
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) return nullptr;
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = &bytes;
-    rw->size = [](SDL_RWops* self) -> Sint64 {
-        return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
-    };
-    rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
-        // Only "where am I" is answered; the encoder writes front to back.
-        const auto size = static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
-        if (offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END)) return size;
-        return SDL_SetError("the PNG stream cannot seek");
-    };
-    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
-        static_cast<std::string*>(self->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
-        return count;
-    };
-    rw->close = [](SDL_RWops* self) -> int {
-        SDL_FreeRW(self);
-        return 0;
-    };
-    return rw;
-}
-
-}  // namespace
-
 bool SoftwareTarget::SavePng(const std::filesystem::path& file, std::string* error) const {
     auto fail = [&](std::string msg) {
         if (error) *error = std::move(msg);
@@ -79,12 +47,27 @@ bool SoftwareTarget::SavePng(const std::filesystem::path& file, std::string* err
     };
     if (!surface_) return fail("no picture to write");
     if (file.empty()) return fail("no file name given for the screenshot");
-    IMG_Init(IMG_INIT_PNG);
+    // Encoded in memory by libpng's simplified interface (ARGB8888 words are B, G, R, A
+    // bytes in memory), then written by WriteWholeFile, which checks every step.
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(surface_->w);
+    image.height = static_cast<png_uint_32>(surface_->h);
+    image.format = PNG_FORMAT_BGRA;
+    const png_int_32 stride = surface_->pitch;  // in components, each a byte
+    png_alloc_size_t size = 0;
     std::string png;
-    SDL_RWops* stream = StringWriter(png);
-    if (!stream) return fail("cannot write " + file.string() + ": " + SDL_GetError());
-    if (IMG_SavePNG_RW(surface_.get(), stream, 1) != 0 || png.empty())
-        return fail("cannot encode " + file.string() + " as PNG: " + IMG_GetError());
+    bool encoded = png_image_write_to_memory(&image, nullptr, &size, 0, surface_->pixels, stride, nullptr) != 0;
+    if (encoded) {
+        png.resize(size);
+        encoded = png_image_write_to_memory(&image, png.data(), &size, 0, surface_->pixels, stride, nullptr) != 0;
+        png.resize(size);
+    }
+    if (!encoded || png.empty()) {
+        const std::string reason = image.message[0] ? image.message : "unknown error";
+        png_image_free(&image);
+        return fail("cannot encode " + file.string() + " as PNG: " + reason);
+    }
     return WriteWholeFile(file, png, error);
 }
 

@@ -142,5 +142,20 @@ TEST(MixerAudioTest, PlaysLoadedClipsAndLogsMissingOnesOnce) {
     EXPECT_EQ(log.Lines().size(), 1u);
 }
 
+TEST(MixerAudioTest, WithoutTheMixerLibrarySoundIsOffAndSaysWhy) {
+    // The mixer is opened at run time, not linked: a system without it plays nothing.
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    for (const char* library : {"libhandduel-no-such-mixer.so.0", "libm.so.6"}) {  // missing; lacking Mix_*
+        SCOPED_TRACE(library);
+        Log log;
+        MixerAudio audio(log, library);
+        EXPECT_FALSE(audio.open());
+        audio.Play({"click", std::filesystem::path(::testing::TempDir()) / "click.wav"});
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_NE(log.Lines()[0].find(library), std::string::npos);
+        EXPECT_NE(log.Lines()[0].find("sound is off"), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace hd::frontend

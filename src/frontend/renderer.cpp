@@ -50,14 +50,27 @@ void Renderer::ReleaseTextures() {
 
 void Renderer::Draw(const RenderList& list, std::string_view defaultFont) {
     ++frame_;
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_);
     // Everything is kept inside the canvas; the bars stay black.
     Vec2 tl = CanvasToOutput(vp_, {-Engine::kCanvasWidth * 0.5f, Engine::kCanvasHeight * 0.5f});
     Vec2 br = CanvasToOutput(vp_, {Engine::kCanvasWidth * 0.5f, -Engine::kCanvasHeight * 0.5f});
     canvasRect_ = {static_cast<int>(std::lround(tl.x)), static_cast<int>(std::lround(tl.y)),
                    static_cast<int>(std::lround(br.x - tl.x)), static_cast<int>(std::lround(br.y - tl.y))};
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    if (softwareTarget_ && FirstCoversCanvas(list)) {
+        // The first picture paints every pixel of the canvas: only the bars are cleared
+        // (in software a clear costs as much as that picture).
+        const SDL_Surface& out = *softwareTarget_;
+        const SDL_Rect& c = canvasRect_;
+        const SDL_Rect bars[4] = {{0, 0, out.w, c.y},
+                                  {0, c.y + c.h, out.w, out.h - c.y - c.h},
+                                  {0, c.y, c.x, c.h},
+                                  {c.x + c.w, c.y, out.w - c.x - c.w, c.h}};
+        for (const SDL_Rect& bar : bars)
+            if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(sdl_, &bar);
+    } else {
+        SDL_RenderClear(sdl_);
+    }
     clip_ = {0, 0, -1, -1};
 
     for (const DrawItem& item : list.items()) {
@@ -77,6 +90,27 @@ void Renderer::Draw(const RenderList& list, std::string_view defaultFont) {
     turnedSprites_.Evict(frame_, kKeepTurnedSpriteFrames);
     turnedLabels_.Evict(frame_, kKeepTurnedLabelFrames);
     fonts_.Trim();
+}
+
+bool Renderer::FirstCoversCanvas(const RenderList& list) const {
+    for (const DrawItem& item : list.items()) {
+        if (!item.widget || item.alpha <= 0.f) continue;
+        // A plain rectangle, opaque, upright, unclipped and whole, drawn as one colour.
+        const auto* sprite = dynamic_cast<const Sprite*>(item.widget);
+        if (!sprite || !SpritePainter::SizeIndependent(sprite->spriteName()) || Byte(item.alpha) != 255 ||
+            item.world.rotation != 0.f || item.clipped || sprite->fillAmount < 1.f)
+            return false;
+        // Its corners as DrawPieces places them: on whole pixels.
+        const Vec2 half = sprite->size * 0.5f;
+        const Vec2 a = CanvasToOutput(vp_, item.world.Apply({-half.x, half.y}));
+        const Vec2 b = CanvasToOutput(vp_, item.world.Apply({half.x, -half.y}));
+        const float left = std::round(std::min(a.x, b.x)), right = std::round(std::max(a.x, b.x));
+        const float top = std::round(std::min(a.y, b.y)), bottom = std::round(std::max(a.y, b.y));
+        const SDL_Rect& c = canvasRect_;
+        return left <= static_cast<float>(c.x) && top <= static_cast<float>(c.y) &&
+               right >= static_cast<float>(c.x + c.w) && bottom >= static_cast<float>(c.y + c.h);
+    }
+    return false;
 }
 
 bool Renderer::Clip(const DrawItem& item) {
@@ -202,10 +236,8 @@ bool Renderer::DrawUpright(const Picture& picture, float u0, float u1, Vec2 topL
     }
     const PreparedCache::Prepared* p = picture.prepared.Get(picture.id, pixels, from, to.w, to.h, colour, frame_);
     if (!p) return false;
-    const PixelView ready{p->pixels.data(), p->width, p->height, p->width};
     if (p->uniform) BlendUniform(target, clip_, p->pixel, to, colour);
-    else if (p->premultiplied) BlendPremultiplied(target, clip_, ready, to.x, to.y);
-    else BlendPixels(target, clip_, ready, to.x, to.y, colour);
+    else BlendPrepared(target, clip_, *p, to.x, to.y);
     return true;
 }
 

@@ -69,6 +69,8 @@ private:
     void DrawLabel(const DrawItem& item, const Label& label, std::string_view defaultFont);
     // Sets the clip rectangle for the item; false when nothing of it can show.
     bool Clip(const DrawItem& item);
+    // Whether the list's first picture paints every pixel of the canvas.
+    bool FirstCoversCanvas(const RenderList& list) const;
     // Whether a picture of `size` units may show inside the clip rectangle.
     bool MayShow(const DrawItem& item, Vec2 size) const;
     // One horizontal piece of a picture: local x span, texture u span, and whether its

@@ -330,6 +330,94 @@ inline std::uint32_t Over(std::uint32_t pre, std::uint32_t d) {
 
 }  // namespace
 
+namespace {
+
+// One row of each blend: `count` source pixels over as many destination pixels.
+void BlendPlainRow(const std::uint32_t* s, std::uint32_t* d, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, each channel in a 16-bit lane, as BlendPlain.
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
+    const __m128i opaqueAlpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i alpha = _mm_srli_epi32(pixels, 24);
+        const __m128i opaque = _mm_cmpeq_epi32(alpha, full), clear = _mm_cmpeq_epi32(alpha, zero);
+        if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), pixels);
+            continue;
+        }
+        if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+        const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i source = _mm_or_si128(pixels, opaqueAlpha);
+        __m128i weight = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+        __m128i keep = _mm_sub_epi32(full, alpha);
+        keep = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
+        auto half = [&](__m128i src, __m128i dst, __m128i w, __m128i k) {
+            return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(src, w), 8), _mm_srli_epi16(_mm_mullo_epi16(dst, k), 8));
+        };
+        const __m128i low = half(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(dest, zero),
+                                 _mm_unpacklo_epi32(weight, weight), _mm_unpacklo_epi32(keep, keep));
+        const __m128i high = half(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(dest, zero),
+                                  _mm_unpackhi_epi32(weight, weight), _mm_unpackhi_epi32(keep, keep));
+        const __m128i blended = _mm_packus_epi16(low, high);
+        const __m128i kept = _mm_or_si128(_mm_and_si128(clear, dest), _mm_andnot_si128(clear, blended));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_or_si128(_mm_and_si128(opaque, pixels), _mm_andnot_si128(opaque, kept)));
+    }
+#endif
+    for (; i < count; ++i) {
+        const std::uint32_t p = s[i], a = p >> 24;
+        if (a == 255) d[i] = p;
+        else if (a != 0) d[i] = BlendPlain(p, d[i]);
+    }
+}
+
+void BlendModulatedRow(const std::uint32_t* s, std::uint32_t* d, int count, SDL_Color colour) {
+    for (int i = 0; i < count; ++i) {
+        if ((s[i] >> 24) == 0) continue;
+        const std::uint32_t pre = Modulate(s[i], colour), a = pre >> 24;
+        if (a == 255) d[i] = pre;
+        else if (a != 0) d[i] = Over(pre, d[i]);
+    }
+}
+
+void BlendPremultipliedRow(const std::uint32_t* s, std::uint32_t* d, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, each channel in a 16-bit lane; the same arithmetic as
+    // Over, which also leaves a clear pixel's destination as it is and puts an
+    // opaque one in its place.
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi32(255);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i pre = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i alpha = _mm_srli_epi32(pre, 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, full)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), pre);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
+        __m128i keep = _mm_sub_epi32(full, alpha);
+        keep = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
+        const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        auto half = [&](__m128i channels, __m128i weights) {
+            const __m128i x = _mm_mullo_epi16(channels, weights);
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), one), 8);
+        };
+        const __m128i low = half(_mm_unpacklo_epi8(dest, zero), _mm_unpacklo_epi32(keep, keep));
+        const __m128i high = half(_mm_unpackhi_epi8(dest, zero), _mm_unpackhi_epi32(keep, keep));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi8(pre, _mm_packus_epi16(low, high)));
+    }
+#endif
+    for (; i < count; ++i) {
+        const std::uint32_t pre = s[i], a = pre >> 24;
+        if (a == 255) d[i] = pre;
+        else if (a != 0) d[i] = Over(pre, d[i]);
+    }
+}
+
+}  // namespace
+
 void BlendPixels(SDL_Surface& dst, const SDL_Rect& clip, PixelView src, int x, int y, SDL_Color colour) {
     SDL_Rect area{x, y, src.width, src.height};
     if (!src.pixels || colour.a == 0 || !CutToTarget(dst, clip, area)) return;
@@ -337,122 +425,85 @@ void BlendPixels(SDL_Surface& dst, const SDL_Rect& clip, PixelView src, int x, i
     for (int row = area.y; row < area.y + area.h; ++row) {
         const std::uint32_t* s = src.pixels + static_cast<std::ptrdiff_t>(row - y) * src.pitch + (area.x - x);
         std::uint32_t* d = Row(dst, row) + area.x;
-        if (plain) {
-            int i = 0;
-#if defined(__SSE2__)
-            // Four pixels at a time, each channel in a 16-bit lane, as BlendPlain.
-            const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
-            const __m128i opaqueAlpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-            for (; i + 4 <= area.w; i += 4) {
-                const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-                const __m128i alpha = _mm_srli_epi32(pixels, 24);
-                const __m128i opaque = _mm_cmpeq_epi32(alpha, full), clear = _mm_cmpeq_epi32(alpha, zero);
-                if (_mm_movemask_epi8(opaque) == 0xFFFF) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), pixels);
-                    continue;
-                }
-                if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
-                const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-                const __m128i source = _mm_or_si128(pixels, opaqueAlpha);
-                __m128i weight = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
-                __m128i keep = _mm_sub_epi32(full, alpha);
-                keep = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
-                auto half = [&](__m128i src, __m128i dst, __m128i w, __m128i k) {
-                    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(src, w), 8), _mm_srli_epi16(_mm_mullo_epi16(dst, k), 8));
-                };
-                const __m128i low = half(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(dest, zero),
-                                         _mm_unpacklo_epi32(weight, weight), _mm_unpacklo_epi32(keep, keep));
-                const __m128i high = half(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(dest, zero),
-                                          _mm_unpackhi_epi32(weight, weight), _mm_unpackhi_epi32(keep, keep));
-                const __m128i blended = _mm_packus_epi16(low, high);
-                const __m128i kept = _mm_or_si128(_mm_and_si128(clear, dest), _mm_andnot_si128(clear, blended));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                                 _mm_or_si128(_mm_and_si128(opaque, pixels), _mm_andnot_si128(opaque, kept)));
-            }
-#endif
-            for (; i < area.w; ++i) {
-                const std::uint32_t p = s[i], a = p >> 24;
-                if (a == 255) d[i] = p;
-                else if (a != 0) d[i] = BlendPlain(p, d[i]);
-            }
-        } else {
-            for (int i = 0; i < area.w; ++i) {
-                if ((s[i] >> 24) == 0) continue;
-                const std::uint32_t pre = Modulate(s[i], colour), a = pre >> 24;
-                if (a == 255) d[i] = pre;
-                else if (a != 0) d[i] = Over(pre, d[i]);
-            }
-        }
+        if (plain) BlendPlainRow(s, d, area.w);
+        else BlendModulatedRow(s, d, area.w, colour);
     }
 }
 
 void BlendPremultiplied(SDL_Surface& dst, const SDL_Rect& clip, PixelView src, int x, int y) {
     SDL_Rect area{x, y, src.width, src.height};
     if (!src.pixels || !CutToTarget(dst, clip, area)) return;
-    for (int row = area.y; row < area.y + area.h; ++row) {
-        const std::uint32_t* s = src.pixels + static_cast<std::ptrdiff_t>(row - y) * src.pitch + (area.x - x);
-        std::uint32_t* d = Row(dst, row) + area.x;
-        int i = 0;
-#if defined(__SSE2__)
-        // Four pixels at a time, each channel in a 16-bit lane; the same arithmetic as
-        // Over, which also leaves a clear pixel's destination as it is and puts an
-        // opaque one in its place.
-        const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi32(255);
-        for (; i + 4 <= area.w; i += 4) {
-            const __m128i pre = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-            const __m128i alpha = _mm_srli_epi32(pre, 24);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, full)) == 0xFFFF) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), pre);
-                continue;
-            }
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
-            __m128i keep = _mm_sub_epi32(full, alpha);
-            keep = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
-            const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            auto half = [&](__m128i channels, __m128i weights) {
-                const __m128i x = _mm_mullo_epi16(channels, weights);
-                return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), one), 8);
-            };
-            const __m128i low = half(_mm_unpacklo_epi8(dest, zero), _mm_unpacklo_epi32(keep, keep));
-            const __m128i high = half(_mm_unpackhi_epi8(dest, zero), _mm_unpackhi_epi32(keep, keep));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi8(pre, _mm_packus_epi16(low, high)));
-        }
-#endif
-        for (; i < area.w; ++i) {
-            const std::uint32_t pre = s[i], a = pre >> 24;
-            if (a == 255) d[i] = pre;
-            else if (a != 0) d[i] = Over(pre, d[i]);
-        }
-    }
+    for (int row = area.y; row < area.y + area.h; ++row)
+        BlendPremultipliedRow(src.pixels + static_cast<std::ptrdiff_t>(row - y) * src.pitch + (area.x - x),
+                              Row(dst, row) + area.x, area.w);
 }
+
+namespace {
+
+// `count` destination pixels under one source pixel whose blend is
+// out = constant + (d * keep) / 256 (plain: SDL's blend of an unmultiplied pixel) or
+// / 255 (a premultiplied one), per channel, as BlendPlain and Over compute it.
+void BlendRunOfOne(std::uint32_t* d, int count, std::uint32_t pre, bool plain) {
+    const std::uint32_t a = pre >> 24;
+    if (a == 255) {
+        std::fill_n(d, count, pre);
+        return;
+    }
+    if (a == 0) return;
+    int i = 0;
+#if defined(__SSE2__)
+    // The constant part is what the blend gives over a black, transparent pixel.
+    const std::uint32_t constant = plain ? BlendPlain(pre, 0) : pre;
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i keep = _mm_set1_epi16(static_cast<short>(255 - a));
+    const __m128i add = _mm_set1_epi32(static_cast<int>(constant));
+    auto scale = [&](__m128i channels) {
+        const __m128i x = _mm_mullo_epi16(channels, keep);
+        return plain ? _mm_srli_epi16(x, 8) : _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), one), 8);
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i kept = _mm_packus_epi16(scale(_mm_unpacklo_epi8(dest, zero)), scale(_mm_unpackhi_epi8(dest, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi8(kept, add));
+    }
+#endif
+    for (; i < count; ++i) d[i] = plain ? BlendPlain(pre, d[i]) : Over(pre, d[i]);
+}
+
+}  // namespace
+
 void BlendUniform(SDL_Surface& dst, const SDL_Rect& clip, std::uint32_t pixel, const SDL_Rect& rect,
                   SDL_Color colour) {
     SDL_Rect area = rect;
     if (colour.a == 0 || (pixel >> 24) == 0 || !CutToTarget(dst, clip, area)) return;
     const bool plain = Plain(colour);
     const std::uint32_t pre = plain ? pixel : Modulate(pixel, colour);
-    const std::uint32_t a = pre >> 24;
-    if (a == 0) return;
-    if (a == 255) {
-        const std::uint32_t fill = plain ? pixel : pre;
-        for (int row = area.y; row < area.y + area.h; ++row) std::fill_n(Row(dst, row) + area.x, area.w, fill);
-        return;
-    }
-    // One result per destination value and channel, worked out once.
-    std::uint8_t table[4][256];
-    for (int c = 0; c < 4; ++c)
-        for (std::uint32_t v = 0; v < 256; ++v) {
-            const std::uint32_t d = v << (8 * c);
-            table[c][v] = static_cast<std::uint8_t>(((plain ? BlendPlain(pre, d) : Over(pre, d)) >> (8 * c)) & 0xFF);
-        }
+    for (int row = area.y; row < area.y + area.h; ++row) BlendRunOfOne(Row(dst, row) + area.x, area.w, pre, plain);
+}
+
+void BlendPrepared(SDL_Surface& dst, const SDL_Rect& clip, const PreparedCache::Prepared& part, int x, int y) {
+    SDL_Rect area{x, y, part.width, part.height};
+    if (part.pixels.empty() || !CutToTarget(dst, clip, area)) return;
+    const bool plain = !part.premultiplied;
+    auto blend = [&](const std::uint32_t* s, std::uint32_t* d, int count) {
+        if (count <= 0) return;
+        if (plain) BlendPlainRow(s, d, count);
+        else BlendPremultipliedRow(s, d, count);
+    };
+    const int from = area.x - x, to = from + area.w;  // the part's columns drawn
     for (int row = area.y; row < area.y + area.h; ++row) {
-        std::uint32_t* d = Row(dst, row) + area.x;
-        for (int i = 0; i < area.w; ++i) {
-            const std::uint32_t p = d[i];
-            d[i] = static_cast<std::uint32_t>(table[0][p & 0xFF]) | static_cast<std::uint32_t>(table[1][(p >> 8) & 0xFF]) << 8 |
-                   static_cast<std::uint32_t>(table[2][(p >> 16) & 0xFF]) << 16 |
-                   static_cast<std::uint32_t>(table[3][p >> 24]) << 24;
+        const int r = row - y;
+        const std::uint32_t* s = part.pixels.data() + static_cast<std::ptrdiff_t>(r) * part.width;
+        std::uint32_t* d = Row(dst, row) + (area.x - from);  // column c of the part lands at d[c]
+        if (part.runs.empty()) {
+            blend(s + from, d + from, area.w);
+            continue;
         }
+        const PreparedCache::Prepared::Run& run = part.runs[static_cast<std::size_t>(r)];
+        const int begin = std::clamp(run.begin, from, to), end = std::clamp(run.end, begin, to);
+        blend(s + from, d + from, begin - from);
+        if (end > begin) BlendRunOfOne(d + begin, end - begin, run.pixel, plain);
+        blend(s + end, d + end, to - end);
     }
 }
 
@@ -465,6 +516,27 @@ std::size_t PreparedCache::Hash::operator()(const Key& k) const {
     return h;
 }
 
+void PreparedCache::FindRuns(Prepared& p) {
+    p.runsFound = true;
+    // Kept when some row has a run long enough to pay.
+    constexpr int kLongRun = 32;
+    std::vector<Prepared::Run> runs(static_cast<std::size_t>(p.height));
+    bool worth = false;
+    for (int y = 0; y < p.height; ++y) {
+        const std::uint32_t* row = p.pixels.data() + static_cast<std::ptrdiff_t>(y) * p.width;
+        Prepared::Run& best = runs[static_cast<std::size_t>(y)];
+        for (int x = 0; x < p.width;) {
+            int end = x + 1;
+            while (end < p.width && row[end] == row[x]) ++end;
+            if (end - x > best.end - best.begin) best = {x, end, row[x]};
+            x = end;
+        }
+        if (best.end - best.begin < kLongRun) best = {};
+        worth = worth || best.end > best.begin;
+    }
+    if (worth) p.runs = std::move(runs);
+}
+
 const PreparedCache::Prepared* PreparedCache::Get(std::uint64_t image, PixelView picture, const SDL_Rect& part,
                                                   int width, int height, SDL_Color colour, std::uint64_t frame) {
     const std::uint32_t packed = static_cast<std::uint32_t>(colour.a) << 24 | static_cast<std::uint32_t>(colour.r) << 16 |
@@ -472,7 +544,12 @@ const PreparedCache::Prepared* PreparedCache::Get(std::uint64_t image, PixelView
     auto [it, fresh] = entries_.try_emplace(Key{image, part.x, part.y, part.w, part.h, width, height, packed});
     Prepared& p = it->second;
     p.lastFrame = frame;
-    if (!fresh) return p.width > 0 ? &p : nullptr;
+    if (!fresh) {
+        // Drawn a second time: likely to stay, so its runs are worth finding (a part
+        // drawn once, as a fade's each step, never pays for them).
+        if (p.width > 0 && !p.uniform && !p.runsFound) FindRuns(p);
+        return p.width > 0 ? &p : nullptr;
+    }
     SDL_Rect whole{0, 0, picture.width, picture.height}, inside{};
     if (!picture.pixels || width <= 0 || height <= 0 || !SDL_IntersectRect(&part, &whole, &inside) ||
         !SDL_RectEquals(&inside, &part))

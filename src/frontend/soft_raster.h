@@ -99,6 +99,15 @@ public:
         int width = 0;
         int height = 0;
         std::uint64_t lastFrame = 0;
+        // Per row (or none at all), its longest run of one value, columns [begin, end):
+        // blended as that value alone, without reading the pixels (panels are flat across).
+        // Found once the part is drawn a second time.
+        struct Run {
+            int begin = 0, end = 0;
+            std::uint32_t pixel = 0;
+        };
+        std::vector<Run> runs;
+        bool runsFound = false;
     };
     // Part `part` of `picture` (named `image`) at `width` x `height`, multiplied by
     // `colour`; null when SDL cannot stretch it.
@@ -110,6 +119,7 @@ public:
     std::size_t size() const { return entries_.size(); }
 
 private:
+    static void FindRuns(Prepared& p);
     struct Key {
         std::uint64_t image;
         int x, y, w, h, width, height;
@@ -121,5 +131,10 @@ private:
     };
     std::unordered_map<Key, Prepared, Hash> entries_;
 };
+
+// A prepared part that is not uniform, its top-left corner at (x, y): BlendPremultiplied
+// when premultiplied, else BlendPixels with opaque white; each row's run blended as one
+// value. The same pixels either way.
+void BlendPrepared(SDL_Surface& dst, const SDL_Rect& clip, const PreparedCache::Prepared& part, int x, int y);
 
 }  // namespace hd::frontend

@@ -134,6 +134,25 @@ TEST(RendererTest, NothingIsDrawnOnTheLetterboxBars) {
     EXPECT_EQ(testing::Unpack(f.target.PixelAt(859, 640)).r, 255);
 }
 
+TEST(RendererTest, EachFrameStartsAfreshWhetherOrNotItsBackgroundCoversTheCanvas) {
+    // A background over the whole canvas repaints every pixel (no clear is needed under
+    // it); one that covers less leaves the rest black; the bars are black either way.
+    RenderFixture f(1000, 1280);  // 140 px bars left and right
+    Sprite& background = f.AddSprite("white", {0.f, 0.f}, {720.f, 1280.f}, kRed, 0);
+    Sprite& square = f.AddSprite("white", {100.f, 100.f}, {80.f, 80.f}, {0.f, 0.f, 1.f, 1.f}, 1);
+    f.Render();
+    EXPECT_EQ(f.At({100.f, 100.f}).b, 255);
+    square.node().SetActive(false);
+    f.Render();
+    EXPECT_EQ(f.At({100.f, 100.f}).r, 255);
+    EXPECT_EQ(f.At({100.f, 100.f}).b, 0);
+    for (int x : {0, 139, 860, 999}) EXPECT_EQ(f.target.PixelAt(x, 640), 0xFF000000u) << x;
+    background.size = {700.f, 1280.f};  // 10 canvas pixels short on each side
+    f.Render();
+    EXPECT_TRUE(f.IsBlack({-355.f, 0.f}));
+    EXPECT_EQ(f.At({0.f, 0.f}).r, 255);
+}
+
 TEST(RendererTest, TransformScalesRotatesAndFollowsTheOutputScale) {
     RenderFixture f(1440, 2560);  // two output pixels per canvas pixel
     Node& parent = f.engine.sceneRoot().AddChild("parent");

@@ -29,10 +29,13 @@ struct Difference {
     int x = -1, y = -1;
 };
 
-// Draws the engine's scene through SDL and directly, and compares the two pictures.
+// Draws the engine's scene through SDL and directly, and compares the two pictures. The
+// direct drawing is the second of two: parts of pictures drawn again blend their rows'
+// runs of one value as that value.
 Difference CompareWithSdl(Engine& engine, int width = 720, int height = 1280) {
     SoftwareTarget direct(engine.log(), width, height), viaSdl(engine.log(), width, height);
     viaSdl.renderer()->DrawUprightThroughSdl(true);
+    direct.Render(engine);
     direct.Render(engine);
     viaSdl.Render(engine);
     Difference d;

@@ -190,33 +190,44 @@ private:
 };
 
 // Lines of a stream read in large blocks (a whole deck of hands is millions of lines).
-// A line lies in the block as read; only one that runs past the block's end is copied.
+// A line lies in the block as read; only one that runs past the block's end is copied,
+// and only up to kMaxLine bytes: a longer line is skipped to its end and reported, so
+// memory never grows with the input.
 class LineReader {
 public:
+    // Far beyond five cards and their spaces.
+    static constexpr std::size_t kMaxLine = 4096;
+
     explicit LineReader(std::istream& in) : sb_(in.rdbuf()), block_(std::make_unique<char[]>(kSize)) {}
-    // The next line, without its '\n'; valid until the next call. False at the end (a last
-    // line without '\n' counts when it is not empty).
-    bool Next(std::string_view& line) {
+    // The next line, without its '\n'; valid until the next call. `tooLong`: the line
+    // ran past kMaxLine bytes (`line` is then empty). False at the end (a last line
+    // without '\n' counts when it is not empty).
+    bool Next(std::string_view& line, bool& tooLong) {
+        tooLong = false;
         if (pos_ == len_ && !Fill()) return false;
         const char* start = block_.get() + pos_;
         if (const void* nl = std::memchr(start, '\n', len_ - pos_)) {
-            line = {start, static_cast<std::size_t>(static_cast<const char*>(nl) - start)};
-            pos_ += line.size() + 1;
+            const auto count = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
+            pos_ += count + 1;
+            tooLong = count > kMaxLine;
+            line = tooLong ? std::string_view{} : std::string_view{start, count};
             return true;
         }
-        carried_.assign(start, len_ - pos_);
+        carried_.clear();
+        Carry(start, len_ - pos_, tooLong);
         pos_ = len_;
         while (Fill()) {
             start = block_.get();
-            if (const void* nl = std::memchr(start, '\n', len_)) {
-                const auto count = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
-                carried_.append(start, count);
-                pos_ = count + 1;
-                line = carried_;
-                return true;
-            }
-            carried_.append(start, len_);
-            pos_ = len_;
+            const void* nl = std::memchr(start, '\n', len_);
+            const auto count = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) : len_;
+            Carry(start, count, tooLong);
+            pos_ = nl ? count + 1 : len_;
+            if (nl) break;
+        }
+        if (tooLong) {
+            carried_.clear();
+            line = {};
+            return true;
         }
         line = carried_;
         return !carried_.empty();
@@ -224,6 +235,15 @@ public:
 
 private:
     static constexpr std::size_t kSize = 1 << 20;
+    // Adds `n` bytes of the line being carried, while it is not too long.
+    void Carry(const char* data, std::size_t n, bool& tooLong) {
+        if (tooLong) return;
+        if (carried_.size() + n > kMaxLine) {
+            tooLong = true;
+            return;
+        }
+        carried_.append(data, n);
+    }
     bool Fill() {
         if (!sb_) return false;
         std::streamsize got = sb_->sgetn(block_.get(), static_cast<std::streamsize>(kSize));
@@ -265,8 +285,15 @@ int RunEvalCommand(const std::vector<std::string>& cards, bool batch, std::istre
     LineReader reader(in);
     GridValues grid;
     std::string_view line;
-    while (reader.Next(line)) {
-        ok = AnswerGrid(Tokens(line), grid, answers) && ok;
+    bool tooLong = false;
+    while (reader.Next(line, tooLong)) {
+        if (tooLong) {
+            answers.Append(ErrorLine("line longer than " + std::to_string(LineReader::kMaxLine) +
+                                     " bytes; a merge grid holds at most 5 cards"));
+            ok = false;
+        } else {
+            ok = AnswerGrid(Tokens(line), grid, answers) && ok;
+        }
         if (!written()) return 1;
     }
     answers.Write();

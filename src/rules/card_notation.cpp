@@ -100,6 +100,15 @@ bool ParseCommonCard(std::string_view token, rules::CardValue& card) {
     return true;
 }
 
+// A token as an error message quotes it: at most kMaxEchoedToken bytes, cut at a
+// character's start, then "...", so a message never grows with its input.
+std::string EchoedToken(std::string_view token) {
+    if (token.size() <= kMaxEchoedToken) return std::string(token);
+    std::size_t cut = kMaxEchoedToken;
+    while (cut > 0 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(token.substr(0, cut)) + "...";
+}
+
 }  // namespace
 
 std::optional<WrittenCard> ParseCardText(std::string_view token, std::string* error) {
@@ -112,7 +121,7 @@ std::optional<WrittenCard> ParseCardText(std::string_view token, std::string* er
         return written;
     }
     auto fail = [&](std::string why) -> std::optional<WrittenCard> {
-        if (error) *error = "bad card \"" + std::string(token) + "\": " + why;
+        if (error) *error = "bad card \"" + EchoedToken(token) + "\": " + why;
         return std::nullopt;
     };
     if (!token.empty() && token.front() == '[') {

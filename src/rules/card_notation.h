@@ -6,6 +6,7 @@
 //   combined card  "[R-H]": hand rank R (2-10) and high H (2-14), e.g. "[2-8]"
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ struct WrittenCard {
     int suit = 0;    // loose only
     Hand hand{0, 0};
 };
+
+// The most of a token that a message quotes (longer ones end in "...").
+inline constexpr std::size_t kMaxEchoedToken = 32;
 
 // nullopt with a message in `error` when `token` is not a card.
 std::optional<WrittenCard> ParseCardText(std::string_view token, std::string* error);

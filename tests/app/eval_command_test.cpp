@@ -69,6 +69,45 @@ TEST(EvalCommandTest, BatchAnswersEveryLineOnAFreshRecord) {
     EXPECT_EQ(lines[6], "{\"rank\":5,\"high\":5,\"name\":\"Straight\",\"used\":[0,1,2,3,4],\"keep\":[4]}");
 }
 
+// Memory never grows with a line: an over-long line gets one short error and the lines
+// after it are answered; a long token is quoted only in part.
+TEST(EvalCommandTest, OverLongLinesAndTokensGetOneShortError) {
+    struct Case {
+        const char* name;
+        std::string line;
+        const char* error;  // a fragment of the line's answer
+    };
+    const Case cases[] = {
+        {"10 MB of cards", [] {
+             std::string s;
+             while (s.size() < (10u << 20)) s += "7h ";
+             return s;
+         }(), "line longer than 4096 bytes"},
+        {"10 MB of NUL bytes", std::string(10u << 20, '\0'), "line longer than 4096 bytes"},
+        {"a line just too long", std::string(4097, 'x'), "line longer than 4096 bytes"},
+        {"a long token", std::string(3000, 'Q') + "h", "bad card \"QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ...\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* end : {"\n", ""}) {
+            const std::string input = "7h 7s\n" + c.line + end + (*end ? "Kd Kh\n" : "");
+            EvalRun r = Eval({}, true, input);
+            EXPECT_EQ(r.status, 1);
+            const auto lines = Lines(r.out);
+            ASSERT_EQ(lines.size(), *end ? 3u : 2u);
+            EXPECT_LT(lines[1].size(), 200u);
+            const std::string error = nlohmann::json::parse(lines[1]).value("error", "");
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            if (*end) {
+                EXPECT_EQ(nlohmann::json::parse(lines[2])["name"], "Pair");
+            }
+        }
+    }
+    // A line of the longest length taken is still read.
+    EvalRun r = Eval({}, true, "7h" + std::string(4094, ' ') + "\n");
+    EXPECT_EQ(nlohmann::json::parse(r.out)["name"], "");
+}
+
 TEST(EvalCommandTest, MalformedCards) {
     const char* bad[] = {"1h", "Xd", "7x", "7", "", "[2-8", "[1-8]", "[11-8]", "[2-15]", "[2-K]", "[-]", "77h"};
     for (const char* token : bad) {

@@ -60,8 +60,11 @@ double ParseSeconds(const std::string& flag, const std::string& text, double low
     double value = 0.0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    const bool inRange = ec == std::errc() && ptr == end && std::isfinite(value) &&
-                         (lowIncluded ? value >= low : value > low) && value <= high;
+    // The game keeps seconds in single precision: the bounds hold for the value it gets
+    // (4e-324 is above 0, but 0 as a float).
+    const float kept = static_cast<float>(value), lowKept = static_cast<float>(low);
+    const bool inRange = ec == std::errc() && ptr == end && std::isfinite(value) && value <= high &&
+                         (lowIncluded ? value >= low && kept >= lowKept : value > low && kept > lowKept);
     if (!inRange) {
         std::string bound = lowIncluded ? "from " + Number(low) + " to " : "above " + Number(low) + " and at most ";
         throw UsageError(flag + " must be a number of seconds " + bound + Number(high) + ", not " + Quoted(text));
@@ -123,6 +126,8 @@ std::string CheckCloudLocation(const std::string& source, const std::string& loc
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CommandLine result;
     CLI::App cli{"Hand Duel: a poker-hand card battler"};
+    // One command at a time: "eval simulate" evaluates a card named simulate.
+    cli.require_subcommand(0, 1);
     cli.set_version_flag("--version", std::string("handduel ") + HANDDUEL_VERSION);
 
     // Values are read as text and checked below, so every bad value gets the same kind of
@@ -221,8 +226,23 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     setup->add_option("URL", result.cloudSetup.location, "postgresql://OWNER@HOST/DB")->type_name("URL");
     setup->add_flag("--print-sql", result.cloudSetup.printSql, "Print the SQL instead of running it");
 
+    // "--" after eval ends its options: every argument after it is a card as written.
+    int parsedArgs = argc;
+    std::vector<std::string> cardsAfterMark;
+    bool evalSeen = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "eval") evalSeen = true;
+        if (arg == "cloud-setup") break;  // its URL may follow a "--"
+        if (arg == "--" && evalSeen) {
+            parsedArgs = i;
+            cardsAfterMark.assign(argv + i + 1, argv + argc);
+            break;
+        }
+    }
     try {
-        cli.parse(argc, argv);
+        cli.parse(parsedArgs, argv);
+        if (parsedArgs != argc && !eval->parsed()) throw UsageError("unexpected \"--\"");
 
         if (*dataDirOption) play.dataDir = ParseDataDir("--data-dir", dataDir);
         if (*langOption) {
@@ -244,7 +264,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         if (*cloudOption) {
             if (std::string error = CheckCloudLocation("--cloud", cloud); !error.empty()) throw UsageError(error);
             play.cloud = cloud;
-        } else if (const char* env = std::getenv(kCloudEnvironmentVariable); env && *env && !eval->parsed()) {
+        } else if (const char* env = std::getenv(kCloudEnvironmentVariable);
+                   env && *env && !eval->parsed() && !sim->parsed() && !setup->parsed()) {
+            // Only the game reads it: the evaluator uses no cloud, the simulator only one
+            // named on its command line.
             if (std::string error = CheckCloudLocation(kCloudEnvironmentVariable, env); !error.empty())
                 throw UsageError(error);
             play.cloud = env;
@@ -268,6 +291,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             result.eval.cards = eval->remaining();
             for (const std::string& card : result.eval.cards)
                 if (!card.empty() && card.front() == '-') throw UsageError("eval: unknown option " + Quoted(card));
+            result.eval.cards.insert(result.eval.cards.end(), cardsAfterMark.begin(), cardsAfterMark.end());
             if (result.eval.batch && !result.eval.cards.empty())
                 throw UsageError("eval --batch reads its grids from standard input; give no CARD arguments");
             result.command = Command::Eval;

@@ -53,6 +53,19 @@ TEST(CommandLineParser, EvalTakesEveryCardAsWritten) {
     EXPECT_EQ(batch.command, Command::Eval);
     EXPECT_TRUE(batch.eval.batch);
     EXPECT_TRUE(batch.eval.cards.empty());
+    // Whatever follows "--", or names another command, is a card as written (the
+    // evaluator then says what is wrong with it).
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> written{
+        {{"eval", "--", "7h", "[2-8]"}, {"7h", "[2-8]"}},
+        {{"eval", "7h", "--", "--batch", "-x"}, {"7h", "--batch", "-x"}},
+        {{"eval", "simulate", "7h"}, {"simulate", "7h"}},
+    };
+    for (const auto& [args, cards] : written) {
+        const CommandLine c = Parse(args);
+        ASSERT_EQ(c.command, Command::Eval) << Joined(args) << ": " << c.message;
+        EXPECT_EQ(c.eval.cards, cards) << Joined(args);
+        EXPECT_FALSE(c.eval.batch);
+    }
 }
 
 TEST(CommandLineParser, GoodValuesReachTheCommands) {
@@ -156,6 +169,7 @@ TEST(CommandLineParser, CloudLocationComesFromTheFlagElseTheEnvironment) {
     EXPECT_NE(bad.message.find(kCloudEnvironmentVariable), std::string::npos) << bad.message;
     EXPECT_EQ(bad.message.find("hunter2"), std::string::npos) << bad.message;
     EXPECT_EQ(Parse({"eval", "7h"}).command, Command::Eval);
+    EXPECT_EQ(Parse({"simulate", "--matches", "1"}).command, Command::Simulate) << "the simulator does not read it";
     EXPECT_EQ(Parse({"--cloud", "sqlite:/tmp/c.sqlite"}).play.cloud, "sqlite:/tmp/c.sqlite") << "the flag wins";
 }
 
@@ -237,6 +251,9 @@ TEST(CommandLineParser, BadValuesAreOneLineUsageErrors) {
         {{"--cloud", "mysql://game:hunter2@db/hand"}, "--cloud"},
         {{"--cloud", "host=db password=hunter2"}, "--cloud"},
         {{"eval", "--batch", "7h"}, "--batch"},
+        {{"--headless", "--seconds", "4e-324"}, "--seconds"},  // above 0, but 0 as the game keeps it
+        {{"--headless", "--seconds", "1e-46"}, "--seconds"},
+        {{"--data-dir", "eval", "--", "7h"}, "--"},
         {{"eval", "7h", "--frobnicate"}, "--frobnicate"},
         {{"simulate"}, "--matches"},
         {{"simulate", "--matches", "-1"}, "--matches"},

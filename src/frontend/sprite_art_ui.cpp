@@ -7,6 +7,7 @@
 
 namespace hd::frontend::art {
 
+using sdf::Dot;
 using sdf::Saturate;
 
 namespace {
@@ -70,7 +71,31 @@ float ShieldShape(Vec2 q) {
         curve({0.f, -0.47f}, {-0.38f, -0.28f}, {-0.4f, 0.05f});
         return pts;
     }();
-    return sdf::Polygon(q, kPoints.data(), kPoints.size());
+    // sdf::Polygon with each edge's vector and inverse squared length worked out once:
+    // the emblems are the costliest pictures of the lobby, and this their inner loop.
+    struct Edge {
+        Vec2 from, along;
+        float inverseLengthSquared;
+    };
+    static const auto kEdges = [] {
+        std::array<Edge, kPoints.size()> edges{};
+        for (std::size_t i = 0, j = kPoints.size() - 1; i < kPoints.size(); j = i, ++i) {
+            const Vec2 e = kPoints[j] - kPoints[i];
+            edges[i] = {kPoints[i], e, 1.f / Dot(e, e)};
+        }
+        return edges;
+    }();
+    float d = Dot(q - kPoints[0], q - kPoints[0]);
+    float s = 1.f;
+    for (std::size_t i = 0, j = kEdges.size() - 1; i < kEdges.size(); j = i, ++i) {
+        const Edge& edge = kEdges[i];
+        const Vec2 e = edge.along, w = q - edge.from;
+        const Vec2 b = w - e * Saturate(Dot(w, e) * edge.inverseLengthSquared);
+        d = std::min(d, Dot(b, b));
+        const bool c1 = q.y >= edge.from.y, c2 = q.y < kPoints[j].y, c3 = e.x * w.y > e.y * w.x;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+    }
+    return s * std::sqrt(d);
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ private:
     bool PlanCombination(GameEngine& ge);
     bool CarryOutPlan(GameEngine& ge);
     int JokerNumber(GameEngine& ge) const;
+    Card* SearchedBattleCard(GameEngine& ge) const;
 
     int level_ = 1;
     std::vector<WeakRef<Card>> plan_;  // the cards the planned combination uses

@@ -158,6 +158,74 @@ Combination BestCombination(const std::vector<Card*>& cards, const rules::CardVa
     return best;
 }
 
+// ---- the exchanges of a stage ------------------------------------------------------------------
+
+// What is left of a stage's exchanges: the player's cards that have not fought, the
+// opponent's not yet drawn (it draws one at random for each exchange), the wins and the
+// standing damage so far, and the wins each side gets without an exchange.
+struct StageLeft {
+    std::vector<Hand> mine;
+    std::vector<Hand> theirs;
+    int exchanges = 0;
+    int unopposedMine = 0, unopposedTheirs = 0;
+    int hitPointsMine = 0, hitPointsTheirs = 0;
+};
+
+// The stage's worth to the player: won +1, lost -1, drawn 0, a win or loss weighed up by the
+// winner's damage (its standing cards' highs: the exchanges' winners and the cards that never
+// fought), and a win or loss that ends the match counted as such.
+double StageWorth(const StageLeft& s, int winsMine, int winsTheirs, int damageMine, int damageTheirs) {
+    if (winsMine > winsTheirs) return damageMine >= s.hitPointsTheirs ? 4.0 : 1.0 + 0.02 * damageMine;
+    if (winsMine < winsTheirs) return damageTheirs >= s.hitPointsMine ? -4.0 : -1.0 - 0.02 * damageTheirs;
+    return 0.0;
+}
+
+// The stage's expected worth when the player picks the best card for every exchange left,
+// `pick` set to the first pick's position in `s.mine`.
+double BestPicks(const StageLeft& s, unsigned usedMine, unsigned usedTheirs, int left, int winsMine, int winsTheirs,
+                 int damageMine, int damageTheirs, int* pick) {
+    const int n = static_cast<int>(s.mine.size()), m = static_cast<int>(s.theirs.size());
+    if (left == 0) {
+        for (int i = 0; i < n; ++i)
+            if (!(usedMine >> i & 1u)) damageMine += s.mine[static_cast<std::size_t>(i)][1];
+        for (int j = 0; j < m; ++j)
+            if (!(usedTheirs >> j & 1u)) damageTheirs += s.theirs[static_cast<std::size_t>(j)][1];
+        return StageWorth(s, winsMine + s.unopposedMine, winsTheirs + s.unopposedTheirs, damageMine, damageTheirs);
+    }
+    double best = -1e9;
+    for (int i = 0; i < n; ++i) {
+        if (usedMine >> i & 1u) continue;
+        const Hand& a = s.mine[static_cast<std::size_t>(i)];
+        double sum = 0.0;
+        int draws = 0;
+        for (int j = 0; j < m; ++j) {
+            if (usedTheirs >> j & 1u) continue;
+            const Hand& b = s.theirs[static_cast<std::size_t>(j)];
+            const bool won = Strength(a) > Strength(b), lost = Strength(a) < Strength(b);
+            sum += BestPicks(s, usedMine | 1u << i, usedTheirs | 1u << j, left - 1, winsMine + (won ? 1 : 0),
+                             winsTheirs + (lost ? 1 : 0), damageMine + (won ? a[1] : 0), damageTheirs + (lost ? b[1] : 0),
+                             nullptr);
+            ++draws;
+        }
+        const double value = draws ? sum / draws : -1e9;
+        if (value > best + 1e-12) {
+            best = value;
+            if (pick) *pick = i;
+        }
+    }
+    return best;
+}
+
+// The number of picks and draws an exhaustive search of `left` exchanges visits.
+double SearchSize(int mine, int theirs, int left) {
+    double size = 1.0, total = 0.0;
+    for (int k = 0; k < left; ++k) {
+        size *= static_cast<double>((mine - k) * (theirs - k));
+        total += size;
+    }
+    return total;
+}
+
 }  // namespace
 
 // ---- preparation -----------------------------------------------------------------------------
@@ -367,6 +435,44 @@ int BotPlayer::JokerNumber(GameEngine& ge) const {
 
 // ---- battle ----------------------------------------------------------------------------------
 
+// Level 3's card for the exchange: the one that makes the stage worth most, over every way
+// the opponent's random draws and its own later picks can go; none when the search would
+// be too large (the strongest card then).
+Card* BotPlayer::SearchedBattleCard(GameEngine& ge) const {
+    constexpr double kMostVisits = 200000.0;
+    const MatchState& state = *ge.state;
+    StageLeft s;
+    std::vector<Card*> cards;
+    int damageMine = 0, damageTheirs = 0;
+    for (const auto& r : state.hand_player)
+        if (Slot* slot = r.get())
+            if (Card* c = slot->card.get(); Usable(c)) {
+                if (c->battle_result == BattleResult::NotFought && Shown(&c->node())) {
+                    cards.push_back(c);
+                    s.mine.push_back(c->hand);
+                } else if (c->battle_result == BattleResult::Won) {
+                    damageMine += c->hand[1];
+                }
+            }
+    for (const auto& r : state.hand_enemy)
+        if (Slot* slot = r.get())
+            if (Card* c = slot->card.get(); c && !c->Gone() && c->battle_result == BattleResult::Won)
+                damageTheirs += c->hand[1];
+    for (const auto& r : ge.opponent_deck)
+        if (const Card* c = r.get(); c && !c->Gone()) s.theirs.push_back(c->hand);
+    s.exchanges = std::min({ge.battle_limit - ge.battle, static_cast<int>(s.mine.size()), static_cast<int>(s.theirs.size())});
+    s.unopposedMine = ge.player_unearned_wins;
+    s.unopposedTheirs = ge.opponent_unearned_wins;
+    s.hitPointsMine = state.HP;
+    s.hitPointsTheirs = state.HP_Opponent;
+    if (s.exchanges <= 0 || cards.size() > 16 || s.theirs.size() > 16 ||
+        SearchSize(static_cast<int>(s.mine.size()), static_cast<int>(s.theirs.size()), s.exchanges) > kMostVisits)
+        return nullptr;
+    int pick = -1;
+    BestPicks(s, 0u, 0u, s.exchanges, ge.player_wins, ge.opponent_wins, damageMine, damageTheirs, &pick);
+    return pick >= 0 ? cards[static_cast<std::size_t>(pick)] : nullptr;
+}
+
 // Picks its own card for each exchange: the strongest that has not fought. The opponent's
 // card is drawn at random, so the strongest cards fight and the others, when it has more
 // cards than the opponent, win unopposed.
@@ -381,6 +487,8 @@ bool BotPlayer::BattleAbove1(GameEngine& ge) {
                 (!best || Strength(c->hand) > Strength(best->hand)))
                 best = c;
     if (!best) return false;
+    if (level_ >= 3)
+        if (Card* searched = SearchedBattleCard(ge)) best = searched;
     const Slot* mine = state.player.get();
     if (mine && mine->original.get() == best) return false;
     Click(best->node().WorldPosition());

@@ -9,6 +9,7 @@
 #include "app/shop_page.h"
 #include "app/lobby_scene.h"
 #include "app/preload_scene.h"
+#include "app/quit_popup.h"
 #include "services/app_context.h"
 #include "services/notice.h"
 #include "app/profile_in_use_scene.h"
@@ -98,7 +99,13 @@ bool Application::Start() {
     RegisterNoticeTemplate(engine_.templates());
     engine_.RegisterScene(kPreloadScene, BuildPreloadScene);
     engine_.RegisterScene(kLobbyScene, BuildLobbyScene);
-    engine_.RegisterScene(kGameScene, BuildGameScene);
+    engine_.RegisterScene(kGameScene, [](Engine& engine, Node& root) {
+        BuildGameScene(engine, root);
+        // Closing the window asks first: the match would count as a loss. Above the
+        // match's popups, below its result screen.
+        if (Node* camera = root.FindPath("Camera")) BuildQuitPopup(*camera, QuitPopup::Kind::LeaveMatch, 100050);
+    });
+    engine_.onCloseRequested = [this] { HandleCloseRequest(engine_); };
     // The start-up scene reads the sound switch, the texts and the profile as it is made;
     // its frames then open the lobby or the first match.
     engine_.LoadSceneNow(kPreloadScene);
@@ -137,6 +144,13 @@ void Application::StartHouseServices() {
     ads_->Start(context_.services);
     context_.showRewardedAdvert = [this](AppContext::AdvertReward r) { ads_->ShowReward(r); };
     context_.showInterstitialAdvert = [this] { ads_->ShowInter(); };
+    // The back key closes a house advert as its close button would.
+    context_.closeShowingAdvert = [weak = WeakRef<HouseAdverts>(&adverts)] {
+        HouseAdverts* a = weak.get();
+        if (!a || !a->showing()) return false;
+        a->Close();
+        return true;
+    };
     context_.showLeaderBoard = [this] {
         gameServices_->Login();
         OpenLeaderboardPopup(engine_, *gameServices_);

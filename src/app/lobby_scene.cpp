@@ -6,6 +6,7 @@
 
 #include "app/match_preparation.h"
 #include "app/match_start.h"
+#include "app/quit_popup.h"
 #include "app/settings_page.h"
 #include "app/shop_page.h"
 #include "app/rename_popup.h"
@@ -125,6 +126,15 @@ void LobbyManager::Awake() {
     // The profile's balance changes reach this lobby while it lives (and never after).
     AppContext::Of(*this).lobby = this;
     AppContext::Of(*this).lobbyProfileChanged = [this](ProfileChange what) { ProfileChanged(what); };
+    // The back key with nothing open asks whether to quit; not once a match is chosen.
+    AppContext::Of(*this).openExitPopup = [this] {
+        if (quitPopup && !bSearchingGame) quitPopup->Open();
+    };
+}
+
+void LobbyManager::OnDestroy() {
+    AppContext* context = AppContext::Find(node().engine());
+    if (context && context->lobby.get() == this) context->openExitPopup = nullptr;
 }
 
 void LobbyManager::ProfileChanged(ProfileChange what) {
@@ -552,6 +562,7 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     lobby.LoadingPanel = &loading;
 
     // Above everything of the lobby but the notices.
+    lobby.quitPopup = &BuildQuitPopup(camera, QuitPopup::Kind::QuitGame, 89000);
     lobby.renamePopup = &BuildRenamePopup(camera, 90000);
     lobby.renamePopup->onRenamed = [weak = WeakRef<LobbyManager>(&lobby)] {
         LobbyManager* l = weak.get();

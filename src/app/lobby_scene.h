@@ -41,6 +41,7 @@ class ParticleMove;
 class ShopList;
 class UpgradeButton;
 class RenamePopup;
+class QuitPopup;
 
 // The lobby's controller, one per lobby scene.
 class LobbyManager : public Behaviour {
@@ -71,6 +72,7 @@ public:
     Sprite* img_Rank = nullptr;
     Label* txt_PlayerName = nullptr;  // the player's name, shown as it is (markup escaped)
     RenamePopup* renamePopup = nullptr;
+    QuitPopup* quitPopup = nullptr;  // the back key's, with nothing else open
     Node* Shop_Alarm = nullptr;
     Node* Upgrade_Alarm = nullptr;
     // The shop page's rows and upgrade button (app/shop_page.h), and the coin flights to
@@ -95,6 +97,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update(float dt) override;
+    void OnDestroy() override;
 
     // Settles a match left unfinished by an earlier run (before the status labels show the
     // profile).

@@ -13,6 +13,8 @@ bool EventMapper::Handle(const SDL_Event& e, Engine& engine, const Viewport& vp,
         return WindowToCanvas(vp, {nx * windowWidth, ny * windowHeight}, windowWidth, windowHeight);
     };
     switch (e.type) {
+        // Closing the window is the game's to answer (it may ask first); a quit from
+        // the system (a signal) ends the run at once.
         case SDL_QUIT: return false;
         // Mouse events that SDL makes up from touches are skipped: the finger events carry them.
         case SDL_MOUSEBUTTONDOWN:
@@ -95,6 +97,7 @@ bool EventMapper::Handle(const SDL_Event& e, Engine& engine, const Viewport& vp,
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.SetFocus(true);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.SetFocus(false);
             if (e.window.event == SDL_WINDOWEVENT_LEAVE) input.MouseGone();
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) engine.RequestClose();
             break;
         case SDL_APP_WILLENTERBACKGROUND: engine.SetFocus(false); break;
         case SDL_APP_DIDENTERFOREGROUND: engine.SetFocus(true); break;

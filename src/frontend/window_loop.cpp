@@ -107,6 +107,9 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // The window's close button comes as a window event only (Engine::RequestClose), so
+    // that the game may ask before a match is lost; SDL_QUIT then means a signal.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SdlSubsystems sdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
     if (!sdl.ok()) {
         log.Error(std::string("window: cannot start SDL video: ") + SDL_GetError());

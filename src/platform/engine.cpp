@@ -67,6 +67,13 @@ void Engine::Frame(float realDt) {
     // 2. input
     RootsForInput(inputRoots_);
     input_.Dispatch(inputRoots_);
+    if (closeRequested_) {
+        closeRequested_ = false;
+        if (onCloseRequested)
+            onCloseRequested();
+        else
+            quitRequested = true;
+    }
     if (context_) context_->FrameTasks();
 
     // 3. behaviours

@@ -3,7 +3,8 @@
 //
 // One frame (Engine::Frame), in this fixed order:
 //   1. clock      frame time clamped, scaled by the time scale, game time advanced
-//   2. input      queued pointer events dispatched (press, release, click)
+//   2. input      queued pointer events dispatched (press, release, click); a close of
+//                 the window asked for since the last frame (onCloseRequested)
 //      tasks      the context's main-thread work (EngineContext::FrameTasks): results
 //                 of background work, such as the cloud client's continuations
 //   3. behaviours Start for new behaviours, then Update
@@ -103,6 +104,11 @@ public:
     }
     // Set by game code to end the run; the front-end's loop stops after this frame.
     bool quitRequested = false;
+    // The player closed the window (its close button, the desktop's shortcut): handled in
+    // the next frame, after its input, by onCloseRequested, which may ask first (and set
+    // quitRequested once answered); unset, the run ends after that frame.
+    void RequestClose() { closeRequested_ = true; }
+    std::function<void()> onCloseRequested;
     bool screenNeverSleeps = false;
 
     // ---- scenes --------------------------------------------------------------------
@@ -220,6 +226,7 @@ private:
     SettingsStore* settings_ = nullptr;
     EngineContext* context_ = nullptr;
 
+    bool closeRequested_ = false;
     double time_ = 0.0;
     double unscaledTime_ = 0.0;
     float deltaTime_ = 0.f;

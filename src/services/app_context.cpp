@@ -193,6 +193,7 @@ void AppContext::HandleBackKey() {
 }
 
 void AppContext::HandleBackPress() {
+    if (closeShowingAdvert && closeShowingAdvert()) return;
     if (!profile || !profile->bCompleteTutorial) return;
     // Drop popups destroyed with their scene.
     std::erase_if(openPopups, [](const WeakRef<Node>& r) { return !r; });
@@ -201,8 +202,8 @@ void AppContext::HandleBackPress() {
         const bool kept = std::any_of(keptFromBackKey_.begin(), keptFromBackKey_.end(),
                                       [&](const WeakRef<Node>& r) { return r.get() == last; });
         if (last->name != "Result" && !kept) ClosePopup(*last);
-    } else if (mode == Mode::Game) {
-        if (openExitPopup) openExitPopup();
+    } else if (openExitPopup) {
+        openExitPopup();
     }
 }
 

@@ -49,8 +49,8 @@ struct GameTexts {
 };
 
 // Entries of the Strings document the screens use (indices 0 to kStringsCount - 1).
-inline constexpr std::size_t kStringsCount = 174;
-static_assert(static_cast<std::size_t>(TextId::BattleLogTooltip) + 1 == kStringsCount);
+inline constexpr std::size_t kStringsCount = 176;
+static_assert(static_cast<std::size_t>(TextId::NameCut) + 1 == kStringsCount);
 
 // Loads the Strings, Tutorials, Shop and Tooltips documents in `language`, in this order.
 // Throws TextDocumentError naming the document when one is missing or malformed, or when
@@ -119,8 +119,12 @@ public:
     SuitColours suitColours = SuitColours::Two;
     // Developer mode (--dev): screens add buttons for testing, such as the lobby's free gold.
     bool developerMode = false;
-    // Opens the match's exit popup when the back key is pressed in a match.
+    // Opens the running scene's exit popup (the match's, the lobby's) when the back key is
+    // pressed with no popup open; set by the scene while it lives.
     std::function<void()> openExitPopup;
+    // Closes the advert showing over every screen, as its close button would; false when
+    // none shows. The back key tries it first.
+    std::function<bool()> closeShowingAdvert;
     // Submits a score to a leaderboard of the game services (score, board index);
     // unset: nothing is sent.
     std::function<void(std::int64_t, int)> sendLeaderBoardScore;
@@ -194,9 +198,9 @@ public:
         noticePool.clear();
         keptFromBackKey_.clear();
     }
-    // Per frame: each press of the back key in this frame closes the newest popup (except
-    // the result screen and popups opened with BackKey::KeepsOpen) or, in a match, opens
-    // the exit popup. Only after the tutorial.
+    // Per frame: each press of the back key in this frame closes the advert showing, or,
+    // after the tutorial, the newest popup (except the result screen and popups opened
+    // with BackKey::KeepsOpen), or, with none open, opens the scene's exit popup.
     void HandleBackKey();
 
 private:

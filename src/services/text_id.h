@@ -170,6 +170,8 @@ enum class TextId : std::size_t {
     BattleLogYou = 171,  // battle log: the player
     BattleLogClose = 172,  // battle log popup: close button
     BattleLogTooltip = 173,  // game screen: the battle log button's tooltip
+    LeaveMatchDescription = 174,  // exit popup when the window is closed in a match: a loss
+    NameCut = 175,  // rename popup: a typed name went past the limit; {0} = the most characters
 };
 
 // The title of channel `channel` (0 to 11).

@@ -422,14 +422,18 @@ TEST_F(ApplicationTest, TwoApplicationsInOneProcessShareNothing) {
     EXPECT_EQ(a.soundManager->node().engine(), &first.engine());
     EXPECT_EQ(b.soundManager->node().engine(), &second.engine());
 
-    // The back key in the first opens its exit popup; the second's lists stay empty.
+    // The back key in each opens its own scene's exit popup: the match's, the lobby's.
     first.engine().input().SetBackKey(true);
     second.engine().input().SetBackKey(true);
     frames(1);
     first.engine().input().SetBackKey(false);
     second.engine().input().SetBackKey(false);
-    EXPECT_EQ(a.openPopups.size(), 1u);
-    EXPECT_TRUE(b.openPopups.empty());
+    ASSERT_EQ(a.openPopups.size(), 1u);
+    ASSERT_EQ(b.openPopups.size(), 1u);
+    EXPECT_EQ(a.openPopups[0]->name, "ExitPopup");
+    EXPECT_EQ(b.openPopups[0]->name, "QuitPopup");
+    EXPECT_EQ(a.openPopups[0]->engine(), &first.engine());
+    EXPECT_EQ(b.openPopups[0]->engine(), &second.engine());
     a.ShowNotice("only in the first");
     EXPECT_EQ(a.noticePool.size(), 1u);
     EXPECT_TRUE(b.noticePool.empty());

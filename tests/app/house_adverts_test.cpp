@@ -182,6 +182,26 @@ TEST_F(HouseAdvertsTest, FreeGoldPaysOnlyForAnAdvertWatchedToItsEnd) {
     }
 }
 
+// The back key closes an advert as its close button would (an early close pays nothing,
+// one at the end pays), and does nothing else: no popup opens under it.
+TEST_F(HouseAdvertsTest, TheBackKeyClosesAnAdvertAsItsCloseButtonWould) {
+    OpenLobby([](PlayerData& p) { p.negated_gold = -12'000; });
+    OpenShop();
+    Tap(FreeGoldRow());
+    ASSERT_TRUE(adverts().showing());
+    BackKey();
+    EXPECT_FALSE(adverts().showing());
+    EXPECT_EQ(profile().Gold(), 12'000);
+    EXPECT_TRUE(context().openPopups.empty());
+    Tap(FreeGoldRow());
+    ASSERT_TRUE(adverts().showing());
+    Seconds(HouseAdverts::kRewardedSeconds + 0.5f);
+    BackKey();
+    EXPECT_FALSE(adverts().showing());
+    EXPECT_EQ(profile().Gold(), 42'000);
+    EXPECT_TRUE(context().openPopups.empty());
+}
+
 TEST_F(HouseAdvertsTest, FreeGemsOnceInHalfAnHour) {
     OpenLobby([](PlayerData& p) { p.negated_gems = 0; });
     OpenShop();

@@ -233,6 +233,30 @@ TEST_F(EventMapperTest, TheWheelAndTheArrowKeysMoveThroughLists) {
     EXPECT_TRUE(engine.input().ArrowKeys().empty());
 }
 
+// The window's close button is the game's to answer in its next frame; a quit from the
+// system ends the loop at once.
+TEST_F(EventMapperTest, ClosingTheWindowAsksTheGameAndASignalQuits) {
+    int asked = 0;
+    engine.onCloseRequested = [&] { ++asked; };
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    EXPECT_TRUE(Send(e));
+    EXPECT_EQ(asked, 0);
+    engine.Frame(1.f / 60);
+    EXPECT_EQ(asked, 1);
+    engine.Frame(1.f / 60);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(engine.quitRequested);
+    engine.onCloseRequested = nullptr;  // nobody to ask: the run ends
+    Send(e);
+    engine.Frame(1.f / 60);
+    EXPECT_TRUE(engine.quitRequested);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_FALSE(Send(quit));
+}
+
 TEST_F(EventMapperTest, TextInputIsOnExactlyWhileAFieldHasTheFocus) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     Node& n = engine.sceneRoot().AddChild("Field");

@@ -109,14 +109,37 @@ TEST_F(AppContextTest, BackNeverClosesTheResultScreen) {
     EXPECT_EQ(exitPopups, 0);
 }
 
-TEST_F(AppContextTest, BackWithoutPopupsOpensTheExitPopupOnlyInAMatch) {
-    Back(true);
-    EXPECT_EQ(exitPopups, 0);  // lobby: nothing
-    Back(false);
-    context.mode = AppContext::Mode::Game;
+TEST_F(AppContextTest, BackWithoutPopupsOpensTheScenesExitPopup) {
     Back(true);
     Back(true);
     EXPECT_EQ(exitPopups, 1);
+    Back(false);
+    context.openExitPopup = nullptr;  // a scene without one (the start-up screen)
+    Back(true);
+    EXPECT_EQ(exitPopups, 1);
+}
+
+// An advert showing takes the back key first, as its close button would, in any scene
+// and during the tutorial too; without one the key goes on as before.
+TEST_F(AppContextTest, BackClosesTheAdvertShowingFirst) {
+    bool advert = true;
+    int closed = 0;
+    context.closeShowingAdvert = [&] {
+        if (!advert) return false;
+        advert = false;
+        ++closed;
+        return true;
+    };
+    Node& a = Popup("A");
+    context.profile->bCompleteTutorial = false;
+    Back(true);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(a.activeSelf());
+    Back(false);
+    context.profile->bCompleteTutorial = true;
+    Back(true);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(a.activeSelf());
 }
 
 TEST_F(AppContextTest, BackIsIgnoredDuringTheTutorial) {

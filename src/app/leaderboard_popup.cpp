@@ -77,7 +77,7 @@ LeaderboardPopup& OpenLeaderboardPopup(Engine& engine, GameServices& services) {
         Label& name = AddLabel(root, fmt::format("txt_Name{}", i), "", {-150.f, y}, 28, kDepth + 2);
         name.size = {280.f, 50.f};
         name.align = TextAlign::Left;
-        name.shrinkToFit = true;
+        name.ellipsis = true;  // a long name shows its start at the row's size
         // Wide enough for a large 64-bit payout to keep a readable size.
         Label& score = AddLabel(root, fmt::format("txt_Score{}", i), "", {145.f, y}, 28, kDepth + 2, kScoreColour);
         score.size = {290.f, 50.f};

@@ -458,7 +458,7 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     lobby.img_Rank = &AddSprite(status, "img_Rank", "tier_1", {-270.f, 45.f}, {120.f, 120.f}, 3);
     lobby.txt_PlayerName = &AddLabel(status, "txt_PlayerName", "", {70.f, 92.f}, 30, 4, kGold);
     lobby.txt_PlayerName->size = {520.f, 38.f};
-    lobby.txt_PlayerName->shrinkToFit = true;
+    lobby.txt_PlayerName->ellipsis = true;  // a long name shows its start rather than shrinking away
     lobby.txt_PlayerName->outline = true;
     lobby.txt_Rank = &AddLabel(status, "txt_Rank", "", {70.f, 54.f}, 24, 4);
     lobby.txt_Rank->size = {520.f, 34.f};

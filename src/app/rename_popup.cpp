@@ -109,6 +109,11 @@ RenamePopup& BuildRenamePopup(Node& parent, int depth) {
     field.caretHiddenColor = kFieldBack;
     field.onChange = [&popup](const std::string&) { popup.TypeComplete_PlayerName(); };
     field.onSubmit = [&popup](const std::string&) { popup.CloseRename(); };
+    // Typing or pasting past the longest name: the player is told that the rest was cut.
+    field.onLimitReached = [&popup] {
+        AppContext& context = AppContext::Of(popup);
+        context.ShowNotice(FormatText(context.Text(TextId::NameCut), {static_cast<long long>(rules::kMaxPlayerNameLength)}));
+    };
     popup.txt_writename = &field;
 
     popup.txt_Name = &AddLabel(root, "txt_Name", "", {0.f, -30.f}, 30, depth + 2, kNameColour);

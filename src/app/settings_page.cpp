@@ -273,6 +273,11 @@ Settings& BuildSettingsPage(Node& camera, Node& setting, LobbyManager& lobby) {
         v.align = TextAlign::Right;
         v.shrinkToFit = true;
         v.outline = true;
+        // A long name shows its start, at the figures' size, rather than shrinking away.
+        if (kFigures[i].field == &Settings::txt_AccountName) {
+            v.shrinkToFit = false;
+            v.ellipsis = true;
+        }
         settings.*(kFigures[i].field) = &v;
     }
     Node& close = AddButton(status, "btn_StatusClose", "btn_Red", "", {0.f, -310.f}, {260.f, 80.f}, 303);

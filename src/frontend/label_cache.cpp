@@ -16,12 +16,13 @@ bool SameRgb(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g &
 
 const LabelCache::Entry& LabelCache::Get(SDL_Renderer* renderer, const Label& label, std::string_view font,
                                          int pixelSize, std::uint64_t frame, int fitWidth, int fitHeight,
-                                         int wrapWidth) {
+                                         int wrapWidth, int ellipsisWidth) {
     Entry& e = entries_[label.uid()];
     e.lastFrame = frame;
     bool same = e.valid && e.revision == label.revision() && e.pixelSize == pixelSize && e.font == font &&
                 SameRgb(e.color, label.color) && e.outline == label.outline && e.align == label.align &&
                 e.fitWidth == fitWidth && e.fitHeight == fitHeight && e.wrapWidth == wrapWidth &&
+                e.ellipsisWidth == ellipsisWidth &&
                 (!label.outline || SameRgb(e.outlineColor, label.outlineColor));
     if (same) return e;
 
@@ -36,6 +37,7 @@ const LabelCache::Entry& LabelCache::Get(SDL_Renderer* renderer, const Label& la
     e.fitWidth = fitWidth;
     e.fitHeight = fitHeight;
     e.wrapWidth = wrapWidth;
+    e.ellipsisWidth = ellipsisWidth;
     e.texture.reset();
     e.pixels.clear();
     e.width = e.height = 0;
@@ -54,6 +56,7 @@ const LabelCache::Entry& LabelCache::Get(SDL_Renderer* renderer, const Label& la
         style.pixelSize = size;
         style.outline = label.outline ? OutlineWidthFor(size) : 0;
         style.wrapWidth = wrap > 0 ? std::max(1, wrap - 2 * style.outline) : 0;
+        style.ellipsisWidth = ellipsisWidth > 0 ? std::max(1, ellipsisWidth - 2 * style.outline) : 0;
         return RenderText(fonts_, label.text(), style, runs_);
     };
     // The share of a surface that still fits the box (1: all of it).

@@ -37,6 +37,7 @@ public:
         int fitWidth = 0;   // the box the text was fitted into, texture pixels; 0: none
         int fitHeight = 0;
         int wrapWidth = 0;  // the width lines may wrap at, texture pixels; 0: none
+        int ellipsisWidth = 0;  // the width lines are cut at with an ellipsis, texture pixels; 0: none
         bool valid = false;
     };
 
@@ -50,11 +51,13 @@ public:
     // bound there) a text too large for it is rendered at a smaller size that fits, as
     // far as sizes down to 1 allow. With a wrap width (texture pixels) lines break at
     // spaces to stay within it: always without a fit box, and with one only where
-    // shrinking alone would draw the text below kWrapBelowShare of its size. The entry
+    // shrinking alone would draw the text below kWrapBelowShare of its size. With an
+    // ellipsis width a longer line is cut to end in an ellipsis within it. The entry
     // remembers the sizes asked for, so a fitted label is not rendered again while
     // nothing changes.
     const Entry& Get(SDL_Renderer* renderer, const Label& label, std::string_view font, int pixelSize,
-                     std::uint64_t frame, int fitWidth = 0, int fitHeight = 0, int wrapWidth = 0);
+                     std::uint64_t frame, int fitWidth = 0, int fitHeight = 0, int wrapWidth = 0,
+                     int ellipsisWidth = 0);
     void Evict(std::uint64_t frame, std::uint64_t keepFrames);
     void Clear() { entries_.clear(); }
     void KeepPixels(bool keep) { keepPixels_ = keep; }

@@ -298,8 +298,10 @@ void Renderer::DrawLabel(const DrawItem& item, const Label& label, std::string_v
     };
     const int wrapWidth =
         label.wrap && label.size.x > 0.f ? std::max(1, static_cast<int>(std::floor(label.size.x / texel))) : 0;
-    const LabelCache::Entry& text =
-        labels_.Get(sdl_, label, font, pixelSize, frame_, fitSide(label.size.x), fitSide(label.size.y), wrapWidth);
+    const int ellipsisWidth =
+        label.ellipsis && label.size.x > 0.f ? std::max(1, static_cast<int>(std::floor(label.size.x / texel))) : 0;
+    const LabelCache::Entry& text = labels_.Get(sdl_, label, font, pixelSize, frame_, fitSide(label.size.x),
+                                                fitSide(label.size.y), wrapWidth, ellipsisWidth);
     if (!text.texture) return;
     SDL_Color colour{255, 255, 255, Byte(item.alpha)};
     if (colour.a == 0) return;

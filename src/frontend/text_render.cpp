@@ -90,6 +90,29 @@ void CutToWidth(Line& line, int maxWidth) {
     }
 }
 
+// Cuts a line wider than `width` so that it ends, within `width`, in an ellipsis drawn
+// in the colour of the last character kept; blanks before the ellipsis are dropped.
+void Ellipsize(Line& line, int width, TTF_Font* primary, FontFace primaryFace, TTF_Font* other, FontFace otherFace) {
+    if (line.width <= width || line.pieces.empty()) return;
+    static constexpr std::uint32_t kEllipsis = 0x2026;
+    static const std::string kEllipsisText = "\xE2\x80\xA6";
+    const bool useOther = other && !TTF_GlyphIsProvided32(primary, kEllipsis) && TTF_GlyphIsProvided32(other, kEllipsis);
+    TTF_Font* font = useOther ? other : primary;
+    const int ellipsisWidth = TextWidth(font, kEllipsisText);
+    CutToWidth(line, std::max(0, width - ellipsisWidth));
+    while (!line.pieces.empty()) {
+        Piece& last = line.pieces.back();
+        while (!last.text.empty() && last.text.back() == ' ') last.text.pop_back();
+        if (!last.text.empty() || line.pieces.size() == 1) break;
+        line.pieces.pop_back();
+    }
+    Piece& last = line.pieces.back();
+    last.width = last.text.empty() ? 0 : TextWidth(last.font, last.text);
+    line.width = last.x + last.width;
+    line.pieces.push_back({kEllipsisText, last.color, useOther ? otherFace : primaryFace, font, line.width, ellipsisWidth});
+    line.width += ellipsisWidth;
+}
+
 // One character of a line: the piece it is in and its bytes there.
 struct CharAt {
     std::size_t piece;
@@ -244,6 +267,7 @@ void Layout(FontCache& fonts, const std::vector<TextRun>& runs, const TextStyle&
             if (line.width > maxWidth) break;
         }
         CutToWidth(line, maxWidth);
+        if (style.ellipsisWidth > 0) Ellipsize(line, style.ellipsisWidth, primary, style.face, other, otherFace);
     }
 }
 

@@ -30,6 +30,9 @@ struct TextStyle {
     // characters when `breakLongWords` is set and otherwise kept whole on its own line.
     int wrapWidth = 0;
     bool breakLongWords = true;
+    // Lines wider than this (pixels, outline not counted; 0: no bound) are cut after the
+    // last character that fits together with an ellipsis ("…") after it.
+    int ellipsisWidth = 0;
 };
 
 // Bounds on what one label draws, whatever its text holds: the bytes of text read

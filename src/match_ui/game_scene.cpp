@@ -97,7 +97,9 @@ void BuildTopBar(Node& camera, GameEngine& ge, UIManager& ui) {
     Node& bar = camera.AddChild("EnemyBar");
     bar.localPosition = {0.f, kTopBarY};
     AddSprite(bar, "Back", "panel", {0.f, 0.f}, {700.f, 64.f}, 40, Color{0.f, 0.f, 0.f, 0.35f});
-    ge.txt_enemyname = &HudLabel(bar, "txt_enemyname", {-250.f, 0.f}, 26);
+    ge.txt_enemyname = &HudLabel(bar, "txt_enemyname", {-225.f, 0.f}, 26);
+    ge.txt_enemyname->size.x = 200.f;  // up to the hit-point bar, the start of a long name
+    ge.txt_enemyname->ellipsis = true;
     ui.HP_Bar_Enemy = &AddSprite(bar, "HP_Bar_Enemy", "bar_fill", {40.f, 0.f}, {260.f, 26.f}, 52,
                                   Color::FromRgb24(0xE0483C));
     AddSprite(bar, "HP_Bar_Enemy_Back", "bar_bg", {40.f, 0.f}, {264.f, 30.f}, 51);
@@ -109,7 +111,9 @@ void BuildPlayerBar(Node& camera, GameEngine& ge, UIManager& ui) {
     Node& bar = camera.AddChild("PlayerBar");
     bar.localPosition = {0.f, kPlayerBarY};
     AddSprite(bar, "Back", "panel", {0.f, 0.f}, {700.f, 64.f}, 40, Color{0.f, 0.f, 0.f, 0.35f});
-    ge.txt_playername = &HudLabel(bar, "txt_playername", {-250.f, 12.f}, 24);
+    ge.txt_playername = &HudLabel(bar, "txt_playername", {-225.f, 12.f}, 24);
+    ge.txt_playername->size.x = 200.f;  // up to the hit-point bar, the start of a long name
+    ge.txt_playername->ellipsis = true;
     ui.txt_level = &HudLabel(bar, "txt_level", {-300.f, -16.f}, 20, 60, kLightYellow);
     ui.EXP_Guage = &AddSprite(bar, "EXP_Guage", "bar_fill", {-205.f, -16.f}, {120.f, 10.f}, 52,
                                Color::FromRgb24(0x5AB4FF));

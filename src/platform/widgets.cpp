@@ -57,7 +57,8 @@ bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 // Appends the valid, non-control characters of `typed` to `text` while it holds fewer
 // than `limit` characters (0: no limit).
-void AppendFiltered(std::string& text, std::string_view typed, std::size_t limit) {
+// Returns false when characters were left out for the limit.
+bool AppendFiltered(std::string& text, std::string_view typed, std::size_t limit) {
     std::size_t count = utf8::CharacterCount(text);
     for (std::size_t i = 0; i < typed.size();) {
         const std::size_t n = utf8::SequenceLength(typed, i);
@@ -67,12 +68,13 @@ void AppendFiltered(std::string& text, std::string_view typed, std::size_t limit
         }
         const char32_t c = utf8::Decode(typed, i, n);
         if (!IsControl(c)) {
-            if (limit > 0 && count >= limit) return;
+            if (limit > 0 && count >= limit) return false;
             text.append(typed.substr(i, n));
             ++count;
         }
         i += n;
     }
+    return true;
 }
 
 std::string Hex(Color c) {
@@ -129,10 +131,11 @@ void InputField::FocusChanged(bool focused) {
 void InputField::Insert(std::string_view typed) {
     const std::string before = value_;
     composition_.clear();
-    AppendFiltered(value_, typed, characterLimit);
+    const bool whole = AppendFiltered(value_, typed, characterLimit);
     RestartBlink();
     Redraw();
     if (value_ != before && onChange) onChange(value_);
+    if (!whole && onLimitReached) onLimitReached();
 }
 
 void InputField::Backspace() {

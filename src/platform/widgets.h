@@ -61,6 +61,10 @@ public:
     // With shrinkToFit too, a text wraps only where shrinking alone would make it too
     // small, and shrinks as far as its wrapped lines still need.
     bool wrap = false;
+    // When set, a line wider than the label's width is cut after the last character
+    // that fits with an ellipsis ("…"): a name from outside shows its start, at its size,
+    // whatever its length.
+    bool ellipsis = false;
     // Bumped whenever the text changes, so renderers re-shape only then.
     std::uint32_t revision() const { return revision_; }
 
@@ -131,6 +135,8 @@ public:
     // Called with the text after every change by typing or deletion, and on Enter.
     std::function<void(const std::string&)> onChange;
     std::function<void(const std::string&)> onSubmit;
+    // Called when typed or pasted text went past the character limit and its rest was cut.
+    std::function<void()> onLimitReached;
 
     const std::string& value() const { return value_; }
     // Replaces the text (filtered and cut like typed text); calls no callback.

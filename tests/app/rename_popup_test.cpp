@@ -133,6 +133,8 @@ TEST_F(RenamePopupTest, ConfirmTakesTheCleanedNameSavesItAndShowsIt) {
     engine().input().TypeText(std::string(40, 'x'));
     Frames(1);
     EXPECT_EQ(popup().txt_writename->value(), std::string(rules::kMaxPlayerNameLength, 'x'));
+    // ...and the player is told that the rest was cut.
+    EXPECT_TRUE(Noticed(FormatText(context().Text(TextId::NameCut), {static_cast<long long>(rules::kMaxPlayerNameLength)})));
     popup().txt_writename->SetValue("");
     engine().input().TypeText("  [ff0000]Kim\xe2\x80\xae  ");
     Frames(1);

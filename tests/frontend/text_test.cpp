@@ -177,6 +177,58 @@ TEST(TextTest, ShrinkToFitKeepsLongCaptionsInsideTheirBox) {
     }
 }
 
+// A name cut by its drawn width: a long one ends in an ellipsis inside the label's box at
+// its own size (its height that of an uncut one), markup escaped or not, in either
+// script; one that fits is drawn exactly as without the cut.
+TEST(TextTest, LongNamesAreCutWithAnEllipsisAtTheirOwnSize) {
+    struct Case {
+        const char* what;
+        const char* font;
+        std::string text;
+        bool cut;
+        float minShare = 0.8f;  // of the box's width the cut name takes
+    };
+    const Case cases[] = {
+        {"32 wide letters", "Fonts/Font_En", std::string(32, 'W'), true},
+        {"32 Korean syllables", "Fonts/Fonts", [] {
+             std::string s;
+             for (int i = 0; i < 32; ++i) s += "\xEA\xB9\x80";
+             return s;
+         }(),
+         true},
+        {"escaped markup", "Fonts/Font_En", "[[]ff0000]Mina the Magnificent of the North", true},
+        // The blanks before the cut are dropped: "Ann…".
+        {"a word and spaces at the cut", "Fonts/Font_En", "Ann                                       Lee", true, 0.2f},
+        {"short name", "Fonts/Font_En", "Kim", false},
+    };
+    const Vec2 box{200.f, 40.f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ink plain, cut;
+        for (bool ellipsis : {false, true}) {
+            RenderFixture f;
+            Label& l = f.AddLabel(c.text, {0.f, 0.f}, 24, box, {1.f, 1.f, 1.f, 1.f});
+            l.font = c.font;
+            l.outline = true;
+            l.ellipsis = ellipsis;
+            f.Render();
+            (ellipsis ? cut : plain) = Scan(f, -40.f, 40.f);
+        }
+        ASSERT_GT(cut.rows, 0);
+        if (c.cut) {
+            EXPECT_GT(plain.right - plain.left, box.x) << "the case does not overflow";
+            EXPECT_GE(cut.left, -box.x * 0.5f - 1.f);
+            EXPECT_LE(cut.right, box.x * 0.5f + 1.f);
+            EXPECT_GT(cut.right - cut.left, box.x * c.minShare);  // the box is used, not shrunk into
+            // At its own size: as tall as uncut (give or take a descender the cut left out).
+            EXPECT_GT(cut.rows, plain.rows * 0.85f);
+        } else {
+            EXPECT_FLOAT_EQ(cut.left, plain.left);
+            EXPECT_FLOAT_EQ(cut.right, plain.right);
+        }
+    }
+}
+
 // Heights (canvas units) of the bands of text rows between y0 and y1, top first; gaps of a
 // pixel or two inside a line (the dot of an i, parts of a syllable) do not split a band.
 std::vector<float> Bands(const RenderFixture& f, float y0, float y1) {

@@ -119,8 +119,7 @@ TEST_F(QuitPopupTest, TheBackKeyInTheLobbyAsksWhetherToQuit) {
 
 TEST_F(QuitPopupTest, NotWhileAMatchIsBeingPrepared) {
     OpenLobby();
-    Tap(*lobby().StartButtons[0]);
-    Frames(1);
+    lobby().GenerateMatch(0);
     ASSERT_TRUE(lobby().bSearchingGame);
     BackKey();
     EXPECT_FALSE(Find("Camera/QuitPopup").activeSelf());

@@ -7,6 +7,7 @@
 #include "rules/match_economy.h"
 #include "services/app_context.h"
 #include "match/battle_speed.h"
+#include "match/core/match_core.h"
 #include "match/tutorials.h"
 #include "match/ui_manager.h"
 #include "platform/engine.h"
@@ -32,7 +33,67 @@ std::string IntText(float t) { return std::to_string(static_cast<int>(t)); }
 
 // ---- scene start ----------------------------------------------------------------------------
 
+const char* GameEngine::FirstUnwired() const {
+#define HD_WIRED(field) \
+    if (field == nullptr) return #field
+    HD_WIRED(Slot_Combine);
+    HD_WIRED(BattleSlot_player);
+    HD_WIRED(BattleSlot_enemy);
+    HD_WIRED(MergeCard);
+    HD_WIRED(audio);
+    HD_WIRED(Cards_Panel);
+    HD_WIRED(Effect_Panel);
+    HD_WIRED(Joker_Parent);
+    HD_WIRED(Player_ActiveIndicator);
+    HD_WIRED(Enemy_ActiveIndicator);
+    HD_WIRED(DestroyEffect_Player);
+    HD_WIRED(DestroyEffect_Enemy);
+    HD_WIRED(DestroyEffect_Player_Hand);
+    HD_WIRED(DestroyEffect_Enemy_Hand);
+    HD_WIRED(Win_Player_Light);
+    HD_WIRED(Win_Enemy_Light);
+    HD_WIRED(txt_gem);
+    HD_WIRED(txt_BattleSpeed);
+    HD_WIRED(txt_baseincome);
+    HD_WIRED(txt_winratebonus);
+    HD_WIRED(txt_playername);
+    HD_WIRED(txt_enemyname);
+    HD_WIRED(txt_SkipPrepare);
+    HD_WIRED(txt_AutoBattle);
+    HD_WIRED(txt_StopAutoBattle);
+    HD_WIRED(txt_Shop);
+    HD_WIRED(txt_Sell);
+    HD_WIRED(txt_PlusEXP);
+    HD_WIRED(txt_Combine);
+    HD_WIRED(txt_PlaceCards);
+    HD_WIRED(txt_DragnDropIndicator);
+    HD_WIRED(txt_DragnDropIndicator_2);
+    HD_WIRED(txt_Reroll);
+    HD_WIRED(txt_ADReroll);
+    HD_WIRED(txt_Interest);
+    for (const Slot* s : hand_player)
+        if (!s) return "hand_player";
+    for (const Slot* s : hand_enemy)
+        if (!s) return "hand_enemy";
+    for (const Slot* s : hand_grid)
+        if (!s) return "hand_grid";
+    for (const Node* n : PurchaseCards)
+        if (!n) return "PurchaseCards";
+    if (PurchaseCards.empty()) return "PurchaseCards";
+#undef HD_WIRED
+    return nullptr;
+}
+
+void GameEngine::CheckWiring() const {
+    if (const char* field = FirstUnwired())
+        MatchInvariantBroken((std::string("the match scene builder leaves GameEngine::") + field + " unset").c_str(), __FILE__, __LINE__);
+}
+
 void GameEngine::Start() {
+    CheckWiring();
+    UIManager* hud = UIManager::Running(engine());
+    HD_MATCH_CHECK(hud != nullptr, "the match scene has its HUD (UIManager)");
+    hud->CheckWiring();
     Engine& e = engine();
     PlayerData* p = AppContext::Of(engine()).profile.get();
     Tutorials* tutorial = nullptr;

@@ -123,6 +123,10 @@ public:
     Label* txt_Interest = nullptr;
 
     // ---- engine callbacks ------------------------------------------------------------------
+    // The first reference the scene builder left unset (none: null), and the check that stops
+    // the program naming it (the HUD's too).
+    const char* FirstUnwired() const;
+    void CheckWiring() const;
     void Start() override;           // scene start
     void Update(float dt) override;  // per-frame logic
     void OnDestroy() override;

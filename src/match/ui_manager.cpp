@@ -1,6 +1,8 @@
 // The HUD: store and combine panels, the lower panel, the HUD at match start, popups.
 #include "match/ui_manager.h"
 
+#include "match/core/match_core.h"
+
 #include <cmath>
 
 #include "services/app_context.h"
@@ -109,6 +111,70 @@ void UIManager::SetGameUI() {
     ShowExperience(state.level, state.exp, state.level_threshold, rules::MatchLevelExp(state.level));
     // The result screen's "account level before the match" comes with that screen.
     ge->SetIncomeGoldText();
+}
+
+const char* UIManager::FirstUnwired() const {
+#define HD_WIRED(field) \
+    if (field == nullptr) return #field
+    HD_WIRED(UnderPanel);
+    HD_WIRED(UnderPanel_Arrow);
+    HD_WIRED(CombinePanel);
+    HD_WIRED(Combine_Ingredient);
+    HD_WIRED(PurchasePanel);
+    HD_WIRED(Function_Buttons);
+    HD_WIRED(Button_Grid);
+    HD_WIRED(btn_Shop);
+    HD_WIRED(btn_ShopClose);
+    HD_WIRED(Combine_Button);
+    HD_WIRED(DisableCombine_Button);
+    HD_WIRED(txt_CombineCard_Name);
+    HD_WIRED(txt_MergePrice);
+    HD_WIRED(HP_Bar_Mine);
+    HD_WIRED(txt_HP_Mine);
+    HD_WIRED(HP_Bar_Enemy);
+    HD_WIRED(txt_HP_Enemy);
+    HD_WIRED(EXP_Guage);
+    HD_WIRED(txt_exp);
+    HD_WIRED(txt_level);
+    HD_WIRED(txt_stage);
+    HD_WIRED(txt_timer);
+    HD_WIRED(txt_gold);
+    HD_WIRED(txt_MyDamage);
+    HD_WIRED(txt_EnemyDamage);
+    HD_WIRED(txt_Situation);
+    HD_WIRED(NoticePanel);
+    HD_WIRED(txt_Notice);
+    HD_WIRED(txt_CardNumPlayer);
+    HD_WIRED(txt_CardNumEnemy);
+    HD_WIRED(txt_Player_1_BattleStatus);
+    HD_WIRED(txt_Player_2_BattleStatus);
+    HD_WIRED(Button_Skip);
+    HD_WIRED(ToggleAuto);
+    HD_WIRED(ToggleEndAuto);
+    HD_WIRED(SellToggle);
+    HD_WIRED(SellArea);
+    HD_WIRED(txt_SellPrice);
+    HD_WIRED(txt_basegold);
+    HD_WIRED(txt_streakgold);
+    HD_WIRED(txt_Interestgold);
+    HD_WIRED(TurnGetGold);
+    HD_WIRED(txt_TurnGetGold);
+    HD_WIRED(CameraEffect);
+    HD_WIRED(DamagePanel);
+    HD_WIRED(ResultPanel);
+    HD_WIRED(ExitPopup);
+    HD_WIRED(CombineList);
+    HD_WIRED(Joker_Popup);
+    HD_WIRED(Levelup_Panel);
+    HD_WIRED(CombineBound[0]);
+    HD_WIRED(CombineBound[1]);
+#undef HD_WIRED
+    return nullptr;
+}
+
+void UIManager::CheckWiring() const {
+    if (const char* field = FirstUnwired())
+        MatchInvariantBroken((std::string("the match scene builder leaves UIManager::") + field + " unset").c_str(), __FILE__, __LINE__);
 }
 
 void UIManager::ShopOpen() {

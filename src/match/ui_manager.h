@@ -77,6 +77,11 @@ public:
     std::vector<Node*> Tutorial_Pos;
 
     // ---- operations ----------------------------------------------------------------------------
+    // The first reference the scene builder left unset (none: null), and the check that stops
+    // the program naming it: a wiring mistake is found at the match's start, not as a label
+    // that never changes.
+    const char* FirstUnwired() const;
+    void CheckWiring() const;
     void Awake() override;
     void OnDestroy() override;
     void Update(float dt) override;

@@ -200,3 +200,24 @@ TEST_F(MarkupNameTest, NamesShowAsWritten) {
 
 }  // namespace
 }  // namespace hd
+
+namespace hd {
+namespace {
+
+// A scene built whole leaves no reference of the controller or the HUD unset; one the
+// builder forgets is named by the check the match's start makes.
+TEST_F(FlowTest, TheSceneBuilderWiresEveryReferenceAndAForgottenOneIsNamed) {
+    EXPECT_EQ(ge().FirstUnwired(), nullptr);
+    EXPECT_EQ(ui().FirstUnwired(), nullptr);
+    ui().txt_stage = nullptr;
+    ASSERT_NE(ui().FirstUnwired(), nullptr);
+    EXPECT_STREQ(ui().FirstUnwired(), "txt_stage");
+    ge().hand_grid[3] = nullptr;
+    ASSERT_NE(ge().FirstUnwired(), nullptr);
+    EXPECT_STREQ(ge().FirstUnwired(), "hand_grid");
+    ge().txt_gem = nullptr;
+    EXPECT_STREQ(ge().FirstUnwired(), "txt_gem");
+}
+
+}  // namespace
+}  // namespace hd

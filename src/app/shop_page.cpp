@@ -154,6 +154,8 @@ void UpgradeButton::SetButton() {
     const bool allowed = rules::UpgradeDue(h, level);
     Show(price_Group, allowed);
     if (txt_Require) Show(&txt_Require->node(), !allowed);
+    // Grey while it waits for a level: a press then only says what it waits for.
+    if (auto* look = node().GetComponent<Sprite>()) look->SetSprite(allowed ? "btn_Green" : "btn_Gray");
 }
 
 void UpgradeButton::Upgrade() {

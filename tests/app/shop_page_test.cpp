@@ -195,6 +195,9 @@ TEST_F(ShopPageTest, UpgradeUpToTheAccountLevel) {
     Node& button = UpgradeButtonNode();
     Node& section = *button.parent();
     auto shows = [&](const char* path) { return section.FindPath(path)->activeInHierarchy(); };
+    // Green while it may be bought, grey while it waits for a level.
+    auto look = [&] { return button.GetComponent<Sprite>()->spriteName(); };
+    EXPECT_EQ(look(), "btn_Green");
     EXPECT_EQ(TextOf(*section.FindPath("txt_Title")), "Max HP Lv.0");
     EXPECT_EQ(TextOf(*section.FindPath("txt_StatPrev")), "50");
     EXPECT_EQ(TextOf(*section.FindPath("txt_StatNext")), "60");
@@ -211,6 +214,7 @@ TEST_F(ShopPageTest, UpgradeUpToTheAccountLevel) {
     EXPECT_FALSE(shows("btn_Upgrade/Price"));
     EXPECT_TRUE(shows("btn_Upgrade/txt_Require"));
     EXPECT_EQ(TextOf(*section.FindPath("btn_Upgrade/txt_Require")), "Requires account Lv.2");
+    EXPECT_EQ(look(), "btn_Gray");
     EXPECT_FALSE(lobby().Upgrade_Alarm->activeSelf());
     EXPECT_FALSE(lobby().Shop_Alarm->activeSelf());
 
@@ -226,6 +230,7 @@ TEST_F(ShopPageTest, UpgradeUpToTheAccountLevel) {
     profile().GainGems(30);
     EXPECT_TRUE(shows("btn_Upgrade/Price"));
     EXPECT_EQ(TextOf(*section.FindPath("btn_Upgrade/Price/txt_price")), "45");
+    EXPECT_EQ(look(), "btn_Green");
     EXPECT_TRUE(lobby().Upgrade_Alarm->activeSelf());
     Tap(button);
     EXPECT_EQ(profile().hplevel, 2);

@@ -388,8 +388,11 @@ void BuildTopRightButtons(Node& camera, GameEngine& ge) {
     constexpr float kCornerRowY = 562.f;
     Button(camera, MatchButton::Pause, "btn_Pause", "btn_Gray", "II", {318.f, kCornerRowY}, {64.f, 44.f});
     Button(camera, MatchButton::Book, "btn_Book", "btn_Blue", "?", {250.f, kCornerRowY}, {64.f, 44.f});
-    Node& speed = Button(camera, MatchButton::BattleSpeed, "btn_BattleSpeed", "btn_Gray", "", {310.f, 390.f}, {80.f, 40.f});
+    Node& speed = Button(camera, MatchButton::BattleSpeed, "btn_BattleSpeed", "btn_Gray", "", {306.f, 390.f}, {92.f, 44.f});
     ge.txt_BattleSpeed = speed.GetComponentInChildren<Label>();
+    // Read at a glance in a battle: larger than the other buttons' captions.
+    ge.txt_BattleSpeed->fontSize = 22;
+    ge.txt_BattleSpeed->shrinkToFit = true;
     Label& gem = HudLabel(camera, "txt_gem", {150.f, kCornerRowY}, 22, 60, Color::FromRgb24(0x8FD3FF));
     gem.size = {120.f, 30.f};
     gem.shrinkToFit = true;  // up to 10^12 gems, beside its icon

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "match/battle_speed.h"
+#include "platform/hover.h"
 #include "match_fixture.h"
 #include "platform/settings_store.h"
 #include "../platform/scratch_folder.h"
@@ -70,6 +71,23 @@ TEST_F(BattleSpeedTest, CaptionComesFromTheTextDocumentsInBothLanguages) {
     context.ReadTexts();
     ge().SetStrings();
     EXPECT_EQ(Caption(), "1배속");
+}
+
+// The caption reads as well as the other HUD buttons' and fits its button at every speed.
+TEST_F(BattleSpeedTest, CaptionIsLargeEnoughToReadAndFitsItsButton) {
+    const Node& button = *FindActive("btn_BattleSpeed");
+    for (const Language language : {Language::English, Language::Korean}) {
+        SCOPED_TRACE(language == Language::English ? "English" : "Korean");
+        context.language = language;
+        context.ReadTexts();
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(PressButton("btn_BattleSpeed"));
+            const Label& caption = *ge().txt_BattleSpeed;
+            SCOPED_TRACE(caption.text());
+            EXPECT_GE(caption.fontSize, 20);
+            EXPECT_LE(EstimateTextSize(caption.text(), caption.fontSize, 1e6f).x, button.collider->size.x - 8.f);
+        }
+    }
 }
 
 TEST_F(BattleSpeedTest, PreparationCountdownKeepsRealTimeAtEverySpeed) {

@@ -9,6 +9,7 @@
 #include "match/game_engine.h"
 #include "match/price_colour.h"
 #include "match/suit_inks.h"
+#include "match/ui_manager.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
@@ -23,6 +24,10 @@ namespace {
 constexpr int kStraightFlushRank = 9;
 constexpr float kCycleStepSeconds = 0.5f;
 constexpr float kCycleBlend = 0.05f;
+// A hit's number: how far from the centre of the struck bar it appears (half the bar's
+// strip and half a tilted number), and how far it drifts on, away from the bar.
+constexpr float kDamageClearance = 70.f;
+constexpr float kDamageDrift = 60.f;
 
 const Color kRed{1.f, 0.f, 0.f, 1.f};
 const Color kBlack{0.f, 0.f, 0.f, 1.f};
@@ -279,7 +284,20 @@ void Card::ShowDamaged(Vec2 pos, int damage) {
     GameEngine* ge = GameEngine::Running(engine());
     if (!ge) return;
     const float angle = engine().effectsRandom().Range(-20.f, 20.f);
-    FloatingLabel(ge->DamageLabels, ge->DamageEffect, ge->Effect_Panel, pos, std::to_string(damage), angle);
+    // The number stands beside the struck bar on the board's side and drifts away from it,
+    // so that it never covers the bar, the name or the balances along it.
+    const bool opponentStruck = side == Side::Player;
+    UIManager* ui = UIManager::Running(engine());
+    const Sprite* bar = ui ? (opponentStruck ? ui->HP_Bar_Enemy : ui->HP_Bar_Mine) : nullptr;
+    Vec2 at = pos;
+    Vec2 drift{0.f, kDamageDrift};
+    if (bar) {
+        const float barY = bar->node().WorldPosition().y;
+        at.y = opponentStruck ? barY - kDamageClearance : barY + kDamageClearance;
+        drift.y = opponentStruck ? -kDamageDrift : kDamageDrift;
+    }
+    if (Node* obj = FloatingLabel(ge->DamageLabels, ge->DamageEffect, ge->Effect_Panel, at, std::to_string(damage), angle))
+        if (auto* effect = obj->GetComponent<DamageEffect>()) effect->drift = drift;
 }
 
 void Card::CopyIdentity(const Card& from) {

@@ -13,7 +13,7 @@ Sequence DamageEffect::Rise() {
     const Vec2 start = node().localPosition;
     for (float t = 0.f; t < kSeconds; t += engine().deltaTime()) {
         float k = t / kSeconds;
-        node().localPosition = start + Vec2{0.f, 60.f * k};
+        node().localPosition = start + drift * k;
         if (txt_Damage) txt_Damage->SetAlpha(k < 0.6f ? 1.f : 1.f - (k - 0.6f) / 0.4f);
         co_await NextFrame{};
     }

@@ -22,6 +22,7 @@ public:
     }
     static constexpr float kSeconds = 0.9f;
     Label* txt_Damage = nullptr;
+    Vec2 drift{0.f, 60.f};  // how far it moves while shown (set before its next frame)
     void OnEnable() override;
 
 private:

@@ -14,6 +14,7 @@
 #include "match_ui/card_template.h"
 #include "match_ui/sprite_catalog.h"
 #include "platform/animator.h"
+#include "platform/hover.h"
 #include "rules/card_numbers.h"
 
 namespace hd {
@@ -304,6 +305,44 @@ TEST_F(CardLooksTest, StraightFlushCycleResumesWhenTheCardShowsAgain) {
         EXPECT_EQ(engine.scheduler().Count(), running);
         c.node().Destroy();
         Frames(1);
+    }
+}
+
+// A hit's number, where the battle sends each side's cards (beside the other's bar): it
+// keeps off both bars, with the names, hit points and balances on them, as it drifts.
+TEST_F(CardLooksTest, DamageNumbersKeepOffTheBarsAndTheNames) {
+    auto rectOf = [](const Node& n, Vec2 size) {
+        const Transform2D world = n.WorldTransform();
+        const Vec2 a = world.Apply(size * -0.5f), b = world.Apply(size * 0.5f);
+        return Rect{(a + b) * 0.5f, {std::fabs(b.x - a.x), std::fabs(b.y - a.y)}};
+    };
+    std::vector<Rect> bars;
+    for (const char* bar : {"EnemyBar/Back", "PlayerBar/Back"}) {
+        const Node& back = *engine.sceneRoot().FindPath(std::string("Camera/") + bar);
+        bars.push_back(rectOf(back, back.GetComponent<Sprite>()->size));
+    }
+    for (const Side side : {Side::Player, Side::Opponent}) {
+        SCOPED_TRACE(side == Side::Player ? "the opponent struck" : "the player struck");
+        Card& c = Make();
+        c.side = side;
+        const Sprite& bar = side == Side::Player ? *ui().HP_Bar_Enemy : *ui().HP_Bar_Mine;
+        // The farthest of the battle's targets from the bar's centre, toward the board.
+        const Vec2 target = bar.node().WorldPosition() + Vec2{side == Side::Player ? 200.f : -200.f, -20.f};
+        c.ShowDamaged(target, 12);
+        for (int frame = 0; frame < 60; ++frame) {
+            Frames(1);
+            for (const auto& ref : ge().DamageLabels) {
+                const Node* n = ref.get();
+                if (!n || !n->activeInHierarchy()) continue;
+                const Label& label = *n->GetComponentInChildren<Label>();
+                // The number's glyphs, tilted as drawn: bounded by the circle around them.
+                const Vec2 glyphs = EstimateTextSize(label.text(), label.fontSize, label.size.x);
+                const float r = glyphs.Length() / 2.f;
+                const Rect around{label.node().WorldPosition(), {2.f * r, 2.f * r}};
+                for (const Rect& b : bars)
+                    EXPECT_EQ(around.Intersect(b).size.x * around.Intersect(b).size.y, 0.f) << "frame " << frame;
+            }
+        }
     }
 }
 

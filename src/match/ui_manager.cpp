@@ -61,6 +61,12 @@ void UIManager::OnDestroy() {
 
 void UIManager::Update(float dt) {
     AppContext::Of(engine()).HandleBackKey();
+    // While the banner announces what the situation line says, the line waits, so that the
+    // same words are not shown twice at once.
+    if (txt_Situation && txt_Notice && NoticePanel) {
+        const bool repeated = NoticePanel->activeSelf() && txt_Notice->text() == txt_Situation->text();
+        if (txt_Situation->node().activeSelf() == repeated) txt_Situation->node().SetActive(!repeated);
+    }
     if (UnderPanel_Arrow) {
         float target = bUnderPanel_Down ? 180.f : 0.f;
         float r = UnderPanel_Arrow->localRotation;

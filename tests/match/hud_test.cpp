@@ -85,6 +85,24 @@ TEST_F(UnnamedPlayerTest, BannerAndResultNameThePlayer) {
 
 // The gem label shows the balance after every change made during the match, whichever
 // screen part made it (the joker button, a popup, a reward).
+// The banner and the situation line never show the same words at once: while the banner
+// announces the preparation, the line waits, and shows them once the banner has gone.
+TEST_F(HudTest, TheBannersWordsAreNotRepeatedByTheSituationLine) {
+    const std::string prepare = context.Text(TextId::PrepareHands);
+    Node& line = ui().txt_Situation->node();
+    ASSERT_TRUE(RunUntil([&] { return ui().NoticePanel->activeSelf() && ui().txt_Notice->text() == prepare; }, 2.f));
+    Frames(1);
+    EXPECT_EQ(ui().txt_Situation->text(), prepare);
+    EXPECT_FALSE(line.activeInHierarchy()) << "said twice at once";
+    ASSERT_TRUE(RunUntil([&] { return !ui().NoticePanel->activeSelf(); }, 5.f));
+    Frames(1);
+    EXPECT_TRUE(line.activeInHierarchy());
+    // A banner with other words leaves the line as it is.
+    ui().RestartNotice("Something else");
+    Frames(1);
+    EXPECT_TRUE(line.activeInHierarchy());
+}
+
 TEST_F(HudTest, GemLabelFollowsTheBalanceDuringTheMatch) {
     context.profile->GainGems(40 - context.profile->Gems());
     EXPECT_EQ(ge().txt_gem->text(), "40");

@@ -31,6 +31,7 @@ BotPlayer::BotPlayer(int strength) : level_(strength) {
 }
 
 void BotPlayer::Update(float) {
+    if (advisory) return;
     if (Advance()) return;
     if (cooldown_ > 0) {
         --cooldown_;
@@ -56,9 +57,39 @@ void BotPlayer::Update(float) {
 
 // ---- gestures --------------------------------------------------------------------------------
 
-void BotPlayer::Click(Vec2 p) { pending_ = {Gesture::Click, p, p, 0}; }
+void BotPlayer::Click(Vec2 p) {
+    if (advising_)
+        advice_ = Advice{false, p, p};
+    else
+        pending_ = {Gesture::Click, p, p, 0};
+}
 
-void BotPlayer::DragTo(Vec2 from, Vec2 to) { pending_ = {Gesture::Drag, from, to, 0}; }
+void BotPlayer::DragTo(Vec2 from, Vec2 to) {
+    if (advising_)
+        advice_ = Advice{true, from, to};
+    else
+        pending_ = {Gesture::Drag, from, to, 0};
+}
+
+std::optional<BotPlayer::Advice> BotPlayer::Advise() {
+    GameEngine* ge = GameEngine::Running(engine());
+    if (!ge || !ge->state || !ge->state->bGameStart || ge->state->phase != MatchPhase::Preparation) return std::nullopt;
+    preparedStage_ = 0;
+    plan_.clear();
+    planStage_ = 0;
+    advice_.reset();
+    advising_ = true;
+    UIManager* ui = UIManager::Running(engine());
+    if (ui && Shown(ui->Joker_Popup) && editsJokers)
+        EditJoker(*ge, *ui->Joker_Popup);
+    else if (level_ > 1)
+        PrepareAbove1(*ge);
+    else
+        Prepare(*ge);
+    advising_ = false;
+    plan_.clear();
+    return advice_;
+}
 
 bool BotPlayer::Advance() {
     Input& in = engine().input();

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/math.h"
@@ -40,6 +41,18 @@ public:
     void Update(float dt) override;
 
     int level() const { return level_; }
+
+    // The next move of the preparation this bot would make, as a gesture (a click, or a
+    // drag from the card to where it goes), without making it: a hint. None outside the
+    // preparation or when it would do nothing. The bot's own plan starts afresh each time.
+    struct Advice {
+        bool drag = false;
+        Vec2 from;
+        Vec2 to;
+    };
+    std::optional<Advice> Advise();
+    // An advisor only advises: its Update never acts.
+    bool advisory = false;
     std::uint64_t actions = 0;  // input gestures performed
     // Off: jokers and the joker editor are left alone (the monkey leaves them to its random input).
     bool editsJokers = true;
@@ -86,6 +99,8 @@ private:
     Card* SearchedBattleCard(GameEngine& ge) const;
 
     int level_ = 1;
+    bool advising_ = false;  // Click and DragTo note the gesture in advice_ instead
+    std::optional<Advice> advice_;
     std::vector<WeakRef<Card>> plan_;  // the cards the planned combination uses
     int planStage_ = 0;       // the stage plansThisStage_ counts
     int plansThisStage_ = 0;

@@ -17,6 +17,7 @@
 #include "match_ui/battle_readout.h"
 #include "match_ui/buttons.h"
 #include "match_ui/card_template.h"
+#include "match_ui/match_hint.h"
 #include "match_ui/match_popups.h"
 #include "match_ui/notice_banner.h"
 #include "match_ui/sprite_catalog.h"
@@ -546,6 +547,7 @@ void BuildGameScene(Engine& engine, Node& root) {
     ui.txt_Notice = ui.NoticePanel->GetComponentInChildren<Label>();
     BuildMatchPopups(camera, ui);
     BuildBattleReadout(engine, camera, kBattleY);
+    BuildMatchHint(engine, camera);
     AddMatchTooltips(camera);
     AddHoverView(root);
 

@@ -27,6 +27,7 @@ std::vector<std::string_view> ShortcutButtons(char key) {
         case 's': return {"Sell"};
         case 'a': return {"StartAuto", "EndAuto"};
         case 'f': return {"btn_BattleSpeed"};
+        case 'h': return {"btn_Hint"};
         default: return {};
     }
 }

@@ -4,6 +4,7 @@
 //   Space  skip the preparation        R  refresh the store     E  buy experience
 //   S      sell mode                   A  start or stop the automatic battle
 //   F      battle speed                1 to 5  buy that store offer
+//   H      a hint: the strongest bot's next move (match_ui/match_hint.h)
 // Escape is the application's back key.
 #pragma once
 

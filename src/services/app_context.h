@@ -49,8 +49,8 @@ struct GameTexts {
 };
 
 // Entries of the Strings document the screens use (indices 0 to kStringsCount - 1).
-inline constexpr std::size_t kStringsCount = 176;
-static_assert(static_cast<std::size_t>(TextId::NameCut) + 1 == kStringsCount);
+inline constexpr std::size_t kStringsCount = 179;
+static_assert(static_cast<std::size_t>(TextId::HintNothing) + 1 == kStringsCount);
 
 // Loads the Strings, Tutorials, Shop and Tooltips documents in `language`, in this order.
 // Throws TextDocumentError naming the document when one is missing or malformed, or when

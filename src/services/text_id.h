@@ -172,6 +172,9 @@ enum class TextId : std::size_t {
     BattleLogTooltip = 173,  // game screen: the battle log button's tooltip
     LeaveMatchDescription = 174,  // exit popup when the window is closed in a match: a loss
     NameCut = 175,  // rename popup: a typed name went past the limit; {0} = the most characters
+    HintButton = 176,  // game screen: the hint button
+    HintTooltip = 177,  // game screen: the hint button's tooltip
+    HintNothing = 178,  // notice: the hint finds nothing to do
 };
 
 // The title of channel `channel` (0 to 11).

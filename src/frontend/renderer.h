@@ -60,6 +60,11 @@ public:
     // the two).
     void DrawUprightThroughSdl(bool viaSdl) { uprightViaSdl_ = viaSdl; }
 
+    // Takes sprites painted at build time from `folder` (see painted_sprites.h); once.
+    void UsePaintedSprites(const std::filesystem::path& folder) { sprites_.UsePainted(folder); }
+    bool usesPaintedSprites() const { return sprites_.usesPainted(); }
+    std::size_t paintedSpritesTaken() const { return sprites_.paintedTaken(); }
+
     std::size_t cachedSprites() const { return sprites_.size(); }
     std::size_t cachedLabels() const { return labels_.size(); }
     std::uint64_t labelRenders() const { return labels_.renders(); }

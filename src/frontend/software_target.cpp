@@ -28,6 +28,8 @@ SoftwareTarget::~SoftwareTarget() {
 
 void SoftwareTarget::Render(Engine& engine) {
     if (!renderer_) return;
+    // Once: the pictures painted at build time beside the engine's resources.
+    if (!renderer_->usesPaintedSprites()) renderer_->UsePaintedSprites(engine.resources().root() / PaintedSprites::kFolder);
     engine.RootsForInput(roots_);
     list_.Build(roots_);
     renderer_->Draw(list_, engine.defaultFont);

@@ -16,7 +16,12 @@ const SpriteCache::Entry& SpriteCache::Get(SDL_Renderer* renderer, std::string_v
     }
     auto it = entries_.find(key);
     if (it == entries_.end()) {
-        painter_.Paint(name, size, detail, scratch_);
+        // A picture painted at build time at this very size, else painted now.
+        painter_.Measure(name, size, detail, scratch_);
+        if (painted_.Read(name, scratch_.width, scratch_.height, detail, scratch_.pixels, log_))
+            ++paintedTaken_;
+        else
+            painter_.Paint(name, size, detail, scratch_);
         Entry e;
         e.width = scratch_.width;
         e.height = scratch_.height;
@@ -38,6 +43,12 @@ const SpriteCache::Entry& SpriteCache::Get(SDL_Renderer* renderer, std::string_v
     }
     it->second.lastFrame = frame;
     return it->second;
+}
+
+void SpriteCache::UsePainted(const std::filesystem::path& folder) {
+    if (paintedTried_) return;
+    paintedTried_ = true;
+    painted_.Open(folder, log_);
 }
 
 void SpriteCache::Evict(std::uint64_t frame, std::uint64_t keepFrames) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "frontend/painted_sprites.h"
 #include "frontend/sdl_handles.h"
 #include "frontend/sprite_painter.h"
 
@@ -42,6 +43,12 @@ public:
     void Clear() { entries_.clear(); }
     // Keeps a copy of each texture's pixels from now on (see soft_raster.h).
     void KeepPixels(bool keep) { keepPixels_ = keep; }
+    // Takes pictures painted at build time from `folder` (see painted_sprites.h) from now
+    // on, where they are of the size asked for; once.
+    void UsePainted(const std::filesystem::path& folder);
+    bool usesPainted() const { return paintedTried_; }
+    // Pictures taken from the painted folder so far.
+    std::size_t paintedTaken() const { return paintedTaken_; }
     std::size_t size() const { return entries_.size(); }
 
 private:
@@ -83,6 +90,9 @@ private:
     Log& log_;
     std::unordered_map<Key, Entry, Hash, Eq> entries_;
     PaintedSprite scratch_;
+    PaintedSprites painted_;
+    bool paintedTried_ = false;
+    std::size_t paintedTaken_ = 0;
     bool keepPixels_ = false;
     std::uint64_t lastId_ = 0;
 };

@@ -116,53 +116,77 @@ void Draw(const Picture& pic, const art::Ctx& c) {
 
 }  // namespace
 
-void SpritePainter::Paint(std::string_view name, Vec2 size, float detail, PaintedSprite& out) {
+// Where a picture lands: its texture size, margin and slices, without painting it.
+struct SpritePainter::Layout {
+    Picture pic{Kind::Unknown};
+    Vec2 size;
+    float paintWidth = 0.f;
+    int width = 0, height = 0;  // the picture's rectangle, margin not included
+    int cap = 0;
+};
+
+SpritePainter::Layout SpritePainter::LayOut(std::string_view name, Vec2 size, float detail, PaintedSprite& out) {
     out.capPixels = 0;
     out.capUnits = 0.f;
     out.padPixels = 0;
     out.padUnits = {};
     out.base = Color{};
-    if (SizeIndependent(name)) {
-        out.width = out.height = 4;
-        out.pixels.assign(16, 0xFFFFFFFFu);
-        return;
-    }
+    Layout l;
     size = {std::max(size.x, 1e-2f), std::max(size.y, 1e-2f)};
     detail = std::min(detail, (kMaxTextureSide - 2 * kPadPixels) / std::max(size.x, size.y));
-    Picture pic = Describe(name, size);
-    out.base = pic.base;
+    l.pic = Describe(name, size);
+    l.size = size;
+    out.base = l.pic.base;
 
-    int width = std::max(1, static_cast<int>(std::ceil(size.x * detail - 1e-3f)));
-    int height = std::max(1, static_cast<int>(std::ceil(size.y * detail - 1e-3f)));
-    float paintWidth = size.x;
-    int cap = 0;
-    if (pic.capUnits > 0.f) {
+    l.width = std::max(1, static_cast<int>(std::ceil(size.x * detail - 1e-3f)));
+    l.height = std::max(1, static_cast<int>(std::ceil(size.y * detail - 1e-3f)));
+    l.paintWidth = size.x;
+    if (l.pic.capUnits > 0.f) {
         // Only the two ends and a few middle columns are painted; the middle stretches.
-        cap = static_cast<int>(std::ceil(pic.capUnits * detail));
-        if (width > 2 * cap + 8) {
-            width = 2 * cap + 4;
-            paintWidth = width / detail;
+        l.cap = static_cast<int>(std::ceil(l.pic.capUnits * detail));
+        if (l.width > 2 * l.cap + 8) {
+            l.width = 2 * l.cap + 4;
+            l.paintWidth = l.width / detail;
         } else {
-            cap = 0;
+            l.cap = 0;
         }
     }
     // The picture's rectangle maps onto `width` x `height` pixels; the margin adds the
     // same density around it.
     const int pad = kPadPixels;
-    Vec2 padUnits{pad * paintWidth / width, pad * size.y / height};
-    canvas_.Reset(width + 2 * pad, height + 2 * pad, {paintWidth + 2.f * padUnits.x, size.y + 2.f * padUnits.y});
-    art::Ctx ctx{canvas_, fonts_, paintWidth, size.y, paintWidth * 0.5f, size.y * 0.5f,
-                 std::min(cap > 0 ? size.x : paintWidth, size.y), canvas_.Pixel()};
-    Draw(pic, ctx);
-    canvas_.Export(out.pixels);
-    out.width = width + 2 * pad;
-    out.height = height + 2 * pad;
+    out.width = l.width + 2 * pad;
+    out.height = l.height + 2 * pad;
     out.padPixels = pad;
-    out.padUnits = padUnits;
-    if (cap > 0) {
-        out.capPixels = cap + pad;
-        out.capUnits = (cap + pad) / detail;
+    out.padUnits = {pad * l.paintWidth / l.width, pad * size.y / l.height};
+    if (l.cap > 0) {
+        out.capPixels = l.cap + pad;
+        out.capUnits = (l.cap + pad) / detail;
     }
+    return l;
+}
+
+void SpritePainter::Measure(std::string_view name, Vec2 size, float detail, PaintedSprite& out) {
+    if (SizeIndependent(name)) {
+        Paint(name, size, detail, out);
+        return;
+    }
+    LayOut(name, size, detail, out);
+}
+
+void SpritePainter::Paint(std::string_view name, Vec2 size, float detail, PaintedSprite& out) {
+    if (SizeIndependent(name)) {
+        out = PaintedSprite{};
+        out.width = out.height = 4;
+        out.pixels.assign(16, 0xFFFFFFFFu);
+        return;
+    }
+    const Layout l = LayOut(name, size, detail, out);
+    const Vec2 padUnits = out.padUnits;
+    canvas_.Reset(out.width, out.height, {l.paintWidth + 2.f * padUnits.x, l.size.y + 2.f * padUnits.y});
+    art::Ctx ctx{canvas_, fonts_, l.paintWidth, l.size.y, l.paintWidth * 0.5f, l.size.y * 0.5f,
+                 std::min(l.cap > 0 ? l.size.x : l.paintWidth, l.size.y), canvas_.Pixel()};
+    Draw(l.pic, ctx);
+    canvas_.Export(out.pixels);
 }
 
 // ---- shared helpers ----------------------------------------------------------------------

@@ -40,12 +40,18 @@ public:
 
     // Paints `name` for a sprite of `size` units at `detail` texture pixels per unit.
     void Paint(std::string_view name, Vec2 size, float detail, PaintedSprite& out);
+    // All Paint gives but the pixels (left as they are): the texture's size, colour,
+    // margin and slices.
+    void Measure(std::string_view name, Vec2 size, float detail, PaintedSprite& out);
 
     // True for pictures that look the same at any size (a plain rectangle): one small
     // texture serves every size.
     static bool SizeIndependent(std::string_view name) { return name == "white"; }
 
 private:
+    struct Layout;
+    Layout LayOut(std::string_view name, Vec2 size, float detail, PaintedSprite& out);
+
     FontCache& fonts_;
     PixelCanvas canvas_;
 };

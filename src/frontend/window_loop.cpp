@@ -143,6 +143,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options) {
 
     {
         Renderer renderer(sdlRenderer.get(), log);
+        renderer.UsePaintedSprites(engine.resources().root() / PaintedSprites::kFolder);
         EventMapper events;
         // SDL starts with text input on; it stays off until an input field has the focus,
         // so no input method composes over the game's other screens.

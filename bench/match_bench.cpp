@@ -134,7 +134,8 @@ BENCHMARK(BM_MatchCoreCopy);
 // Whole runs of `handduel simulate` in process, of `matches` (the second argument) each on
 // a data directory kept between runs, shared out over `jobs` (the first). Counters per wall second:
 // "speedup" is game seconds, "matches" is matches; a run's start (texts, store, profile)
-// and its end (the last save written) are included.
+// and its end (the last save written, some 30 ms) are included, so runs of many matches
+// show the matches' own speed.
 void BM_SimulatedMatches(benchmark::State& state) {
     const int jobs = static_cast<int>(state.range(0));
     const int matchesPerRun = static_cast<int>(state.range(1));
@@ -165,9 +166,9 @@ void BM_SimulatedMatches(benchmark::State& state) {
 }
 BENCHMARK(BM_SimulatedMatches)
     ->Args({1, 8})
-    ->Args({1, 256})
-    ->Args({2, 256})
-    ->Args({4, 256})
+    ->Args({1, 4096})
+    ->Args({2, 4096})
+    ->Args({4, 4096})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -90,6 +90,28 @@ void AddTooltip(Label& label, TooltipId id) {
     };
 }
 
+// The lobby's music: it plays while the lobby shows and the sound is on, follows the
+// settings' sound switch at once, and stops with the lobby.
+class LobbyMusic : public Behaviour {
+public:
+    void Update(float) override {
+        const AppContext& context = AppContext::Of(*this);
+        const bool wanted = !context.soundOff && !context.lobbyMusic.file.empty();
+        if (wanted == playing_) return;
+        playing_ = wanted;
+        if (wanted)
+            engine().audio().PlayLoop(context.lobbyMusic);
+        else
+            engine().audio().StopLoop();
+    }
+    void OnDestroy() override {
+        if (Engine* e = node().engine(); e && playing_) e->audio().StopLoop();
+    }
+
+private:
+    bool playing_ = false;
+};
+
 }  // namespace
 
 // ---- pure layout --------------------------------------------------------------------------------
@@ -450,6 +472,7 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     Node& camera = root.AddChild("Camera");
     AddSprite(camera, "Background", "white", {0.f, 0.f}, {720.f, 1280.f}, 0, Color::FromRgb24(0x0F3D2A));
     auto& lobby = root.AddChild("LobbyManager").AddComponent<LobbyManager>();
+    root.AddChild("lobby_bgm").AddComponent<LobbyMusic>();
 
     // Status: rank emblem and record, level and experience, gold and gems.
     Node& status = camera.AddChild("StatusPanel");

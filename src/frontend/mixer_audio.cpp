@@ -27,6 +27,7 @@ MixerAudio::MixerAudio(Log& log, const char* library) : log_(log) {
     }
     open_ = true;
     mix_.allocateChannels(kChannels);
+    mix_.reserveChannels(kLoopChannel + 1);
 }
 
 MixerAudio::~MixerAudio() {
@@ -45,6 +46,7 @@ bool MixerAudio::LoadLibrary(const char* library) {
     }
     const bool found = Find(library_, "Mix_OpenAudio", mix_.openAudio) &&
                        Find(library_, "Mix_AllocateChannels", mix_.allocateChannels) &&
+                       Find(library_, "Mix_ReserveChannels", mix_.reserveChannels) &&
                        Find(library_, "Mix_HaltChannel", mix_.haltChannel) &&
                        Find(library_, "Mix_CloseAudio", mix_.closeAudio) &&
                        Find(library_, "Mix_LoadWAV_RW", mix_.loadWav) &&
@@ -75,6 +77,15 @@ void MixerAudio::Preload(const std::vector<std::filesystem::path>& files) {
 void MixerAudio::Play(const AudioClip& clip) {
     if (!open_ || clip.file.empty()) return;
     if (Mix_Chunk* chunk = Load(clip.file)) mix_.playChannel(-1, chunk, 0, -1);
+}
+
+void MixerAudio::PlayLoop(const AudioClip& clip) {
+    if (!open_ || clip.file.empty()) return;
+    if (Mix_Chunk* chunk = Load(clip.file)) mix_.playChannel(kLoopChannel, chunk, -1, -1);
+}
+
+void MixerAudio::StopLoop() {
+    if (open_) mix_.haltChannel(kLoopChannel);
 }
 
 }  // namespace hd::frontend

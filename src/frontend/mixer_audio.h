@@ -1,4 +1,5 @@
-// Sound effects through SDL_mixer: WAV files loaded by path once and kept. When the
+// Sound effects and music through SDL_mixer: WAV files loaded by path once and kept; the
+// music loops on a channel of its own. When the
 // device cannot be opened the failure is logged and playing does nothing.
 //
 // SDL_mixer is opened when a device is made (SDL_LoadObject), not linked: its decoders
@@ -25,6 +26,7 @@ namespace hd::frontend {
 class MixerAudio : public AudioDevice {
 public:
     static constexpr int kChannels = 16;
+    static constexpr int kLoopChannel = 0;  // kept for the music, never taken by an effect
     // The library's name as its Debian package installs it.
     static constexpr const char* kLibrary = "libSDL2_mixer-2.0.so.0";
 
@@ -39,6 +41,8 @@ public:
     void Preload(const std::vector<std::filesystem::path>& files);
     // Plays once on a free channel; a clip whose file cannot be loaded is logged once.
     void Play(const AudioClip& clip) override;
+    void PlayLoop(const AudioClip& clip) override;
+    void StopLoop() override;
     std::size_t loadedClips() const { return chunks_.size(); }
 
 private:
@@ -46,6 +50,7 @@ private:
     struct Functions {
         int (*openAudio)(int, Uint16, int, int) = nullptr;
         int (*allocateChannels)(int) = nullptr;
+        int (*reserveChannels)(int) = nullptr;
         int (*haltChannel)(int) = nullptr;
         void (*closeAudio)() = nullptr;
         Mix_Chunk* (*loadWav)(SDL_RWops*, int) = nullptr;

@@ -47,8 +47,11 @@ private:
 };
 
 // The sound effects shipped in the resource folder, loaded before the first frame.
+// The effects and the music, loaded before the first frame.
 std::vector<std::filesystem::path> SoundFiles(Engine& engine) {
-    return engine.resources().ListFolder("Sound", kAudioClipExtensions);
+    std::vector<std::filesystem::path> files = engine.resources().ListFolder("Sound", kAudioClipExtensions);
+    for (auto& f : engine.resources().ListFolder(kMusicFolder, kAudioClipExtensions)) files.push_back(std::move(f));
+    return files;
 }
 
 UniqueRenderer MakeRenderer(SDL_Window* window, Log& log) {

@@ -153,6 +153,7 @@ public:
     WeakRef<SoundManager> soundManager;
     WeakRef<AudioSource> soundSource;
     std::vector<AudioClip> soundClips;
+    AudioClip lobbyMusic;  // the loop of the "Music" folder; no file: none
     bool soundManagerCreated = false;
     // Plays effect `id` once on the kept player's source, only with sound on and the
     // source enabled; nothing for an id without a clip.

@@ -30,6 +30,8 @@ void SoundManager::Awake() {
     for (const auto& file : e.resources().ListFolder("Sound", kAudioClipExtensions))
         context.soundClips.push_back({file.stem().string(), file});
     if (context.soundClips.empty()) e.log().Error("no sound clips in the resource folder \"Sound\"");
+    const auto music = e.resources().ListFolder(kMusicFolder, kAudioClipExtensions);
+    if (!music.empty()) context.lobbyMusic = {music.front().stem().string(), music.front()};
 
     e.onFocus = [this](bool focused) { OnFocus(focused); };
     StartSequence(StartSound());
@@ -86,6 +88,7 @@ void SoundManager::OnDestroy() {
         context->soundSource = {};
         context->soundManagerCreated = false;
         context->soundClips.clear();
+        context->lobbyMusic = {};
     }
 }
 

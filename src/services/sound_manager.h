@@ -1,4 +1,5 @@
-// The sound player: loads the effects of the "Sound" folder for AppContext::PlaySound.
+// The sound player: loads the effects of the "Sound" folder for AppContext::PlaySound,
+// and finds the lobby's music in the "Music" folder.
 // The first one created in an application is kept for its whole run and also runs the
 // periodic profile save and the free-gem countdown; any later one (from a scene loaded
 // again) destroys itself. Its state lives in the application context.

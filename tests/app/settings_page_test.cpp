@@ -9,9 +9,11 @@
 
 #include "app/app_fixture.h"
 #include "app/application.h"
+#include "app/match_start.h"
 #include "app/lobby_scene.h"
 #include "app/settings_page.h"
 #include "match/suit_inks.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/markup.h"
 #include "platform/settings_store.h"
@@ -140,6 +142,26 @@ TEST_F(SettingsPageTest, SoundSwitchStaysOffAfterARestart) {
     app.reset();
     SettingsStore store(dir / "settings.sqlite3");
     EXPECT_EQ(store.GetInt("SoundOff", 7), 0);
+}
+
+// The lobby's music plays while the lobby shows with the sound on, follows the sound
+// switch at once, stays off after a restart with the sound off, and stops for a match.
+TEST_F(SettingsPageTest, TheLobbyMusicFollowsTheSoundSwitch) {
+    OpenSettings();
+    auto music = [&] { return dynamic_cast<SilentAudio&>(engine().audio()).loop; };
+    ASSERT_FALSE(context().lobbyMusic.file.empty());
+    EXPECT_EQ(music(), context().lobbyMusic.name);
+    Tap(Button("btn_Sound"));
+    EXPECT_EQ(music(), "");
+    app.reset();
+
+    OpenSettings();
+    EXPECT_EQ(music(), "");
+    Tap(Button("btn_Sound"));
+    EXPECT_EQ(music(), context().lobbyMusic.name);
+    StartMatch(engine(), 0);
+    Frames(2);
+    EXPECT_EQ(music(), "");
 }
 
 // The card colours switch: standard, four suits, colour-blind safe and round again, its

@@ -4,9 +4,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "services/app_context.h"
 #include "platform/engine.h"
@@ -114,6 +117,27 @@ TEST_F(SoundManagerTest, ReloadingTheSceneKeepsOnePlayerAndOneAutoSave) {
         if (c->GetComponent<SoundManager>()) ++players;
     EXPECT_EQ(players, 1);
     EXPECT_EQ(engine.sceneRoot().Find("SoundManager"), nullptr);
+}
+
+// The lobby's music: found in its own folder (the effects keep their indices), a loop of
+// 9.6 seconds whose end runs into its start without a click.
+TEST_F(SoundManagerTest, TheLobbyMusicIsASeamlessLoopOfItsOwn) {
+    ASSERT_FALSE(context.lobbyMusic.file.empty());
+    EXPECT_EQ(context.lobbyMusic.file.parent_path().filename(), kMusicFolder);
+    std::ifstream in(context.lobbyMusic.file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr std::size_t kHeader = 44;
+    ASSERT_EQ(bytes.size(), kHeader + 2 * static_cast<std::size_t>(44100 * 9.6 + 0.5));
+    auto sample = [&](std::size_t i) {
+        const auto lo = static_cast<unsigned char>(bytes[kHeader + 2 * i]);
+        const auto hi = static_cast<unsigned char>(bytes[kHeader + 2 * i + 1]);
+        return static_cast<int>(static_cast<std::int16_t>(lo | (hi << 8)));
+    };
+    const std::size_t count = (bytes.size() - kHeader) / 2;
+    int largestStep = 0;
+    for (std::size_t i = 1; i < count; ++i) largestStep = std::max(largestStep, std::abs(sample(i) - sample(i - 1)));
+    // Across the seam the signal moves no more than it does anywhere inside the loop.
+    EXPECT_LE(std::abs(sample(0) - sample(count - 1)), largestStep);
 }
 
 // The free-gem wait is real time, counted once: the battle speed does not hurry it, and

@@ -349,6 +349,31 @@ Effect turnStart()
 
 }  // namespace
 
+Effect lobbyMusic()
+{
+    constexpr double kBeat = kLobbyLoopSeconds / 16.0;  // four bars of four beats
+    // Each bar's chord, lowest note first (MIDI numbers).
+    constexpr double kChords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
+    // The arpeggio's eighth notes as chord tones; 3 is the root an octave up.
+    constexpr int kPattern[8] = {0, 1, 2, 3, 2, 1, 0, 1};
+    Voices v;
+    for (int bar = 0; bar < 4; ++bar) {
+        const double at = bar * 4 * kBeat;
+        const double* chord = kChords[bar];
+        v.push_back({.wave = Wave::Triangle, .freq = noteHz(chord[0] - 24), .attack = 0.02, .sustain = 3.2 * kBeat,
+                     .decay = 0.8 * kBeat, .decayPower = 2, .volume = 0.55, .start = at});
+        for (int k = 0; k < 3; ++k)
+            v.push_back({.wave = Wave::Sine, .freq = noteHz(chord[k]), .vibDepth = 0.08, .vibSpeed = 4.5, .attack = 0.4,
+                         .sustain = 2.6 * kBeat, .decay = 1.2 * kBeat, .decayPower = 2, .volume = 0.09, .start = at});
+        for (int e = 0; e < 8; ++e) {
+            const int tone = kPattern[e];
+            const double midi = tone == 3 ? chord[0] + 12 : chord[tone];
+            append(v, bell(noteHz(midi + 12), at + e * kBeat / 2, e % 2 == 0 ? 0.22 : 0.15, 0.9));
+        }
+    }
+    return {"lobby_music", 0.45, v};
+}
+
 std::vector<Effect> gameEffects()
 {
     return {

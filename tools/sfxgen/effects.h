@@ -14,4 +14,9 @@ inline constexpr double kMaxEffectSeconds = 1.2;
 // the two-digit index so that sorting the file names keeps this order.
 std::vector<Effect> gameEffects();
 
+// The lobby's music: a calm four-bar loop (C, A minor, F, G at 100 beats a minute) of a
+// bass, a soft chord pad and a chiming arpeggio, rendered with renderLoop.
+inline constexpr double kLobbyLoopSeconds = 9.6;
+Effect lobbyMusic();
+
 }  // namespace sfx

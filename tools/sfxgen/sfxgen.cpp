@@ -20,9 +20,10 @@ constexpr std::size_t kEffectCount = 20;
 void printUsage(std::FILE* to)
 {
     std::fprintf(to,
-                 "usage: sfxgen OUTDIR\n"
+                 "usage: sfxgen OUTDIR [MUSICFILE]\n"
                  "Writes the game's %zu sound effects (00_button_click.wav ... "
-                 "19_turn_start.wav) into OUTDIR, creating it if needed.\n",
+                 "19_turn_start.wav) into OUTDIR, creating it if needed, and with MUSICFILE\n"
+                 "the lobby's music loop there.\n",
                  kEffectCount);
 }
 
@@ -41,6 +42,20 @@ std::string checkTable(const std::vector<sfx::Effect>& effects)
                    "\"; it must start with \"" + prefix + "\"";
     }
     return {};
+}
+
+// Writes the lobby's music loop to `file`, creating its folder if needed.
+int writeMusic(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path(), ec);
+    const std::vector<double> samples = sfx::renderLoop(sfx::lobbyMusic(), sfx::kLobbyLoopSeconds);
+    if (const std::string error = sfx::writeWav(file, samples, sfx::kSampleRate); !error.empty()) {
+        std::fprintf(stderr, "sfxgen: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 int run(const std::filesystem::path& outDir)
@@ -86,12 +101,13 @@ int main(int argc, char** argv)
         printUsage(stdout);
         return 0;
     }
-    if (argc != 2 || argv[1][0] == '\0') {
+    if ((argc != 2 && argc != 3) || argv[1][0] == '\0' || (argc == 3 && argv[2][0] == '\0')) {
         printUsage(stderr);
         return 2;
     }
     try {
-        return run(argv[1]);
+        if (const int status = run(argv[1]); status != 0) return status;
+        return argc == 3 ? writeMusic(argv[2]) : 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sfxgen: %s\n", e.what());
         return 1;

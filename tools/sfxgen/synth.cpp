@@ -177,6 +177,13 @@ std::vector<double> renderVoice(const Params& p, std::uint32_t seedSalt)
     return out;
 }
 
+namespace {
+
+// Scales `mix` so that its absolute peak equals effect.peak.
+std::vector<double> normalise(const Effect& effect, std::vector<double> mix);
+
+}  // namespace
+
 std::vector<double> renderEffect(const Effect& effect)
 {
     double end = 0.0;
@@ -191,7 +198,29 @@ std::vector<double> renderEffect(const Effect& effect)
         for (std::size_t i = 0; i < voice.size() && offset + i < mix.size(); ++i)
             mix[offset + i] += voice[i];
     }
+    return normalise(effect, std::move(mix));
+}
 
+std::vector<double> renderLoop(const Effect& effect, double seconds)
+{
+    const auto length = static_cast<std::size_t>(std::llround(seconds * kSampleRate));
+    if (length == 0)
+        throw std::runtime_error(effect.name + ": a loop needs a length");
+    std::vector<double> mix(length, 0.0);
+    std::uint32_t salt = 0;
+    for (const Params& p : effect.voices) {
+        const std::vector<double> voice = renderVoice(p, salt++);
+        const auto offset = static_cast<std::size_t>(std::llround(p.start * kSampleRate));
+        for (std::size_t i = 0; i < voice.size(); ++i)
+            mix[(offset + i) % length] += voice[i];
+    }
+    return normalise(effect, std::move(mix));
+}
+
+namespace {
+
+std::vector<double> normalise(const Effect& effect, std::vector<double> mix)
+{
     double peak = 0.0;
     for (double s : mix) {
         if (!std::isfinite(s))
@@ -205,5 +234,7 @@ std::vector<double> renderEffect(const Effect& effect)
         s *= gain;
     return mix;
 }
+
+}  // namespace
 
 }  // namespace sfx

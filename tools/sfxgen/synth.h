@@ -57,4 +57,8 @@ std::vector<double> renderVoice(const Params& p, std::uint32_t seedSalt);
 // Throws std::runtime_error if the result is silent or not finite.
 std::vector<double> renderEffect(const Effect& effect);
 
+// Mixes all voices into a loop of `seconds`: what rings past its end comes round at its
+// start, so the loop repeats without a seam. Scaled like renderEffect.
+std::vector<double> renderLoop(const Effect& effect, double seconds);
+
 }  // namespace sfx

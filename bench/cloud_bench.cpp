@@ -1,14 +1,14 @@
 // The cloud store under contention: line-ups merged per second into one hot stage node by
-// 1, 8 and 32 clients (each a thread with a connection of its own, running the game's merge
-// in an optimistic transaction), on the SQLite file and on a throwaway PostgreSQL server;
-// beside them the server's own tool pgbench, doing a plain single-row update on the same
-// server in the same run, as the yardstick of what the server can do.
+// 1, 4, 16 and 32 clients (each a thread with a connection of its own, running the game's
+// merge with the game's own attempt limit: on PostgreSQL one call of the store's function,
+// which locks the node), on the SQLite file and on a throwaway PostgreSQL server; beside
+// them the server's own tool pgbench, running the same locking transaction (SELECT … FOR
+// UPDATE of the node, then UPDATE) on the same server in the same run, as the yardstick.
 //
-//   handduel_bench --benchmark_filter=Cloud
+//   handduel_bench --benchmark_filter=Cloud --benchmark_repetitions=3
 //
 // items_per_second: committed merges (or pgbench transactions) per second of wall time;
-// reruns_per_merge: handler runs beyond the first, per committed merge. A merge is a read
-// and a conditional update, so it costs at least two of pgbench's one-statement updates.
+// lost: merges that gave up (must stay 0); retries_per_merge: attempts beyond the first.
 // The PostgreSQL server commits durably (fsync on), as a real one does; SQLite runs in
 // WAL mode with synchronous=NORMAL, the game's settings.
 #include <benchmark/benchmark.h>
@@ -25,9 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "app/cloud_setup_command.h"
 #include "opponent/collective_deck.h"
 #include "platform/cloud/cloud_backend.h"
-#include "platform/cloud/transaction.h"
+#include "platform/cloud/postgres_setup.h"
 #include "support/postgres_server.h"
 
 namespace hd {
@@ -68,6 +69,7 @@ public:
             options.durable = true;
             options.maxConnections = 120;
             postgres_ = std::make_unique<test::PostgresServer>(options);
+            cloud::SetUpPostgresStore(postgres_->Location(), GameStoreRules());
         }
         return *postgres_;
     }
@@ -96,36 +98,35 @@ void BM_CloudHotStageMerge(benchmark::State& state) {
         state.SkipWithError(e.what());
         return;
     }
-    // One hot node per case, so each starts from the same created node.
-    const std::string path = "Bench" + std::to_string(state.threads()) + "/DeckData/RankRange_1/Stages/0";
+    // One hot node, stage 20 of range 1, where every line-up below is plausible.
+    constexpr int kStage = 20;
+    const std::string path = statistics::StagePath(statistics::RangePath(1), kStage);
     const int t = state.thread_index();
     const std::vector<Hand> lineUp = {{4 + t % 3, 9 + t % 5}, {2, 11}, {1, 14 - t % 4}};
-    std::int64_t attempts = 0, merges = 0, failed = 0;
+    auto problems = std::make_shared<std::vector<std::string>>();
+    const cloud::Change change = statistics::StageMerge(lineUp, kStage, problems);
+    std::int64_t attempts = 0, merges = 0, lost = 0;
     for (auto _ : state) {
-        const cloud::TransactionReport report = cloud::RunTransaction(
-            *backend, path,
-            [&](std::optional<nlohmann::json>& node) {
-                std::vector<std::string> problems;
-                statistics::MergeLineUp(node, lineUp, 20, problems);
-                return true;
-            },
-            100'000);
+        const cloud::TransactionReport report = backend->Transact(path, change);
         attempts += report.attempts;
         if (report.committed) ++merges;
-        else ++failed;
+        else ++lost;
     }
     state.SetItemsProcessed(merges);
-    state.counters["reruns_per_merge"] =
-        benchmark::Counter(static_cast<double>(attempts - merges - failed), benchmark::Counter::kAvgIterations);
-    if (failed > 0) state.counters["failed"] = static_cast<double>(failed);
+    state.counters["retries_per_merge"] =
+        benchmark::Counter(static_cast<double>(attempts - merges - lost), benchmark::Counter::kAvgIterations);
+    state.counters["lost"] = benchmark::Counter(static_cast<double>(lost), benchmark::Counter::kDefaults);
 }
 
-BENCHMARK_TEMPLATE(BM_CloudHotStageMerge, Store::SQLite)->Threads(1)->Threads(8)->Threads(32)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_CloudHotStageMerge, Store::PostgreSQL)->Threads(1)->Threads(8)->Threads(32)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_CloudHotStageMerge, Store::SQLite)
+    ->Threads(1)->Threads(4)->Threads(16)->Threads(32)->MinTime(2.0)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_CloudHotStageMerge, Store::PostgreSQL)
+    ->Threads(1)->Threads(4)->Threads(16)->Threads(32)->MinTime(2.0)->UseRealTime();
 
-// pgbench: `clients` connections updating one row for two seconds; its own count of
+// pgbench: `clients` connections running, for two seconds, the locking transaction the
+// store's merge runs on its node (a row of the node table, as the owner); its own count of
 // transactions per second (excluding connection set-up) becomes items_per_second.
-void BM_CloudPgbenchSingleRowUpdate(benchmark::State& state) {
+void BM_CloudPgbenchLockingTransaction(benchmark::State& state) {
     const int clients = static_cast<int>(state.range(0));
     test::PostgresServer* server = nullptr;
     std::string error;
@@ -140,18 +141,21 @@ void BM_CloudPgbenchSingleRowUpdate(benchmark::State& state) {
     PGconn* conn = PQconnectdb(location.c_str());
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);  // "already exists, skipping"
     PGresult* made = PQexec(conn,
-                            "CREATE TABLE IF NOT EXISTS pgbench_hot_row (id INTEGER PRIMARY KEY, n BIGINT NOT NULL);"
-                            "INSERT INTO pgbench_hot_row VALUES (1, 0) ON CONFLICT (id) DO NOTHING");
+                            "INSERT INTO handduel_nodes VALUES ('PgbenchHotNode', '{\"count\": 1}', 1)"
+                            " ON CONFLICT (path) DO NOTHING");
     const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
     const std::string why = PQerrorMessage(conn);
     PQclear(made);
     PQfinish(conn);
     if (!ok) {
-        state.SkipWithError(("cannot make pgbench's table: " + why).c_str());
+        state.SkipWithError(("cannot make pgbench's node: " + why).c_str());
         return;
     }
     const std::filesystem::path script = server->folder() / "hot_row.sql";
-    std::ofstream(script) << "UPDATE pgbench_hot_row SET n = n + 1 WHERE id = 1;\n";
+    std::ofstream(script) << "BEGIN;\n"
+                             "SELECT value FROM handduel_nodes WHERE path = 'PgbenchHotNode' FOR UPDATE;\n"
+                             "UPDATE handduel_nodes SET value = value, version = version + 1 WHERE path = 'PgbenchHotNode';\n"
+                             "COMMIT;\n";
     const std::filesystem::path output = server->folder() / "pgbench.out";
     double tps = 0;
     for (auto _ : state) {
@@ -171,7 +175,8 @@ void BM_CloudPgbenchSingleRowUpdate(benchmark::State& state) {
     state.counters["items_per_second"] = tps;
 }
 
-BENCHMARK(BM_CloudPgbenchSingleRowUpdate)->Arg(1)->Arg(8)->Arg(32)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_CloudPgbenchLockingTransaction)
+    ->Arg(1)->Arg(4)->Arg(16)->Arg(32)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace hd

@@ -58,7 +58,7 @@ struct CloudClient::Worker {
 CloudClient::CloudClient(std::string location, BackendOpener open)
     : redactedLocation_(RedactedLocation(location)),
       worker_(std::make_shared<Worker>(std::move(location), std::move(open))) {
-    std::thread([worker = worker_] { worker->Loop(); }).detach();
+    thread_ = std::thread([worker = worker_] { worker->Loop(); });
 }
 
 CloudClient::~CloudClient() {
@@ -66,7 +66,8 @@ CloudClient::~CloudClient() {
     std::unique_lock lock(w.mu);
     w.stop = true;
     w.wake.notify_all();
-    if (!w.idle.wait_for(lock, kQuitWait, [&] { return w.finished; })) {
+    const bool finished = w.idle.wait_for(lock, kQuitWait, [&] { return w.finished; });
+    if (!finished) {
         lock.unlock();
         {
             std::lock_guard backendLock(w.backendMu);
@@ -90,6 +91,12 @@ CloudClient::~CloudClient() {
         onCheck = std::move(w.running->onCheck);
     }
     lock.unlock();
+    // A worker that finished is about to return: joined. One still waiting on the store
+    // ends on its own later, touching only the state it shares.
+    if (finished)
+        thread_.join();
+    else
+        thread_.detach();
 }
 
 void CloudClient::Read(std::string path, std::function<void(ReadResult)> continuation, int maxDepth) {

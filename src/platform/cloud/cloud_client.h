@@ -91,6 +91,7 @@ private:
 
     const std::string redactedLocation_;
     std::shared_ptr<Worker> worker_;
+    std::thread thread_;  // last: started once the worker's state is made
 };
 
 }  // namespace hd::cloud

@@ -85,6 +85,8 @@ PgBouncer::PgBouncer(const PostgresServer& server, const PgBouncerOptions& optio
             << "default_pool_size = " << options.poolSize << "\n"
             << "max_db_connections = " << options.poolSize << "\n"
             << "max_client_conn = " << options.maxClients << "\n"
+            // Every client may connect at the same moment.
+            << "listen_backlog = " << options.maxClients << "\n"
             // The game's connections ask for their time limits in the startup packet; the
             // role's own settings carry them behind a pooler (docs/DEPLOY.md).
             << "ignore_startup_parameters = options\n"

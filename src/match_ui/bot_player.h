@@ -102,6 +102,8 @@ private:
     bool advising_ = false;  // Click and DragTo note the gesture in advice_ instead
     std::optional<Advice> advice_;
     std::vector<WeakRef<Card>> plan_;  // the cards the planned combination uses
+    int pickedStage_ = 0;  // the exchange whose card was chosen: stage and battle
+    int pickedBattle_ = -1;
     int planStage_ = 0;       // the stage plansThisStage_ counts
     int plansThisStage_ = 0;
 

@@ -479,6 +479,9 @@ Card* BotPlayer::SearchedBattleCard(GameEngine& ge) const {
 bool BotPlayer::BattleAbove1(GameEngine& ge) {
     MatchState& state = *ge.state;
     if (!state.bBattleStart || !state.bSelectCard || state.time <= 0.f || ge.bToggleAuto) return false;
+    // The exchange's card is chosen once; the pick stands until the decision.
+    const Slot* mine = state.player.get();
+    if (mine && mine->original && pickedStage_ == state.stage && pickedBattle_ == ge.battle) return false;
     Card* best = nullptr;
     for (const auto& r : state.hand_player)
         if (Slot* s = r.get())
@@ -489,7 +492,8 @@ bool BotPlayer::BattleAbove1(GameEngine& ge) {
     if (!best) return false;
     if (level_ >= 3)
         if (Card* searched = SearchedBattleCard(ge)) best = searched;
-    const Slot* mine = state.player.get();
+    pickedStage_ = state.stage;
+    pickedBattle_ = ge.battle;
     if (mine && mine->original.get() == best) return false;
     Click(best->node().WorldPosition());
     return true;

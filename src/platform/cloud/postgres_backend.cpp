@@ -34,7 +34,10 @@ public:
     Result(Result&& other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
     Result(const Result&) = delete;
     Result& operator=(const Result&) = delete;
-    Result& operator=(Result&&) = delete;
+    Result& operator=(Result&& other) noexcept {
+        std::swap(result_, other.result_);
+        return *this;
+    }
 
     PGresult* get() const { return result_; }
     bool ok() const {
@@ -133,8 +136,15 @@ public:
     std::optional<nlohmann::json> ReadTree(const std::string& path, int maxDepth,
                                            std::vector<std::string>* skipped) override {
         CheckPath(path);
-        // One statement reads one snapshot; values too large are not sent.
+        // One statement reads one snapshot; values too large are not sent. A serializable
+        // engine may fail even a read with 40001: it is tried again after a backoff.
         Result result = ReadQuery("SELECT node_path, node_value FROM public.handduel_read_tree($1)", {path});
+        RetryBackoff backoff;
+        for (int attempt = 1; !result.ok() && IsRetryable(result.sqlState()) && attempt < kDefaultTransactionAttempts;
+             ++attempt) {
+            backoff.Wait(attempt);
+            result = ReadQuery("SELECT node_path, node_value FROM public.handduel_read_tree($1)", {path});
+        }
         if (!result.ok()) Fail("cannot read the cloud tree " + path, result);
         std::optional<nlohmann::json> tree;
         // Ordered by path, a node always comes before the nodes below it.

@@ -14,6 +14,7 @@
 #include "app/eval_command.h"
 #include "app/monkey.h"
 #include "app/simulate_command.h"
+#include "frontend/fonts.h"
 #include "frontend/frontend.h"
 #include "services/service_config.h"
 
@@ -86,6 +87,12 @@ int RunGame(const hd::PlayOptions& o) {
     config.serviceProblems = services.problems;
     config.openLinks = !o.headless;
     config.houseServices = true;
+    // Without its fonts the game would draw no text: it does not start.
+    const hd::Language language = o.language ? *o.language : hd::SystemLanguage();
+    if (std::string why; !hd::frontend::CheckFonts(hd::frontend::FontFiles{}, language == hd::Language::Korean, &why)) {
+        std::fprintf(stderr, "handduel: %s\n", why.c_str());
+        return 1;
+    }
     hd::Application app(config);
     app.engine().log().SetEcho(o.verbose);
     if (!app.Start()) {

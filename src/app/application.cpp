@@ -16,9 +16,14 @@
 #include "app/store_watch.h"
 #include "match_ui/game_scene.h"
 #include "match_ui/sprite_catalog.h"
+#include "match_ui/tutorial_template.h"
+#include "platform/audio.h"
+#include "services/sound_id.h"
 #include "profile/player_data.h"
 
 namespace hd {
+
+static_assert(kTutorialSteps == kTutorialsCount, "the Tutorials document holds one text per tutorial step");
 
 std::filesystem::path DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute())
@@ -58,6 +63,14 @@ bool Application::Start() {
             engine_.RegisterScene(kProfileInUseScene, BuildProfileInUseScene);
             engine_.LoadSceneNow(kProfileInUseScene);
         }
+        return false;
+    }
+    // An installation without its sound effects does not start, before anything is written.
+    if (const std::size_t clips = engine_.resources().ListFolder("Sound", kAudioClipExtensions).size();
+        clips < kSoundCount) {
+        error_ = "the resource folder " + (engine_.resources().root() / "Sound").string() + " holds " +
+                 std::to_string(clips) + " sound clips; the game needs " + std::to_string(kSoundCount);
+        engine_.log().Error(error_);
         return false;
     }
     settings_ = std::make_unique<SettingsStore>(config_.dataDir / "settings.sqlite3");

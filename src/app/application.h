@@ -47,7 +47,8 @@ public:
 
     // Takes the data directory, opens the store, reads the texts and loads the first
     // scene. Returns false with error() set when the game cannot start: the directory
-    // cannot be held, a text document is missing or malformed. When another copy holds
+    // cannot be held, a text document is missing, malformed or short of an entry the
+    // screens use, or the sound effects are not all there. When another copy holds
     // the directory, nothing of it is read or written and the engine shows a message
     // scene saying so (profileInUse()).
     bool Start();

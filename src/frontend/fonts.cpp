@@ -10,6 +10,46 @@
 
 namespace hd::frontend {
 
+bool CheckFonts(const FontFiles& files, bool korean, std::string* why) {
+    if (TTF_Init() != 0) {
+        if (why) *why = std::string("fonts cannot be drawn: ") + TTF_GetError();
+        return false;
+    }
+    struct Needed {
+        const std::string& path;
+        const char* face;
+        Uint16 sample;  // a character the face must hold
+    };
+    const Needed needed[] = {{files.latin, "Latin", 'A'}, {files.korean, "Korean", 0xD55C}};
+    std::string problem;
+    for (const Needed& n : needed) {
+        if (n.sample > 0x7F && !korean) continue;
+        std::error_code error;
+        const std::uintmax_t size =
+            std::filesystem::is_regular_file(n.path, error) ? std::filesystem::file_size(n.path, error) : 0;
+        std::vector<char> bytes(static_cast<std::size_t>(error ? 0 : size));
+        std::ifstream in(n.path, std::ios::binary);
+        if (!bytes.empty() && in) in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (bytes.empty() || !in) {
+            problem = "the " + std::string(n.face) + " font " + n.path + " cannot be read";
+            break;
+        }
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        UniqueFont font(rw ? TTF_OpenFontRW(rw, 1, 16) : nullptr);
+        if (!font) {
+            problem = "the " + std::string(n.face) + " font " + n.path + " is no font (" + TTF_GetError() + ")";
+            break;
+        }
+        if (!TTF_GlyphIsProvided(font.get(), n.sample)) {
+            problem = "the " + std::string(n.face) + " font " + n.path + " has no " + n.face + " letters";
+            break;
+        }
+    }
+    TTF_Quit();
+    if (!problem.empty() && why) *why = problem;
+    return problem.empty();
+}
+
 FontCache::FontCache(Log& log, FontFiles files) : log_(log), files_(std::move(files)) {
     // TTF_Init counts its callers, so caches in several renderers can coexist.
     ttfReady_ = TTF_Init() == 0;

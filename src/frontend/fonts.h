@@ -30,6 +30,11 @@ struct FontFiles {
     std::string digits = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
 };
 
+// Whether the faces a run cannot do without open as fonts and hold their script: the
+// Latin face always ('A'), the Korean face too when `korean` (Hangul). A missing, empty or
+// unreadable file, or one that is no font, is refused with the reason in `why`.
+bool CheckFonts(const FontFiles& files, bool korean, std::string* why);
+
 class FontCache {
 public:
     static constexpr std::size_t kMaxOpenFonts = 48;

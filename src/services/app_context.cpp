@@ -109,16 +109,33 @@ GameTexts ReadGameTexts(const ResourceStore& resources, Language language) {
     texts.tutorials = TextReader::LoadXMLText(resources, "Tutorials", language);
     texts.shop = TextReader::LoadXMLText(resources, "Shop", language);
     texts.tooltips = TextReader::LoadXMLText(resources, "Tooltips", language);
-    // The screens read strings by index up to its last entry; a shorter document would
-    // leave them blank and log every miss, so it is refused here.
-    if (texts.strings.size() < kStringsCount)
-        throw TextReader::DocumentError(resources, "Strings",
-                                        "has " + std::to_string(texts.strings.size()) +
-                                            " entries; the game needs at least " + std::to_string(kStringsCount));
-    if (texts.tooltips.size() < kTooltipsCount)
-        throw TextReader::DocumentError(resources, "Tooltips",
-                                        "has " + std::to_string(texts.tooltips.size()) +
-                                            " entries; the game needs at least " + std::to_string(kTooltipsCount));
+    // The screens read every document by index up to the last entry they use; a shorter
+    // one, or an entry without a text in this language, would leave them blank.
+    const struct {
+        const char* name;
+        const std::vector<LocalizationText>& entries;
+        std::size_t needed;
+    } documents[] = {{"Strings", texts.strings, kStringsCount},
+                     {"Tutorials", texts.tutorials, kTutorialsCount},
+                     {"Shop", texts.shop, kShopCount},
+                     {"Tooltips", texts.tooltips, kTooltipsCount}};
+    for (const auto& d : documents) {
+        if (d.entries.size() < d.needed)
+            throw TextReader::DocumentError(resources, d.name,
+                                            "has " + std::to_string(d.entries.size()) +
+                                                " entries; the game needs at least " + std::to_string(d.needed));
+        std::size_t blank = 0, first = 0;
+        for (std::size_t i = d.needed; i-- > 0;)
+            if (d.entries[i].text.empty()) {
+                ++blank;
+                first = i;
+            }
+        if (blank > 0)
+            throw TextReader::DocumentError(
+                resources, d.name,
+                std::string("has no ") + LanguageAttribute(language) + " text for entry " + std::to_string(first) +
+                    (blank > 1 ? " (and " + std::to_string(blank - 1) + " more)" : std::string()));
+    }
     return texts;
 }
 

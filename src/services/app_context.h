@@ -52,9 +52,15 @@ struct GameTexts {
 inline constexpr std::size_t kStringsCount = 179;
 static_assert(static_cast<std::size_t>(TextId::HintNothing) + 1 == kStringsCount);
 
+// Entries of the Tutorials document (one per tutorial step) and of the Shop document
+// (the names of the shop's rows) the screens use.
+inline constexpr std::size_t kTutorialsCount = 19;
+inline constexpr std::size_t kShopCount = 4;
+
 // Loads the Strings, Tutorials, Shop and Tooltips documents in `language`, in this order.
-// Throws TextDocumentError naming the document when one is missing or malformed, or when
-// Strings has fewer than kStringsCount entries or Tooltips fewer than kTooltipsCount.
+// Throws TextDocumentError naming the document when one is missing or malformed, when it
+// has fewer entries than the screens use (kStringsCount, kTutorialsCount, kShopCount,
+// kTooltipsCount), or when one of those has no text in `language`.
 GameTexts ReadGameTexts(const ResourceStore& resources, Language language);
 
 // Composite formatting of `text` with `args` ("{0}", "{0:N0}", …).

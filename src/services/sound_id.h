@@ -2,6 +2,8 @@
 // starting with its position (00_button_click … 19_turn_start).
 #pragma once
 
+#include <cstddef>
+
 namespace hd {
 
 enum class SoundId : int {
@@ -26,5 +28,8 @@ enum class SoundId : int {
     PrepEndGong = 18,
     TurnStart = 19,
 };
+
+// Clips of the "Sound" folder the game plays, one per SoundId in file-name order.
+inline constexpr std::size_t kSoundCount = static_cast<std::size_t>(SoundId::TurnStart) + 1;
 
 }  // namespace hd

@@ -2,6 +2,9 @@
 
 #include <pugixml.hpp>
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/resources.h"
 
 namespace hd {
@@ -18,6 +21,12 @@ std::vector<LocalizationText> TextReader::LoadXMLText(const ResourceStore& resou
     auto error = [&](const std::string& what, const std::string& detail = {}) {
         return DocumentError(resources, fileName, what, detail);
     };
+    // Far beyond any document the game ships; a larger file is not read at all.
+    std::error_code ec;
+    const std::filesystem::path file = resources.FileOf("Text/" + fileName, kExtension);
+    if (const std::uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > kMaxDocumentBytes)
+        throw error("is " + std::to_string(size) + " bytes long; a text document is at most " +
+                    std::to_string(kMaxDocumentBytes));
     std::string why;
     auto text = resources.LoadText("Text/" + fileName, kExtension, &why);
     if (!text) throw error("is missing", why);

@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -222,16 +225,56 @@ TEST(CommandLine, SimulatorsMergeEveryTurnIntoOneSharedPostgresStore) {
     unsetenv("PGPASSWORD");
 }
 
-TEST(CommandLine, MissingTextDocumentStopsStartUpNamingIt) {
-    auto dir = std::filesystem::temp_directory_path() / ("hd_cli_resources_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "Text");
-    std::filesystem::copy_file(std::filesystem::path(HANDDUEL_ASSET_DIR) / "Text" / "Strings.xml",
-                               dir / "Text" / "Strings.xml");
-    CliRun r = RunBinary("--headless --seconds 0.1 --resources " + dir.string() + " --data-dir " + (dir / "data").string());
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find("Text/Tutorials"), std::string::npos) << r.err;
-    std::filesystem::remove_all(dir);
+// Every resource the game needs is checked at start-up: a broken one stops it with one
+// line naming it and a non-zero status, before a profile is made.
+TEST(CommandLine, BrokenResourcesStopStartUpWithOneLineNamingThem) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / ("hd_cli_resources_" + std::to_string(getpid()));
+    const auto rewrite = [](const fs::path& file, const std::string& from, const std::string& to) {
+        std::ifstream in(file);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+            text.replace(at, from.size(), to);
+        std::ofstream(file, std::ios::trunc) << text;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& root)> damage;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {"no Tutorials", [](const fs::path& root) { fs::remove(root / "Text" / "Tutorials.xml"); }, "Text/Tutorials"},
+        {"no tutorial entries",
+         [](const fs::path& root) { std::ofstream(root / "Text" / "Tutorials.xml", std::ios::trunc) << "<Tutorials/>"; },
+         "\"Text/Tutorials\" has 0 entries"},
+        {"a Shop entry short",
+         [&](const fs::path& root) { rewrite(root / "Text" / "Shop.xml", "<Text kr=\"무료 보석\" en=\"Free Gems\" />", ""); },
+         "\"Text/Shop\" has 3 entries"},
+        {"Strings without en texts", [&](const fs::path& root) { rewrite(root / "Text" / "Strings.xml", " en=\"", " fr=\""); },
+         "\"Text/Strings\" has no en text for entry 0"},
+        {"a 5 MB Strings",
+         [](const fs::path& root) {
+             std::ofstream(root / "Text" / "Strings.xml", std::ios::app) << std::string(5u << 20, ' ');
+         },
+         "a text document is at most"},
+        {"no sound effects", [](const fs::path& root) { fs::remove_all(root / "Sound"); }, "sound clips"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy(HANDDUEL_ASSET_DIR, dir / "res", fs::copy_options::recursive);
+        c.damage(dir / "res");
+        CliRun r = RunBinary("--headless --seconds 0.1 --resources " + (dir / "res").string() + " --data-dir " +
+                             (dir / "data").string());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.reported), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        const fs::path store = dir / "data" / "settings.sqlite3";
+        EXPECT_TRUE(!fs::exists(store) || SettingsStore(store).GetString(PlayerData::kStoreKey).empty())
+            << "a profile was made";
+    }
+    fs::remove_all(dir);
 }
 
 // The cloud location: --cloud, else HANDDUEL_CLOUD, else the services file, else the

@@ -422,5 +422,48 @@ TEST(TextTest, FontFilesAreReadWholeAndUnreadableOnesFallBack) {
     fs::remove_all(dir);
 }
 
+// The faces a run cannot do without are checked before it starts: a missing, empty or
+// garbage file, or a face without its script, is refused naming the file.
+TEST(TextTest, FontsARunNeedsAreCheckedBeforeItStarts) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("handduel_font_check_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "empty.ttf").close();
+    std::ofstream(dir / "garbage.ttf") << std::string(4096, 'g');
+    std::string why;
+    EXPECT_TRUE(CheckFonts(FontFiles{}, false, &why)) << why;
+    EXPECT_TRUE(CheckFonts(FontFiles{}, true, &why)) << why;
+    struct Case {
+        const char* name;
+        std::string latin, korean;
+        bool korean_run;
+        const char* reported;
+    };
+    const FontFiles shipped;
+    const Case cases[] = {
+        {"missing Latin", (dir / "missing.ttf").string(), shipped.korean, false, "cannot be read"},
+        {"empty Latin", (dir / "empty.ttf").string(), shipped.korean, false, "cannot be read"},
+        {"garbage Latin", (dir / "garbage.ttf").string(), shipped.korean, false, "is no font"},
+        {"a directory for Latin", dir.string(), shipped.korean, false, "cannot be read"},
+        {"garbage Korean in a Korean run", shipped.latin, (dir / "garbage.ttf").string(), true, "is no font"},
+        {"a Korean face without Hangul", shipped.latin, shipped.latin, true, "has no Korean letters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FontFiles files;
+        files.latin = c.latin;
+        files.korean = c.korean;
+        why.clear();
+        EXPECT_FALSE(CheckFonts(files, c.korean_run, &why));
+        EXPECT_NE(why.find(c.reported), std::string::npos) << why;
+        EXPECT_NE(why.find(c.korean_run ? c.korean : c.latin), std::string::npos) << why;
+    }
+    // An English run does without the Korean face.
+    FontFiles noKorean;
+    noKorean.korean = (dir / "missing.ttf").string();
+    EXPECT_TRUE(CheckFonts(noKorean, false, &why)) << why;
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace hd::frontend

@@ -93,22 +93,22 @@ TEST_F(TextReaderTest, ReadsTheExactFileAndNamesItInErrors) {
 
 // A Strings document without every entry the screens use is refused before any of the
 // lists changes, naming the document and the count.
-TEST_F(TextReaderTest, StringsOrTooltipsWithoutEveryEntryAreRefused) {
+TEST_F(TextReaderTest, DocumentsWithoutEveryEntryTheScreensUseAreRefused) {
     struct Case {
         const char* document;
         std::size_t needed;
     };
-    for (const Case c : {Case{"Strings", kStringsCount}, Case{"Tooltips", kTooltipsCount}}) {
+    const Case documents[] = {
+        {"Strings", kStringsCount}, {"Tutorials", kTutorialsCount}, {"Shop", kShopCount}, {"Tooltips", kTooltipsCount}};
+    auto writeAll = [&] {
+        for (const Case& d : documents) Write(d.document, Entries(d.document, static_cast<int>(d.needed)));
+    };
+    for (const Case c : documents) {
         SCOPED_TRACE(c.document);
-        Write("Tutorials", Entries("Tutorials", 2));
-        Write("Shop", Entries("Shop", 2));
-        Write("Strings", Entries("Strings", static_cast<int>(kStringsCount)));
-        Write("Tooltips", Entries("Tooltips", static_cast<int>(kTooltipsCount)));
+        writeAll();
         AppContext context;
         context.texts.strings = {{"kept"}};
-        for (std::size_t count : {std::size_t{0}, std::size_t{1}, c.needed / 2, c.needed - 1}) {
-            SCOPED_TRACE(count);
-            Write(c.document, Entries(c.document, static_cast<int>(count)));
+        auto refused = [&](const std::string& fragment) {
             try {
                 context.ReadTexts(store);
                 ADD_FAILURE() << "accepted";
@@ -116,18 +116,38 @@ TEST_F(TextReaderTest, StringsOrTooltipsWithoutEveryEntryAreRefused) {
                 std::string error = e.what();
                 EXPECT_NE(error.find("\"Text/" + std::string(c.document) + "\""), std::string::npos) << error;
                 EXPECT_NE(error.find((root / "Text" / (std::string(c.document) + ".xml")).string()), std::string::npos) << error;
-                EXPECT_NE(error.find(std::to_string(count) + " entries"), std::string::npos) << error;
-                EXPECT_NE(error.find("at least " + std::to_string(c.needed)), std::string::npos) << error;
+                EXPECT_NE(error.find(fragment), std::string::npos) << error;
             }
             ASSERT_EQ(context.texts.strings.size(), 1u);
             EXPECT_EQ(context.texts.strings[0].text, "kept");
+        };
+        for (std::size_t count : {std::size_t{0}, std::size_t{1}, c.needed / 2, c.needed - 1}) {
+            SCOPED_TRACE(count);
+            Write(c.document, Entries(c.document, static_cast<int>(count)));
+            refused(std::to_string(count) + " entries; the game needs at least " + std::to_string(c.needed));
         }
-        Write(c.document, Entries(c.document, static_cast<int>(c.needed)));
+        // Every entry there, but one or all without a text in the language read.
+        std::string doc = Entries(c.document, static_cast<int>(c.needed));
+        doc.replace(doc.find("en='"), 4, "kr='");
+        Write(c.document, doc);
+        refused("has no en text for entry 0");
+        doc = Entries(c.document, static_cast<int>(c.needed));
+        for (std::size_t at = 0; (at = doc.find("en='", at)) != std::string::npos;) doc.replace(at, 4, "kr='");
+        Write(c.document, doc);
+        refused("has no en text for entry 0 (and " + std::to_string(c.needed - 1) + " more)");
+        writeAll();
         context.ReadTexts(store);
         ASSERT_EQ(context.texts.strings.size(), kStringsCount);
         ASSERT_EQ(context.texts.tooltips.size(), kTooltipsCount);
         EXPECT_EQ(context.texts.strings.back().text, std::to_string(kStringsCount - 1));
     }
+}
+
+TEST_F(TextReaderTest, ADocumentTooLargeIsNotRead) {
+    Write("Shop", "<Shop><Text en='x'/></Shop>" + std::string(TextReader::kMaxDocumentBytes, ' '));
+    EXPECT_NE(ErrorOf("Shop").find("a text document is at most"), std::string::npos) << ErrorOf("Shop");
+    Write("Shop", "<Shop><Text en='x'/></Shop>");
+    EXPECT_EQ(ErrorOf("Shop"), "");
 }
 
 TEST(LanguageTest, SystemLanguageFromTheEnvironment) {

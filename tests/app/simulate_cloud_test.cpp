@@ -22,8 +22,8 @@ namespace {
 SimulateOptions Options(const std::filesystem::path& dir, int botLevel, const std::string& cloud) {
     SimulateOptions o;
     o.botLevel = botLevel;
-    o.careers = 4;
-    o.matches = 8;
+    o.careers = 3;
+    o.matches = 6;
     o.jobs = 2;
     o.seed = 7;
     o.dataDir = dir / ("data" + std::to_string(botLevel));

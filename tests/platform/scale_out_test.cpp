@@ -184,6 +184,8 @@ TEST(StandbyFailover, PromotedStandbyTakesTheMergesAndNothingCommittedIsLost) {
         });
     }
     std::this_thread::sleep_for(1s);
+    // The simulators read the range from the standby (their writes go to the primary).
+    EXPECT_GT(Number(standby.Location(), "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'handduel'"), 0);
     std::cout << "[ failover ] stopping the primary at " << now() << " ms\n";
     primary.StopServer();
     std::cout << "[ failover ] stopped at " << now() << " ms\n";

@@ -14,6 +14,7 @@
 #include "platform/engine.h"
 #include "platform/settings_store.h"
 #include "services/app_context.h"
+#include "services/name_registry.h"
 
 namespace hd {
 namespace {
@@ -168,6 +169,23 @@ TEST_F(GameServicesTest, BestPayoutFromBeforeTheNameIsSentAtSignIn) {
         ASSERT_TRUE(services.Login());
         EXPECT_EQ(Leaderboard(services), (std::vector<LeaderboardEntry>{{"Ann", 23}})) << "start " << start;
     }
+}
+
+// A rename reaches the player's row with the next registration of the name: the row is
+// the player's id, so the old name leaves the board and the new one shows the same best.
+TEST_F(GameServicesTest, RenameMovesThePlayersRowToTheNewName) {
+    GameServices services(context);
+    context.sendLeaderBoardScore = [&](std::int64_t score, int type) { services.SendLeaderBoardScore(score, type); };
+    context.profile->AccountName = "Ann";
+    context.profile->best_payout = 700;
+    ASSERT_TRUE(services.Login());
+    EXPECT_EQ(Leaderboard(services), (std::vector<LeaderboardEntry>{{"Ann", 700}}));
+    context.profile->AccountName = "Anna";
+    RegisterName(context);
+    context.cloud->WaitForWorker();
+    context.cloud->DeliverCompleted();  // the registration, which sends the best payout again
+    EXPECT_EQ(Leaderboard(services), (std::vector<LeaderboardEntry>{{"Anna", 700}}));
+    EXPECT_TRUE(leaderboard::IsPlayerId(settings.GetString(leaderboard::kPlayerIdKey)));
 }
 
 }  // namespace

@@ -40,7 +40,10 @@ namespace {
 // ---- layout constants (canvas pixels, origin at the centre, y up) --------------------------
 constexpr float kTopBarY = 600.f;
 constexpr float kEnemyHandY = 478.f;
-constexpr float kBattleY = 330.f;
+constexpr float kBattleY = 330.f;  // the banner and the battle's readout around the battle slots
+// The battle slots themselves: high enough that their cards, also the one raised in an
+// exchange, stay clear of the stage strip's situation line below them.
+constexpr float kBattleSlotsY = 263.f;
 constexpr float kStageStripY = 205.f;
 constexpr float kPlayerHandY = 92.f;
 constexpr float kPlayerBarY = -22.f;
@@ -153,7 +156,7 @@ void BuildStageStrip(Node& camera, GameEngine& ge, UIManager& ui) {
     strip.localPosition = {0.f, kStageStripY};
     ui.txt_stage = &HudLabel(strip, "txt_stage", {-250.f, 20.f}, 26, 60, kLightYellow);
     ui.txt_timer = &HudLabel(strip, "txt_timer", {0.f, 12.f}, 52, 62);
-    ui.txt_Situation = &HudLabel(strip, "txt_Situation", {0.f, -23.f}, 22, 60, kDim);
+    ui.txt_Situation = &HudLabel(strip, "txt_Situation", {0.f, -17.f}, 22, 60, kDim);
     // Between the stage label and the income column: a longer line is drawn smaller.
     ui.txt_Situation->size = {310.f, 30.f};
     ui.txt_Situation->shrinkToFit = true;
@@ -174,7 +177,7 @@ void BuildStageStrip(Node& camera, GameEngine& ge, UIManager& ui) {
                      ui.txt_streakgold})
         l->size = {100.f, 22.f};
     Node& turnGold = strip.AddChild("TurnGetGold");
-    turnGold.localPosition = {-120.f, 20.f};
+    turnGold.localPosition = {-155.f, 20.f};  // between the stage label and the player's battle slot
     ui.txt_TurnGetGold = &HudLabel(turnGold, "txt_TurnGetGold", {0.f, 0.f}, 30, 64, kLightYellow);
     auto& fade = turnGold.AddComponent<TweenAlpha>();
     fade.from = 1.f;
@@ -188,7 +191,7 @@ void BuildStageStrip(Node& camera, GameEngine& ge, UIManager& ui) {
 
 void BuildBattleArea(Node& camera, Node& slots, GameEngine& ge, UIManager& ui) {
     Node& battle = slots.AddChild("BattleArea");
-    battle.localPosition = {0.f, kBattleY};
+    battle.localPosition = {0.f, kBattleSlotsY / kSlotRowScale};
     ge.BattleSlot_player = &MakeSlot(battle, "BattleSlot_player", {-70.f / kSlotRowScale, 0.f}, Slot::Type::Battle,
                                      false, 0);
     ge.BattleSlot_enemy = &MakeSlot(battle, "BattleSlot_enemy", {70.f / kSlotRowScale, 0.f}, Slot::Type::Battle,

@@ -3,11 +3,15 @@
 // that lowers and raises the lower panel, and the corner buttons clear of the hands.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "match_fixture.h"
+#include "match_ui/bot_player.h"
+#include "match_ui/card_template.h"
+#include "platform/hover.h"
 
 #include "services/text_id.h"
 
@@ -101,6 +105,47 @@ TEST_F(HudTest, TheBannersWordsAreNotRepeatedByTheSituationLine) {
     ui().RestartNotice("Something else");
     Frames(1);
     EXPECT_TRUE(line.activeInHierarchy());
+}
+
+// Through the battles of a match the bot plays: the cards in the battle slots (also one
+// raised in an exchange) never cover the stage strip's situation line or the stage's gold,
+// and the situation line keeps off the hand row's hint.
+TEST_F(HudTest, TheStageStripStaysClearOfTheBattleCards) {
+    // The words as drawn on one line, a line too long for its label shrunk into it.
+    auto glyphs = [](const Label& l) {
+        Vec2 size = EstimateTextSize(l.text(), l.fontSize, 1e6f);
+        if (l.shrinkToFit && size.x > l.size.x) size = size * (l.size.x / size.x);
+        return Rect{l.node().WorldPosition(), size};
+    };
+    auto cardRect = [](const Card& c) {
+        const Transform2D world = c.node().WorldTransform();
+        const Vec2 a = world.Apply({-kCardWidth / 2.f, -kCardHeight / 2.f});
+        const Vec2 b = world.Apply({kCardWidth / 2.f, kCardHeight / 2.f});
+        return Rect{(a + b) * 0.5f, {std::fabs(b.x - a.x), std::fabs(b.y - a.y)}};
+    };
+    auto overlap = [](const Rect& a, const Rect& b) {
+        const Rect i = a.Intersect(b);
+        return i.size.x > 0.f && i.size.y > 0.f;
+    };
+    engine.sceneRoot().AddChild("Bot").AddComponent<BotPlayer>();
+    int framesWithBothCards = 0;
+    for (int frame = 0; frame < 60 * 120 && state().stage <= 4; ++frame) {
+        Frames(1);
+        std::vector<Rect> cards;
+        for (const Slot* s : {ge().BattleSlot_player, ge().BattleSlot_enemy})
+            if (const Card* c = s->card.get(); c && c->node().activeInHierarchy()) cards.push_back(cardRect(*c));
+        if (cards.size() == 2) ++framesWithBothCards;
+        std::vector<std::pair<const char*, const Label*>> words;
+        for (const Label* l : {ui().txt_Situation, ui().txt_TurnGetGold})
+            if (l->node().activeInHierarchy() && !l->text().empty()) words.emplace_back(l->node().name.c_str(), l);
+        for (const auto& [name, label] : words)
+            for (const Rect& card : cards) ASSERT_FALSE(overlap(glyphs(*label), card)) << name << " at frame " << frame;
+        if (ui().txt_Situation->node().activeInHierarchy() && ge().txt_PlaceCards->node().activeInHierarchy()) {
+            const Rect a = glyphs(*ui().txt_Situation), b = glyphs(*ge().txt_PlaceCards);
+            ASSERT_FALSE(overlap(a, b)) << "frame " << frame << ": " << ui().txt_Situation->text();
+        }
+    }
+    EXPECT_GT(framesWithBothCards, 60) << "exchanges were seen";
 }
 
 TEST_F(HudTest, GemLabelFollowsTheBalanceDuringTheMatch) {

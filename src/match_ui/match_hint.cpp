@@ -114,7 +114,7 @@ MatchHint& BuildMatchHint(Engine& engine, Node& camera) {
         frame.node().SetActive(false);
         (std::string_view(name) == "HintFrom" ? hint.fromFrame : hint.toFrame) = &frame;
     }
-    Node& button = AddButton(camera, "btn_Hint", "btn_Gray", context.Text(TextId::HintButton), {-310.f, 340.f},
+    Node& button = AddButton(camera, "btn_Hint", "btn_Gray", context.Text(TextId::HintButton), {-222.f, 390.f},
                              {80.f, 40.f}, 300);
     button.AddComponent<HintButton>(hint);
     if (auto* hover = button.GetComponent<HoverInfo>())

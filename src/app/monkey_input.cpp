@@ -19,14 +19,14 @@ namespace hd {
 namespace {
 
 // Relative weights of the gestures.
-enum class Gesture : std::uint8_t { Tap, Drag, DoubleTap, LongPress, Repeat, BackKey, Focus, Rest, BotSpell, Type };
+enum class Gesture : std::uint8_t { Tap, Drag, DoubleTap, LongPress, Repeat, BackKey, Focus, CloseWindow, Rest, BotSpell, Type };
 struct Weighted {
     Gesture gesture;
     double weight;
 };
 // Typing, only while an input field shows.
 constexpr Weighted kTyping{Gesture::Type, 25.0};
-constexpr std::array<Weighted, 9> kGestures{{
+constexpr std::array<Weighted, 10> kGestures{{
     {Gesture::Tap, 30.0},
     {Gesture::Drag, 30.0},
     {Gesture::DoubleTap, 8.0},
@@ -34,6 +34,7 @@ constexpr std::array<Weighted, 9> kGestures{{
     {Gesture::Repeat, 5.0},
     {Gesture::BackKey, 0.3},
     {Gesture::Focus, 0.3},
+    {Gesture::CloseWindow, 0.2},
     {Gesture::Rest, 22.0},
     {Gesture::BotSpell, 2.0},
 }};
@@ -105,6 +106,7 @@ void MonkeyInput::Step() {
         case Kind::BackUp: in.SetBackKey(false); break;
         case Kind::FocusOut: engine_.SetFocus(false); break;
         case Kind::FocusIn: engine_.SetFocus(true); break;
+        case Kind::CloseWindow: engine_.RequestClose(); break;
         case Kind::Lift:
             if (in.PointerHeld()) in.PointerUp(in.PointerPosition());
             break;
@@ -263,6 +265,11 @@ void MonkeyInput::PlanGesture() {
         script_.push_back({{Kind::FocusIn, {}}});
         break;
     }
+    case Gesture::CloseWindow:
+        // In a match the game asks first; the run goes on whatever is answered.
+        Note("window closed");
+        script_.push_back({{Kind::CloseWindow, {}}});
+        break;
     case Gesture::BotSpell: {
         const int frames = Uniform(600, 3600);
         if (StartBotSpell(frames)) {

@@ -40,8 +40,9 @@ public:
 
 private:
     // Lift: releases the pointer where it is, if a press is held then. FocusOut/FocusIn:
-    // the window loses and regains focus (the player switches away and back).
-    enum class Kind : std::uint8_t { Down, Up, Move, BackDown, BackUp, Lift, FocusOut, FocusIn, Text, Compose, Backspace, Enter };
+    // the window loses and regains focus (the player switches away and back). CloseWindow:
+    // the window's close button.
+    enum class Kind : std::uint8_t { Down, Up, Move, BackDown, BackUp, Lift, FocusOut, FocusIn, CloseWindow, Text, Compose, Backspace, Enter };
     struct Event {
         Kind kind;
         Vec2 pos;

@@ -123,6 +123,7 @@ TEST_F(QuitPopupTest, NotWhileAMatchIsBeingPrepared) {
     ASSERT_TRUE(lobby().bSearchingGame);
     BackKey();
     EXPECT_FALSE(Find("Camera/QuitPopup").activeSelf());
+    app.reset();  // the preparation's cloud writes end before the data directory goes
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ TEST_F(BotFlowTest, PlaysMatchAfterMatchThroughEveryScreenChoosingOnlyOpenChanne
             const int matchesBefore = profile.matches;
             bool inMatch = false;
             bool inLobby = false;  // since the last match: a new player's first match starts from the start-up screen
+            int startUpMatches = 0;  // begun without the lobby: a new player's first, by the start-up screen
             std::int64_t lobbyGold = profile.Gold();
             std::set<int> channels;
             const auto frames = static_cast<long long>(c.seconds / kDt);
@@ -90,6 +91,7 @@ TEST_F(BotFlowTest, PlaysMatchAfterMatchThroughEveryScreenChoosingOnlyOpenChanne
                     inLobby = true;
                 }
                 const bool running = GameEngine::Running(engine) != nullptr;
+                if (running && !inMatch && !inLobby) ++startUpMatches;
                 if (running && !inMatch && inLobby) {
                     inLobby = false;
                     const int channel = app.context().betLevel;
@@ -105,10 +107,14 @@ TEST_F(BotFlowTest, PlaysMatchAfterMatchThroughEveryScreenChoosingOnlyOpenChanne
             matches = profile.matches - matchesBefore;
             EXPECT_GE(matches, c.minMatches);
             RecordProperty(std::string("matches, ") + c.what, matches);
-            // Each match was entered from the lobby by the bot's own press.
+            // Each match but the new player's first was entered from the lobby by the bot's own
+            // press. The first is begun by the start-up screen and counted too; whether a
+            // press is left over for a match still being played when the time runs out
+            // depends on how many frames the statistics reads took.
+            EXPECT_EQ(startUpMatches, 1) << "a new player's first match opens from the start-up screen";
             auto* bot = engine.persistentRoot().GetComponentInChildren<BotFlow>();
             ASSERT_NE(bot, nullptr);
-            EXPECT_GE(bot->channelPresses, static_cast<std::uint64_t>(matches));
+            EXPECT_GE(bot->channelPresses, static_cast<std::uint64_t>(matches - startUpMatches));
             // The lobby asked the new player for a name once, and the bot gave one.
             EXPECT_EQ(bot->namesGiven, 1u);
             EXPECT_EQ(profile.AccountName, BotFlow::kBotName);

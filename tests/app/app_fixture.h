@@ -55,6 +55,14 @@ class SceneTest : public AppTest {
 protected:
     std::unique_ptr<Application> app;
 
+    // The application ends first: its settings writes and its cloud client's worker
+    // (a match preparation's read of the cloud file, say) stop before the data directory
+    // is removed, so they never race the removal.
+    void TearDown() override {
+        app.reset();
+        AppTest::TearDown();
+    }
+
     // Makes and starts the application on `config`: `ASSERT_TRUE(StartApp(config))`.
     [[nodiscard]] ::testing::AssertionResult StartApp(const AppConfig& config) {
         app = std::make_unique<Application>(config);

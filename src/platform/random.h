@@ -1,5 +1,7 @@
 // The one random source: integers in [min, max), reals in [min, max].
 // Tests can script the next values; scripted values are used before the generator.
+// The numbers are mapped onto ranges here, not by the standard library's distributions
+// (whose results each library chooses), so a seed gives the same values everywhere.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,13 @@
 #include "platform/math.h"
 
 namespace hd {
+
+// A uniform draw in [0, count) from one 64-bit generator output or more: the output times
+// `count` as a 128-bit product, its high half the draw; a product whose low half falls below
+// 2^64 mod count is drawn again, so every value is equally likely. The same values as
+// libstdc++'s uniform_int_distribution over a 64-bit engine, which seeds stored before
+// this mapping was ours relied on. `count` must be at least 1.
+std::uint64_t UniformBelow(std::mt19937_64& generator, std::uint64_t count);
 
 class Random {
 public:
@@ -29,7 +38,7 @@ public:
     bool ScriptEmpty() const { return ints_.empty() && floats_.empty(); }
 
 private:
-    std::mt19937_64 gen_;
+    std::mt19937_64 gen_;  // its output sequence is fixed by the standard
     std::deque<int> ints_;
     std::deque<float> floats_;
 };

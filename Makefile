@@ -6,39 +6,47 @@ MAKEFLAGS += -j$(JOBS)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
-# Tests run under ThreadSanitizer: all core tests but the exhaustive evaluator comparison
-# (single-threaded, minutes under the sanitizer).
-TSAN_TESTS ?= -E "EveryFiveCardHandMatchesTheReference|_NOT_BUILT"
+# Tests run under ThreadSanitizer: all that its tree builds (the threaded ones, CMakeLists.txt).
+TSAN_TESTS ?=
 ARGS ?=
 # `make install`: the game under $(DESTDIR)$(PREFIX) (binary, resources, desktop entry, icon).
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: run test tsan bench deps build build-asan build-tsan clean install
+.PHONY: run test tsan bench deps test-deps game build build-asan build-tsan clean install
 
+# The game's packages; test-deps adds the test tools (GoogleTest, Benchmark, PostgreSQL, ccache).
 deps:
 	./scripts/install-deps
 
-build: deps
+test-deps:
+	./scripts/install-deps --tests
+
+# The game alone, with what it needs (resources, icon): what `make run` compiles.
+game: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	+cmake --build $(BUILD) --target handduel
+
+build: test-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DHANDDUEL_TESTS=ON -DHANDDUEL_BENCH=ON
 	+cmake --build $(BUILD)
 
-build-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DHANDDUEL_SANITIZE=ON -DHANDDUEL_BENCH=OFF
-	+cmake --build $(ASAN_BUILD) --target handduel_tests handduel_frontend_tests handduel
+build-asan: test-deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DHANDDUEL_SANITIZE=ON -DHANDDUEL_TESTS=ON -DHANDDUEL_BENCH=OFF
+	+cmake --build $(ASAN_BUILD)
 
-# ThreadSanitizer: the core tests and the game built with it (a build of its own, as it
-# cannot be combined with AddressSanitizer).
-build-tsan: deps
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DHANDDUEL_TSAN=ON -DHANDDUEL_BENCH=OFF
-	+cmake --build $(TSAN_BUILD) --target handduel_tests handduel
+# ThreadSanitizer: the core library and its threaded tests built with it (a build of its own,
+# as it cannot be combined with AddressSanitizer).
+build-tsan: test-deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DHANDDUEL_TSAN=ON -DHANDDUEL_TESTS=ON -DHANDDUEL_BENCH=OFF
+	+cmake --build $(TSAN_BUILD) --target handduel_tests
 
 TSAN_CTEST = cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) $(TSAN_TESTS)
 
 tsan: build-tsan
 	$(TSAN_CTEST)
 
-run: build
+run: game
 	./$(BUILD)/handduel $(ARGS)
 
 test: build build-asan build-tsan
@@ -46,7 +54,7 @@ test: build build-asan build-tsan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 	$(TSAN_CTEST)
 
-install: build
+install: game
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 bench: build

@@ -32,8 +32,8 @@ protected:
     static constexpr float kDt = 1.f / 60.f;
 
     AppContext context;  // declared first: outlives the engine's objects
+    SilentAudio audio;   // before the engine: its objects' destroy callbacks may still stop a sound
     Engine engine;
-    SilentAudio audio;
 
     // Runs before the scene loads: tests may change the profile or script the random
     // source by overriding it.

@@ -23,8 +23,8 @@ namespace {
 class SoundManagerTest : public ::testing::Test {
 protected:
     AppContext context;
+    SilentAudio device;  // before the engine, which plays through it until its objects are gone
     Engine engine;
-    SilentAudio device;
 
     void SetUp() override {
         context.Attach(engine);
@@ -195,8 +195,8 @@ TEST(SoundFolderTest, StrayFilesDoNotShiftTheClips) {
         std::ofstream(root / "Sound" / f) << "x";
     {
         AppContext context;
-        Engine engine;
         SilentAudio device;
+        Engine engine;
         context.Attach(engine);
         engine.resources().SetRoot(root);
         engine.SetAudioDevice(&device);

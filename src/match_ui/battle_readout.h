@@ -1,7 +1,7 @@
 // What the battles did, in words a player can follow: as each exchange is decided a line
 // names both hands and the winner ("Your FourCard 9 beats Pair K") above the battle slots
-// until the next exchange; the stage's result says why in one line ("You won 3 exchanges
-// to 2"); and the battle log ("BattleLog", opened by btn_BattleLog) lists every stage's
+// until the next exchange; the stage's result says why in one line ("You won 3 to 2 in
+// exchanges"); and the battle log ("BattleLog", opened by btn_BattleLog) lists every stage's
 // exchanges, unopposed wins and damage.
 //
 // It watches the match (GameEngine's history, win counters and hit points) and changes

@@ -478,25 +478,7 @@ CommandResult MatchCore::MoveToHand(Place place, int slot) {
     if (!HandSlotOpen(slot)) return {Refusal::SlotClosed};
     if (place == Place{Area::Hand, slot}) return {};
     if (Refusal r = Filtered(CommandKind::MoveToHand, place, slot); r != Refusal::None) return {r};
-    auto& target = hand_[static_cast<std::size_t>(slot)];
-    if (!target) {
-        target = TakeCard(place);
-        MatchEvent e{.kind = EventKind::CardPlaced, .place = {Area::Hand, slot}, .from = place};
-        e.card = *target;
-        Emit(e);
-        return {};
-    }
-    // The two cards trade places; the one from the hand slot takes the mover's place.
-    MatchCard other = std::move(*target);
-    if (place.area == Area::Grid) {
-        target = TakeCard(place);
-        PutOnGrid(std::move(other));
-    } else {
-        std::optional<MatchCard>* from = Slot(place);
-        target = std::move(**from);
-        *from = std::move(other);
-    }
-    Emit({.kind = EventKind::CardsSwapped, .place = {Area::Hand, slot}, .from = place});
+    PlaceOrSwap(hand_[static_cast<std::size_t>(slot)], {Area::Hand, slot}, place);
     return {};
 }
 
@@ -510,26 +492,31 @@ CommandResult MatchCore::MoveToBench(Place place, int slot) {
     if (place == Place{Area::Bench, slot}) return {};
     if (Refusal r = Filtered(CommandKind::MoveToBench, place, slot); r != Refusal::None) return {r};
     auto& target = bench_[static_cast<std::size_t>(slot)];
+    // A joker on the bench would take the mover's place in a hand slot or on the grid.
+    if (target && UneditedJoker(*target) && place.area != Area::Bench) return {Refusal::JokerStaysOnBench};
+    PlaceOrSwap(target, {Area::Bench, slot}, place);
+    return {};
+}
+
+void MatchCore::PlaceOrSwap(std::optional<MatchCard>& target, Place to, Place from) {
     if (!target) {
-        target = TakeCard(place);
-        MatchEvent e{.kind = EventKind::CardPlaced, .place = {Area::Bench, slot}, .from = place};
+        target = TakeCard(from);
+        MatchEvent e{.kind = EventKind::CardPlaced, .place = to, .from = from};
         e.card = *target;
         Emit(e);
-        return {};
+        return;
     }
-    // A joker on the bench would take the mover's place in a hand slot or on the grid.
-    if (UneditedJoker(*target) && place.area != Area::Bench) return {Refusal::JokerStaysOnBench};
+    // The two cards trade places; the one already in the slot takes the mover's place.
     MatchCard other = std::move(*target);
-    if (place.area == Area::Grid) {
-        target = TakeCard(place);
+    if (from.area == Area::Grid) {
+        target = TakeCard(from);
         PutOnGrid(std::move(other));
     } else {
-        std::optional<MatchCard>* from = Slot(place);
-        target = std::move(**from);
-        *from = std::move(other);
+        std::optional<MatchCard>* fromSlot = Slot(from);
+        target = std::move(**fromSlot);
+        *fromSlot = std::move(other);
     }
-    Emit({.kind = EventKind::CardsSwapped, .place = {Area::Bench, slot}, .from = place});
-    return {};
+    Emit({.kind = EventKind::CardsSwapped, .place = to, .from = from});
 }
 
 CommandResult MatchCore::MoveToGrid(Place place) {

@@ -328,6 +328,9 @@ private:
     MatchCard* MutableCardAt(Place p);
     MatchCard TakeCard(Place p);  // the card leaves its place (the grid is evaluated again)
     void PutOnGrid(MatchCard c);
+    // The card at `from` into the slot `target` (at `to`), or, when the slot holds a card,
+    // the two trade places; emits CardPlaced or CardsSwapped.
+    void PlaceOrSwap(std::optional<MatchCard>& target, Place to, Place from);
     void Evaluate();
     void GiveBack(const MatchCard& c);
     MatchCard NewSingle(int number, Suit suit, int value);

@@ -167,7 +167,7 @@ void BalanceTally::Add(const SimulatedMatch& m) {
         if (s.end == StageEnd::Drawn) e.drawn += 1;
         if (s.end == StageEnd::Lost) e.lost += 1;
     }
-    const auto rankIndex = [](const Hand& h) { return static_cast<std::size_t>(std::clamp(h[0], 0, 10)); };
+    const auto rankIndex = [](const Hand& h) { return static_cast<std::size_t>(std::clamp(h.rank, 0, 10)); };
     for (const BattleRecord& b : m.history.battles) {
         if (b.result == BattleResult::Won) playerWinningHands[rankIndex(b.player)] += 1;
         else if (b.result == BattleResult::Lost) opponentWinningHands[rankIndex(b.opponent)] += 1;

@@ -38,11 +38,11 @@ char* WriteInt(char* p, int v) {
 //   {"rank":R,"high":H,"name":"...","used":[...],"keep":[...]}
 char* WriteAnswer(char* p, const rules::Evaluation& e) {
     p = WriteText(p, "{\"rank\":");
-    p = WriteInt(p, e.hand[0]);
+    p = WriteInt(p, e.hand.rank);
     p = WriteText(p, ",\"high\":");
-    p = WriteInt(p, e.hand[1]);
+    p = WriteInt(p, e.hand.high);
     p = WriteText(p, ",\"name\":\"");
-    p = WriteText(p, HandName(e.hand[0]));  // hand names need no escaping
+    p = WriteText(p, HandName(e.hand.rank));  // hand names need no escaping
     p = WriteText(p, "\",\"used\":[");
     for (int i = 0; i < e.usedCount; ++i) {
         if (i) *p++ = ',';

@@ -33,7 +33,7 @@ constexpr int kJokerPoolNumber = 13;
 InvariantFailure Fail(std::string invariant, std::string detail) { return {std::move(invariant), std::move(detail)}; }
 
 std::string CardText(const Card& c) {
-    if (c.isHand) return fmt::format("[{}-{}]", c.hand[0], c.hand[1]);
+    if (c.isHand) return fmt::format("[{}-{}]", c.hand.rank, c.hand.high);
     static constexpr std::string_view kNumbers = "??23456789TJQKA";
     static constexpr std::string_view kSuits = "dhcs";
     if (c.number == kJokerNumber) return "joker";

@@ -22,7 +22,7 @@ constexpr float kWorldUnit = 100.f;
 
 // The attacking card reaches its target: the hit lands on the other side's hit points.
 void Strike(Card& card, GameEngine& ge) {
-    const int damage = card.hand[1];
+    const int damage = card.hand.high;
     card.ShowDamaged(card.AttackTarget, damage);
     const int hit = ge.engine().effectsRandom().Range(static_cast<int>(SoundId::HitA), static_cast<int>(SoundId::HitC) + 1);
     AppContext::Of(card).PlaySound(static_cast<SoundId>(hit));

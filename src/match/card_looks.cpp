@@ -85,7 +85,7 @@ void ShowNumbers(Card& c, int n, const Color* colour) {
 Sequence ColourCycle(Card& c) {
     int step = 0;
     float timer = kCycleStepSeconds;
-    while (c.hand[0] == kStraightFlushRank) {
+    while (c.hand.rank == kStraightFlushRank) {
         if (Sprite* border = BorderSprite(c)) {
             border->color = Lerp(border->color, kCycleColours[static_cast<std::size_t>(step)], kCycleBlend);
             if (c.back_gradation) c.back_gradation->color = border->color;
@@ -114,7 +114,7 @@ void StartColourCycle(Card& c) {
 // Hiding the card (or anything above it) ended its sequences; a straight flush takes up its
 // colour cycle again when it shows.
 void Card::OnEnable() {
-    if (hand[0] == kStraightFlushRank) StartColourCycle(*this);
+    if (hand.rank == kStraightFlushRank) StartColourCycle(*this);
 }
 
 namespace {
@@ -122,18 +122,18 @@ namespace {
 // The face of a combined card: rank mark, high number marks, border by rank.
 void ApplyCombinedLook(Card& c, bool startCycle) {
     if (c.tier_back) c.tier_back->SetActive(true);
-    ShowMark(c.tier, std::to_string(c.hand[0]));
-    ShowNumbers(c, c.hand[1], &kBlack);
+    ShowMark(c.tier, std::to_string(c.hand.rank));
+    ShowNumbers(c, c.hand.high, &kBlack);
     Sprite* border = BorderSprite(c);
-    if (border && c.hand[0] >= 2 && c.hand[0] <= 8) {
+    if (border && c.hand.rank >= 2 && c.hand.rank <= 8) {
         const bool safe = AppContext::Of(c.engine()).suitColours == SuitColours::ColourBlindSafe;
-        border->color = (safe ? kColourBlindSafeRankColours : kRankColours)[static_cast<std::size_t>(c.hand[0] - 2)];
+        border->color = (safe ? kColourBlindSafeRankColours : kRankColours)[static_cast<std::size_t>(c.hand.rank - 2)];
     }
     if (c.back_gradation) {
         if (border) c.back_gradation->color = border->color;
         c.back_gradation->node().SetActive(true);
     }
-    if (startCycle && c.hand[0] == kStraightFlushRank) StartColourCycle(c);
+    if (startCycle && c.hand.rank == kStraightFlushRank) StartColourCycle(c);
 }
 
 void RaiseDepth(Widget* w, int by) {
@@ -220,9 +220,9 @@ void Card::UpgradeCardtoHand(Hand h, const std::vector<Card*>& material_cards) {
     }
     isHand = true;
     ApplyCombinedLook(*this, node().activeInHierarchy());
-    value = h[0];
-    if (const GameEngine* ge = GameEngine::Running(engine()); ge && ge->state && h[1] >= 2 && h[1] - 2 < 14)
-        value += ge->state->cardValueTable[static_cast<std::size_t>(h[1] - 2)];
+    value = h.rank;
+    if (const GameEngine* ge = GameEngine::Running(engine()); ge && ge->state && h.high >= 2 && h.high - 2 < 14)
+        value += ge->state->cardValueTable[static_cast<std::size_t>(h.high - 2)];
     ShowValue(*this);
 }
 

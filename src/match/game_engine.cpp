@@ -375,7 +375,7 @@ void GameEngine::NextTurn() {
         int sum = 0;
         for (const auto& s : slots)
             if (Slot* slot = s.get())
-                if (Card* c = slot->card.get()) sum += c->hand[0];
+                if (Card* c = slot->card.get()) sum += c->hand.rank;
         return sum;
     };
     state->player_card_score = score(state->hand_player);

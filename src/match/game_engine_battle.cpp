@@ -20,7 +20,7 @@ namespace hd {
 
 namespace {
 
-int BattleValue(const Card& c) { return c.hand[0] * 100 + c.hand[1]; }
+int BattleValue(const Card& c) { return c.hand.rank * 100 + c.hand.high; }
 
 // A card stands after the battles when it won or did not fight.
 bool Stands(const Card& c) { return c.battle_result == BattleResult::Won || c.battle_result == BattleResult::NotFought; }
@@ -132,14 +132,14 @@ Sequence GameEngine::ResolveBattle() {
     // 2-4. two combined hands show their rank, then the part that decides
     const Hand mh = mine->hand;
     const Hand th = theirs->hand;
-    if (mh[0] >= 2 && th[0] >= 2) {
+    if (mh.rank >= 2 && th.rank >= 2) {
         // Both hand-rank labels, written in the given form (markup around rank and high).
         auto show = [&](const char* fmt) {
             UIManager* u = UIManager::Running(engine());
             if (!u) return;
             for (auto [l, h] : {std::pair{u->txt_CardNumPlayer, mh}, std::pair{u->txt_CardNumEnemy, th}}) {
                 if (!l) continue;
-                l->SetText(FormatText(fmt, {h[0], h[1]}));
+                l->SetText(FormatText(fmt, {h.rank, h.high}));
                 l->node().SetActive(true);
             }
         };
@@ -147,7 +147,7 @@ Sequence GameEngine::ResolveBattle() {
         co_await Seconds{0.5f};
         show("[FFFF00]{0}[-][294785] - {1}[-]");
         co_await Seconds{0.5f};
-        if (mh[0] == th[0]) {
+        if (mh.rank == th.rank) {
             show("[294785]{0} - [-][FFFF00]{1}[-]");
             co_await Seconds{0.5f};
         }
@@ -368,7 +368,7 @@ Sequence GameEngine::Attack(std::vector<Slot*> cards, Side attacker) {
 int GameEngine::CalcTotalDamage(const std::vector<WeakRef<Slot>>& list, bool bReset) const {
     int sum = 0;
     for (const auto& ref : list)
-        if (Card* c = CardOf(ref); c && !c->Gone() && (bReset || Stands(*c))) sum += c->hand[1];
+        if (Card* c = CardOf(ref); c && !c->Gone() && (bReset || Stands(*c))) sum += c->hand.high;
     return sum;
 }
 

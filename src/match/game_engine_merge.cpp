@@ -21,14 +21,14 @@ void GameEngine::CreateHandCard(Hand hand) {
         }
         if (MergeCard) MergeCard->node().SetActive(false);
     }
-    if (hand[0] != hands::kRefused && hand[0] != hands::kNone && MergeCard) {
+    if (hand.rank != hands::kRefused && hand.rank != hands::kNone && MergeCard) {
         if (merged) merged->card = MergeCard;
         // Cards the hand keeps as material: the used ones that do not return to the pool.
         std::vector<Card*> material;
         material.reserve(state->remove_candidates.size());
         for (const auto& ref : state->remove_candidates)
             if (Card* c = ref.get(); c && !c->Gone() && !c->returns_to_pool) material.push_back(c);
-        state->merge_price = hand[0];
+        state->merge_price = hand.rank;
         MergeCard->node().SetActive(true);
         MergeCard->UpgradeCardtoHand(hand, material);
         if (ui) {

@@ -74,7 +74,7 @@ Hand HandRank::GetHandRank() {
         PublishName();
         return {hands::kRefused, 0};
     }
-    Result(e.hand[0], e.hand[1]);
+    Result(e.hand.rank, e.hand.high);
     Show(texts ? texts->HandNameText(hand_rank) : HandName(hand_rank));
 
     // ---- marking ------------------------------------------------------------------------------

@@ -145,8 +145,8 @@ void BattleReadout::ShowReason(const GameEngine& ge) {
 std::string BattleReadout::HandText(const Hand& h) const {
     const AppContext& context = AppContext::Of(engine());
     const std::string name =
-        h[0] == hands::kSingle ? context.Text(TextId::HandSingle) : std::string(context.HandNameText(h[0]));
-    return name + " " + NumberText(h[1]);
+        h.rank == hands::kSingle ? context.Text(TextId::HandSingle) : std::string(context.HandNameText(h.rank));
+    return name + " " + NumberText(h.high);
 }
 
 std::string BattleReadout::ExchangeText(const BattleRecord& b) const {

@@ -20,7 +20,7 @@ namespace {
 bool Shown(const Node* n) { return n && n->activeInHierarchy(); }
 
 // Battle strength of a card's hand: rank first, then high.
-int Strength(const Card& c) { return c.hand[0] * 100 + c.hand[1]; }
+int Strength(const Card& c) { return c.hand.rank * 100 + c.hand.high; }
 
 bool Usable(const Card* c) { return c && !c->Gone() && c->number != kJokerNumber; }
 

@@ -25,7 +25,7 @@ namespace {
 
 bool Shown(const Node* n) { return n && n->activeInHierarchy(); }
 
-int Strength(const Hand& h) { return h[0] * 100 + h[1]; }
+int Strength(const Hand& h) { return h.rank * 100 + h.high; }
 
 bool Usable(const Card* c) { return c && !c->Gone() && c->number != kJokerNumber; }
 
@@ -84,7 +84,7 @@ double LineUpScore(std::vector<Hand> hands, int slots, const std::vector<Hand>& 
             }
             score += static_cast<double>(wins - losses) / static_cast<double>(opponent.size());
         }
-        score += 0.004 * h[1];
+        score += 0.004 * h.high;
     }
     return score;
 }
@@ -124,7 +124,7 @@ Combination BestCombination(const std::vector<Card*>& cards, const rules::CardVa
         }
         if (combined > 2) return;
         const rules::Evaluation ev = rules::EvaluateHand({grid.data(), static_cast<std::size_t>(size)}, {});
-        if (ev.hand[0] < hands::kPair || ev.usedCount != size || ev.hand[0] > gold) return;
+        if (ev.hand.rank < hands::kPair || ev.usedCount != size || ev.hand.rank > gold) return;
         after.clear();
         for (int i = 0, j = 0; i < n; ++i) {
             if (j < size && pick[static_cast<std::size_t>(j)] == i) {
@@ -134,7 +134,7 @@ Combination BestCombination(const std::vector<Card*>& cards, const rules::CardVa
             after.push_back(values[static_cast<std::size_t>(i)].hand);
         }
         after.push_back(ev.hand);
-        const double gain = LineUpScore(after, slots, opponent, count) - now - 0.01 * ev.hand[0];
+        const double gain = LineUpScore(after, slots, opponent, count) - now - 0.01 * ev.hand.rank;
         if (gain <= best.gain + 1e-9) return;
         best.gain = gain;
         best.cards.clear();
@@ -187,9 +187,9 @@ double BestPicks(const StageLeft& s, unsigned usedMine, unsigned usedTheirs, int
     const int n = static_cast<int>(s.mine.size()), m = static_cast<int>(s.theirs.size());
     if (left == 0) {
         for (int i = 0; i < n; ++i)
-            if (!(usedMine >> i & 1u)) damageMine += s.mine[static_cast<std::size_t>(i)][1];
+            if (!(usedMine >> i & 1u)) damageMine += s.mine[static_cast<std::size_t>(i)].high;
         for (int j = 0; j < m; ++j)
-            if (!(usedTheirs >> j & 1u)) damageTheirs += s.theirs[static_cast<std::size_t>(j)][1];
+            if (!(usedTheirs >> j & 1u)) damageTheirs += s.theirs[static_cast<std::size_t>(j)].high;
         return StageWorth(s, winsMine + s.unopposedMine, winsTheirs + s.unopposedTheirs, damageMine, damageTheirs);
     }
     double best = -1e9;
@@ -203,7 +203,7 @@ double BestPicks(const StageLeft& s, unsigned usedMine, unsigned usedTheirs, int
             const Hand& b = s.theirs[static_cast<std::size_t>(j)];
             const bool won = Strength(a) > Strength(b), lost = Strength(a) < Strength(b);
             sum += BestPicks(s, usedMine | 1u << i, usedTheirs | 1u << j, left - 1, winsMine + (won ? 1 : 0),
-                             winsTheirs + (lost ? 1 : 0), damageMine + (won ? a[1] : 0), damageTheirs + (lost ? b[1] : 0),
+                             winsTheirs + (lost ? 1 : 0), damageMine + (won ? a.high : 0), damageTheirs + (lost ? b.high : 0),
                              nullptr);
             ++draws;
         }
@@ -304,7 +304,7 @@ bool BotPlayer::BuyForLineUp(GameEngine& ge) {
                 int matches = 0;
                 for (const Card* o : owned)
                     if ((!o->isHand && o->number == c->number) ||
-                        (o->isHand && o->hand[1] == c->number && (o->hand[0] == hands::kPair || o->hand[0] == hands::kTriple)))
+                        (o->isHand && o->hand.high == c->number && (o->hand.rank == hands::kPair || o->hand.rank == hands::kTriple)))
                         ++matches;
                 if (matches > 0)
                     score = 200 + c->number;
@@ -346,7 +346,7 @@ bool BotPlayer::SellSpareCard(GameEngine& ge) {
         Card* c = s ? s->card.get() : nullptr;
         if (!Usable(c) || c->isHand || Strength(c->hand) >= weakestFielded) continue;
         const bool pairs = std::any_of(owned.begin(), owned.end(), [&](const Card* o) {
-            return o != c && ((!o->isHand && o->number == c->number) || (o->isHand && o->hand[1] == c->number));
+            return o != c && ((!o->isHand && o->number == c->number) || (o->isHand && o->hand.high == c->number));
         });
         if (pairs) continue;
         if (wantsExp && state.gold + c->value < GameEngine::exp_price && !benchFull) continue;
@@ -451,13 +451,13 @@ Card* BotPlayer::SearchedBattleCard(GameEngine& ge) const {
                     cards.push_back(c);
                     s.mine.push_back(c->hand);
                 } else if (c->battle_result == BattleResult::Won) {
-                    damageMine += c->hand[1];
+                    damageMine += c->hand.high;
                 }
             }
     for (const auto& r : state.hand_enemy)
         if (Slot* slot = r.get())
             if (Card* c = slot->card.get(); c && !c->Gone() && c->battle_result == BattleResult::Won)
-                damageTheirs += c->hand[1];
+                damageTheirs += c->hand.high;
     for (const auto& r : ge.opponent_deck)
         if (const Card* c = r.get(); c && !c->Gone()) s.theirs.push_back(c->hand);
     s.exchanges = std::min({ge.battle_limit - ge.battle, static_cast<int>(s.mine.size()), static_cast<int>(s.theirs.size())});

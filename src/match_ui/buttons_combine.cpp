@@ -115,8 +115,8 @@ void Buttons::Combine() {
             l->SetText("0");
         }
     }
-    if (PlayerData* p = AppContext::Of(engine()).profile.get(); p && card && p->nHighestCardTier < card->hand[0])
-        p->nHighestCardTier = card->hand[0];
+    if (PlayerData* p = AppContext::Of(engine()).profile.get(); p && card && p->nHighestCardTier < card->hand.rank)
+        p->nHighestCardTier = card->hand.rank;
     if (Tutorials* t = RunningTutorial(ge)) t->OnCombined();
 }
 

@@ -112,7 +112,7 @@ std::string Description(const AppContext& context, const Card& c) {
         if (!held.empty()) held += ' ';
         held += CardName(context, m[1], m[0]);
     }
-    return FormatText(context.Tooltip(TooltipId::CombinedHand), {context.HandNameText(c.hand[0]), Badge(c.hand[0]), held});
+    return FormatText(context.Tooltip(TooltipId::CombinedHand), {context.HandNameText(c.hand.rank), Badge(c.hand.rank), held});
 }
 
 bool CardTakesClicks(const Node& n) {
@@ -178,8 +178,8 @@ std::string CardTooltip(const Card& c) {
     if (c.Back && c.Back->activeSelf()) return {};  // face down: nothing to tell
     const AppContext& context = AppContext::Of(c.engine());
     const std::string description = Description(context, c);
-    if (c.side != Side::Player) return FormatText(context.Tooltip(TooltipId::OpponentCard), {description, c.hand[1]});
-    if (c.purchased) return FormatText(context.Tooltip(TooltipId::OwnedCard), {description, c.value, c.hand[1]});
+    if (c.side != Side::Player) return FormatText(context.Tooltip(TooltipId::OpponentCard), {description, c.hand.high});
+    if (c.purchased) return FormatText(context.Tooltip(TooltipId::OwnedCard), {description, c.value, c.hand.high});
     std::string text = FormatText(context.Tooltip(TooltipId::StoreCard), {description, c.price});
     if (const GameEngine* ge = GameEngine::Running(c.engine()))
         for (std::size_t i = 0; i < ge->PurchaseCards.size(); ++i)

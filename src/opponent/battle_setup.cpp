@@ -25,7 +25,7 @@ namespace hd {
 namespace {
 
 bool Stronger(const Card* a, const Card* b) {
-    return a->hand[0] > b->hand[0] || (a->hand[0] == b->hand[0] && a->hand[1] > b->hand[1]);
+    return a->hand.rank > b->hand.rank || (a->hand.rank == b->hand.rank && a->hand.high > b->hand.high);
 }
 
 
@@ -131,7 +131,7 @@ void Opponent::ClearEnemyHand() {
 void Opponent::SaveDeck() {
     auto& hands = match_.state->player_hands;
     std::stable_sort(hands.begin(), hands.end(), [](const Hand& a, const Hand& b) {
-        return a[0] > b[0] || (a[0] == b[0] && a[1] > b[1]);
+        return a.rank > b.rank || (a.rank == b.rank && a.high > b.high);
     });
     ++match_.save_deck_calls;
 

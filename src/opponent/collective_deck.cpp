@@ -109,7 +109,7 @@ json NewStageNode(std::span<const Hand> lineUp) {
     for (int i = 0; i < kPositions; ++i) {
         const auto at = static_cast<std::size_t>(i);
         if (at < lineUp.size())
-            node[kPositionKeys[at]] = {{"rank", lineUp[at][0]}, {"high", lineUp[at][1]}, {"rate", 1}};
+            node[kPositionKeys[at]] = {{"rank", lineUp[at].rank}, {"high", lineUp[at].high}, {"rate", 1}};
         else
             node[kPositionKeys[at]] = {{"rank", 0}, {"high", 0}, {"rate", 0}};
     }
@@ -188,11 +188,11 @@ bool PlausibleLineUp(std::span<const Hand> lineUp, int stage, std::string* why) 
     for (std::size_t i = 0; i < lineUp.size(); ++i) {
         const Hand& h = lineUp[i];
         const int bound = PlausibleRank(stage, static_cast<int>(i));
-        if (h[0] < 0 || h[0] > bound || h[1] < 0 || h[1] > static_cast<int>(kMaxHigh) ||
-            (i > 0 && (h[0] > lineUp[i - 1][0] || (h[0] == lineUp[i - 1][0] && h[1] > lineUp[i - 1][1])))) {
+        if (h.rank < 0 || h.rank > bound || h.high < 0 || h.high > static_cast<int>(kMaxHigh) ||
+            (i > 0 && (h.rank > lineUp[i - 1].rank || (h.rank == lineUp[i - 1].rank && h.high > lineUp[i - 1].high)))) {
             if (why)
                 *why = fmt::format("hand {} {{{}, {}}} is not one a player can hold there at stage {} (rank at most {})", i,
-                                   h[0], h[1], stage, bound);
+                                   h.rank, h.high, stage, bound);
             return false;
         }
     }
@@ -231,8 +231,8 @@ bool MergeLineUp(std::optional<json>& node, std::span<const Hand> lineUp, int st
         const HandData& was = old->Hand[at];
         json& p = merged[kPositionKeys[at]];
         if (at < lineUp.size()) {
-            const int r = lineUp[at][0];
-            const int h = lineUp[at][1];
+            const int r = lineUp[at].rank;
+            const int h = lineUp[at].high;
             p["rank"] = (was.rank * b + static_cast<float>(r)) / c;
             p["high"] = (was.high * b + static_cast<float>(h)) / c;
             p["rate"] = (was.rate * b + 1.f) / c;
@@ -249,7 +249,7 @@ bool MergeLineUp(std::optional<json>& node, std::span<const Hand> lineUp, int st
 
 cloud::Change StageMerge(std::vector<Hand> lineUp, int stage, std::shared_ptr<std::vector<std::string>> problems) {
     json hands = json::array();
-    for (const Hand& h : lineUp) hands.push_back({h[0], h[1]});
+    for (const Hand& h : lineUp) hands.push_back({h.rank, h.high});
     cloud::Change change;
     change.operation = "merge_lineup";
     change.argument = {{"hands", std::move(hands)}};

@@ -32,7 +32,7 @@ LineUpNotes Opponent::LogNotes() const {
     return [&log = engine().log()](const LineUpNote& n) {
         switch (n.kind) {
         case LineUpNote::Kind::Upgrade:
-            log.Write("UPGRADE : " + std::to_string(n.hand[0]) + "," + std::to_string(n.hand[1]));
+            log.Write("UPGRADE : " + std::to_string(n.hand.rank) + "," + std::to_string(n.hand.high));
             break;
         case LineUpNote::Kind::NewPosition: log.Write(fmt::format("Card Rate - {}, Roll Rate - {}", n.rate, n.roll)); break;
         case LineUpNote::Kind::UpgradeFailed: log.Write("Upgrade failed"); break;
@@ -100,8 +100,8 @@ Sequence Opponent::CreateRandomHands(bool empty) {
             if (!c) continue;
             const Hand h = g.enemy_hands[i];
             c->placement = Placement::HandSlot;
-            if (h[0] == 1)
-                c->SetCard(h[1], rnd.Range(0, 4), std::nullopt, Side::Opponent);
+            if (h.rank == 1)
+                c->SetCard(h.high, rnd.Range(0, 4), std::nullopt, Side::Opponent);
             else
                 c->UpgradeCardtoHand(h, {});
             c->Parent_Slot = slot;

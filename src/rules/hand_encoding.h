@@ -1,14 +1,10 @@
 // The hand encoding every card carries: {rank, high}, and the names of the ranks.
 #pragma once
 
-#include <array>
+#include <compare>
 #include <string_view>
 
 namespace hd {
-
-// Element 0 the rank, element 1 the high number (card numbers 2 to 14, the ace 14).
-// Hands compare by rank, then by high; there are no kickers and no suit order.
-using Hand = std::array<int, 2>;
 
 namespace hands {
 inline constexpr int kRefused = -1;  // more than two combined cards on the merge grid
@@ -24,6 +20,14 @@ inline constexpr int kFourCard = 8;
 inline constexpr int kStraightFlush = 9;
 inline constexpr int kStraightFlushKing = 10;  // 9-10-J-Q-K of one suit
 }  // namespace hands
+
+// A hand's rank (one of hands::k*) and its high number (card numbers 2 to 14, the ace 14).
+// Hands compare by rank, then by high; there are no kickers and no suit order.
+struct Hand {
+    int rank = hands::kNone;
+    int high = 0;
+    friend constexpr auto operator<=>(const Hand&, const Hand&) = default;
+};
 
 // The name the hand-name label shows for a rank; empty for ranks without a name.
 constexpr std::string_view HandName(int rank) {

@@ -190,8 +190,8 @@ bool EvaluatePlain(std::span<const CardValue, N> grid, std::span<const std::uint
     const std::uint32_t mask = 0u - static_cast<std::uint32_t>(pair);
     const auto high = static_cast<int>(P & mask);
     if (previousUsed.empty()) {
-        const std::uint32_t pairKept = static_cast<std::uint32_t>(grid[last].hand[1] == high) |
-                                       static_cast<std::uint32_t>(grid[first].hand[1] == high) << 1;
+        const std::uint32_t pairKept = static_cast<std::uint32_t>(grid[last].hand.high == high) |
+                                       static_cast<std::uint32_t>(grid[first].hand.high == high) << 1;
         out.used[0] = static_cast<std::uint8_t>(last & mask);
         out.used[1] = static_cast<std::uint8_t>(first & mask);
         out.usedCount = static_cast<int>(2u & mask);
@@ -211,7 +211,7 @@ bool EvaluatePlain(std::span<const CardValue, N> grid, std::span<const std::uint
     out.hand = {pair ? kPair : kNone, high};
     std::uint32_t kept = 0;
     for (int i = 0; i < out.usedCount; ++i)
-        kept |= static_cast<std::uint32_t>(grid[out.used[static_cast<std::size_t>(i)]].hand[1] == high) << i;
+        kept |= static_cast<std::uint32_t>(grid[out.used[static_cast<std::size_t>(i)]].hand.high == high) << i;
     out.keptMask = kept;
     return true;
 }
@@ -363,8 +363,8 @@ void ScanGrid(std::span<const CardValue, N> grid, GridScan& scan) {
     // ---- one combined card ------------------------------------------------------------------------
     if (combinedCount == 1) {
         const int H = combinedFirst;
-        const int h0 = grid[static_cast<std::size_t>(H)].hand[0];
-        const int h1 = grid[static_cast<std::size_t>(H)].hand[1];
+        const int h0 = grid[static_cast<std::size_t>(H)].hand.rank;
+        const int h1 = grid[static_cast<std::size_t>(H)].hand.high;
         if (h0 == kPair) {
             switch (looseRank) {
                 case kNone:
@@ -440,13 +440,13 @@ void ScanGrid(std::span<const CardValue, N> grid, GridScan& scan) {
         const int B = combinedSecond;
         const Hand& ha = grid[static_cast<std::size_t>(A)].hand;
         const Hand& hb = grid[static_cast<std::size_t>(B)].hand;
-        const int ra = ha[0];
-        const int rb = hb[0];
+        const int ra = ha.rank;
+        const int rb = hb.rank;
         if ((ra == kPair && rb == kTriple) || (ra == kTriple && rb == kPair)) {
             const int TH = ra == kTriple ? A : B;
             const int PH = ra == kTriple ? B : A;
-            const int th = grid[static_cast<std::size_t>(TH)].hand[1];
-            const int ph = grid[static_cast<std::size_t>(PH)].hand[1];
+            const int th = grid[static_cast<std::size_t>(TH)].hand.high;
+            const int ph = grid[static_cast<std::size_t>(PH)].hand.high;
             if (looseRank == kTriple && T >= th) {
                 loose.SetGroup(rc, T);
                 rc.Append(PH);
@@ -467,9 +467,9 @@ void ScanGrid(std::span<const CardValue, N> grid, GridScan& scan) {
             // Higher high first; equal highs keep their order.
             int P0 = A;
             int P1 = B;
-            if (hb[1] > ha[1]) std::swap(P0, P1);
-            const int q0 = grid[static_cast<std::size_t>(P0)].hand[1];
-            const int q1 = grid[static_cast<std::size_t>(P1)].hand[1];
+            if (hb.high > ha.high) std::swap(P0, P1);
+            const int q0 = grid[static_cast<std::size_t>(P0)].hand.high;
+            const int q1 = grid[static_cast<std::size_t>(P1)].hand.high;
             if (looseRank == kPair) {
                 const int p = P;
                 rank = kTwoPair;
@@ -530,7 +530,7 @@ void ScanGrid(std::span<const CardValue, N> grid, GridScan& scan) {
         } else if ((ra == kStraight && rb == kFlush) || (ra == kFlush && rb == kStraight)) {
             const int F = ra == kFlush ? A : B;
             const int S = ra == kFlush ? B : A;
-            result(kStraightFlush, grid[static_cast<std::size_t>(F)].hand[1]);
+            result(kStraightFlush, grid[static_cast<std::size_t>(F)].hand.high);
             rc.Set(F, S);
         }
     }
@@ -539,7 +539,7 @@ void ScanGrid(std::span<const CardValue, N> grid, GridScan& scan) {
     // Only the cards that carry the result's high stay inside the new card as material.
     std::uint32_t kept = 0;
     for (int i = 0; i < rc.size; ++i)
-        kept |= static_cast<std::uint32_t>(grid[rc.items[static_cast<std::size_t>(i)]].hand[1] == high) << i;
+        kept |= static_cast<std::uint32_t>(grid[rc.items[static_cast<std::size_t>(i)]].hand.high == high) << i;
     out.hand = {rank, high};
     out.keptMask = kept;
 }

@@ -43,7 +43,7 @@ struct Evaluation {
     // which marks nothing.
     std::uint32_t keptMask = 0;
 
-    bool refused() const { return hand[0] == hands::kRefused; }
+    bool refused() const { return hand.rank == hands::kRefused; }
     bool kept(int i) const { return (keptMask >> i & 1u) != 0; }
     std::span<const std::uint8_t> usedCards() const { return {used.data(), static_cast<std::size_t>(usedCount)}; }
 };

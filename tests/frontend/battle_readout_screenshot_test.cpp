@@ -65,9 +65,9 @@ BattleReadout& Readout(Engine& e) { return *e.Find("BattleReadout")->GetComponen
 
 std::string HandText(const AppContext& context, const Hand& h) {
     const std::string name =
-        h[0] == hands::kSingle ? context.Text(TextId::HandSingle) : std::string(context.HandNameText(h[0]));
+        h.rank == hands::kSingle ? context.Text(TextId::HandSingle) : std::string(context.HandNameText(h.rank));
     const char* faces[] = {"J", "Q", "K", "A"};
-    return name + " " + (h[1] > 10 ? faces[h[1] - 11] : std::to_string(h[1]));
+    return name + " " + (h.high > 10 ? faces[h.high - 11] : std::to_string(h.high));
 }
 
 void Shoot(const std::string& name, Language language, const std::function<void(Engine&)>& open,

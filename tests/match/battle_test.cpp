@@ -85,13 +85,13 @@ TEST_P(ExchangeTest, DecidesShowsAndStrikes) {
     EXPECT_EQ(state().player->original.get(), mine);
     EXPECT_EQ(state().opponent->original.get(), theirs);
     const double decided = engine.time();
-    if (k.mine[0] >= 2 && k.theirs[0] >= 2) {
+    if (k.mine.rank >= 2 && k.theirs.rank >= 2) {
         Run(0.85f);
-        EXPECT_EQ(ui().txt_CardNumPlayer->text(), std::to_string(k.mine[0]) + " - " + std::to_string(k.mine[1]));
+        EXPECT_EQ(ui().txt_CardNumPlayer->text(), std::to_string(k.mine.rank) + " - " + std::to_string(k.mine.high));
         EXPECT_TRUE(ui().txt_CardNumEnemy->node().activeSelf());
         Run(0.5f);
         EXPECT_EQ(ui().txt_CardNumPlayer->text(),
-                  "[FFFF00]" + std::to_string(k.mine[0]) + "[-][294785] - " + std::to_string(k.mine[1]) + "[-]");
+                  "[FFFF00]" + std::to_string(k.mine.rank) + "[-][294785] - " + std::to_string(k.mine.high) + "[-]");
     }
     ASSERT_TRUE(RunUntil([&] { return mine->battle_result != BattleResult::NotFought; }, 3.f));
     EXPECT_NEAR(engine.time() - decided, k.displaySeconds, 2.5 * kDt);
@@ -112,8 +112,8 @@ TEST_P(ExchangeTest, DecidesShowsAndStrikes) {
     // The stage: the winner's card strikes for its high number, then the next stage.
     const int streak = state().winstreak;
     ASSERT_TRUE(RunUntil([&] { return state().stage == 3; }, 12.f));
-    EXPECT_EQ(state().HP_Opponent, k.result == BattleResult::Won ? hpOpp - k.mine[1] : hpOpp);
-    EXPECT_EQ(state().HP, k.result == BattleResult::Lost ? hp - k.theirs[1] : hp);
+    EXPECT_EQ(state().HP_Opponent, k.result == BattleResult::Won ? hpOpp - k.mine.high : hpOpp);
+    EXPECT_EQ(state().HP, k.result == BattleResult::Lost ? hp - k.theirs.high : hp);
     EXPECT_EQ(state().winstreak, k.result == BattleResult::Won ? streak + 1 : k.result == BattleResult::Lost ? 0 : streak);
     EXPECT_EQ(ui().txt_HP_Enemy->text(), std::to_string(state().HP_Opponent) + " / " + std::to_string(ge().HP_Opponent_Max));
     EXPECT_FLOAT_EQ(ui().HP_Bar_Mine->fillAmount, static_cast<float>(state().HP) / static_cast<float>(ge().HP_Max));

@@ -314,7 +314,7 @@ TEST(HandRankDeckTest, EveryFiveCardHandMatchesTheReference) {
                         const Reference want = ReferenceHand(number, suit);
                         const Hand got = state.handRank.GetHandRank();
                         int used = 0, kept = 0;
-                        if (got[0] > 0)
+                        if (got.rank > 0)
                             for (const auto& r : state.remove_candidates) {
                                 ++used;
                                 kept += !r->returns_to_pool;
@@ -323,10 +323,10 @@ TEST(HandRankDeckTest, EveryFiveCardHandMatchesTheReference) {
                                         (want.rank == 0 || (used == want.used && kept == want.kept));
                         if (!ok && ++mismatches <= 5)
                             ADD_FAILURE() << "cards " << a << " " << b << " " << c << " " << d << " " << e
-                                          << ": got {" << got[0] << ", " << got[1] << "} using " << used
+                                          << ": got {" << got.rank << ", " << got.high << "} using " << used
                                           << ", want {" << want.rank << ", " << want.high << "} using "
                                           << want.used;
-                        ++perRank[std::max(got[0], 0)];
+                        ++perRank[std::max(got.rank, 0)];
                         ++checked;
                     }
     EXPECT_EQ(checked, 2598960);

@@ -115,8 +115,8 @@ protected:
     // `suit` when h[0] is 1, else the combined card of that hand.
     Card* NewPlayerCard(Hand h, int suit) {
         Card* c = ge().NewCard(*ge().Cards_Panel);
-        if (h[0] == 1)
-            c->SetCard(h[1], suit, std::nullopt, Side::Player);
+        if (h.rank == 1)
+            c->SetCard(h.high, suit, std::nullopt, Side::Player);
         else
             c->UpgradeCardtoHand(h, {});
         c->purchased = true;

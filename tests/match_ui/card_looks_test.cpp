@@ -72,21 +72,21 @@ TEST_P(CardFaceTest, ShowsMarksAndColours) {
     const FaceCase& k = GetParam();
     context.suitColours = k.colours;
     Card& c = Make();
-    if (k.hand[0] > 1)
+    if (k.hand.rank > 1)
         c.UpgradeCardtoHand(k.hand, {});
     else
         c.SetCard(k.number, k.suit, std::nullopt, Side::Player);
     EXPECT_EQ(c.tier->spriteName(), k.mark);
     EXPECT_EQ(c.tier->size, NaturalSpriteSize(k.mark));
     EXPECT_EQ(c.tier->color, k.markColour);
-    EXPECT_EQ(c.tier_back->activeSelf(), k.hand[0] > 1);
+    EXPECT_EQ(c.tier_back->activeSelf(), k.hand.rank > 1);
     for (Sprite* s : c.number_text) {
         EXPECT_EQ(s->node().activeSelf(), !k.numbers.empty());
         if (k.numbers.empty()) continue;
         EXPECT_EQ(s->spriteName(), k.numbers);
         EXPECT_EQ(s->color, k.numberColour);
     }
-    if (k.hand[0] <= 1) {
+    if (k.hand.rank <= 1) {
         EXPECT_EQ(c.hand, (hd::Hand{1, k.number}));
     }
 }
@@ -141,9 +141,9 @@ TEST_F(CardLooksTest, CombinedCardsTakeTheBorderOfTheirRankAndTheirValue) {
     for (const auto& [hand, colour] : cases) {
         Card& c = Make();
         c.UpgradeCardtoHand(hand, {});
-        EXPECT_EQ(Border(c).color, colour) << hand[0];
+        EXPECT_EQ(Border(c).color, colour) << hand.rank;
         EXPECT_EQ(c.back_gradation->color, colour);
-        EXPECT_EQ(c.value, hand[0] + state().cardValueTable[static_cast<std::size_t>(hand[1] - 2)]);
+        EXPECT_EQ(c.value, hand.rank + state().cardValueTable[static_cast<std::size_t>(hand.high - 2)]);
         EXPECT_EQ(c.value_text->text(), std::to_string(c.value));
     }
     Card& fullHouse = Make();

@@ -45,7 +45,7 @@ TEST_F(CombineListTest, EveryHandHasARowWithItsTextExampleAndCost) {
             const int n = std::stoi(number.substr(2));
             cards.push_back(rules::CardValue{n, s, Hand{1, n}, false});
         }
-        EXPECT_EQ(rules::EvaluateHand(cards, {}).hand[0], rank) << "row " << rank;
+        EXPECT_EQ(rules::EvaluateHand(cards, {}).hand.rank, rank) << "row " << rank;
         const std::string cost = row->FindPath("txt_Cost")->GetComponent<Label>()->text();
         EXPECT_EQ(cost.substr(0, cost.find('-')), std::to_string(rank)) << "a combination costs its rank";
     }

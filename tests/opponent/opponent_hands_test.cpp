@@ -65,8 +65,8 @@ TEST_P(TableHandTest, RankOverEveryDrawOfTheTable) {
         rnd().PushInt(2);  // high
         SequenceHandle h = ge().StartSequence(opponent().CreateRandomHands(true));
         ASSERT_EQ(state().enemy_hands.size(), 1u);
-        seen[state().enemy_hands[0][0]] += 1;
-        EXPECT_EQ(state().enemy_hands[0][1], 2);
+        seen[state().enemy_hands[0].rank] += 1;
+        EXPECT_EQ(state().enemy_hands[0].high, 2);
         ge().StopSequence(h);
         opponent().ClearEnemyHand();
         ASSERT_TRUE(rnd().ScriptEmpty());

@@ -83,15 +83,15 @@ TEST(HandEvaluationTest, EveryFiveCardHandMatchesTheReference) {
                         const Hand want = ReferenceGetHandRank(match, state, nullptr, nullptr);
                         const std::vector<int> wantUsed = UsedPositions(match, grid);
                         const rules::Evaluation got = rules::EvaluateHand(values, {});
-                        bool ok = got.hand == want && std::string_view(HandName(got.hand[0])) == state.shown &&
+                        bool ok = got.hand == want && std::string_view(HandName(got.hand.rank)) == state.shown &&
                                   got.usedCount == static_cast<int>(wantUsed.size());
                         for (int i = 0; ok && i < got.usedCount; ++i)
                             ok = got.used[static_cast<std::size_t>(i)] == wantUsed[static_cast<std::size_t>(i)] &&
                                  got.kept(i) == !grid[got.used[static_cast<std::size_t>(i)]]->returns_to_pool;
                         if (!ok && ++mismatches <= 5)
                             ADD_FAILURE() << "cards " << a << " " << b << " " << c << " " << d << " " << e
-                                          << ": got {" << got.hand[0] << ", " << got.hand[1] << "}, want {"
-                                          << want[0] << ", " << want[1] << "}";
+                                          << ": got {" << got.hand.rank << ", " << got.hand.high << "}, want {"
+                                          << want.rank << ", " << want.high << "}";
                         ++checked;
                     }
     EXPECT_EQ(checked, (2598960 + kDeckStride - 1) / kDeckStride);
@@ -135,11 +135,11 @@ void RandomCard(std::mt19937& rng, Card& a, Card& b) {
     if (percent(rng) < 25) {
         c.isHand = true;
         // Mostly Pairs, 2 Pairs and Triples, of the numbers loose cards mostly have.
-        c.hand[0] = percent(rng) < 70 ? std::uniform_int_distribution<int>(2, 4)(rng)
+        c.hand.rank = percent(rng) < 70 ? std::uniform_int_distribution<int>(2, 4)(rng)
                                       : std::uniform_int_distribution<int>(2, 10)(rng);
-        c.hand[1] = percent(rng) < 60 ? std::uniform_int_distribution<int>(2, 6)(rng)
+        c.hand.high = percent(rng) < 60 ? std::uniform_int_distribution<int>(2, 6)(rng)
                                       : std::uniform_int_distribution<int>(2, 14)(rng);
-        c.number = c.hand[1];
+        c.number = c.hand.high;
     } else {
         // Mostly a few numbers and suits, so that pairs, triples, flushes and the
         // combined cards' numbers come up often.
@@ -208,13 +208,13 @@ TEST(HandEvaluationTest, RandomMixedGridsInSequenceMatchTheReference) {
                 for (int i : pool) {
                     const Card& c = reference.cards[static_cast<std::size_t>(i)];
                     if (c.isHand)
-                        grid << " [" << c.hand[0] << "-" << c.hand[1] << "]";
+                        grid << " [" << c.hand.rank << "-" << c.hand.high << "]";
                     else
                         grid << " " << c.number << "/" << c.suit;
                 }
                 ADD_FAILURE() << "seed " << seed << " run " << run << " step " << step << " grid" << grid.str()
-                              << ": reference {" << want[0] << ", " << want[1] << "}, adapter {" << got[0] << ", "
-                              << got[1] << "}, pure {" << pure.hand[0] << ", " << pure.hand[1] << "}";
+                              << ": reference {" << want.rank << ", " << want.high << "}, adapter {" << got.rank << ", "
+                              << got.high << "}, pure {" << pure.hand.rank << ", " << pure.hand.high << "}";
             }
         }
     }

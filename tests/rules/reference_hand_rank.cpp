@@ -266,8 +266,8 @@ Hand ReferenceGetHandRank(MatchState& match, ReferenceState& state, Label* label
     // ---- 5. one combined card ----------------------------------------------------------------
     if (combined.size == 1) {
         Card* H = combined[0];
-        const int h0 = H->hand[0];
-        const int h1 = H->hand[1];
+        const int h0 = H->hand.rank;
+        const int h1 = H->hand.high;
         if (h0 == kPair) {
             switch (looseRank) {
                 case kNone:
@@ -357,13 +357,13 @@ Hand ReferenceGetHandRank(MatchState& match, ReferenceState& state, Label* label
     if (combined.size == 2) {
         Card* A = combined[0];
         Card* B = combined[1];
-        const int ra = A->hand[0];
-        const int rb = B->hand[0];
+        const int ra = A->hand.rank;
+        const int rb = B->hand.rank;
         if ((ra == kPair && rb == kTriple) || (ra == kTriple && rb == kPair)) {
             Card* TH = ra == kTriple ? A : B;
             Card* PH = ra == kTriple ? B : A;
-            const int th = TH->hand[1];
-            const int ph = PH->hand[1];
+            const int th = TH->hand.high;
+            const int ph = PH->hand.high;
             if (looseRank == kTriple && T->value >= th) {
                 rc.Set(T->cards());
                 rc.Append(PH);
@@ -385,9 +385,9 @@ Hand ReferenceGetHandRank(MatchState& match, ReferenceState& state, Label* label
             // Higher high first; equal highs keep their order.
             Card* P0 = A;
             Card* P1 = B;
-            if (P1->hand[1] > P0->hand[1]) std::swap(P0, P1);
-            const int q0 = P0->hand[1];
-            const int q1 = P1->hand[1];
+            if (P1->hand.high > P0->hand.high) std::swap(P0, P1);
+            const int q0 = P0->hand.high;
+            const int q1 = P1->hand.high;
             if (looseRank == kPair) {
                 const int p = P->value;
                 hand_rank = kTwoPair;
@@ -460,7 +460,7 @@ Hand ReferenceGetHandRank(MatchState& match, ReferenceState& state, Label* label
         } else if ((ra == kStraight && rb == kFlush) || (ra == kFlush && rb == kStraight)) {
             Card* F = ra == kFlush ? A : B;
             Card* S = ra == kFlush ? B : A;
-            Result(kStraightFlush, F->hand[1]);
+            Result(kStraightFlush, F->hand.high);
             rc.Set(F, S);
             Show("STFlush");
         }
@@ -468,7 +468,7 @@ Hand ReferenceGetHandRank(MatchState& match, ReferenceState& state, Label* label
 
     // ---- 7. marking ------------------------------------------------------------------------------
     // Only the cards that carry the result's high stay inside the new card as material.
-    for (Card* c : rc.span()) c->returns_to_pool = c->hand[1] != hand_high;
+    for (Card* c : rc.span()) c->returns_to_pool = c->hand.high != hand_high;
     // Rewritten only when it changed: a kept list keeps its references.
     auto& stored = match.remove_candidates;
     const bool same = stored.size() == static_cast<std::size_t>(rc.size) &&

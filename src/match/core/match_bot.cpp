@@ -9,7 +9,7 @@ namespace hd {
 
 namespace {
 
-int Strength(const MatchCard& c) { return c.hand[0] * 100 + c.hand[1]; }
+int Strength(const MatchCard& c) { return c.hand.rank * 100 + c.hand.high; }
 bool Usable(const MatchCard& c) { return c.combined || c.number != kJokerNumber; }
 
 int FirstEmptyBenchSlot(const MatchCore& m) {

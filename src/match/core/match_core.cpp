@@ -87,8 +87,8 @@ constexpr float kAttackLaunchSeconds = 0.1f;
 constexpr float kStrikeSeconds = 0.3f;
 constexpr float kReturnSeconds = 0.2f;
 
-int Strength(Hand h) { return h[0] * 100 + h[1]; }
-bool Weaker(const Hand& a, const Hand& b) { return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]); }
+int Strength(Hand h) { return h.rank * 100 + h.high; }
+bool Weaker(const Hand& a, const Hand& b) { return a.rank < b.rank || (a.rank == b.rank && a.high < b.high); }
 bool Stronger(const Hand& a, const Hand& b) { return Weaker(b, a); }
 bool Stands(const MatchCard& c) { return c.result == BattleResult::Won || c.result == BattleResult::NotFought; }
 bool UneditedJoker(const MatchCard& c) { return !c.combined && c.number == kJokerNumber; }
@@ -255,7 +255,7 @@ std::optional<MatchCard>* MatchCore::Slot(Place p) {
 int MatchCore::Damage(Side side, bool all) const {
     int sum = 0;
     for (const auto& c : side == Side::Player ? hand_ : opponentHand_)
-        if (c && (all || Stands(*c))) sum += c->hand[1];
+        if (c && (all || Stands(*c))) sum += c->hand.high;
     return sum;
 }
 
@@ -320,7 +320,7 @@ void MatchCore::Evaluate() {
         for (std::size_t i = 0; i < count; ++i)
             if (grid_[i].id == id && previousCount < previous.size()) previous[previousCount++] = static_cast<std::uint8_t>(i);
     const rules::Evaluation e = rules::EvaluateHand({values.data(), count}, {previous.data(), previousCount});
-    const bool found = !e.refused() && e.hand[0] != hands::kNone;
+    const bool found = !e.refused() && e.hand.rank != hands::kNone;
     if (!e.refused()) {
         for (int i = 0; i < e.usedCount; ++i) returnsToPool_[e.used[static_cast<std::size_t>(i)]] = !e.kept(i);
         used_.clear();
@@ -339,8 +339,8 @@ void MatchCore::Evaluate() {
                     else
                         p.material.emplace_back(m.suit, m.number);
                 }
-        p.value = e.hand[0] + (e.hand[1] >= 2 && e.hand[1] - 2 < 14 ? kCardValue[static_cast<std::size_t>(e.hand[1] - 2)] : 0);
-        mergePrice_ = e.hand[0];
+        p.value = e.hand.rank + (e.hand.high >= 2 && e.hand.high - 2 < 14 ? kCardValue[static_cast<std::size_t>(e.hand.high - 2)] : 0);
+        mergePrice_ = e.hand.rank;
         preview_ = std::move(p);
     } else {
         preview_.reset();
@@ -759,10 +759,10 @@ void MatchCore::DealNextOpponentCard() {
         const Hand h = opponentHands_[dealt_];
         MatchCard c;
         c.id = nextId_++;
-        if (h[0] == 1) {
-            c.number = h[1];
+        if (h.rank == 1) {
+            c.number = h.high;
             c.suit = static_cast<Suit>(random_.Range(0, 4));
-            c.hand = {1, h[1]};
+            c.hand = {1, h.high};
         } else {
             c.combined = true;
             c.hand = h;
@@ -906,7 +906,7 @@ void MatchCore::DecideExchange() {
     const Hand theirs = opponentHand_[static_cast<std::size_t>(opponentSlot_)]->hand;
     // The exchange shows for 0.8 s; two combined hands then show their rank, and their
     // high when the ranks are equal, half a second each; otherwise half a second.
-    revealAt_ = 0.8f + (mine[0] >= 2 && theirs[0] >= 2 ? (mine[0] == theirs[0] ? 1.5f : 1.f) : 0.5f);
+    revealAt_ = 0.8f + (mine.rank >= 2 && theirs.rank >= 2 ? (mine.rank == theirs.rank ? 1.5f : 1.f) : 0.5f);
     Emit({.kind = EventKind::ExchangeStarted, .place = {Area::Hand, chosenSlot_}, .from = {Area::Hand, opponentSlot_}});
 }
 
@@ -1058,7 +1058,7 @@ void MatchCore::StepAttacks(float dt) {
     for (Attacker& a : attackers_) {
         if (a.struck || a.strikeAt > 0.f) continue;
         a.struck = true;
-        const int damage = side[static_cast<std::size_t>(a.slot)]->hand[1];
+        const int damage = side[static_cast<std::size_t>(a.slot)]->hand.high;
         const Side struck = attackingSide_ == Side::Player ? Side::Opponent : Side::Player;
         int& hp = struck == Side::Player ? hp_ : opponentHp_;
         hp = std::max(0, hp - damage);
@@ -1079,7 +1079,7 @@ void MatchCore::NextStage() {
     auto score = [](const std::array<std::optional<MatchCard>, kHandSlots>& slots) {
         int sum = 0;
         for (const auto& c : slots)
-            if (c) sum += c->hand[0];
+            if (c) sum += c->hand.rank;
         return sum;
     };
     playerScore_ = score(hand_);

@@ -24,7 +24,7 @@ constexpr std::array<std::array<float, 9>, 7> kRankChances{{
 }};
 constexpr float kCombinedPercentPerStage = 15.f;
 
-bool Weaker(const Hand& a, const Hand& b) { return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]); }
+bool Weaker(const Hand& a, const Hand& b) { return a.rank < b.rank || (a.rank == b.rank && a.high < b.high); }
 
 // Logarithm of x to `base`; not a number for a base of 1 or less, where none exists.
 float LogBase(float x, float base) {
@@ -80,8 +80,8 @@ void UpgradeLineUp(std::vector<Hand>& h, const LineUpStageStatistics& stage, int
             // Without a logarithm (a base of 1 or less) the hand is left alone.
             if (std::isnan(offset)) continue;
             const float target = std::min(9.f, offset + row.rank - 3.f);
-            if (!(target > static_cast<float>(e[0]))) continue;
-            const HandUpgrade u = UpgradedHand(e[0], e[1], target, profileRank, random, notes);
+            if (!(target > static_cast<float>(e.rank))) continue;
+            const HandUpgrade u = UpgradedHand(e.rank, e.high, target, profileRank, random, notes);
             if (u.upgraded)
                 h[i] = u.hand;
             else

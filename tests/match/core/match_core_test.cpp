@@ -235,7 +235,7 @@ TEST(MatchCoreTest, APairCombinesForItsPriceAndSellingGivesTheCardsBack) {
         MatchBot bot;
         Play(m, bot, [](const MatchCore& c) { return c.cardsObtained() > 0 && c.grid().size() == 2 && c.mergePreview(); }, 30.f);
         if (m.grid().size() != 2 || !m.mergePreview() || m.stage() != 1) continue;
-        ASSERT_EQ(m.mergePreview()->hand[0], 2);
+        ASSERT_EQ(m.mergePreview()->hand.rank, 2);
         const int price = m.mergePrice();
         const int gold = m.gold();
         std::vector<MatchEvent> events;
@@ -245,7 +245,7 @@ TEST(MatchCoreTest, APairCombinesForItsPriceAndSellingGivesTheCardsBack) {
         ASSERT_EQ(m.grid().size(), 1u);
         const MatchCard made = m.grid()[0];
         EXPECT_TRUE(made.combined);
-        EXPECT_EQ(made.hand[0], 2);
+        EXPECT_EQ(made.hand.rank, 2);
         ExpectPoolCountsTheCardsHeld(m, "combined");
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.back().kind, EventKind::CardsCombined);

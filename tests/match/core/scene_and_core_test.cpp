@@ -22,8 +22,8 @@ void PrintTo(const StageRecord& r, std::ostream* os) {
         << ", level " << r.level << ", end " << static_cast<int>(r.end) << "}";
 }
 void PrintTo(const BattleRecord& r, std::ostream* os) {
-    *os << "{stage " << r.stage << ", " << r.player[0] << "-" << r.player[1] << " vs " << r.opponent[0] << "-"
-        << r.opponent[1] << ", result " << static_cast<int>(r.result) << "}";
+    *os << "{stage " << r.stage << ", " << r.player.rank << "-" << r.player.high << " vs " << r.opponent.rank << "-"
+        << r.opponent.high << ", result " << static_cast<int>(r.result) << "}";
 }
 
 namespace {

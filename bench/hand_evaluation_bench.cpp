@@ -28,7 +28,7 @@ rules::CardValue ValueOf(const WrittenCard& w) { return {w.number, w.suit, w.han
 
 std::vector<PlainGrid> FiveCardHands(int count) {
     std::vector<rules::CardValue> deck;
-    for (int suit = 0; suit < 4; ++suit)
+    for (Suit suit : kAllSuits)
         for (int number = 2; number <= 14; ++number) deck.push_back({number, suit, {1, number}, false});
     std::mt19937 rng(20240601);
     std::vector<PlainGrid> grids;

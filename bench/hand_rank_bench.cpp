@@ -52,7 +52,7 @@ struct Bench {
 // A deck of 52 cards and random five-card hands of it.
 void FiveCardHands(Bench& b, int count) {
     std::vector<Card*> deck;
-    for (int suit = 0; suit < 4; ++suit)
+    for (Suit suit : kAllSuits)
         for (int number = 2; number <= 14; ++number) {
             WrittenCard s;
             s.number = number;

@@ -39,7 +39,7 @@ std::string CardText(const Card& c) {
     if (c.number == kJokerNumber) return "joker";
     std::string s;
     s += c.number >= 2 && c.number <= 14 ? kNumbers[static_cast<std::size_t>(c.number)] : '?';
-    s += c.suit >= 0 && c.suit <= 3 ? kSuits[static_cast<std::size_t>(c.suit)] : '?';
+    s += SuitIndex(c.suit) < kSuitCount ? kSuits[static_cast<std::size_t>(SuitIndex(c.suit))] : '?';
     return s;
 }
 
@@ -357,11 +357,11 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
             continue;
         }
         if (c->isHand) {
-            for (const auto& m : c->hand_material)
-                if (m[0] >= 0 && m[0] < 4 && m[1] >= 2 && m[1] <= 14)
-                    held[static_cast<std::size_t>(m[0] * 13 + m[1] - 2)] += 1;
-        } else if (c->number >= 2 && c->number <= 14 && c->suit >= 0 && c->suit < 4) {
-            held[static_cast<std::size_t>(c->suit * 13 + c->number - 2)] += 1;
+            for (const auto& [suit, number] : c->hand_material)
+                if (SuitIndex(suit) < kSuitCount && number >= 2 && number <= 14)
+                    held[static_cast<std::size_t>(SuitIndex(suit) * 13 + number - 2)] += 1;
+        } else if (c->number >= 2 && c->number <= 14 && SuitIndex(c->suit) < kSuitCount) {
+            held[static_cast<std::size_t>(SuitIndex(c->suit) * 13 + c->number - 2)] += 1;
         }
 
         const Holding h = FindHolding(state, *c);
@@ -421,17 +421,17 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
     for (const DrawCard& e : state.cardpool) {
         if (e.activeCount < 0)
             return Fail("pool counts", "the pool entry " + std::to_string(e.number + 2) + " of suit " +
-                                           std::to_string(e.suit) + " counts " + std::to_string(e.activeCount));
+                                           std::to_string(SuitIndex(e.suit)) + " counts " + std::to_string(e.activeCount));
         if (e.number == kJokerPoolNumber) {
             if (e.activeCount > 1)
                 return Fail("pool counts", "the joker entry counts " + std::to_string(e.activeCount));
             continue;
         }
-        if (e.number < 0 || e.number > 12 || e.suit < 0 || e.suit > 3) continue;
-        const int n = held[static_cast<std::size_t>(e.suit * 13 + e.number)];
+        if (e.number < 0 || e.number > 12 || SuitIndex(e.suit) >= kSuitCount) continue;
+        const int n = held[static_cast<std::size_t>(SuitIndex(e.suit) * 13 + e.number)];
         if (n != e.activeCount)
             return Fail("pool counts", "the pool entry " + std::to_string(e.number + 2) + " of suit " +
-                                           std::to_string(e.suit) + " counts " + std::to_string(e.activeCount) +
+                                           std::to_string(SuitIndex(e.suit)) + " counts " + std::to_string(e.activeCount) +
                                            ", the player holds " + std::to_string(n));
     }
 

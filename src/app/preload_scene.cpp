@@ -34,7 +34,7 @@ void CheckCloudDependencies(AppContext& context, Preload::DependenciesChecked do
 }
 
 // One card face: background, border, two number marks and the suit mark.
-void AddCardFace(Node& parent, int number, int suit, SuitColours colours, Vec2 pos, float rotation, int depth) {
+void AddCardFace(Node& parent, int number, Suit suit, SuitColours colours, Vec2 pos, float rotation, int depth) {
     Node& card = parent.AddChild("Card");
     card.localPosition = pos;
     card.localRotation = rotation;
@@ -47,7 +47,7 @@ void AddCardFace(Node& parent, int number, int suit, SuitColours colours, Vec2 p
     auto& bottom = AddSprite(card, "number_text", mark, {48.f, -76.f}, NaturalSpriteSize(mark), depth + 2, ink);
     bottom.node().localRotation = 180.f;
     static constexpr std::array<const char*, 4> kSuits{"Dia", "Heart", "Clover", "Spade"};
-    AddSprite(card, "tier", kSuits[static_cast<std::size_t>(suit)], {0.f, 0.f}, {72.f, 72.f}, depth + 2, ink);
+    AddSprite(card, "tier", kSuits[static_cast<std::size_t>(SuitIndex(suit))], {0.f, 0.f}, {72.f, 72.f}, depth + 2, ink);
 }
 
 constexpr float kBarWidth = 420.f;
@@ -173,7 +173,7 @@ void BuildPreloadScene(Engine& engine, Node& root) {
     static constexpr std::array<int, 5> kFan{10, 11, 12, 13, 14};
     for (std::size_t i = 0; i < kFan.size(); ++i) {
         float k = static_cast<float>(i) - 2.f;
-        AddCardFace(camera, kFan[i], 1, context.suitColours, {k * 95.f, 60.f - k * k * 10.f}, -k * 8.f, 20 + static_cast<int>(i) * 10);
+        AddCardFace(camera, kFan[i], Suit::Heart, context.suitColours, {k * 95.f, 60.f - k * k * 10.f}, -k * 8.f, 20 + static_cast<int>(i) * 10);
     }
 
     // The loading look: a pulsing caption over a bar that fills while the game gets ready.

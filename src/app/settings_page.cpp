@@ -115,7 +115,7 @@ void Settings::SetSuitsLook() {
     SetText(txt_Suits, c.Text(caption));
     // The preview in the inks the cards will have; white shows the marks' own red and black.
     for (std::size_t i = 0; i < img_SuitMarks.size(); ++i)
-        if (img_SuitMarks[i]) img_SuitMarks[i]->color = four ? FourColourInk(static_cast<int>(i)) : Color{};
+        if (img_SuitMarks[i]) img_SuitMarks[i]->color = four ? FourColourInk(kAllSuits[i]) : Color{};
 }
 
 void Settings::SuitColoursOnOff() {

@@ -7,12 +7,14 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/math.h"
 #include "platform/node.h"
 #include "rules/hand_encoding.h"
 #include "rules/battle.h"
+#include "rules/suit.h"
 
 namespace hd {
 
@@ -30,11 +32,11 @@ class Card : public Behaviour {
 public:
     // ---- identity -----------------------------------------------------------------------
     int number = 0;  // 2 to 14 (11 jack … 14 ace), kJokerNumber the joker
-    int suit = 0;    // 0 Dia, 1 Heart, 2 Clover, 3 Spade; a joker has suit 0
+    Suit suit = Suit::Diamond;  // a joker has Diamond
     Hand hand{0, 0};  // {1, number} for a single card, the combined hand otherwise
     bool isHand = false;  // a combined card
     // Material of a combined card: one (suit, number) pair per single card kept inside it.
-    std::vector<std::array<int, 2>> hand_material;
+    std::vector<std::pair<Suit, int>> hand_material;
 
     // ---- economy --------------------------------------------------------------------------
     int value = 0;  // sell value
@@ -118,7 +120,7 @@ public:
     void CreateCard(Slot& candidate);
 
     // ---- looks --------------------------------------------------------------------------------------------
-    void SetCard(int number_, int suit_, std::optional<Hand> hand_, Side side_);
+    void SetCard(int number_, Suit suit_, std::optional<Hand> hand_, Side side_);
     void SetCard();
     void SetCardLayer();
     void StartAnimation(const std::string& trigger);

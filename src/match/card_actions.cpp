@@ -347,17 +347,17 @@ void Card::SellCard() {
     ge->Sell(value);
     ShowSell(node().WorldPosition(), value);
 
-    auto giveBack = [&](int s, int n) {
+    auto giveBack = [&](Suit s, int n) {
         for (DrawCard& e : state.cardpool)
             if (e.suit == s && e.number == n - 2) {
                 e.activeCount -= 1;
-                log.Write("Add to pool - suit : " + std::to_string(s) + "number : " + std::to_string(n));
+                log.Write("Add to pool - suit : " + std::to_string(SuitIndex(s)) + "number : " + std::to_string(n));
                 log.Write("Pool Status : " + std::to_string(e.activeCount));
                 return;
             }
     };
     if (isHand)
-        for (const auto& m : hand_material) giveBack(m[0], m[1]);
+        for (const auto& [s, n] : hand_material) giveBack(s, n);
     else
         giveBack(suit, number);
 

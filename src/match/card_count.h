@@ -22,7 +22,7 @@ public:
         Append(c);
     }
     void countSuit(Card& c) {
-        value = c.suit;
+        value = SuitIndex(c.suit);
         Append(c);
     }
 

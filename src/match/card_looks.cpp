@@ -165,7 +165,7 @@ Node* FloatingLabel(std::vector<WeakRef<Node>>& pool, const Template& tpl, Node*
 
 }  // namespace
 
-void Card::SetCard(int number_, int suit_, std::optional<Hand> hand_, Side side_) {
+void Card::SetCard(int number_, Suit suit_, std::optional<Hand> hand_, Side side_) {
     suit = suit_;
     number = number_;
     side = side_;
@@ -186,12 +186,12 @@ void Card::SetCard() {
             if (s) s->node().SetActive(false);
     } else {
         static constexpr std::array<const char*, 4> kSuitMarks{"Dia", "Heart", "Clover", "Spade"};
-        if (suit >= 0 && suit <= 3) {
+        if (SuitIndex(suit) < kSuitCount) {
             // Two colours: the numbers in pure red or black, the suit in its painted colours.
             const SuitColours colours = AppContext::Of(engine()).suitColours;
             const Color ink = SuitInk(suit, colours, kRed, kBlack);
             ShowNumbers(*this, number, &ink);
-            ShowMark(tier, kSuitMarks[static_cast<std::size_t>(suit)],
+            ShowMark(tier, kSuitMarks[static_cast<std::size_t>(SuitIndex(suit))],
                      FourSuitInks(colours) ? ink : kPaintedColours);
         } else {
             ShowNumbers(*this, number, nullptr);

@@ -25,7 +25,7 @@ constexpr int kJokerPoolNumber = 13;
 
 
 
-DrawCard* PoolEntry(MatchState& state, int suit, int number) {
+DrawCard* PoolEntry(MatchState& state, Suit suit, int number) {
     const int poolNumber = number == kJokerNumber ? kJokerPoolNumber : number - 2;
     for (DrawCard& e : state.cardpool)
         if (e.suit == suit && e.number == poolNumber) return &e;
@@ -75,7 +75,7 @@ bool Card::RandomGenerate(int level) {
         joker->bStore = true;
         state.storepool.push_back(joker);
         price = 0;
-        suit = 0;
+        suit = Suit::Diamond;
         number = kJokerNumber;
         Show(price_text ? &price_text->node() : nullptr, false);
         Show(price_ad, true);

@@ -54,7 +54,7 @@ void JokerCreator::OnEnable() {
     // The suit buttons in the inks of the player's deck (white: the marks' painted red and black).
     const bool fourColours = FourSuitInks(AppContext::Of(engine()).suitColours);
     for (std::size_t i = 0; i < Suit_Icons.size(); ++i)
-        if (Suit_Icons[i]) Suit_Icons[i]->color = fourColours ? FourColourInk(static_cast<int>(i)) : kWhite;
+        if (Suit_Icons[i]) Suit_Icons[i]->color = fourColours ? FourColourInk(kAllSuits[i]) : kWhite;
     for (Sprite* s : Card_Number)
         if (s) s->node().SetActive(false);
     selected_shape = kNothingChosen;
@@ -80,11 +80,11 @@ void JokerCreator::SelectShape(Node& press) {
     const bool fourColours = FourSuitInks(AppContext::Of(engine()).suitColours);
     if (fourColours && selected_shape != kNothingChosen)
         for (Sprite* s : Card_Number)
-            if (s) s->color = FourColourInk(selected_shape);
+            if (s) s->color = FourColourInk(static_cast<hd::Suit>(selected_shape));
     if (Card_Shape) {
         Card_Shape->SetSprite(press.name);
         Card_Shape->MakePixelPerfect();
-        Card_Shape->color = fourColours && selected_shape != kNothingChosen ? FourColourInk(selected_shape) : kWhite;
+        Card_Shape->color = fourColours && selected_shape != kNothingChosen ? FourColourInk(static_cast<hd::Suit>(selected_shape)) : kWhite;
     }
     MarkChoice(Shape_Select, press);
 }
@@ -133,13 +133,13 @@ void JokerCreator::CreateCard() {
 
     // The chosen card counts as held, like a bought one, even where the player holds it already.
     for (DrawCard& e : state.cardpool)
-        if (e.suit == selected_shape && e.number == poolNumber) {
+        if (e.suit == static_cast<hd::Suit>(selected_shape) && e.number == poolNumber) {
             e.activeCount += 1;
             break;
         }
     ge->cards_obtained += 1;
 
-    card->suit = selected_shape;
+    card->suit = static_cast<hd::Suit>(selected_shape);
     card->number = selected_number;
     // It stays in its draw slot. The slot is taken again only if it still is the joker's
     // (or empty): another card standing there keeps its place.

@@ -17,9 +17,9 @@ constexpr std::size_t kGridReserve = 8;
 
 MatchState::MatchState() {
     cardpool.reserve(kSuits * kNumbersPerSuit + 1);
-    for (int suit = 0; suit < kSuits; ++suit)
+    for (Suit suit : kAllSuits)
         for (int n = 0; n < kNumbersPerSuit; ++n) cardpool.emplace_back(suit, n);
-    cardpool.emplace_back(0, kJokerPoolNumber);
+    cardpool.emplace_back(Suit::Diamond, kJokerPoolNumber);
 
     grid_merge.reserve(kGridReserve);
     remove_candidates.reserve(kGridReserve);

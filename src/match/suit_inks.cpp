@@ -11,18 +11,16 @@ namespace {
 
 // Chosen to stay at least 20 CIELAB units apart from each other under protanopia,
 // deuteranopia and tritanopia as well as normal vision (CardLooksTest checks it).
-const std::array<Color, 4> kFourColours{Color::FromRgb24(0x1F5FD0), Color::FromRgb24(0xD81E28),
+const std::array<Color, kSuitCount> kFourColours{Color::FromRgb24(0x1F5FD0), Color::FromRgb24(0xD81E28),
                                         Color::FromRgb24(0x008A3A), Color::FromRgb24(0x141418)};
 
 }  // namespace
 
-Color FourColourInk(int suit) {
-    return suit >= 0 && suit <= 3 ? kFourColours[static_cast<std::size_t>(suit)] : kFourColours[3];
-}
+Color FourColourInk(Suit suit) { return kFourColours[static_cast<std::size_t>(SuitIndex(suit))]; }
 
-Color SuitInk(int suit, SuitColours colours, Color red, Color black) {
+Color SuitInk(Suit suit, SuitColours colours, Color red, Color black) {
     if (FourSuitInks(colours)) return FourColourInk(suit);
-    return suit == 0 || suit == 1 ? red : black;
+    return suit == Suit::Diamond || suit == Suit::Heart ? red : black;
 }
 
 SuitColours StoredSuitColours(const SettingsStore* store) {

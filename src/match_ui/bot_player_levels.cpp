@@ -423,7 +423,7 @@ int BotPlayer::JokerNumber(GameEngine& ge) const {
     int bestNumber = 14;
     double bestGain = 0.0;
     for (int number = 14; number >= 2; --number) {
-        const rules::CardValue extra{number, 2, {1, number}, false};
+        const rules::CardValue extra{number, Suit::Club, {1, number}, false};
         const Combination c = BestCombination(owned, &extra, state);
         if (c.gain > bestGain + 1e-9) {
             bestGain = c.gain;

@@ -21,11 +21,11 @@ namespace {
 constexpr float kCombineEffectSeconds = 1.f;
 
 
-void ReturnToPool(MatchState& state, Log& log, int suit, int number) {
+void ReturnToPool(MatchState& state, Log& log, Suit suit, int number) {
     for (DrawCard& e : state.cardpool)
         if (e.suit == suit && e.number == number - 2) {
             e.activeCount -= 1;
-            log.Write("Add to pool - suit : " + std::to_string(suit) + "number : " + std::to_string(number));
+            log.Write("Add to pool - suit : " + std::to_string(SuitIndex(suit)) + "number : " + std::to_string(number));
             return;
         }
 }
@@ -79,7 +79,7 @@ void Buttons::Combine() {
         state.LeaveMergeGrid(*c);
         if (c->returns_to_pool) {
             if (c->isHand)
-                for (const auto& m : c->hand_material) ReturnToPool(state, log, m[0], m[1]);
+                for (const auto& [suit, number] : c->hand_material) ReturnToPool(state, log, suit, number);
             else
                 ReturnToPool(state, log, c->suit, c->number);
         }

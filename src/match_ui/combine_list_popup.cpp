@@ -27,7 +27,7 @@ const Color kInk{0.09f, 0.09f, 0.11f, 1.f};
 const Color kGold{1.f, 0.85f, 0.3f, 1.f};
 
 struct Example {
-    int suit;    // 0 Dia, 1 Heart, 2 Clover, 3 Spade
+    Suit suit;
     int number;  // 2 to 14
 };
 
@@ -39,15 +39,16 @@ struct Row {
 };
 
 // One example per hand; a straight flush from 9 to the king ranks 10, any other 9.
+using enum Suit;
 constexpr std::array<Row, kRows> kHands{{
-    {hands::kPair, "2", {{{1, 7}, {3, 7}}}, 2},
-    {hands::kTwoPair, "3", {{{1, 7}, {3, 7}, {0, 4}, {2, 4}}}, 4},
-    {hands::kTriple, "4", {{{0, 12}, {1, 12}, {3, 12}}}, 3},
-    {hands::kStraight, "5", {{{0, 5}, {1, 6}, {2, 7}, {3, 8}, {0, 9}}}, 5},
-    {hands::kFlush, "6", {{{1, 2}, {1, 6}, {1, 9}, {1, 11}, {1, 13}}}, 5},
-    {hands::kFullHouse, "7", {{{0, 13}, {2, 13}, {3, 13}, {1, 4}, {2, 4}}}, 5},
-    {hands::kFourCard, "8", {{{0, 9}, {1, 9}, {2, 9}, {3, 9}}}, 4},
-    {hands::kStraightFlush, "9-10", {{{3, 5}, {3, 6}, {3, 7}, {3, 8}, {3, 9}}}, 5},
+    {hands::kPair, "2", {{{Heart, 7}, {Spade, 7}}}, 2},
+    {hands::kTwoPair, "3", {{{Heart, 7}, {Spade, 7}, {Diamond, 4}, {Club, 4}}}, 4},
+    {hands::kTriple, "4", {{{Diamond, 12}, {Heart, 12}, {Spade, 12}}}, 3},
+    {hands::kStraight, "5", {{{Diamond, 5}, {Heart, 6}, {Club, 7}, {Spade, 8}, {Diamond, 9}}}, 5},
+    {hands::kFlush, "6", {{{Heart, 2}, {Heart, 6}, {Heart, 9}, {Heart, 11}, {Heart, 13}}}, 5},
+    {hands::kFullHouse, "7", {{{Diamond, 13}, {Club, 13}, {Spade, 13}, {Heart, 4}, {Club, 4}}}, 5},
+    {hands::kFourCard, "8", {{{Diamond, 9}, {Heart, 9}, {Club, 9}, {Spade, 9}}}, 4},
+    {hands::kStraightFlush, "9-10", {{{Spade, 5}, {Spade, 6}, {Spade, 7}, {Spade, 8}, {Spade, 9}}}, 5},
 }};
 
 constexpr std::array<const char*, 4> kSuitMarks{"Dia", "Heart", "Clover", "Spade"};
@@ -57,7 +58,7 @@ void MiniCard(Node& parent, const std::string& name, Example e, SuitColours colo
     Sprite& face = AddSprite(parent, name, "card_bg", pos, kMiniCard, depth);
     const Color ink = SuitInk(e.suit, colours, kRed, kInk);
     AddSprite(face.node(), "number", "0_" + std::to_string(e.number), {-9.f, 15.f}, {19.f, 23.f}, depth + 1, ink);
-    AddSprite(face.node(), "suit", kSuitMarks[static_cast<std::size_t>(e.suit)], {5.f, -11.f}, {26.f, 26.f}, depth + 1,
+    AddSprite(face.node(), "suit", kSuitMarks[static_cast<std::size_t>(SuitIndex(e.suit))], {5.f, -11.f}, {26.f, 26.f}, depth + 1,
               ink);
 }
 

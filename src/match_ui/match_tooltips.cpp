@@ -90,11 +90,11 @@ std::string NumberName(int number) {
     return std::to_string(number);
 }
 
-std::string CardName(const AppContext& context, int number, int suit) {
+std::string CardName(const AppContext& context, int number, Suit suit) {
     if (number == kJokerNumber) return context.Tooltip(TooltipId::Joker);
     static constexpr std::array<TooltipId, 4> kSuits{TooltipId::SuitDiamonds, TooltipId::SuitHearts,
                                                     TooltipId::SuitClubs, TooltipId::SuitSpades};
-    const std::string mark = suit >= 0 && suit <= 3 ? context.Tooltip(kSuits[static_cast<std::size_t>(suit)]) : "";
+    const std::string mark = context.Tooltip(kSuits[static_cast<std::size_t>(SuitIndex(suit))]);
     return mark + NumberName(number);
 }
 
@@ -108,9 +108,9 @@ std::string_view Badge(int rank) {
 std::string Description(const AppContext& context, const Card& c) {
     if (!c.isHand) return CardName(context, c.number, c.suit);
     std::string held;
-    for (const auto& m : c.hand_material) {
+    for (const auto& [suit, number] : c.hand_material) {
         if (!held.empty()) held += ' ';
-        held += CardName(context, m[1], m[0]);
+        held += CardName(context, number, suit);
     }
     return FormatText(context.Tooltip(TooltipId::CombinedHand), {context.HandNameText(c.hand.rank), Badge(c.hand.rank), held});
 }

@@ -101,7 +101,7 @@ Sequence Opponent::CreateRandomHands(bool empty) {
             const Hand h = g.enemy_hands[i];
             c->placement = Placement::HandSlot;
             if (h.rank == 1)
-                c->SetCard(h.high, rnd.Range(0, 4), std::nullopt, Side::Opponent);
+                c->SetCard(h.high, static_cast<Suit>(rnd.Range(0, kSuitCount)), std::nullopt, Side::Opponent);
             else
                 c->UpgradeCardtoHand(h, {});
             c->Parent_Slot = slot;

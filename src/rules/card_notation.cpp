@@ -33,12 +33,12 @@ std::optional<int> ParseNumber(std::string_view s) {
     }
 }
 
-std::optional<int> ParseSuit(char c) {
+std::optional<Suit> ParseSuit(char c) {
     switch (Lower(c)) {
-        case 'd': return 0;
-        case 'h': return 1;
-        case 'c': return 2;
-        case 's': return 3;
+        case 'd': return Suit::Diamond;
+        case 'h': return Suit::Heart;
+        case 'c': return Suit::Club;
+        case 's': return Suit::Spade;
         default: return std::nullopt;
     }
 }
@@ -56,9 +56,9 @@ constexpr auto kNumberOf = [] {
 constexpr auto kSuitOf = [] {
     std::array<std::int8_t, 256> suits{};
     suits.fill(-1);
-    for (auto [c, s] : {std::pair{'d', 0}, {'h', 1}, {'c', 2}, {'s', 3}}) {
-        suits[static_cast<unsigned char>(c)] = static_cast<std::int8_t>(s);
-        suits[static_cast<unsigned char>(c - 'a' + 'A')] = static_cast<std::int8_t>(s);
+    for (auto [c, s] : {std::pair{'d', Suit::Diamond}, {'h', Suit::Heart}, {'c', Suit::Club}, {'s', Suit::Spade}}) {
+        suits[static_cast<unsigned char>(c)] = static_cast<std::int8_t>(SuitIndex(s));
+        suits[static_cast<unsigned char>(c - 'a' + 'A')] = static_cast<std::int8_t>(SuitIndex(s));
     }
     return suits;
 }();
@@ -80,7 +80,7 @@ bool ParseCommonCard(std::string_view token, rules::CardValue& card) {
         const int suit = kSuitOf[at(token.size() - 1)];
         if (number == 0 || suit < 0) return false;
         card.number = number;
-        card.suit = suit;
+        card.suit = static_cast<Suit>(suit);
         card.hand = {hands::kSingle, number};
         card.combined = false;
         return true;
@@ -94,7 +94,7 @@ bool ParseCommonCard(std::string_view token, rules::CardValue& card) {
     const int high = dash < end ? SmallDecimal(dash + 1, end) : -1;
     if (rank < hands::kPair || rank > hands::kStraightFlushKing || high < 2 || high > 14) return false;
     card.number = high;
-    card.suit = 0;
+    card.suit = Suit::Diamond;
     card.hand = {rank, high};
     card.combined = true;
     return true;

@@ -13,13 +13,14 @@
 
 #include "rules/hand_encoding.h"
 #include "rules/hand_evaluation.h"
+#include "rules/suit.h"
 
 namespace hd {
 
 struct WrittenCard {
     bool combined = false;
     int number = 0;  // loose: the card number; combined: the high
-    int suit = 0;    // loose only
+    Suit suit = Suit::Diamond;  // loose only
     Hand hand{0, 0};
 };
 

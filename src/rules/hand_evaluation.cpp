@@ -159,13 +159,13 @@ bool EvaluatePlain(std::span<const CardValue, N> grid, std::span<const std::uint
     if (combined) return false;
     std::uint64_t counts = 0;
     int otherSuits = 0;  // bits where some suit differs from the first card's
-    const int firstSuit = grid[0].suit;
+    const int firstSuit = SuitIndex(grid[0].suit);
     std::array<std::uint8_t, 16> positionsOf{};  // by number: bit p for the card at grid position p
     for (std::size_t p = 0; p < N; ++p) {
         const std::uint32_t number = static_cast<std::uint32_t>(grid[p].number) & 15u;
         counts += kCountOf[number];
         positionsOf[number] |= static_cast<std::uint8_t>(1u << p);
-        otherSuits |= grid[p].suit ^ firstSuit;
+        otherSuits |= SuitIndex(grid[p].suit) ^ firstSuit;
     }
     const bool oneSuit = otherSuits == 0;
     const std::uint64_t numbers = ~NibblesEqual(counts, 0) & kNibbleFlags;
@@ -249,8 +249,8 @@ void ScanGrid(std::span<const CardValue, N> grid, GridScan& scan) {
         atLeast3 |= atLeast2 & bit;
         atLeast2 |= atLeast1 & bit;
         atLeast1 |= bit;
-        lowestSuit = std::min(lowestSuit, c.suit);
-        highestSuit = std::max(highestSuit, c.suit);
+        lowestSuit = std::min(lowestSuit, SuitIndex(c.suit));
+        highestSuit = std::max(highestSuit, SuitIndex(c.suit));
         loose.positionsOf[number] |= static_cast<std::uint8_t>(1u << i);
         loose.numberAt[i] = static_cast<std::uint8_t>(number);
         looseAt |= 1u << i;

@@ -15,6 +15,7 @@
 #include <span>
 
 #include "rules/hand_encoding.h"
+#include "rules/suit.h"
 
 namespace hd::rules {
 
@@ -26,7 +27,7 @@ inline constexpr int kMaxUsedCards = kMaxEvaluatedCards + 2;
 // One card of the merge grid as the evaluation sees it.
 struct CardValue {
     int number = 0;       // loose card: its number, 0 to 15
-    int suit = 0;         // loose card: its suit
+    Suit suit = Suit::Diamond;  // loose card: its suit
     Hand hand{0, 0};      // a combined card's {rank, high}; {1, number} for a loose card
     bool combined = false;  // a combined card enters as a unit, with hand only
 };

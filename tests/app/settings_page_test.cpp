@@ -178,7 +178,7 @@ TEST_F(SettingsPageTest, SuitColoursSwitchIsKeptAcrossARestart) {
         EXPECT_EQ(context().suitColours, colours);
         EXPECT_EQ(caption(), context().Text(text));
         for (int suit = 0; suit < 4; ++suit)
-            EXPECT_EQ(mark(kMarks[suit]), colours == SuitColours::Two ? Color{} : FourColourInk(suit)) << kMarks[suit];
+            EXPECT_EQ(mark(kMarks[suit]), colours == SuitColours::Two ? Color{} : FourColourInk(kAllSuits[static_cast<std::size_t>(suit)])) << kMarks[suit];
     };
     OpenSettings();
     expectLook(SuitColours::Two, TextId::SuitColoursTwo);

@@ -120,7 +120,7 @@ TEST(SuitsScreenshot, TheDeckInFourColoursAndInTwo) {
                 for (Node* at : ge.PurchaseCards)
                     if (Card* offer = at->GetComponentInChildren<Card>();
                         offer && offer->node().activeInHierarchy() && suit < 4) {
-                        offer->SetCard(5 + suit, suit, std::nullopt, Side::Player);
+                        offer->SetCard(5 + suit, static_cast<Suit>(suit), std::nullopt, Side::Player);
                         cards->push_back(offer);
                         ++suit;
                     }
@@ -129,12 +129,12 @@ TEST(SuitsScreenshot, TheDeckInFourColoursAndInTwo) {
             [&k, cards](Engine&, const Picture& p) {
                 ASSERT_EQ(cards->size(), 8u);
                 for (const Card* c : *cards) {
-                    SCOPED_TRACE("suit " + std::to_string(c->suit) + " number " + std::to_string(c->number));
-                    const Color twoColour = c->suit <= 1 ? Color{1.f, 0.f, 0.f, 1.f} : Color{0.f, 0.f, 0.f, 1.f};
+                    SCOPED_TRACE("suit " + std::to_string(SuitIndex(c->suit)) + " number " + std::to_string(c->number));
+                    const Color twoColour = (c->suit == Suit::Diamond || c->suit == Suit::Heart) ? Color{1.f, 0.f, 0.f, 1.f} : Color{0.f, 0.f, 0.f, 1.f};
                     const Rgb numbers = Bytes(k.colours == SuitColours::Four ? FourColourInk(c->suit) : twoColour);
                     // Two colours: the suit mark keeps its painted red or black.
                     const Rgb mark = k.colours == SuitColours::Four ? numbers
-                                     : c->suit <= 1               ? Rgb{0xD4, 0x1C, 0x2C}
+                                     : (c->suit == Suit::Diamond || c->suit == Suit::Heart)               ? Rgb{0xD4, 0x1C, 0x2C}
                                                                   : Rgb{0x17, 0x17, 0x1C};
                     EXPECT_TRUE(p.Any(c->tier->node().WorldPosition(), {4.f, 4.f}, Near(mark, 30))) << "suit mark";
                     for (const Sprite* s : c->number_text)

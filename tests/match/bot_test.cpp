@@ -54,7 +54,7 @@ TEST_F(BotJokerTest, EditsAJokerIntoACardThatPairsWithOneItHolds) {
     for (int i = 0; i < 600 && joker->number == kJokerNumber; ++i) Frames(1);
     EXPECT_EQ(joker->number, 9);
     EXPECT_FALSE(ui().Joker_Popup->activeSelf());
-    EXPECT_EQ(Entry(joker->suit, 9).activeCount, joker->suit == held->suit ? 2 : 1);
+    EXPECT_EQ(Entry(SuitIndex(joker->suit), 9).activeCount, joker->suit == held->suit ? 2 : 1);
 }
 
 // Level 3 plans its combination over all its cards against the opponent's line-up: facing

@@ -46,7 +46,7 @@ TEST_F(CombineTest, APairBecomesOneCombinedCardKeepingItsMaterial) {
     EXPECT_EQ(c->placement, Placement::MergeGrid);
     auto material = c->hand_material;
     std::sort(material.begin(), material.end());
-    EXPECT_EQ(material, (std::vector<std::array<int, 2>>{{1, 7}, {3, 7}}));
+    EXPECT_EQ(material, (std::vector<std::pair<Suit, int>>{{Suit::Heart, 7}, {Suit::Spade, 7}}));
     EXPECT_NEAR(c->node().WorldPosition().x, mid.x, 1e-3f);
     EXPECT_NEAR(c->node().WorldPosition().y, mid.y, 1e-3f);
     EXPECT_FLOAT_EQ(c->node().localScale.x, c->Hand_Scale);

@@ -292,7 +292,7 @@ TEST(HandRankDeckTest, EveryFiveCardHandMatchesTheReference) {
     MatchState state;
     Card deck[52];
     for (int i = 0; i < 52; ++i) {
-        deck[i].suit = i / 13;
+        deck[i].suit = static_cast<Suit>(i / 13);
         deck[i].number = i % 13 + 2;
         deck[i].hand = {1, deck[i].number};
     }
@@ -308,7 +308,7 @@ TEST(HandRankDeckTest, EveryFiveCardHandMatchesTheReference) {
                         state.grid_merge.clear();
                         for (int k = 0; k < 5; ++k) {
                             number[k] = deck[idx[k]].number;
-                            suit[k] = deck[idx[k]].suit;
+                            suit[k] = SuitIndex(deck[idx[k]].suit);
                             state.grid_merge.emplace_back(&deck[idx[k]]);
                         }
                         const Reference want = ReferenceHand(number, suit);

@@ -64,7 +64,7 @@ TEST_F(JokerTest, BothWaysOfGettingAJokerLeadToTheEditor) {
     ASSERT_TRUE(PressButton("Shop"));
     Card* offer = ge().PurchaseCards[1]->GetComponentInChildren<Card>();
     offer->number = kJokerNumber;
-    offer->suit = 0;
+    offer->suit = Suit::Diamond;
     offer->price = offer->value = 0;
     const int gold = state().gold;
     ClickAt(At(*offer));
@@ -117,7 +117,7 @@ TEST_P(JokerEditTest, ConfirmMakesTheChosenCardAndNothingElseChangesTheJoker) {
         return;
     }
     const auto [suit, number] = *c.becomes;
-    EXPECT_EQ(joker->suit, suit);
+    EXPECT_EQ(joker->suit, static_cast<Suit>(suit));
     EXPECT_EQ(joker->number, number);
     EXPECT_FALSE(joker->isHand);
     EXPECT_EQ(joker->hand, (hd::Hand{1, number}));
@@ -261,17 +261,17 @@ TEST_F(JokerTest, FourColourSuitsInTheEditor) {
     const char* const kSuits[] = {"Dia", "Heart", "Clover", "Spade"};
     for (int suit = 0; suit < 4; ++suit)
         EXPECT_EQ(Popup().FindPath(std::string(kSuits[suit]) + "/Icon")->GetComponent<Sprite>()->color,
-                  FourColourInk(suit))
+                  FourColourInk(static_cast<Suit>(suit)))
             << kSuits[suit];
     EXPECT_EQ(e.Card_Shape->color, (Color{})) << "the joker in its own colours";
     PressInEditor("7");
     for (int suit : {2, 0}) {
         PressInEditor(kSuits[suit]);
-        EXPECT_EQ(e.Card_Shape->color, FourColourInk(suit)) << kSuits[suit];
-        for (Sprite* n : e.Card_Number) EXPECT_EQ(n->color, FourColourInk(suit)) << kSuits[suit];
+        EXPECT_EQ(e.Card_Shape->color, FourColourInk(static_cast<Suit>(suit))) << kSuits[suit];
+        for (Sprite* n : e.Card_Number) EXPECT_EQ(n->color, FourColourInk(static_cast<Suit>(suit))) << kSuits[suit];
     }
     PressInEditor("btn_JokerConfirm");
-    EXPECT_EQ(joker->tier->color, FourColourInk(0)) << "the card made is drawn the same way";
+    EXPECT_EQ(joker->tier->color, FourColourInk(Suit::Diamond)) << "the card made is drawn the same way";
 
     // Opened again in two colours: the buttons show the marks' painted red and black.
     context.suitColours = SuitColours::Two;

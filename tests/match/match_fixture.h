@@ -111,12 +111,12 @@ protected:
     // Makes the first store card the given one and buys it into the next empty draw slot
     // (no gold is paid).
     Card* Buy(int number, int suit) { return BuyIntoDrawSlot(ge(), number, suit); }
-    // A bought card of the player's made for hand `h`: a lone card of number h[1] in
-    // `suit` when h[0] is 1, else the combined card of that hand.
+    // A bought card of the player's made for hand `h`: a lone card of number h.high in
+    // `suit` when h.rank is 1, else the combined card of that hand.
     Card* NewPlayerCard(Hand h, int suit) {
         Card* c = ge().NewCard(*ge().Cards_Panel);
         if (h.rank == 1)
-            c->SetCard(h.high, suit, std::nullopt, Side::Player);
+            c->SetCard(h.high, static_cast<Suit>(suit), std::nullopt, Side::Player);
         else
             c->UpgradeCardtoHand(h, {});
         c->purchased = true;
@@ -132,7 +132,7 @@ protected:
     // The card-pool entry of a card number and suit.
     DrawCard& Entry(int suit, int number) {
         for (DrawCard& e : state().cardpool)
-            if (e.suit == suit && e.number == number - 2) return e;
+            if (e.suit == static_cast<Suit>(suit) && e.number == number - 2) return e;
         return state().cardpool.front();
     }
     // A notice with this text is showing.

@@ -14,14 +14,14 @@ TEST(MatchStateTest, PoolHoldsEveryCardOnceAndOneJoker) {
     for (int suit = 0; suit < 4; ++suit)
         for (int n = 0; n < 13; ++n) {
             const DrawCard& e = state.cardpool[static_cast<std::size_t>(13 * suit + n)];
-            EXPECT_EQ(e.suit, suit);
+            EXPECT_EQ(e.suit, static_cast<Suit>(suit));
             EXPECT_EQ(e.number, n);
             EXPECT_FALSE(e.bStore);
             EXPECT_EQ(e.activeCount, 0);
         }
     const DrawCard& joker = state.cardpool[52];
     EXPECT_EQ(joker.number, 13);
-    EXPECT_EQ(joker.suit, 0);
+    EXPECT_EQ(joker.suit, Suit::Diamond);
     EXPECT_EQ(joker.number + 2, 15);  // pool number 13 is the joker, not the ace
     EXPECT_TRUE(state.storepool.empty());
 }

@@ -279,7 +279,7 @@ protected:
     Card* BuyJoker() {
         Card* store = ge().PurchaseCards[0]->GetComponentInChildren<Card>();
         store->number = 15;
-        store->suit = 0;
+        store->suit = Suit::Diamond;
         store->price = store->value = 0;
         Slot* slot = ge().Draw_GetEmptySlot();
         store->CreateCard(*slot);

@@ -22,7 +22,7 @@ struct Effect {
     bool autoBattle;
     int speed;
     bool exitPopup;
-    std::vector<std::pair<int, int>> bench;  // number and suit of each bench card, in slot order
+    std::vector<std::pair<int, Suit>> bench;  // number and suit of each bench card, in slot order
     bool operator==(const Effect&) const = default;
 };
 

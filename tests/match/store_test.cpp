@@ -19,7 +19,7 @@ protected:
     // Entries offered right now, checking that each shown position offers a distinct one.
     std::vector<Card*> Offers() {
         std::vector<Card*> out;
-        std::set<std::pair<int, int>> seen;
+        std::set<std::pair<Suit, int>> seen;
         for (std::size_t i = 0; i < ge().PurchaseCards.size(); ++i) {
             if (!ge().PurchaseCards[i]->activeSelf()) continue;
             Card* c = StoreCard(i);
@@ -30,7 +30,7 @@ protected:
         return out;
     }
 
-    DrawCard& Entry(int suit, int number) {
+    DrawCard& Entry(Suit suit, int number) {
         for (DrawCard& e : state().cardpool)
             if (e.suit == suit && e.number == number - 2) return e;
         ADD_FAILURE() << "no entry";
@@ -106,7 +106,8 @@ TEST_F(StoreTest, RefreshingReturnsUnboughtOffersToTheCandidates) {
 
 TEST_F(StoreTest, BuyingPutsANewCardInTheFirstEmptyDrawSlot) {
     Card* offer = StoreCard(0);
-    const int number = offer->number, suit = offer->suit, price = offer->price;
+    const int number = offer->number, price = offer->price;
+    const Suit suit = offer->suit;
     state().gold = 5;
     Click(*ge().PurchaseCards[0]);
 

@@ -140,7 +140,7 @@ TEST_P(TooltipTest, CardsTellWhatTheyAreAndCost) {
     ASSERT_NE(FindActive("Close"), nullptr);
     Card& offer = *ge().PurchaseCards[2]->GetComponentInChildren<Card>();
     offer.number = 12;
-    offer.suit = 1;
+    offer.suit = Suit::Heart;
     offer.price = 3;
     std::string text = Hover(offer.node());
     EXPECT_NE(text.find(FormatText(Tip(TooltipId::StoreCard), {Tip(TooltipId::SuitHearts) + "Q", 3})), std::string::npos) << text;
@@ -158,7 +158,7 @@ TEST_P(TooltipTest, CardsTellWhatTheyAreAndCost) {
     Card* pair = Buy(9, 0);
     pair->isHand = true;
     pair->hand = {2, 9};
-    pair->hand_material = {{0, 9}, {2, 9}};
+    pair->hand_material = {{Suit::Diamond, 9}, {Suit::Club, 9}};
     pair->value = 6;
     text = Hover(pair->node());
     const std::string held = Tip(TooltipId::SuitDiamonds) + "9 " + Tip(TooltipId::SuitClubs) + "9";

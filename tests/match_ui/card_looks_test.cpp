@@ -75,7 +75,7 @@ TEST_P(CardFaceTest, ShowsMarksAndColours) {
     if (k.hand.rank > 1)
         c.UpgradeCardtoHand(k.hand, {});
     else
-        c.SetCard(k.number, k.suit, std::nullopt, Side::Player);
+        c.SetCard(k.number, static_cast<Suit>(k.suit), std::nullopt, Side::Player);
     EXPECT_EQ(c.tier->spriteName(), k.mark);
     EXPECT_EQ(c.tier->size, NaturalSpriteSize(k.mark));
     EXPECT_EQ(c.tier->color, k.markColour);
@@ -115,18 +115,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CardLooksTest, ARedrawnFaceDropsTheColoursOfTheFaceBefore) {
     context.suitColours = SuitColours::Four;
     Card& c = Make();
-    c.SetCard(5, 2, std::nullopt, Side::Player);
-    ASSERT_EQ(c.tier->color, FourColourInk(2));
+    c.SetCard(5, Suit::Club, std::nullopt, Side::Player);
+    ASSERT_EQ(c.tier->color, FourColourInk(Suit::Club));
     c.UpgradeCardtoHand({4, 5}, {});
     EXPECT_EQ(c.tier->color, (Color{})) << "the rank badge in its own colours";
 
     Card& joker = Make();
-    joker.SetCard(8, 0, std::nullopt, Side::Player);
-    joker.SetCard(kJokerNumber, 0, std::nullopt, Side::Player);
+    joker.SetCard(8, Suit::Diamond, std::nullopt, Side::Player);
+    joker.SetCard(kJokerNumber, Suit::Diamond, std::nullopt, Side::Player);
     EXPECT_EQ(joker.tier->color, (Color{})) << "the joker in its own colours";
 
     Card& club = Make();
-    club.SetCard(9, 2, std::nullopt, Side::Player);
+    club.SetCard(9, Suit::Club, std::nullopt, Side::Player);
     context.suitColours = SuitColours::Two;
     club.SetCard();
     EXPECT_EQ(club.tier->color, (Color{})) << "the club's painted black";
@@ -235,7 +235,7 @@ TEST_F(CardLooksTest, FourColourSuitsStayApartForColourBlindEyes) {
     const std::vector<std::string> names{"diamonds", "hearts", "clubs", "spades"};
     for (int suit = 0; suit < 4; ++suit) {
         Card& c = Make();
-        c.SetCard(9, suit, std::nullopt, Side::Player);
+        c.SetCard(9, static_cast<Suit>(suit), std::nullopt, Side::Player);
         EXPECT_EQ(c.number_text[0]->color, c.tier->color) << names[static_cast<std::size_t>(suit)];
         inks.push_back(c.tier->color);
     }
@@ -246,7 +246,7 @@ TEST_F(CardLooksTest, StorePriceIsRedWhileUnaffordable) {
     Card& c = Make();
     c.price = c.value = 3;
     state().gold = 2;
-    c.SetCard(8, 2, std::nullopt, Side::Player);
+    c.SetCard(8, Suit::Club, std::nullopt, Side::Player);
     EXPECT_EQ(c.price_text->text(), "3");
     EXPECT_EQ(c.price_text->color, (Color{1.f, 0.f, 0.f, 1.f}));
     state().gold = 3;

@@ -43,7 +43,7 @@ TEST_F(CombineListTest, EveryHandHasARowWithItsTextExampleAndCost) {
             static const std::vector<std::string> kSuits{"Dia", "Heart", "Clover", "Spade"};
             const int s = static_cast<int>(std::find(kSuits.begin(), kSuits.end(), suit) - kSuits.begin());
             const int n = std::stoi(number.substr(2));
-            cards.push_back(rules::CardValue{n, s, Hand{1, n}, false});
+            cards.push_back(rules::CardValue{n, static_cast<Suit>(s), Hand{1, n}, false});
         }
         EXPECT_EQ(rules::EvaluateHand(cards, {}).hand.rank, rank) << "row " << rank;
         const std::string cost = row->FindPath("txt_Cost")->GetComponent<Label>()->text();
@@ -71,7 +71,7 @@ TEST_P(CombineListColoursTest, ExampleCardsAreInTheSuitColoursChosen) {
         for (int c = 0; Node* card = List().FindPath("Row_" + std::to_string(rank) + "/Card_" + std::to_string(c)); ++c) {
             const auto* suit = card->FindPath("suit")->GetComponent<Sprite>();
             const int s = static_cast<int>(std::find(kSuits.begin(), kSuits.end(), suit->spriteName()) - kSuits.begin());
-            const Color ink = GetParam() == SuitColours::Four ? FourColourInk(s) : s <= 1 ? red : black;
+            const Color ink = GetParam() == SuitColours::Four ? FourColourInk(static_cast<Suit>(s)) : s <= 1 ? red : black;
             EXPECT_EQ(suit->color, ink) << "row " << rank << " card " << c;
             EXPECT_EQ(card->FindPath("number")->GetComponent<Sprite>()->color, ink) << "row " << rank << " card " << c;
             ++seen;

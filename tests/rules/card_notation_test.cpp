@@ -20,12 +20,12 @@ struct TokenCase {
 
 const TokenCase kTokens[] = {
     // loose cards, both cases, and 10 in both spellings
-    {"7h", true, {7, 1, {1, 7}, false}, ""},
-    {"2d", true, {2, 0, {1, 2}, false}, ""},
-    {"As", true, {14, 3, {1, 14}, false}, ""},
-    {"kC", true, {13, 2, {1, 13}, false}, ""},
-    {"Td", true, {10, 0, {1, 10}, false}, ""},
-    {"10H", true, {10, 1, {1, 10}, false}, ""},
+    {"7h", true, {7, Suit::Heart, {1, 7}, false}, ""},
+    {"2d", true, {2, Suit::Diamond, {1, 2}, false}, ""},
+    {"As", true, {14, Suit::Spade, {1, 14}, false}, ""},
+    {"kC", true, {13, Suit::Club, {1, 13}, false}, ""},
+    {"Td", true, {10, Suit::Diamond, {1, 10}, false}, ""},
+    {"10H", true, {10, Suit::Heart, {1, 10}, false}, ""},
     {"1h", false, {}, "number must be 2-9, T or 10, J, Q, K or A"},
     {"0h", false, {}, "number must be 2-9, T or 10, J, Q, K or A"},
     {"11h", false, {}, "number must be 2-9, T or 10, J, Q, K or A"},
@@ -34,11 +34,11 @@ const TokenCase kTokens[] = {
     {"10x", false, {}, "suit must be d, h, c or s"},
     {"7", false, {}, "expected a number (2-9, T, J, Q, K, A) and a suit (d, h, c, s)"},
     // combined cards at and past the ends of their ranges, with leading zeros
-    {"[2-8]", true, {8, 0, {2, 8}, true}, ""},
-    {"[10-14]", true, {14, 0, {10, 14}, true}, ""},
-    {"[2-2]", true, {2, 0, {2, 2}, true}, ""},
-    {"[02-08]", true, {8, 0, {2, 8}, true}, ""},
-    {"[002-8]", true, {8, 0, {2, 8}, true}, ""},
+    {"[2-8]", true, {8, Suit::Diamond, {2, 8}, true}, ""},
+    {"[10-14]", true, {14, Suit::Diamond, {10, 14}, true}, ""},
+    {"[2-2]", true, {2, Suit::Diamond, {2, 2}, true}, ""},
+    {"[02-08]", true, {8, Suit::Diamond, {2, 8}, true}, ""},
+    {"[002-8]", true, {8, Suit::Diamond, {2, 8}, true}, ""},
     {"[1-8]", false, {}, "hand rank must be 2 to 10"},
     {"[11-8]", false, {}, "hand rank must be 2 to 10"},
     {"[2-1]", false, {}, "high must be 2 to 14"},
@@ -57,7 +57,7 @@ TEST(CardNotationTest, EveryReadingAgreesOnCardsAndMessages) {
         SCOPED_TRACE(std::string(c.token));
         std::string textError, valueError;
         const auto written = ParseCardText(c.token, &textError);
-        rules::CardValue value{-1, -1, {-1, -1}, false};
+        rules::CardValue value{-1, static_cast<Suit>(0xFF), {-1, -1}, false};  // no suit: shows a field left unwritten
         const bool read = ParseCardValue(c.token, value, &valueError);
         ASSERT_EQ(written.has_value(), c.valid);
         ASSERT_EQ(read, c.valid);

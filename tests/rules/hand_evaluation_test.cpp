@@ -57,7 +57,7 @@ TEST(HandEvaluationTest, EveryFiveCardHandMatchesTheReference) {
     ReferenceState state;
     Card deck[52];
     for (int i = 0; i < 52; ++i) {
-        deck[i].suit = i / 13;
+        deck[i].suit = static_cast<Suit>(i / 13);
         deck[i].number = i % 13 + 2;
         deck[i].hand = {1, deck[i].number};
     }
@@ -145,7 +145,7 @@ void RandomCard(std::mt19937& rng, Card& a, Card& b) {
         // combined cards' numbers come up often.
         c.number = percent(rng) < 60 ? std::uniform_int_distribution<int>(2, 6)(rng)
                                      : std::uniform_int_distribution<int>(2, 15)(rng);
-        c.suit = percent(rng) < 50 ? 0 : std::uniform_int_distribution<int>(0, 3)(rng);
+        c.suit = percent(rng) < 50 ? Suit::Diamond : static_cast<Suit>(std::uniform_int_distribution<int>(0, 3)(rng));
         c.hand = {1, c.number};
     }
     for (Card* to : {&a, &b}) {
@@ -210,7 +210,7 @@ TEST(HandEvaluationTest, RandomMixedGridsInSequenceMatchTheReference) {
                     if (c.isHand)
                         grid << " [" << c.hand.rank << "-" << c.hand.high << "]";
                     else
-                        grid << " " << c.number << "/" << c.suit;
+                        grid << " " << c.number << "/" << SuitIndex(c.suit);
                 }
                 ADD_FAILURE() << "seed " << seed << " run " << run << " step " << step << " grid" << grid.str()
                               << ": reference {" << want.rank << ", " << want.high << "}, adapter {" << got.rank << ", "
@@ -224,7 +224,7 @@ TEST(HandEvaluationTest, RandomMixedGridsInSequenceMatchTheReference) {
 // A used list carried over: with no hand found, the previous list stays, and its marking
 // is redone against the new (empty) high.
 TEST(HandEvaluationTest, NoHandKeepsThePreviousUsedList) {
-    std::array<rules::CardValue, 3> grid{{{7, 0, {1, 7}, false}, {9, 1, {1, 9}, false}, {11, 2, {1, 11}, false}}};
+    std::array<rules::CardValue, 3> grid{{{7, Suit::Diamond, {1, 7}, false}, {9, Suit::Heart, {1, 9}, false}, {11, Suit::Club, {1, 11}, false}}};
     const std::array<std::uint8_t, 2> previous{2, 0};
     const rules::Evaluation e = rules::EvaluateHand(grid, previous);
     EXPECT_EQ(e.hand, (Hand{hands::kNone, 0}));

@@ -47,7 +47,7 @@ struct Groups {
     }
     void AddBySuit(Card& c) {
         for (int i = 0; i < size; ++i)
-            if (At(i).value == c.suit) return At(i).countSuit(c);
+            if (At(i).value == SuitIndex(c.suit)) return At(i).countSuit(c);
         At(size++).countSuit(c);
     }
     CardCount& At(int i) { return groups[static_cast<std::size_t>(i)]; }

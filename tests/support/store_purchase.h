@@ -15,7 +15,7 @@ namespace hd {
 inline Card* BuyIntoDrawSlot(GameEngine& ge, int number, int suit) {
     Card* store = ge.PurchaseCards[0]->GetComponentInChildren<Card>();
     store->number = number;
-    store->suit = suit;
+    store->suit = static_cast<Suit>(suit);
     store->price = store->value = ge.state->cardValueTable[static_cast<std::size_t>(number - 2)];
     Slot* slot = ge.Draw_GetEmptySlot();
     if (!slot) return nullptr;

@@ -312,7 +312,7 @@ void MatchCore::Evaluate() {
     const std::size_t count = grid_.size();
     for (std::size_t i = 0; i < count; ++i) {
         const MatchCard& c = grid_[i];
-        values[i] = {c.number, static_cast<int>(c.suit), c.hand, c.combined};
+        values[i] = {c.number, c.suit, c.hand, c.combined};
     }
     std::array<std::uint8_t, rules::kMaxUsedCards> previous{};
     std::size_t previousCount = 0;
@@ -611,7 +611,7 @@ CommandResult MatchCore::EditJoker(Place place, Suit suit, int number) {
     MatchCard* c = MutableCardAt(place);
     if (!c) return {Refusal::NoSuchCard};
     if (!UneditedJoker(*c)) return {Refusal::NotAJoker};
-    if (static_cast<int>(suit) >= kSuitCount || number < 2 || number > 14) return {Refusal::IncompleteJokerChoice};
+    if (SuitIndex(suit) >= kSuitCount || number < 2 || number > 14) return {Refusal::IncompleteJokerChoice};
     if (Refusal r = Filtered(CommandKind::EditJoker, place, number); r != Refusal::None) return {r};
     // The chosen card counts as held, like a bought one, even where the player holds it already.
     Pool(suit, number).held += 1;
@@ -761,7 +761,7 @@ void MatchCore::DealNextOpponentCard() {
         c.id = nextId_++;
         if (h.rank == 1) {
             c.number = h.high;
-            c.suit = static_cast<Suit>(random_.Range(0, 4));
+            c.suit = static_cast<Suit>(random_.Range(0, kSuitCount));
             c.hand = {1, h.high};
         } else {
             c.combined = true;

@@ -24,6 +24,7 @@
 #include "rules/battle.h"
 #include "rules/hand_encoding.h"
 #include "rules/match_economy.h"
+#include "rules/suit.h"
 
 namespace hd {
 
@@ -32,9 +33,6 @@ namespace hd {
 [[noreturn]] void MatchInvariantBroken(const char* message, const char* file, int line);
 #define HD_MATCH_CHECK(condition, message) \
     ((condition) ? static_cast<void>(0) : ::hd::MatchInvariantBroken(message, __FILE__, __LINE__))
-
-enum class Suit : std::uint8_t { Diamond = 0, Heart = 1, Club = 2, Spade = 3 };
-inline constexpr int kSuitCount = 4;
 
 // The steps of a stage. Each timer belongs to its phase.
 enum class Phase : std::uint8_t {

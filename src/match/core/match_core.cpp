@@ -676,6 +676,11 @@ CommandResult MatchCore::Forfeit() {
     return {};
 }
 
+void MatchCore::GiveGold(int amount) {
+    HD_MATCH_CHECK(amount >= 0, "gold given is never negative");
+    GainGold(amount);
+}
+
 void MatchCore::SetBattleSpeed(int speed) {
     HD_MATCH_CHECK(speed == 1 || speed == 2 || speed == 4, "the battle speed is 1, 2 or 4");
     battleSpeed_ = speed;

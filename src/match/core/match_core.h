@@ -243,6 +243,8 @@ public:
     CommandResult PickBattleCard(int handSlot);
     CommandResult Forfeit();
     void SetBattleSpeed(int speed);
+    // Gold given from outside the rules (a guide making up a price it asks the player to pay).
+    void GiveGold(int amount);
 
     // ---- what the match is ------------------------------------------------------------------
     Phase phase() const { return phase_; }

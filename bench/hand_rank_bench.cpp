@@ -15,9 +15,9 @@
 
 #include "mixed_grids.h"
 #include "allocation_count.h"
-#include "match/card.h"
-#include "match/card_text.h"
-#include "match/match_state.h"
+#include "match_ui/card.h"
+#include "match_ui/card_text.h"
+#include "match_ui/match_state.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
 

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "match/game_engine.h"
-#include "match/ui_manager.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/ui_manager.h"
 #include "match_ui/game_scene.h"
 #include "match_ui/match_hint.h"
 #include "match_ui/sprite_catalog.h"

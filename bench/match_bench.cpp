@@ -14,7 +14,7 @@
 #include "frontend/software_target.h"
 #include "match/core/match_bot.h"
 #include "match/core/match_core.h"
-#include "match/game_engine.h"
+#include "match_ui/game_engine.h"
 #include "match_ui/bot_player.h"
 #include "match_ui/game_scene.h"
 #include "match_ui/sprite_catalog.h"

@@ -3,8 +3,9 @@ cmake_minimum_required(VERSION 3.25)
 # The include check of the source folders: a folder of src/ includes only its own and
 # lower folders, lowest first in LAYERS below; rules includes only itself, the standard
 # library and headers of lower folders that include nothing but the standard library
-# (platform/utf8.h); frontend includes only platform and itself; src/main.cpp includes
-# anything.
+# (platform/utf8.h); the match (src/match) includes none of the engine's scene and the match
+# core (src/match/core) not even the profile; frontend includes only platform and itself;
+# src/main.cpp includes anything.
 # Prints every offending include as file:line and fails.
 #
 #   cmake -DSOURCE_DIR=<repo>/src [-DALLOW_LIST=<file>] -P scripts/check-layers.cmake
@@ -27,6 +28,13 @@ list(JOIN LAYERS " < " LAYER_TEXT)
 # scene, widgets, sequences, sounds or texts.
 set(MATCH_CORE_MAY_INCLUDE platform/random.h platform/math.h match/match_history.h match/match_outcome.h)
 list(JOIN MATCH_CORE_MAY_INCLUDE ", " MATCH_CORE_TEXT)
+# The rest of src/match is the match's model too: beside the lower folders of plain values
+# (rules, profile) it includes only these engine headers, none of the scene, widgets,
+# sequences, sounds, input or the services built on them; the screen lives in match_ui.
+set(MATCH_MAY_INCLUDE_FOLDERS rules profile match)
+set(MATCH_MAY_INCLUDE platform/random.h platform/math.h platform/log.h platform/settings_store.h
+    platform/utf8.h platform/text_format.h)
+list(JOIN MATCH_MAY_INCLUDE ", " MATCH_TEXT)
 
 if(NOT SOURCE_DIR OR NOT IS_DIRECTORY "${SOURCE_DIR}")
     message(FATAL_ERROR "check-layers: SOURCE_DIR is not a directory: '${SOURCE_DIR}'")
@@ -145,6 +153,12 @@ foreach(source IN LISTS sources)
         if(NOT ok AND folder IN_LIST PURE_LAYERS)
             standard_only_header_below("${folder}" "${included}" ok)
         endif()
+        set(engine_in_match FALSE)
+        if(ok AND folder STREQUAL "match" AND NOT included_folder IN_LIST MATCH_MAY_INCLUDE_FOLDERS AND
+           NOT included IN_LIST MATCH_MAY_INCLUDE)
+            set(ok FALSE)
+            set(engine_in_match TRUE)
+        endif()
         if(ok)
             continue()
         endif()
@@ -153,7 +167,9 @@ foreach(source IN LISTS sources)
             list(APPEND used_entries "${entry}")
             continue()
         endif()
-        if(folder IN_LIST SIDE_LAYERS OR folder IN_LIST PURE_LAYERS)
+        if(engine_in_match)
+            message("${shown}:${number}: the match includes \"${included}\" of the engine or the services, but it may include only rules, profile, match, ${MATCH_TEXT}")
+        elseif(folder IN_LIST SIDE_LAYERS OR folder IN_LIST PURE_LAYERS)
             list(JOIN ${folder}_MAY_INCLUDE ", " may_text)
             message("${shown}:${number}: '${folder}' includes \"${included}\", but it may include only ${may_text}")
         else()

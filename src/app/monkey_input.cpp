@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "match/card.h"
-#include "match/game_engine.h"
-#include "match/slot.h"
+#include "match_ui/card.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/slot.h"
 #include "match_ui/bot_player.h"
 #include "platform/engine.h"
 #include "platform/input.h"

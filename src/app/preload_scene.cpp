@@ -8,7 +8,7 @@
 #include "app/lobby_scene.h"
 #include "app/match_preparation.h"
 #include "app/match_start.h"
-#include "match/suit_inks.h"
+#include "match_ui/suit_inks.h"
 #include "match_ui/sprite_catalog.h"
 #include "match_ui/ui_builders.h"
 #include "platform/settings_store.h"

@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "match/game_engine.h"
+#include "match_ui/game_engine.h"
 #include "match_ui/ui_builders.h"
 #include "platform/widgets.h"
 #include "services/app_context.h"

@@ -4,7 +4,7 @@
 
 #include "app/lobby_scene.h"
 #include "app/rename_popup.h"
-#include "match/suit_inks.h"
+#include "match_ui/suit_inks.h"
 #include "match_ui/ui_builders.h"
 #include "platform/device_info.h"
 #include "platform/engine.h"

@@ -28,7 +28,7 @@
 #include "services/text_reader.h"
 #include "match/core/match_bot.h"
 #include "match/core/match_core.h"
-#include "match/game_engine.h"
+#include "match_ui/game_engine.h"
 #include "match/match_outcome.h"
 #include "match_ui/bot_player.h"
 #include "match_ui/game_scene.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "match/game_engine.h"
+#include "match_ui/game_engine.h"
 #include "match_ui/ui_builders.h"
 #include "platform/engine.h"
 #include "platform/hover.h"

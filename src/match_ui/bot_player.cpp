@@ -4,12 +4,12 @@
 #include <cassert>
 #include <string>
 
-#include "match/card.h"
-#include "match/game_engine.h"
-#include "match/joker_creator.h"
-#include "match/slot.h"
-#include "match/tutorials.h"
-#include "match/ui_manager.h"
+#include "match_ui/card.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/joker_creator.h"
+#include "match_ui/slot.h"
+#include "match_ui/tutorials.h"
+#include "match_ui/ui_manager.h"
 #include "platform/engine.h"
 #include "rules/card_numbers.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "match/card.h"
-#include "match/game_engine.h"
-#include "match/slot.h"
-#include "match/ui_manager.h"
+#include "match_ui/card.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/slot.h"
+#include "match_ui/ui_manager.h"
 #include "match_ui/bot_player.h"
 #include "platform/engine.h"
 #include "rules/card_numbers.h"

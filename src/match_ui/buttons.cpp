@@ -4,9 +4,9 @@
 
 #include "services/app_context.h"
 #include "match/core/match_core.h"
-#include "match/game_engine.h"
-#include "match/tutorials.h"
-#include "match/ui_manager.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/tutorials.h"
+#include "match_ui/ui_manager.h"
 #include "match_ui/buttons.h"
 #include "match_ui/game_scene.h"
 #include "platform/engine.h"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "services/app_context.h"
-#include "match/game_engine.h"
-#include "match/price_colour.h"
-#include "match/tutorials.h"
-#include "match/ui_manager.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/price_colour.h"
+#include "match_ui/tutorials.h"
+#include "match_ui/ui_manager.h"
 #include "match_ui/buttons.h"
 #include "platform/engine.h"
 #include "platform/tween.h"

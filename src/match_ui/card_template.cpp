@@ -4,7 +4,7 @@
 #include <numbers>
 #include <string>
 
-#include "match/card.h"
+#include "match_ui/card.h"
 #include "match_ui/match_tooltips.h"
 #include "match_ui/ui_builders.h"
 #include "platform/animator.h"

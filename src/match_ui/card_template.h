@@ -3,7 +3,7 @@
 // "Battle", the front face with all its parts and the back face.
 #pragma once
 
-#include "match/card.h"
+#include "match_ui/card.h"
 #include "platform/resources.h"
 
 namespace hd {

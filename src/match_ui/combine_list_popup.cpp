@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "match/game_engine.h"
-#include "match/suit_inks.h"
-#include "match/tutorials.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/suit_inks.h"
+#include "match_ui/tutorials.h"
 #include "match_ui/ui_builders.h"
 #include "platform/widgets.h"
 #include "rules/hand_encoding.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "match/joker_creator.h"
+#include "match_ui/joker_creator.h"
 #include "match_ui/ui_builders.h"
 #include "platform/widgets.h"
 #include "services/app_context.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "match/game_engine.h"
-#include "match/tutorials.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/tutorials.h"
 #include "match_ui/ui_builders.h"
 #include "platform/engine.h"
 #include "platform/hover.h"

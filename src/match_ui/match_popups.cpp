@@ -4,8 +4,8 @@
 #include <string>
 
 #include "services/app_context.h"
-#include "match/game_engine.h"
-#include "match/ui_manager.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/ui_manager.h"
 #include "match_ui/combine_list_popup.h"
 #include "match_ui/joker_popup.h"
 #include "match_ui/ui_builders.h"

@@ -1,7 +1,7 @@
 #include "match_ui/match_shortcuts.h"
 
-#include "match/card.h"
-#include "match/game_engine.h"
+#include "match_ui/card.h"
+#include "match_ui/game_engine.h"
 #include "platform/engine.h"
 
 namespace hd {

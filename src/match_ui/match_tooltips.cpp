@@ -6,9 +6,9 @@
 #include <optional>
 #include <span>
 
-#include "match/card.h"
-#include "match/game_engine.h"
-#include "match/match_state.h"
+#include "match_ui/card.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/match_state.h"
 #include "match_ui/buttons.h"
 #include "match_ui/match_shortcuts.h"
 #include "platform/engine.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "match/tutorials.h"
+#include "match_ui/tutorials.h"
 #include "match_ui/ui_builders.h"
 #include "platform/tween.h"
 #include "platform/widgets.h"

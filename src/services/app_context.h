@@ -36,7 +36,7 @@ struct CollectiveDeck;
 
 // The card colours the player chose: suit marks red and black with the standard rank
 // borders, a colour of its own for each suit, or that with rank borders kept apart for
-// colour-blind eyes. The values are the stored ones (match/suit_inks.h).
+// colour-blind eyes. The values are the stored ones (match_ui/suit_inks.h).
 enum class SuitColours { Two = 0, Four = 1, ColourBlindSafe = 2 };
 
 // The localised texts of one language.
@@ -121,7 +121,7 @@ public:
 
     // ---- settings and callbacks ----------------------------------------------------------------
     bool soundOff = false;
-    // The inks of the suits on card faces (match/suit_inks.h), kept under "FourColourSuits".
+    // The inks of the suits on card faces (match_ui/suit_inks.h), kept under "FourColourSuits".
     SuitColours suitColours = SuitColours::Two;
     // Developer mode (--dev): screens add buttons for testing, such as the lobby's free gold.
     bool developerMode = false;

@@ -15,7 +15,7 @@
 #include "app/application.h"
 #include "app/bot_flow.h"
 #include "app/lobby_scene.h"
-#include "match/game_engine.h"
+#include "match_ui/game_engine.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
 #include "profile/player_data.h"

@@ -13,7 +13,7 @@
 #include "app/application.h"
 #include "app/house_adverts.h"
 #include "app/lobby_scene.h"
-#include "match/game_engine.h"
+#include "match_ui/game_engine.h"
 #include "platform/adverts.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"

@@ -8,7 +8,7 @@
 
 #include "app/app_fixture.h"
 #include "app/monkey_invariants.h"
-#include "match/game_engine.h"
+#include "match_ui/game_engine.h"
 #include "match_ui/game_scene.h"
 #include "platform/markup.h"
 #include "platform/widgets.h"

@@ -13,7 +13,7 @@
 #include "app/match_preparation.h"
 #include "app/lobby_scene.h"
 #include "app/preload_scene.h"
-#include "match/game_engine.h"
+#include "match_ui/game_engine.h"
 #include "match/match_outcome.h"
 #include "match_ui/bot_player.h"
 #include "match_ui/game_scene.h"

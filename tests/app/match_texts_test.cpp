@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/app_fixture.h"
-#include "match/tutorials.h"
+#include "match_ui/tutorials.h"
 #include "match_ui/game_scene.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"

@@ -15,7 +15,7 @@
 #include "app/match_start.h"
 #include "app/monkey.h"
 #include "app/monkey_invariants.h"
-#include "match/game_engine.h"
+#include "match_ui/game_engine.h"
 #include "match_ui/game_scene.h"
 
 namespace hd {

@@ -10,7 +10,7 @@
 #include "app/lobby_scene.h"
 #include "app/match_start.h"
 #include "app/quit_popup.h"
-#include "match/game_engine.h"
+#include "match_ui/game_engine.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "profile/player_data.h"

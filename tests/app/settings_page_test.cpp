@@ -12,7 +12,7 @@
 #include "app/match_start.h"
 #include "app/lobby_scene.h"
 #include "app/settings_page.h"
-#include "match/suit_inks.h"
+#include "match_ui/suit_inks.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/markup.h"

@@ -11,7 +11,7 @@
 #include "app/application.h"
 #include "app/lobby_scene.h"
 #include "app/match_start.h"
-#include "match/game_engine.h"
+#include "match_ui/game_engine.h"
 #include "platform/widgets.h"
 #include "frontend/frontend.h"
 #include "services/app_context.h"

@@ -13,7 +13,7 @@
 #include "app/application.h"
 #include "app/lobby_scene.h"
 #include "app/match_start.h"
-#include "match/game_engine.h"
+#include "match_ui/game_engine.h"
 #include "profile/player_data.h"
 #include "rules/player_name.h"
 #include "services/app_context.h"

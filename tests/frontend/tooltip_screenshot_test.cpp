@@ -12,7 +12,7 @@
 #include "app/application.h"
 #include "app/match_start.h"
 #include "frontend/frontend.h"
-#include "match/game_engine.h"
+#include "match_ui/game_engine.h"
 #include "platform/hover.h"
 #include "platform/widgets.h"
 #include "profile/player_data.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "match/card.h"
-#include "match/card_text.h"
-#include "match/hand_rank.h"
-#include "match/match_state.h"
+#include "match_ui/card.h"
+#include "match_ui/card_text.h"
+#include "match_ui/hand_rank.h"
+#include "match_ui/match_state.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/widgets.h"

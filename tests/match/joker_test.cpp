@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "match/joker_creator.h"
-#include "match/suit_inks.h"
+#include "match_ui/joker_creator.h"
+#include "match_ui/suit_inks.h"
 #include "match_fixture.h"
 #include "rules/card_numbers.h"
 #include "services/text_id.h"

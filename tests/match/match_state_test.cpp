@@ -3,7 +3,7 @@
 
 #include <numeric>
 
-#include "match/match_state.h"
+#include "match_ui/match_state.h"
 
 namespace hd {
 namespace {

@@ -2,7 +2,7 @@
 // grid, double-clicks, swaps, the sell area, and what the battle phase forbids.
 #include <gtest/gtest.h>
 
-#include "match/floating_label.h"
+#include "match_ui/floating_label.h"
 #include "match_fixture.h"
 
 namespace hd {

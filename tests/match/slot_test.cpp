@@ -1,7 +1,7 @@
 // Board slots: the look of an open and a closed slot.
 #include <gtest/gtest.h>
 
-#include "match/slot.h"
+#include "match_ui/slot.h"
 #include "match_ui/sprite_catalog.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"

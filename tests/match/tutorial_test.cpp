@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "match/match_fixture.h"
-#include "match/tutorials.h"
+#include "match_ui/tutorials.h"
 #include "match_ui/bot_player.h"
 #include "match_ui/tutorial_template.h"
 #include "rules/card_numbers.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "match/floating_label.h"
+#include "match_ui/floating_label.h"
 #include "match/match_fixture.h"
-#include "match/suit_inks.h"
+#include "match_ui/suit_inks.h"
 #include "match_ui/card_template.h"
 #include "match_ui/sprite_catalog.h"
 #include "platform/animator.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "match/match_fixture.h"
-#include "match/suit_inks.h"
+#include "match_ui/suit_inks.h"
 #include "match_ui/combine_list_popup.h"
 #include "rules/hand_evaluation.h"
 #include "services/text_id.h"

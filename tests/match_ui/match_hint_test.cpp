@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "match/match_fixture.h"
-#include "match/tutorials.h"
+#include "match_ui/tutorials.h"
 #include "match_ui/bot_player.h"
 #include "match_ui/match_hint.h"
 #include "platform/widgets.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "match/card.h"
-#include "match/hand_rank.h"
+#include "match_ui/card.h"
+#include "match_ui/hand_rank.h"
 #include "fuzz_support.h"
-#include "match/match_state.h"
+#include "match_ui/match_state.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
 #include "rules/hand_evaluation.h"

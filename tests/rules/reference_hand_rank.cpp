@@ -11,8 +11,8 @@
 #include <span>
 #include <string>
 
-#include "match/card_count.h"
-#include "match/match_state.h"
+#include "match_ui/card_count.h"
+#include "match_ui/match_state.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
 

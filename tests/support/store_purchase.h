@@ -4,10 +4,10 @@
 
 #include <cstddef>
 
-#include "match/card.h"
-#include "match/game_engine.h"
-#include "match/match_state.h"
-#include "match/slot.h"
+#include "match_ui/card.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/match_state.h"
+#include "match_ui/slot.h"
 
 namespace hd {
 

@@ -1,5 +1,5 @@
 // The opponent's line-up rules, shared by the match core and the screen's opponent
-// (opponent/opponent.h): the opening hands, the tutorial's script, the upgrades toward the
+// (match_ui/opponent.h): the opening hands, the tutorial's script, the upgrades toward the
 // hand statistics of real players, and a fresh hand from the opponent tables. Every draw
 // comes from the random source given, in the order the rules make them.
 #pragma once

@@ -1,5 +1,5 @@
 // Which candidate a store offer is: the one rule the match core and the screen's store
-// (match/card_store.cpp) draw by.
+// (match_ui/card_store.cpp) draw by.
 #pragma once
 
 #include "platform/random.h"

@@ -136,7 +136,7 @@ public:
     // ---- jokers --------------------------------------------------------------------------------------------
     // Makes this new card a joker standing in `slot`.
     void SetJoker(Slot& slot);
-    // Opens the joker editor for this joker (match/joker_creator.h); a joker that stands
+    // Opens the joker editor for this joker (match_ui/joker_creator.h); a joker that stands
     // in no slot does not open it.
     void OpenJokerCreator();
 

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "services/app_context.h"
-#include "match/game_engine.h"
-#include "match/tutorials.h"
-#include "match/ui_manager.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/tutorials.h"
+#include "match_ui/ui_manager.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/markup.h"

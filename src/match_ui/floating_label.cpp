@@ -1,4 +1,4 @@
-#include "match/floating_label.h"
+#include "match_ui/floating_label.h"
 
 #include "platform/engine.h"
 #include "platform/widgets.h"

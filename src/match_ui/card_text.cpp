@@ -1,6 +1,6 @@
-#include "match/card_text.h"
+#include "match_ui/card_text.h"
 
-#include "match/card.h"
+#include "match_ui/card.h"
 
 namespace hd {
 

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "match/card.h"
-#include "match/slot.h"
+#include "match_ui/card.h"
+#include "match_ui/slot.h"
 #include "platform/node.h"
 
 namespace hd {

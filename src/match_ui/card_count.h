@@ -5,7 +5,7 @@
 #include <cassert>
 #include <span>
 
-#include "match/card.h"
+#include "match_ui/card.h"
 
 namespace hd {
 

@@ -1,5 +1,5 @@
 // Scene start, the per-frame clock of both phases, the next stage and the forfeit.
-#include "match/game_engine.h"
+#include "match_ui/game_engine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include "services/app_context.h"
 #include "match/battle_speed.h"
 #include "match/core/match_core.h"
-#include "match/tutorials.h"
-#include "match/ui_manager.h"
+#include "match_ui/tutorials.h"
+#include "match_ui/ui_manager.h"
 #include "platform/engine.h"
 #include "platform/markup.h"
 #include "profile/player_data.h"

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "match/card.h"
-#include "match/game_engine.h"
-#include "match/price_colour.h"
-#include "match/slot.h"
-#include "match/tutorials.h"
-#include "match/ui_manager.h"
+#include "match_ui/card.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/price_colour.h"
+#include "match_ui/slot.h"
+#include "match_ui/tutorials.h"
+#include "match_ui/ui_manager.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/widgets.h"

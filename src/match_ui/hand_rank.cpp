@@ -1,4 +1,4 @@
-#include "match/hand_rank.h"
+#include "match_ui/hand_rank.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "match/card_count.h"
-#include "match/match_state.h"
+#include "match_ui/card_count.h"
+#include "match_ui/match_state.h"
 #include "platform/log.h"
 #include "services/app_context.h"
 #include "platform/widgets.h"

@@ -9,11 +9,11 @@
 #include <fmt/format.h>
 
 #include "services/app_context.h"
-#include "match/game_engine.h"
-#include "match/ui_manager.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/ui_manager.h"
 #include "match/core/opponent_line_up.h"
 #include "opponent/collective_deck.h"
-#include "opponent/opponent.h"
+#include "match_ui/opponent.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"
 

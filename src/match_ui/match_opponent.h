@@ -1,6 +1,6 @@
 // What the match's flow asks of the opponent it plays against: its line-up when the
 // preparation ends, and clearing it at the next stage. The opponent itself
-// (opponent/opponent.h) stands above the match; the match scene's builder gives the
+// (match_ui/opponent.h) stands above the match; the match scene's builder gives the
 // controller its opponent.
 #pragma once
 

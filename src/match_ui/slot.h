@@ -2,7 +2,7 @@
 // the slot's object and a label below it) tells whether the slot is open.
 #pragma once
 
-#include "match/card.h"
+#include "match_ui/card.h"
 #include "platform/node.h"
 
 namespace hd {

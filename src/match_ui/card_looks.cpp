@@ -4,12 +4,12 @@
 #include <array>
 #include <string>
 
-#include "match/card.h"
-#include "match/floating_label.h"
-#include "match/game_engine.h"
-#include "match/price_colour.h"
-#include "match/suit_inks.h"
-#include "match/ui_manager.h"
+#include "match_ui/card.h"
+#include "match_ui/floating_label.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/price_colour.h"
+#include "match_ui/suit_inks.h"
+#include "match_ui/ui_manager.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"

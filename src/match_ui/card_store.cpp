@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "services/app_context.h"
-#include "match/card.h"
+#include "match_ui/card.h"
 #include "match/core/store_draw.h"
-#include "match/game_engine.h"
-#include "match/price_colour.h"
-#include "match/slot.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/price_colour.h"
+#include "match_ui/slot.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "services/sound_id.h"

@@ -1,16 +1,16 @@
 // The HUD: store and combine panels, the lower panel, the HUD at match start, popups.
-#include "match/ui_manager.h"
+#include "match_ui/ui_manager.h"
 
 #include "match/core/match_core.h"
 
 #include <cmath>
 
 #include "services/app_context.h"
-#include "match/game_engine.h"
-#include "match/tutorials.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/tutorials.h"
 #include "platform/engine.h"
 #include "profile/player_data.h"
-#include "match/price_colour.h"
+#include "match_ui/price_colour.h"
 #include "rules/match_economy.h"
 #include "services/text_id.h"
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "match/card.h"
+#include "match_ui/card.h"
 #include "match/draw_card.h"
-#include "match/hand_rank.h"
+#include "match_ui/hand_rank.h"
 #include "platform/node.h"
 #include "rules/hand_encoding.h"
 #include "rules/match_economy.h"

@@ -1,4 +1,4 @@
-#include "match/slot.h"
+#include "match_ui/slot.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "match/suit_inks.h"
+#include "match_ui/suit_inks.h"
 
 #include <array>
 #include <string>

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "match/core/opponent_line_up.h"
-#include "match/match_opponent.h"
+#include "match_ui/match_opponent.h"
 #include "platform/sequence.h"
 #include "rules/hand_encoding.h"
 

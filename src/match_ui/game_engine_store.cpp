@@ -1,5 +1,5 @@
 // The store row and the searches for a free draw or hand slot.
-#include "match/game_engine.h"
+#include "match_ui/game_engine.h"
 #include "platform/engine.h"
 
 namespace hd {

@@ -1,4 +1,4 @@
-#include "match/match_state.h"
+#include "match_ui/match_state.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 // and the flight of an attacking card to the struck side's hit-point bar and back.
 #include <algorithm>
 
-#include "match/card.h"
-#include "match/game_engine.h"
-#include "match/slot.h"
-#include "match/ui_manager.h"
+#include "match_ui/card.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/slot.h"
+#include "match_ui/ui_manager.h"
 #include "platform/camera_shake.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"

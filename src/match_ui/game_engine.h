@@ -7,7 +7,7 @@
 //   game_engine_economy.cpp  gold, experience, income, sell mode
 //   game_engine_merge.cpp    preview of the combination (CreateHandCard)
 //   game_engine_battle.cpp   battles, stage result, attacks, end of the match
-// The opponent (opponent/opponent.h) is an object of its own that this controller owns.
+// The opponent (match_ui/opponent.h) is an object of its own that this controller owns.
 #pragma once
 
 #include <array>
@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "match/card.h"
+#include "match_ui/card.h"
 #include "match/match_history.h"
-#include "match/match_opponent.h"
+#include "match_ui/match_opponent.h"
 #include "match/match_outcome.h"
-#include "match/match_state.h"
-#include "match/slot.h"
+#include "match_ui/match_state.h"
+#include "match_ui/slot.h"
 #include "platform/audio.h"
 #include "platform/node.h"
 #include "platform/resources.h"

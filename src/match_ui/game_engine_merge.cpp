@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "match/game_engine.h"
-#include "match/tutorials.h"
-#include "match/ui_manager.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/tutorials.h"
+#include "match_ui/ui_manager.h"
 #include "platform/engine.h"
-#include "match/price_colour.h"
+#include "match_ui/price_colour.h"
 
 namespace hd {
 

@@ -9,10 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "match/game_engine.h"
-#include "match/ui_manager.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/ui_manager.h"
 #include "opponent/collective_deck.h"
-#include "opponent/opponent.h"
+#include "match_ui/opponent.h"
 #include "platform/cloud/cloud_client.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"

@@ -1,12 +1,12 @@
-#include "match/joker_creator.h"
+#include "match_ui/joker_creator.h"
 
 #include <charconv>
 #include <string>
 #include <string_view>
 
-#include "match/game_engine.h"
-#include "match/suit_inks.h"
-#include "match/ui_manager.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/suit_inks.h"
+#include "match_ui/ui_manager.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "rules/card_numbers.h"

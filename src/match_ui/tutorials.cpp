@@ -1,14 +1,14 @@
 // The tutorial's steps, what each does when shown, the hooks that advance it and the
 // restrictions that hold while it runs.
-#include "match/tutorials.h"
+#include "match_ui/tutorials.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "match/card.h"
-#include "match/game_engine.h"
-#include "match/slot.h"
-#include "match/ui_manager.h"
+#include "match_ui/card.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/slot.h"
+#include "match_ui/ui_manager.h"
 #include "platform/engine.h"
 #include "platform/tween.h"
 #include "platform/widgets.h"

@@ -2,10 +2,10 @@
 #include <string>
 
 #include "services/app_context.h"
-#include "match/game_engine.h"
-#include "match/ui_manager.h"
+#include "match_ui/game_engine.h"
+#include "match_ui/ui_manager.h"
 #include "platform/engine.h"
-#include "match/price_colour.h"
+#include "match_ui/price_colour.h"
 #include "rules/card_numbers.h"
 #include "rules/match_economy.h"
 #include "services/text_id.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "match_ui/card.h"
+#include "match/core/match_tables.h"
 #include "match_ui/floating_label.h"
 #include "match_ui/game_engine.h"
 #include "match_ui/price_colour.h"
@@ -220,9 +221,7 @@ void Card::UpgradeCardtoHand(Hand h, const std::vector<Card*>& material_cards) {
     }
     isHand = true;
     ApplyCombinedLook(*this, node().activeInHierarchy());
-    value = h.rank;
-    if (const GameEngine* ge = GameEngine::Running(engine()); ge && ge->state && h.high >= 2 && h.high - 2 < 14)
-        value += ge->state->cardValueTable[static_cast<std::size_t>(h.high - 2)];
+    value = h.rank + CardValueOfNumber(h.high);
     ShowValue(*this);
 }
 

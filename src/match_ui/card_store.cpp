@@ -7,6 +7,7 @@
 
 #include "services/app_context.h"
 #include "match_ui/card.h"
+#include "match/core/match_tables.h"
 #include "match/core/store_draw.h"
 #include "match_ui/game_engine.h"
 #include "match_ui/price_colour.h"
@@ -51,8 +52,8 @@ bool Card::RandomGenerate(int level) {
     if (!ge || !ge->state) return false;
     MatchState& state = *ge->state;
     const int d = state.stage == 1 ? 0 : level - 1;
-    if (d < 0 || d >= static_cast<int>(state.store_number_bound.size())) return false;
-    const int bound = state.store_number_bound[static_cast<std::size_t>(d)];
+    if (d < 0 || d >= static_cast<int>(kStoreNumberBound.size())) return false;
+    const int bound = kStoreNumberBound[static_cast<std::size_t>(d)];
 
     // At most 53 entries; the list is built once per offer, not per frame.
     std::vector<DrawCard*> candidates;
@@ -87,7 +88,7 @@ bool Card::RandomGenerate(int level) {
         state.storepool.push_back(&e);
         number = e.number + 2;
         suit = e.suit;
-        price = state.cardValueTable[static_cast<std::size_t>(e.number)];
+        price = kCardValue[static_cast<std::size_t>(e.number)];
         Show(price_text ? &price_text->node() : nullptr, true);
         Show(price_ad, false);
     }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "match_ui/game_engine.h"
+#include "match/core/match_tables.h"
 #include "match_ui/suit_inks.h"
 #include "match_ui/ui_manager.h"
 #include "platform/engine.h"
@@ -158,7 +159,7 @@ void JokerCreator::CreateCard() {
     card->placement = Placement::DrawSlot;
     if (card->price_text) card->price_text->node().SetActive(false);
     // It sells like a bought card of its number.
-    card->price = state.cardValueTable[static_cast<std::size_t>(poolNumber)];
+    card->price = kCardValue[static_cast<std::size_t>(poolNumber)];
     card->value = card->price;
     card->SetCardLayer();
     card->SetCard();

@@ -1,14 +1,13 @@
-// The match record: the fixed tables of a match and its running state. One per match,
-// created when the game scene starts and dropped with it.
+// The match record: the running state of a match, one per match, created when the game
+// scene starts and dropped with it. Its fixed tables are the core's (match/core/match_tables.h).
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <string_view>
 #include <vector>
 
 #include "match_ui/card.h"
+#include "match/core/match_tables.h"
 #include "match/draw_card.h"
 #include "match_ui/hand_rank.h"
 #include "platform/node.h"
@@ -30,34 +29,8 @@ public:
     MatchState(const MatchState&) = delete;
     MatchState& operator=(const MatchState&) = delete;
 
-    // ---- tables (fixed) --------------------------------------------------------------------
-    // The opponent's possible line-ups at stage 1: two hands "R-H" joined by "_".
-    const std::array<std::string_view, 15> opponent_first_lineups{
-        "1-2_1-2", "1-2_1-3", "1-2_1-4", "1-3_1-3", "1-3_1-4", "1-4_1-4", "1-2_2-2", "1-2_2-3",
-        "1-2_2-4", "1-3_2-2", "1-3_2-3", "1-3_2-4", "1-4_2-2", "1-4_2-3", "1-4_2-4"};
-    // Store draw bound by draw level: a pool entry is offered only below this pool number.
-    const std::array<int, 7> store_number_bound{3, 6, 14, 14, 14, 14, 14};
-    // The opponent's number bound by opponent level - 1 (13 keeps the joker out).
-    const std::array<int, 7> opponent_number_bound{3, 6, 13, 13, 13, 13, 13};
-    // Value of a card by pool number: store price, and part of a combined card's value.
-    const std::array<int, 14> cardValueTable{1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 6};
-    // Percent chances of the opponent's combined ranks 2..10, one row per opponent level.
-    const std::array<std::array<float, 9>, 7> opponent_rank_chances{{
-        {100, 0, 0, 0, 0, 0, 0, 0, 0},
-        {50, 50, 0, 0, 0, 0, 0, 0, 0},
-        {30, 50, 20, 0, 0, 0, 0, 0, 0},
-        {20, 30, 30, 20, 0, 0, 0, 0, 0},
-        {10, 20, 30, 20, 10, 10, 0, 0, 0},
-        {0, 10, 20, 30, 20, 10, 10, 0, 0},
-        {0, 0, 10, 20, 30, 20, 10, 7, 3},
-    }};
-    // The opponent's level at stage s, read at min(s - 1, 16).
-    const std::array<int, 17> opponent_level_by_stage{2, 2, 3, 3, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 6, 7};
-    int OpponentLevel() const {
-        return opponent_level_by_stage[static_cast<std::size_t>(std::min(stage - 1, 16))];
-    }
-    // Percent per stage that the opponent's new hand is a combined one.
-    const float opponent_combined_percent = 15.0f;
+    // The opponent's level at this stage.
+    int OpponentLevel() const { return OpponentLevelAtStage(stage); }
 
     // ---- state ----------------------------------------------------------------------------------
     // 53 entries: suits 0..3 with pool numbers 0..12 each, then the joker (13, suit 0).

@@ -1,7 +1,5 @@
-// The match record: its tables, the card pool and the initial state of a match.
+// The match record: the card pool by the store's draw bounds and the initial state of a match.
 #include <gtest/gtest.h>
-
-#include <numeric>
 
 #include "match_ui/match_state.h"
 
@@ -30,25 +28,12 @@ TEST(MatchStateTest, DrawTableBoundsByDrawLevel) {
     MatchState state;
     auto admitted = [&](int drawLevel) {
         int n = 0;
-        for (const DrawCard& e : state.cardpool) n += e.number < state.store_number_bound[static_cast<std::size_t>(drawLevel)];
+        for (const DrawCard& e : state.cardpool) n += e.number < kStoreNumberBound[static_cast<std::size_t>(drawLevel)];
         return n;
     };
     EXPECT_EQ(admitted(0), 4 * 3);  // cards 2 to 4
     EXPECT_EQ(admitted(1), 4 * 6);  // cards 2 to 7
     for (int level = 2; level <= 6; ++level) EXPECT_EQ(admitted(level), 53) << level;
-    for (int bound : state.opponent_number_bound) EXPECT_LE(bound, 13);  // the opponent never gets the joker
-}
-
-TEST(MatchStateTest, Tables) {
-    MatchState state;
-    EXPECT_EQ(state.opponent_first_lineups[0], "1-2_1-2");
-    EXPECT_EQ(state.opponent_first_lineups[7], "1-2_2-3");
-    EXPECT_EQ(state.opponent_first_lineups[14], "1-4_2-4");
-    EXPECT_EQ(state.cardValueTable, (std::array<int, 14>{1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 6}));
-    for (const auto& row : state.opponent_rank_chances) EXPECT_FLOAT_EQ(std::accumulate(row.begin(), row.end(), 0.f), 100.f);
-    EXPECT_FLOAT_EQ(state.opponent_rank_chances[6][8], 3.f);
-    EXPECT_EQ(state.opponent_level_by_stage.back(), 7);
-    EXPECT_FLOAT_EQ(state.opponent_combined_percent, 15.f);
 }
 
 TEST(MatchStateTest, InitialState) {

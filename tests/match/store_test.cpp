@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "match_fixture.h"
+#include "match/core/match_tables.h"
 
 #include "services/text_id.h"
 
@@ -60,7 +61,7 @@ TEST_P(StoreRangeTest, OffersOnlyTheCardsOfTheDrawLevel) {
             EXPECT_LE(c->number, GetParam().maxNumber);
             highest = std::max(highest, c->number);
             if (c->number != 15) {
-                EXPECT_EQ(c->price, state().cardValueTable[static_cast<std::size_t>(c->number - 2)]);
+                EXPECT_EQ(c->price, CardValueOfNumber(c->number));
                 EXPECT_TRUE(c->price_text->node().activeSelf());
                 EXPECT_FALSE(c->price_ad->activeSelf());
             }
@@ -251,7 +252,7 @@ TEST_F(StoreTest, TheJokerComesOnlyFromTheFirstTenDrawsAndAlwaysFree) {
             EXPECT_TRUE(offer.price_ad->activeSelf());
         } else {
             EXPECT_GE(i, 10);
-            EXPECT_EQ(offer.price, state().cardValueTable[static_cast<std::size_t>(offer.number - 2)]);
+            EXPECT_EQ(offer.price, CardValueOfNumber(offer.number));
             EXPECT_TRUE(offer.price_text->node().activeSelf());
             EXPECT_FALSE(offer.price_ad->activeSelf());
             EXPECT_EQ(offer.price_text->text(), std::to_string(offer.price));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "match/core/match_tables.h"
 #include "match_ui/floating_label.h"
 #include "match/match_fixture.h"
 #include "match_ui/suit_inks.h"
@@ -143,7 +144,7 @@ TEST_F(CardLooksTest, CombinedCardsTakeTheBorderOfTheirRankAndTheirValue) {
         c.UpgradeCardtoHand(hand, {});
         EXPECT_EQ(Border(c).color, colour) << hand.rank;
         EXPECT_EQ(c.back_gradation->color, colour);
-        EXPECT_EQ(c.value, hand.rank + state().cardValueTable[static_cast<std::size_t>(hand.high - 2)]);
+        EXPECT_EQ(c.value, hand.rank + CardValueOfNumber(hand.high));
         EXPECT_EQ(c.value_text->text(), std::to_string(c.value));
     }
     Card& fullHouse = Make();

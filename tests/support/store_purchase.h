@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "match_ui/card.h"
+#include "match/core/match_tables.h"
 #include "match_ui/game_engine.h"
 #include "match_ui/match_state.h"
 #include "match_ui/slot.h"
@@ -16,7 +17,7 @@ inline Card* BuyIntoDrawSlot(GameEngine& ge, int number, int suit) {
     Card* store = ge.PurchaseCards[0]->GetComponentInChildren<Card>();
     store->number = number;
     store->suit = static_cast<Suit>(suit);
-    store->price = store->value = ge.state->cardValueTable[static_cast<std::size_t>(number - 2)];
+    store->price = store->value = CardValueOfNumber(number);
     Slot* slot = ge.Draw_GetEmptySlot();
     if (!slot) return nullptr;
     store->CreateCard(*slot);

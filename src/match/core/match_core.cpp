@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "match/core/match_tables.h"
 #include "match/core/opponent_line_up.h"
 #include "match/core/store_draw.h"
 #include "rules/card_numbers.h"
@@ -73,10 +74,6 @@ void MatchCore::Emit(MatchEvent e) const {
 namespace {
 
 constexpr int kJokerPoolIndex = 52;
-// A store offer is drawn below this pool number (card number - 2), by draw level.
-constexpr std::array<int, 7> kStoreNumberBound{3, 6, 14, 14, 14, 14, 14};
-constexpr std::array<int, 14> kCardValue{1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 6};
-constexpr std::array<int, 17> kOpponentLevelByStage{2, 2, 3, 3, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 6, 7};
 constexpr float kDealSeconds = 0.1f;
 constexpr float kUnearnedWinSeconds = 0.1f;
 constexpr float kStageFlipSeconds = 0.3f;
@@ -92,10 +89,6 @@ bool Weaker(const Hand& a, const Hand& b) { return a.rank < b.rank || (a.rank ==
 bool Stronger(const Hand& a, const Hand& b) { return Weaker(b, a); }
 bool Stands(const MatchCard& c) { return c.result == BattleResult::Won || c.result == BattleResult::NotFought; }
 bool UneditedJoker(const MatchCard& c) { return !c.combined && c.number == kJokerNumber; }
-
-int CardValueOfNumber(int number) {
-    return number >= 2 && number - 2 < static_cast<int>(kCardValue.size()) ? kCardValue[static_cast<std::size_t>(number - 2)] : 0;
-}
 
 }  // namespace
 
@@ -222,7 +215,7 @@ MatchCore::~MatchCore() = default;
 // ---- queries ------------------------------------------------------------------------------
 
 int MatchCore::OpponentLevel() const {
-    return kOpponentLevelByStage[static_cast<std::size_t>(std::clamp(stage_ - 1, 0, 16))];
+    return OpponentLevelAtStage(stage_);
 }
 
 MatchCore::PoolEntry& MatchCore::Pool(Suit suit, int number) {
@@ -339,7 +332,7 @@ void MatchCore::Evaluate() {
                     else
                         p.material.emplace_back(m.suit, m.number);
                 }
-        p.value = e.hand.rank + (e.hand.high >= 2 && e.hand.high - 2 < 14 ? kCardValue[static_cast<std::size_t>(e.hand.high - 2)] : 0);
+        p.value = e.hand.rank + CardValueOfNumber(e.hand.high);
         mergePrice_ = e.hand.rank;
         preview_ = std::move(p);
     } else {

@@ -4,25 +4,11 @@
 #include <cmath>
 #include <string_view>
 
+#include "match/core/match_tables.h"
+
 namespace hd {
 
 namespace {
-
-constexpr std::array<std::string_view, 15> kOpeningLineUps{
-    "1-2_1-2", "1-2_1-3", "1-2_1-4", "1-3_1-3", "1-3_1-4", "1-4_1-4", "1-2_2-2", "1-2_2-3",
-    "1-2_2-4", "1-3_2-2", "1-3_2-3", "1-3_2-4", "1-4_2-2", "1-4_2-3", "1-4_2-4"};
-constexpr std::array<int, 7> kNumberBound{3, 6, 13, 13, 13, 13, 13};  // 13 keeps the joker out
-// Percent chances of a combined hand's ranks 2..10, one row per opponent level.
-constexpr std::array<std::array<float, 9>, 7> kRankChances{{
-    {100, 0, 0, 0, 0, 0, 0, 0, 0},
-    {50, 50, 0, 0, 0, 0, 0, 0, 0},
-    {30, 50, 20, 0, 0, 0, 0, 0, 0},
-    {20, 30, 30, 20, 0, 0, 0, 0, 0},
-    {10, 20, 30, 20, 10, 10, 0, 0, 0},
-    {0, 10, 20, 30, 20, 10, 10, 0, 0},
-    {0, 0, 10, 20, 30, 20, 10, 7, 3},
-}};
-constexpr float kCombinedPercentPerStage = 15.f;
 
 bool Weaker(const Hand& a, const Hand& b) { return a.rank < b.rank || (a.rank == b.rank && a.high < b.high); }
 
@@ -111,8 +97,8 @@ void UpgradeLineUp(std::vector<Hand>& h, const LineUpStageStatistics& stage, int
 }
 
 void AddTableHand(std::vector<Hand>& h, int stage, int level, Random& random) {
-    const auto& row = kRankChances[static_cast<std::size_t>(level - 1)];
-    const int width = kNumberBound[static_cast<std::size_t>(level - 1)];
+    const auto& row = kOpponentRankChances[static_cast<std::size_t>(level - 1)];
+    const int width = kOpponentNumberBound[static_cast<std::size_t>(level - 1)];
     Hand fresh;
     const int a = random.Range(0, 100);
     if (kCombinedPercentPerStage * static_cast<float>(stage) > static_cast<float>(a)) {

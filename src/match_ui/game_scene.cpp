@@ -408,41 +408,45 @@ void BuildTopRightButtons(Node& camera, GameEngine& ge) {
     ge.txt_gem = &gem;
 }
 
-// Anchor i is a child of the element it marks (so it follows it) or, for a region, a
-// point of the camera.
-void BuildTutorialAnchors(Node& camera, GameEngine& ge, UIManager& ui) {
+// The one table of the tutorial's anchors: each a child of the element it marks (so it
+// follows it) or, for a region, a point of the camera, named "Tutorial_Pos_<anchor>".
+void BuildTutorialAnchors(Node& camera, UIManager& ui) {
     auto under = [&](const char* path) -> Node& {
         Node* n = camera.FindPath(path);
         return n ? *n : camera;
     };
     struct Anchor {
+        TutorialAnchor anchor;
         Node* parent;
         Vec2 pos;
     };
+    using enum TutorialAnchor;
     const Anchor anchors[] = {
-        {&under("btn_Book"), {}},                                  // 0 combination list
-        {ui.PurchasePanel, {0.f, 13.f}},                           // 1 store offers
-        {&under("DrawSlots"), {}},                                 // 2 bench
-        {ui.txt_gold ? &ui.txt_gold->node() : &camera, {}},        // 3 gold
-        {ui.txt_level ? &ui.txt_level->node() : &camera, {}},      // 4 level
-        {&camera, {-242.5f, kPlayerHandY}},                        // 5 open hand slots
-        {&under("StageStrip/Income"), {40.f, -20.f}},              // 6 income (its middle figure)
-        {&under("Slots/BattleArea"), {}},                          // 7 battle slots
-        {ui.Combine_Button, {}},                                   // 8 combine button
-        {&under("UnderPanel/CombinePanel/MergeCollider"), {}},     // 9 merge grid
-        {&camera, {0.f, -137.5f}},                                 // 10 hand slots to merge grid
-        {&under("UnderPanel/Function_Buttons/Sell"), {}},          // 11 sell button
-        {ui.btn_ShopClose, {}},                                    // 12 close the store
-        {&under("UnderPanel/Function_Buttons/GainExp"), {}},       // 13 buy experience
-        {ui.txt_timer ? &ui.txt_timer->node() : &camera, {}},      // 14 timer
+        {HandList, &under("btn_Book"), {}},
+        {StoreOffers, ui.PurchasePanel, {0.f, 13.f}},
+        {Bench, &under("DrawSlots"), {}},
+        {Gold, ui.txt_gold ? &ui.txt_gold->node() : &camera, {}},
+        {Level, ui.txt_level ? &ui.txt_level->node() : &camera, {}},
+        {OpenHandSlots, &camera, {-242.5f, kPlayerHandY}},
+        {Income, &under("StageStrip/Income"), {40.f, -20.f}},  // its middle figure
+        {BattleSlots, &under("Slots/BattleArea"), {}},
+        {CombineButton, ui.Combine_Button, {}},
+        {MergeGrid, &under("UnderPanel/CombinePanel/MergeCollider"), {}},
+        {HandSlotsToGrid, &camera, {0.f, -137.5f}},
+        {SellButton, &under("UnderPanel/Function_Buttons/Sell"), {}},
+        {CloseStore, ui.btn_ShopClose, {}},
+        {BuyExperience, &under("UnderPanel/Function_Buttons/GainExp"), {}},
+        {Timer, ui.txt_timer ? &ui.txt_timer->node() : &camera, {}},
     };
-    ui.Tutorial_Pos.clear();
-    for (std::size_t i = 0; i < std::size(anchors); ++i) {
-        Node& a = (anchors[i].parent ? *anchors[i].parent : camera).AddChild("Tutorial_Pos_" + std::to_string(i));
-        a.localPosition = anchors[i].pos;
-        ui.Tutorial_Pos.push_back(&a);
+    static_assert(std::size(anchors) == kTutorialAnchorCount, "one row per anchor");
+    ui.Tutorial_Pos.assign(kTutorialAnchorCount, nullptr);
+    for (const Anchor& row : anchors) {
+        const auto i = static_cast<std::size_t>(row.anchor);
+        HD_MATCH_CHECK(ui.Tutorial_Pos[i] == nullptr, "each tutorial anchor is placed once");
+        Node& a = (row.parent ? *row.parent : camera).AddChild("Tutorial_Pos_" + std::to_string(i));
+        a.localPosition = row.pos;
+        ui.Tutorial_Pos[i] = &a;
     }
-    (void)ge;
 }
 
 }  // namespace
@@ -543,7 +547,7 @@ void BuildGameScene(Engine& engine, Node& root) {
     if (const Template* t = engine.templates().Find("Prefabs/Damage_Effect")) ge.DamageEffect = *t;
 
     // ---- tutorial anchors: the screen elements the tutorial's steps point at ---------------------
-    BuildTutorialAnchors(camera, ge, ui);
+    BuildTutorialAnchors(camera, ui);
 
     // ---- banner and popups -------------------------------------------------------------------
     ui.NoticePanel = &BuildNoticeBanner(camera, {0.f, kBattleY});

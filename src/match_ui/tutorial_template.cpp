@@ -18,11 +18,11 @@ constexpr int kIndicatorDepth = 90030;
 constexpr int kClickerDepth = 90040;
 constexpr int kSkipDepth = 90050;
 
-// What each step object holds: a click area (the step waits for a click) or a blocking
-// panel with an opening of this size, and where its text box stands.
+// How each step object looks: the size of its blocking panel's opening and where its text
+// box stands. Whether it has a click area (a step moved on by a tap) or a blocking panel
+// (a step that opens the way to something) is the step's own (match_ui/tutorial_script.h).
 struct StepLayout {
-    bool click;
-    bool panel;
+    TutorialStep step;
     Vec2 opening;
     float boxY;
 };
@@ -31,30 +31,40 @@ constexpr float kUpper = 380.f;   // over the opponent's side
 constexpr float kLower = -300.f;  // over the lower panel
 constexpr float kMiddle = 300.f;
 
-constexpr StepLayout kSteps[kTutorialSteps] = {
-    {true, false, {}, kMiddle},                // 0 welcome
-    {true, false, {}, kMiddle},                // 1
-    {true, false, {}, kMiddle},                // 2
-    {true, false, {}, kMiddle},                // 3
-    {false, true, {700.f, 220.f}, kUpper},     // 4 buy from the store
-    {true, false, {}, kUpper},                 // 5 the bench
-    {false, true, {104.f, 80.f}, kUpper},      // 6 close the store
-    {false, true, {700.f, 110.f}, kUpper},     // 7 the pair onto the merge grid
-    {false, true, {170.f, 66.f}, kUpper},      // 8 combine
-    {false, true, {104.f, 80.f}, kUpper},      // 9 sell mode
-    {false, true, {90.f, 120.f}, kUpper},      // 10 sell the marked card
-    {true, true, {170.f, 66.f}, kUpper},       // 11 combining again
-    {false, true, {74.f, 54.f}, kLower},       // 12 the combination list
-    {false, true, {720.f, 585.f}, kUpper},     // 13 fill the hand slots
-    {false, true, {120.f, 70.f}, kLower},      // 14 wait for the timer
-    {false, true, {720.f, 150.f}, kLower},     // 15 choose a card in battle
-    {true, false, {}, kUpper},                 // 16 the stage's end
-    {true, false, {}, kUpper},                 // 17 income
-    {true, false, {}, kUpper},                 // 18 experience
+using enum TutorialStep;
+constexpr StepLayout kSteps[] = {
+    {Welcome, {}, kMiddle},
+    {PreparationTime, {}, kMiddle},
+    {Exchanges, {}, kMiddle},
+    {StageWinner, {}, kMiddle},
+    {BuyCards, {700.f, 220.f}, kUpper},
+    {Bench, {}, kUpper},
+    {CloseStore, {104.f, 80.f}, kUpper},
+    {PairOnGrid, {700.f, 110.f}, kUpper},
+    {Combine, {170.f, 66.f}, kUpper},
+    {SellMode, {104.f, 80.f}, kUpper},
+    {SellCard, {90.f, 120.f}, kUpper},
+    {CombineAgain, {170.f, 66.f}, kUpper},
+    {HandList, {74.f, 54.f}, kLower},
+    {FillHand, {720.f, 585.f}, kUpper},
+    {WaitForBattle, {120.f, 70.f}, kLower},
+    {PickBattleCard, {720.f, 150.f}, kLower},
+    {StageOver, {}, kUpper},
+    {Income, {}, kUpper},
+    {BuyExperience, {}, kUpper},
 };
+static_assert(std::size(kSteps) == kTutorialSteps, "one layout per step");
 
-Node& BuildStep(Node& root, int index, const StepLayout& layout, Tutorials& tutorial) {
-    Node& step = root.AddChild("Step_" + std::to_string(index));
+constexpr bool InStepOrder() {
+    for (int i = 0; i < kTutorialSteps; ++i)
+        if (static_cast<int>(kSteps[i].step) != i) return false;
+    return true;
+}
+static_assert(InStepOrder(), "the layouts stand in step order");
+
+Node& BuildStep(Node& root, const StepLayout& layout, Tutorials& tutorial) {
+    const TutorialStepInfo& info = TutorialStepOf(layout.step);
+    Node& step = root.AddChild("Step_" + std::to_string(static_cast<int>(layout.step)));
     auto& parts = step.AddComponent<TutorialProgress>();
 
     // The text box comes first: its appearance is the step's (see Tutorials::Begin).
@@ -69,7 +79,9 @@ Node& BuildStep(Node& root, int index, const StepLayout& layout, Tutorials& tuto
     text.outline = true;
     tutorial.txt_TutorialText.push_back(&text);
 
-    if (layout.panel) {
+    // A step that opens the way to something blocks the rest; the card marked for sale
+    // gets its opening where the card stands.
+    if (info.opening || info.mark == TutorialMark::SaleCard) {
         Node& panel = step.AddChild("DisablePanel");
         for (const char* side : {"Top", "Bottom", "Left", "Right"})
             AddSprite(panel, side, "white", {0.f, 0.f}, {0.f, 0.f}, kPanelDepth, Color{0.f, 0.f, 0.f, 0.45f});
@@ -77,7 +89,7 @@ Node& BuildStep(Node& root, int index, const StepLayout& layout, Tutorials& tuto
         parts.DisablePanel = &panel;
         parts.opening = layout.opening;
     }
-    if (layout.click) {
+    if (info.movesOn == TutorialTrigger::Tap) {
         // Invisible, over the whole screen: any tap is the click.
         Sprite& area = AddSprite(step, "Clicker", "white", {0.f, 0.f}, {720.f, 1280.f}, kClickerDepth,
                                  Color{0.f, 0.f, 0.f, 0.f});
@@ -102,8 +114,7 @@ void RegisterTutorialTemplate(Templates& templates) {
     templates.Register(kTutorialTemplate, [](Node& parent) -> Node& {
         Node& root = parent.AddChild("Tutorials");
         auto& tutorial = root.AddComponent<Tutorials>();
-        for (int i = 0; i < kTutorialSteps; ++i)
-            tutorial.ProgressObject.push_back(&BuildStep(root, i, kSteps[i], tutorial));
+        for (const StepLayout& layout : kSteps) tutorial.ProgressObject.push_back(&BuildStep(root, layout, tutorial));
         Node& skip = AddButton(root, "btn_Skip", "btn_Gray", ">>", {-310.f, 545.f}, {80.f, 48.f}, kSkipDepth);
         skip.AddComponent<TutorialSkip>();
         skip.SetActive(false);

@@ -3,12 +3,13 @@
 // the skip button. The match makes it under its camera when the tutorial runs.
 #pragma once
 
+#include "match_ui/tutorial_script.h"
 #include "platform/resources.h"
 
 namespace hd {
 
-// Number of step objects the template makes.
-inline constexpr int kTutorialSteps = 19;
+// Number of step objects the template makes: one per step.
+inline constexpr int kTutorialSteps = kTutorialStepCount;
 
 void RegisterTutorialTemplate(Templates& templates);
 

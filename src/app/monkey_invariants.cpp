@@ -232,15 +232,15 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckProgress(GameEngine* ge) 
                         std::to_string(ge->player_attack_remain) + "/" + std::to_string(ge->enemy_attack_remain) +
                         ", match running " + std::to_string(state.bGameStart));
     if (const Tutorials* t = RunningTutorial(ge)) {
-        if (t->progress != tutorialStep_) {
-            tutorialStep_ = t->progress;
+        if (static_cast<int>(t->step) != tutorialStep_) {
+            tutorialStep_ = static_cast<int>(t->step);
             tutorialStepSeconds_ = 0.0;
         }
         tutorialStepSeconds_ += engine_.deltaTime();
         if (tutorialStepSeconds_ > kTutorialStepSeconds)
-            return Fail("the tutorial moves on", "tutorial step " + std::to_string(t->progress) + " has waited " +
+            return Fail("the tutorial moves on", "tutorial step " + std::to_string(tutorialStep_) + " has waited " +
                                                      std::to_string(tutorialStepSeconds_) + " s of game time (" +
-                                                     (t->StepShown(t->progress) ? "shown" : "hidden") + ", match " +
+                                                     (t->StepShown(t->step) ? "shown" : "hidden") + ", match " +
                                                      (ge->bGamePause ? "paused" : "running") + ")");
     } else {
         tutorialStep_ = -1;

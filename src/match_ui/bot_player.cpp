@@ -315,7 +315,7 @@ bool BotPlayer::EditJoker(GameEngine& ge, Node& editor) {
 bool BotPlayer::Tutorial(GameEngine& ge, Tutorials& tutorial) {
     MatchState& state = *ge.state;
     UIManager* ui = UIManager::Running(engine());
-    const int step = tutorial.progress;
+    const TutorialStep step = tutorial.step;
     // The combination list hides the step while it is open.
     if (ui && Shown(ui->CombineList)) {
         Node* close = ui->CombineList->FindPath("btn_PopupClose");
@@ -342,7 +342,7 @@ bool BotPlayer::Tutorial(GameEngine& ge, Tutorials& tutorial) {
         return cards;
     };
     switch (step) {
-    case Tutorials::kBuyStep:
+    case TutorialStep::BuyCards:
         for (Node* pos : ge.PurchaseCards) {
             Card* c = Shown(pos) ? pos->GetComponentInChildren<Card>() : nullptr;
             if (c && (c->number == kJokerNumber || c->price <= state.gold)) {
@@ -351,9 +351,9 @@ bool BotPlayer::Tutorial(GameEngine& ge, Tutorials& tutorial) {
             }
         }
         return false;
-    case Tutorials::kCloseStoreStep:
+    case TutorialStep::CloseStore:
         return ClickNamed("Close");
-    case Tutorials::kPairStep: {
+    case TutorialStep::PairOnGrid: {
         Node* area = engine().Find("MergeCollider");
         if (!Shown(area)) return false;
         for (Card* c : {tutorial.combine_1.get(), tutorial.combine_2.get()})
@@ -364,11 +364,11 @@ bool BotPlayer::Tutorial(GameEngine& ge, Tutorials& tutorial) {
             }
         return false;
     }
-    case Tutorials::kCombineStep:
+    case TutorialStep::Combine:
         return ClickNamed("btn_Combine");
-    case Tutorials::kSellButtonStep:
+    case TutorialStep::SellMode:
         return ClickNamed("Sell");
-    case Tutorials::kSellStep: {
+    case TutorialStep::SellCard: {
         Card* target = tutorial.sell_target.get();
         if (!target || target->Gone()) {
             std::vector<Card*> cards = bench();
@@ -382,9 +382,9 @@ bool BotPlayer::Tutorial(GameEngine& ge, Tutorials& tutorial) {
         Click(target->node().WorldPosition());
         return true;
     }
-    case Tutorials::kBookStep:
+    case TutorialStep::HandList:
         return ClickNamed("btn_Book");
-    case Tutorials::kPlaceStep: {
+    case TutorialStep::FillHand: {
         Slot* empty = ge.Hand_GetEmptySlot();
         if (!empty) return false;
         std::vector<Card*> cards = bench();
@@ -397,7 +397,7 @@ bool BotPlayer::Tutorial(GameEngine& ge, Tutorials& tutorial) {
             }
         return false;
     }
-    case Tutorials::kBattleStep:
+    case TutorialStep::PickBattleCard:
         if (state.phase != MatchPhase::Battle || !state.bSelectCard) return false;
         for (const auto& r : state.hand_player)
             if (Slot* s = r.get())

@@ -75,7 +75,7 @@ void Tutorials::Begin(GameEngine& match) {
         if (step)
             if (auto* appear = step->GetComponentInChildren<Tween>()) appear->onFinished = [this] { OnFinishTween(); };
     Show(btn_Skip, false);
-    progress = 0;
+    step = TutorialStep::Welcome;
     ProgressSituation();
 }
 
@@ -85,20 +85,21 @@ void Tutorials::OnDestroy() {
 
 GameEngine* Tutorials::Match() const { return match_.get(); }
 
-TutorialProgress* Tutorials::Parts(int step) const {
-    if (step < 0 || step >= static_cast<int>(stepParts_.size())) return nullptr;
-    return stepParts_[static_cast<std::size_t>(step)];
+TutorialProgress* Tutorials::Parts(TutorialStep shown) const {
+    const auto i = static_cast<std::size_t>(shown);
+    return i < stepParts_.size() ? stepParts_[i] : nullptr;
 }
 
-bool Tutorials::StepShown(int step) const {
-    if (step < 0 || step >= steps()) return false;
-    Node* n = ProgressObject[static_cast<std::size_t>(step)];
+bool Tutorials::StepShown(TutorialStep shown) const {
+    const auto i = static_cast<std::size_t>(shown);
+    if (i >= ProgressObject.size()) return false;
+    Node* n = ProgressObject[i];
     return n && n->activeSelf();
 }
 
-void Tutorials::ShowStep(int step, bool show) {
-    if (step < 0 || step >= steps()) return;
-    Show(ProgressObject[static_cast<std::size_t>(step)], show);
+void Tutorials::ShowStep(TutorialStep shown, bool show) {
+    const auto i = static_cast<std::size_t>(shown);
+    if (i < ProgressObject.size()) Show(ProgressObject[i], show);
 }
 
 // ---- showing a step --------------------------------------------------------------------------------
@@ -108,53 +109,65 @@ void Tutorials::ProgressSituation() {
     if (!ge || !bStartTutorial) return;
     bClickable = false;
     ge->bGamePause = true;
-    if (progress > 0) ShowStep(progress - 1, false);
-    if (progress >= steps()) {
+    if (step > TutorialStep::Welcome) ShowStep(static_cast<TutorialStep>(static_cast<int>(step) - 1), false);
+    if (static_cast<int>(step) >= steps()) {
         EndTutorial();
         return;
     }
-    Node* step = ProgressObject[static_cast<std::size_t>(progress)];
-    ShowStep(progress, true);
+    const TutorialStepInfo& info = TutorialStepOf(step);
+    const auto index = static_cast<std::size_t>(step);
+    Node* object = ProgressObject[index];
+    ShowStep(step, true);
     const auto& texts = AppContext::Of(engine()).texts.tutorials;
-    if (progress < static_cast<int>(txt_TutorialText.size()) && progress < static_cast<int>(texts.size()))
-        SetText(txt_TutorialText[static_cast<std::size_t>(progress)], texts[static_cast<std::size_t>(progress)].text);
-    if (step)
-        if (auto* appear = step->GetComponentInChildren<Tween>()) {
+    if (index < txt_TutorialText.size() && static_cast<std::size_t>(info.text) < texts.size())
+        SetText(txt_TutorialText[index], texts[static_cast<std::size_t>(info.text)].text);
+    if (object)
+        if (auto* appear = object->GetComponentInChildren<Tween>()) {
             appear->ResetToBeginning();
             appear->SetEnabled(true);
         }
 
+    // What the step's row points at and opens.
+    if (info.pointer && info.mark != TutorialMark::BesideIncome) Point(0, *info.pointer);
+    if (info.pointer2) Point(1, *info.pointer2);
+    if (info.opening) OpenPanel(*info.opening);
+    if (info.clock != TutorialClock::Held) ge->bGamePause = false;
+    if (TutorialSkipShown(step)) Show(btn_Skip, true);
+
+    // What it marks, and what a step does beyond its row.
     MatchState* state = ge->state.get();
-    switch (progress) {
-    case 0:
-        if (TutorialProgress* p = Parts(0); p && p->Clicker && p->Clicker->collider) {
+    switch (info.mark) {
+    case TutorialMark::StoreOffer:
+        PointAtStoreOffer();
+        break;
+    case TutorialMark::Pair:
+        MarkPair();
+        // Without a pair on the bench no hand can form: the pair and its combination are
+        // passed over.
+        if (!combine_1) {
+            JumpTo(TutorialStep::SellMode);
+            return;
+        }
+        break;
+    case TutorialMark::SaleCard:
+        MarkLowest();
+        return;
+    case TutorialMark::BesideIncome:
+        // Beside the income box, pointing left at it: above it stand the stage wins, below
+        // it the hand slots, which an arrow from there would seem to mean.
+        PointAt(0, Anchor(*info.pointer), kPointingLeft, kBesideScale);
+        break;
+    case TutorialMark::None:
+        break;
+    }
+    switch (step) {
+    case TutorialStep::Welcome:
+        if (TutorialProgress* p = Parts(step); p && p->Clicker && p->Clicker->collider) {
             p->Clicker->collider->enabled = false;
             p->Clicker->collider->enabled = true;
         }
         break;
-    case kBuyStep:
-        PointAtStoreOffer();
-        OpenPanel(1);
-        Show(btn_Skip, true);
-        break;
-    case 5:
-        Point(0, 2);
-        break;
-    case kCloseStoreStep:
-        Point(0, 12);
-        OpenPanel(12);
-        break;
-    case kPairStep:
-        Point(0, 9);
-        OpenPanel(2);
-        MarkPair();
-        // Without a pair on the bench no hand can form: the pair and its combination are
-        // passed over.
-        if (!combine_1) JumpTo(kSellButtonStep);
-        break;
-    case kCombineStep: {
-        Point(0, 8);
-        OpenPanel(8);
+    case TutorialStep::Combine: {
         // Nothing to combine (the pair left the grid): the step is passed over.
         UIManager* ui = UIManager::Running(engine());
         if (!state || state->remove_candidates.empty() || !ui || !ui->Combine_Button ||
@@ -167,47 +180,15 @@ void Tutorials::ProgressSituation() {
         if (state->gold < state->merge_price) ge->Sell(state->merge_price - state->gold);
         break;
     }
-    case kSellButtonStep:
-        Point(0, 11);
-        OpenPanel(11);
-        break;
-    case kSellStep:
-        MarkLowest();
-        break;
-    case 11:
-        Point(0, 8);
-        OpenPanel(8);
+    case TutorialStep::CombineAgain:
         // Sell mode ends with the sale, so that the taps of the next steps sell nothing.
         ge->SetSellText(false);
         break;
-    case kBookStep:
-        Point(0, 0);
-        OpenPanel(0);
-        break;
-    case kPlaceStep:
-        Point(0, 5);
-        OpenPanel(10);
+    case TutorialStep::FillHand:
         if (HandTarget() == 0 || HandCardsHeld() >= HandTarget()) NextProgress();
         break;
-    case kWaitStep:
-        Point(0, 14);
-        OpenPanel(14);
-        ge->bGamePause = false;
-        break;
-    case kBattleStep:
-        Point(0, 5);
-        OpenPanel(5);
-        ge->bGamePause = false;
+    case TutorialStep::PickBattleCard:
         if (state) state->time = 0.f;
-        break;
-    case kIncomeStep:
-        // Beside the income box, pointing left at it: above it stand the stage wins, below
-        // it the hand slots, which an arrow from there would seem to mean.
-        PointAt(0, Anchor(6), kPointingLeft, kBesideScale);
-        break;
-    case 18:
-        Point(0, 13);
-        Point(1, 4);
         break;
     default:
         break;
@@ -216,7 +197,7 @@ void Tutorials::ProgressSituation() {
 
 void Tutorials::NextProgress() {
     if (!bStartTutorial) return;
-    progress += 1;
+    step = static_cast<TutorialStep>(static_cast<int>(step) + 1);
     ProgressSituation();
 }
 
@@ -229,16 +210,16 @@ void Tutorials::OnClickArea() {
 
 void Tutorials::OnFinishTween() { bClickable = true; }
 
-void Tutorials::JumpTo(int step) {
-    ShowStep(progress, false);
-    progress = step;
+void Tutorials::JumpTo(TutorialStep next) {
+    ShowStep(step, false);
+    step = next;
     ProgressSituation();
 }
 
 void Tutorials::EndTutorial() {
     if (!bStartTutorial) return;
     bStartTutorial = false;
-    for (int i = 0; i < steps(); ++i) ShowStep(i, false);
+    for (Node* object : ProgressObject) Show(object, false);
     PlayerData* p = AppContext::Of(engine()).profile.get();
     if (p) p->bCompleteTutorial = true;
     if (GameEngine* ge = Match()) {
@@ -251,15 +232,16 @@ void Tutorials::EndTutorial() {
 
 // ---- pointing ----------------------------------------------------------------------------------------------
 
-Vec2 Tutorials::Anchor(int anchor) const {
+Vec2 Tutorials::Anchor(TutorialAnchor anchor) const {
     UIManager* ui = UIManager::Running(engine());
-    if (!ui || anchor < 0 || anchor >= static_cast<int>(ui->Tutorial_Pos.size())) return {};
-    Node* n = ui->Tutorial_Pos[static_cast<std::size_t>(anchor)];
+    const auto i = static_cast<std::size_t>(anchor);
+    if (!ui || i >= ui->Tutorial_Pos.size()) return {};
+    Node* n = ui->Tutorial_Pos[i];
     return n ? n->WorldPosition() : Vec2{};
 }
 
 Node* Tutorials::IndicatorNode(int indicator) const {
-    TutorialProgress* p = Parts(progress);
+    TutorialProgress* p = Parts(step);
     if (!p || indicator < 0 || indicator >= static_cast<int>(p->Indicator.size())) return nullptr;
     return p->Indicator[static_cast<std::size_t>(indicator)];
 }
@@ -273,10 +255,10 @@ void Tutorials::PointAt(int indicator, Vec2 world, float rotation, float scale) 
     n->SetActive(true);
 }
 
-void Tutorials::Point(int indicator, int anchor) { PointAt(indicator, Anchor(anchor)); }
+void Tutorials::Point(int indicator, TutorialAnchor anchor) { PointAt(indicator, Anchor(anchor)); }
 
 void Tutorials::OpenPanelAt(Vec2 world, Vec2 size) {
-    TutorialProgress* p = Parts(progress);
+    TutorialProgress* p = Parts(step);
     if (!p || !p->DisablePanel) return;
     Node& panel = *p->DisablePanel;
     panel.SetWorldPosition(world);
@@ -303,8 +285,8 @@ void Tutorials::OpenPanelAt(Vec2 world, Vec2 size) {
     }
 }
 
-void Tutorials::OpenPanel(int anchor) {
-    TutorialProgress* p = Parts(progress);
+void Tutorials::OpenPanel(TutorialAnchor anchor) {
+    TutorialProgress* p = Parts(step);
     if (p) OpenPanelAt(Anchor(anchor), p->opening);
 }
 
@@ -338,7 +320,7 @@ void Tutorials::PointAtStoreOffer() {
     // The offer nearest the store's middle that is still on show: a bought offer's place is
     // empty until the next drawing.
     GameEngine* ge = Match();
-    const Vec2 middle = Anchor(1);
+    const Vec2 middle = Anchor(TutorialAnchor::StoreOffers);
     const Node* nearest = nullptr;
     if (ge)
         for (const Node* offer : ge->PurchaseCards)
@@ -367,7 +349,7 @@ void Tutorials::MarkLowest() {
         anySellable = true;
         // A single card: a combined one (the pair just made) is what the next step builds on.
         if (c == combine_1.get() || c == combine_2.get() || c->isHand) continue;
-        if (c->number < 10 && (!lowest || c->number < lowest->number)) lowest = c;
+        if (c->number < TutorialScript::kLowCardBelow && (!lowest || c->number < lowest->number)) lowest = c;
     }
     if (lowest) {
         sell_target = lowest;
@@ -419,12 +401,12 @@ void Tutorials::OnStoreCardBought() {
         if (Slot* s = ref.get(); s && s->card) ++held;
     if (held == kStoreCardsToBuy)
         NextProgress();
-    else if (progress == kBuyStep)
+    else if (step == TutorialStep::BuyCards)
         PointAtStoreOffer();
 }
 
 void Tutorials::OnStoreClosed() {
-    if (progress == kCloseStoreStep) NextProgress();
+    if (step == TutorialStep::CloseStore) NextProgress();
 }
 
 void Tutorials::OnHandFormed() { NextProgress(); }
@@ -435,44 +417,44 @@ void Tutorials::OnSellButton() { NextProgress(); }
 
 void Tutorials::OnCardSold() { NextProgress(); }
 
-void Tutorials::OnCombineListOpened() { ShowStep(progress, false); }
+void Tutorials::OnCombineListOpened() { ShowStep(step, false); }
 
 void Tutorials::OnCombineListClosed() {
-    if (progress == kBookStep)
+    if (step == TutorialStep::HandList)
         NextProgress();
     else
-        ShowStep(progress, true);
+        ShowStep(step, true);
 }
 
 void Tutorials::OnHandCardPlaced() {
     // Two cards, or every card the player has when that is fewer, so that a player left
     // with one card (the rest sold, or a joker that stays on the bench) goes on.
-    const int target = progress == kPlaceStep ? HandTarget() : kHandCardsToPlace;
+    const int target = step == TutorialStep::FillHand ? HandTarget() : kHandCardsToPlace;
     if (target > 0 && HandCardsHeld() == target) NextProgress();
 }
 
 void Tutorials::OnPreparationEnd() {
-    if (progress == kWaitStep && StepShown(kWaitStep)) NextProgress();
+    if (step == TutorialStep::WaitForBattle && StepShown(step)) NextProgress();
 }
 
 void Tutorials::OnBattleFrame() {
     GameEngine* ge = Match();
-    if (!ge || progress != kBattleStep) return;
+    if (!ge || step != TutorialStep::PickBattleCard) return;
     // The battle waits for the player's choice while the step shows.
-    if (StepShown(kBattleStep))
+    if (StepShown(step))
         ge->bGamePause = true;
     else
-        ShowStep(kBattleStep, false);
+        ShowStep(step, false);
 }
 
 void Tutorials::OnBattleCardChosen() {
-    if (progress != kBattleStep) return;
+    if (step != TutorialStep::PickBattleCard) return;
     if (GameEngine* ge = Match()) ge->bGamePause = false;
-    ShowStep(kBattleStep, false);
+    ShowStep(step, false);
 }
 
 void Tutorials::OnNextTurn() {
-    if (progress == kBattleStep) NextProgress();
+    if (step == TutorialStep::PickBattleCard) NextProgress();
 }
 
 void Tutorials::OnMatchEnd() { EndTutorial(); }
@@ -480,10 +462,11 @@ void Tutorials::OnMatchEnd() { EndTutorial(); }
 // ---- restrictions -----------------------------------------------------------------------------------------------------
 
 bool Tutorials::MayPress(const Card& card) const {
-    if (progress != kPairStep || !combine_1) return true;
+    if (step != TutorialStep::PairOnGrid || !combine_1) return true;
     return &card == combine_1.get() || &card == combine_2.get();
 }
 
-bool Tutorials::MayPlaceInHand() const { return progress > kLastStepWithoutHand; }
+// Hand placement is refused until the placing step.
+bool Tutorials::MayPlaceInHand() const { return step >= TutorialStep::FillHand; }
 
 }  // namespace hd

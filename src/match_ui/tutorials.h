@@ -4,13 +4,16 @@
 // The match flow, the cards and the HUD call the hooks below while it runs; when the last
 // step is passed (or the match ends first) the profile's tutorial is marked done and saved.
 //
-// The step objects come from the template "Tutorials" (match_ui/tutorial_template.h); the
-// anchors they point at are the match screen's UIManager::Tutorial_Pos.
+// The steps, their texts, what each points at and what moves it on are the script's table
+// (match_ui/tutorial_script.h); the step objects come from the template "Tutorials"
+// (match_ui/tutorial_template.h); the anchors they point at are the match screen's
+// UIManager::Tutorial_Pos, indexed by TutorialAnchor.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "match_ui/tutorial_script.h"
 #include "platform/math.h"
 #include "platform/node.h"
 
@@ -57,33 +60,19 @@ public:
 
 class Tutorials : public Behaviour {
 public:
-    // Steps that wait for an action rather than a click.
-    static constexpr int kBuyStep = 4;
-    static constexpr int kCloseStoreStep = 6;
-    static constexpr int kPairStep = 7;
-    static constexpr int kCombineStep = 8;
-    static constexpr int kSellButtonStep = 9;
-    static constexpr int kSellStep = 10;
-    static constexpr int kBookStep = 12;
-    static constexpr int kPlaceStep = 13;
-    static constexpr int kWaitStep = 14;
-    static constexpr int kBattleStep = 15;
-    static constexpr int kIncomeStep = 17;
     static constexpr float kPointingLeft = -90.f;  // an indicator turned so its arrow points left
     static constexpr float kBesideScale = 0.8f;    // an arrow beside the income box keeps on screen
     // Cards bought at the buying step, cards placed at the placing step.
-    static constexpr int kStoreCardsToBuy = 4;
-    static constexpr int kHandCardsToPlace = 2;
-    // Hand placement is refused up to this step.
-    static constexpr int kLastStepWithoutHand = 12;
+    static constexpr int kStoreCardsToBuy = TutorialScript::kStoreCardsToBuy;
+    static constexpr int kHandCardsToPlace = TutorialScript::kHandCardsToPlace;
 
     Tutorials() {
         SetWantsUpdate(false);
         SetWantsStart(false);
     }
 
-    int progress = 0;
-    std::vector<Node*> ProgressObject;       // one step object per step, in order
+    TutorialStep step = TutorialStep::Welcome;
+    std::vector<Node*> ProgressObject;       // one step object per step, in step order
     std::vector<Label*> txt_TutorialText;    // the text label of each step
     bool bStartTutorial = false;             // true from Begin until EndTutorial
     Node* btn_Skip = nullptr;
@@ -100,7 +89,7 @@ public:
     void OnClickArea();
     void OnFinishTween();
     void EndTutorial();
-    bool StepShown(int step) const;
+    bool StepShown(TutorialStep shown) const;
     int steps() const { return static_cast<int>(ProgressObject.size()); }
 
     // ---- hooks of the match -----------------------------------------------------------------
@@ -129,23 +118,23 @@ public:
     void OnDestroy() override;
 
 private:
-    void ShowStep(int step, bool show);
-    void Point(int indicator, int anchor);
+    void ShowStep(TutorialStep shown, bool show);
+    void Point(int indicator, TutorialAnchor anchor);
     // Moves an indicator's arrow to point at `world`: from above, or turned by `rotation`
     // degrees about that point, drawn at `scale`.
     void PointAt(int indicator, Vec2 world, float rotation = 0.f, float scale = 1.f);
     Node* IndicatorNode(int indicator) const;
     void PointAtStoreOffer();
-    void OpenPanel(int anchor);
+    void OpenPanel(TutorialAnchor anchor);
     void OpenPanelAt(Vec2 world, Vec2 size);
-    void JumpTo(int step);
+    void JumpTo(TutorialStep next);
     void MarkPair();
     void MarkLowest();
     int HandCardsHeld() const;
     int HandTarget() const;
     GameEngine* Match() const;
-    TutorialProgress* Parts(int step) const;
-    Vec2 Anchor(int anchor) const;
+    TutorialProgress* Parts(TutorialStep shown) const;
+    Vec2 Anchor(TutorialAnchor anchor) const;
 
     WeakRef<GameEngine> match_;
     std::vector<TutorialProgress*> stepParts_;

@@ -63,15 +63,15 @@ TEST_P(MatchTextsTest, SituationLineStaysClearOfTheIncomeColumn) {
 TEST_P(MatchTextsTest, TutorialNamesTheCombinationListButtonByItsCaption) {
     OpenTutorialMatch();
     const auto& steps = context().texts.tutorials;
-    ASSERT_GT(steps.size(), static_cast<std::size_t>(Tutorials::kBookStep));
+    const auto text = static_cast<std::size_t>(TutorialStepOf(TutorialStep::HandList).text);
+    ASSERT_GT(steps.size(), text);
     const Node* book = engine().Find("btn_Book");
     ASSERT_NE(book, nullptr);
     const Node* label = book->FindPath("Label");
     ASSERT_NE(label, nullptr);
     const std::string caption = TextOf(*label);
     ASSERT_FALSE(caption.empty());
-    EXPECT_NE(steps[Tutorials::kBookStep].text.find(caption), std::string::npos)
-        << steps[Tutorials::kBookStep].text;
+    EXPECT_NE(steps[text].text.find(caption), std::string::npos) << steps[text].text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MatchTextsTest, ::testing::Values(Language::English, Language::Korean),

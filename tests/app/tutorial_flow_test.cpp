@@ -53,21 +53,21 @@ TEST_F(TutorialFlowTest, NewInstallationPlaysTheTutorialToItsEndAndLandsInTheLob
         ASSERT_NE(ge, nullptr);
         Tutorials* tutorial = RunningTutorial(ge);
         ASSERT_NE(tutorial, nullptr);
-        EXPECT_EQ(tutorial->progress, 0);
+        EXPECT_EQ(tutorial->step, TutorialStep::Welcome);
         EXPECT_TRUE(ge->bGamePause);
         EXPECT_EQ(ge->enemyName, "Tutorial Bot");
 
         engine().sceneRoot().AddChild("Bot").AddComponent<BotPlayer>();
         // Steps seen, in order; the tutorial ends at its last step or with the match.
-        std::vector<int> seen{0};
+        std::vector<TutorialStep> seen{TutorialStep::Welcome};
         int frames = 0;
         constexpr int kFrameBound = 60 * 60 * 10;  // ten minutes of game time
         while (RunningTutorial(GameEngine::Running(engine())) && frames < kFrameBound) {
             Frames(1);
             ++frames;
-            if (Tutorials* t = RunningTutorial(GameEngine::Running(engine())); t && t->progress != seen.back()) seen.push_back(t->progress);
+            if (Tutorials* t = RunningTutorial(GameEngine::Running(engine())); t && t->step != seen.back()) seen.push_back(t->step);
         }
-        ASSERT_EQ(RunningTutorial(GameEngine::Running(engine())), nullptr) << "stalled at step " << seen.back();
+        ASSERT_EQ(RunningTutorial(GameEngine::Running(engine())), nullptr) << "stalled at step " << static_cast<int>(seen.back());
         for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]);
         EXPECT_TRUE(app->context().profile->bCompleteTutorial);
         EXPECT_FALSE(ge->bGamePause);
@@ -121,7 +121,7 @@ TEST_F(TutorialFlowTest, TutorialLeftMidWayStartsAgainAtTheNextStart) {
     ASSERT_EQ(engine().sceneName(), kGameScene);
     Tutorials* t = RunningTutorial(GameEngine::Running(engine()));
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->progress, 0);
+    EXPECT_EQ(t->step, TutorialStep::Welcome);
 }
 
 }  // namespace

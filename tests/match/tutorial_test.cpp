@@ -27,10 +27,10 @@ protected:
         return *t;
     }
     // Shows `step` as if the steps before it had been passed.
-    void ShowStep(int step) {
+    void ShowStep(TutorialStep step) {
         Tutorials& t = tutorial();
-        t.ProgressObject[static_cast<std::size_t>(t.progress)]->SetActive(false);
-        t.progress = step - 1;
+        t.ProgressObject[static_cast<std::size_t>(t.step)]->SetActive(false);
+        t.step = static_cast<TutorialStep>(static_cast<int>(step) - 1);
         t.NextProgress();
     }
     // Puts cards of these numbers (0: a joker) on the bench, in slot order.
@@ -48,15 +48,15 @@ protected:
         }
         return cards;
     }
-    Node& Step(int step) { return *tutorial().ProgressObject[static_cast<std::size_t>(step)]; }
+    Node& Step(TutorialStep step) { return *tutorial().ProgressObject[static_cast<std::size_t>(step)]; }
     // The world rectangle of an indicator's arrow at the current step.
     Rect ArrowRect(int indicator) {
-        const Node& arrow = *Step(tutorial().progress).FindPath("Indicator_" + std::to_string(indicator) + "/Arrow");
+        const Node& arrow = *Step(tutorial().step).FindPath("Indicator_" + std::to_string(indicator) + "/Arrow");
         return WorldRect(arrow, arrow.GetComponent<Sprite>()->size);
     }
     // Where the arrow's tip is: the middle of its edge nearest the point it was put at.
     Vec2 ArrowTip(int indicator) {
-        const Node& n = *Step(tutorial().progress).FindPath("Indicator_" + std::to_string(indicator));
+        const Node& n = *Step(tutorial().step).FindPath("Indicator_" + std::to_string(indicator));
         const Transform2D world = n.WorldTransform();
         return world.Apply({0.f, 50.f - 28.f});
     }
@@ -78,9 +78,9 @@ protected:
 
 TEST_F(TutorialTest, StartsAtTheFirstStepWithTheMatchPaused) {
     Tutorials& t = tutorial();
-    EXPECT_EQ(t.progress, 0);
+    EXPECT_EQ(t.step, TutorialStep::Welcome);
     EXPECT_EQ(t.steps(), kTutorialSteps);
-    EXPECT_TRUE(Step(0).activeSelf());
+    EXPECT_TRUE(Step(TutorialStep::Welcome).activeSelf());
     EXPECT_EQ(t.txt_TutorialText[0]->text(), context.texts.tutorials[0].text);
     EXPECT_TRUE(ge().bGamePause);
     const float time = state().time;
@@ -93,14 +93,14 @@ TEST_F(TutorialTest, StartsAtTheFirstStepWithTheMatchPaused) {
 TEST_F(TutorialTest, AStepIsClickedAwayOnlyOnceItHasAppeared) {
     Tutorials& t = tutorial();
     ClickAt({0.f, 0.f});
-    EXPECT_EQ(t.progress, 0);
+    EXPECT_EQ(t.step, TutorialStep::Welcome);
     Run(0.5f);
     ClickAt({0.f, 0.f});
-    EXPECT_EQ(t.progress, 1);
-    EXPECT_FALSE(Step(0).activeSelf());
-    EXPECT_TRUE(Step(1).activeSelf());
+    EXPECT_EQ(t.step, TutorialStep::PreparationTime);
+    EXPECT_FALSE(Step(TutorialStep::Welcome).activeSelf());
+    EXPECT_TRUE(Step(TutorialStep::PreparationTime).activeSelf());
     ClickAt({0.f, 0.f});  // step 1 is still appearing
-    EXPECT_EQ(t.progress, 1);
+    EXPECT_EQ(t.step, TutorialStep::PreparationTime);
 }
 
 // Steps that point at cards or at a combination the board may not have: each either marks
@@ -109,19 +109,19 @@ TEST_F(TutorialTest, StepsThatFindNothingToMarkPassOn) {
     struct Case {
         const char* what;
         std::vector<int> bench;  // 0: a joker
-        int step;
-        int expected;            // the step shown afterwards
+        TutorialStep step;
+        TutorialStep expected;   // the step shown afterwards
     };
     const Case cases[] = {
-        {"pair step without a pair", {2, 3, 4, 5}, Tutorials::kPairStep, Tutorials::kSellButtonStep},
-        {"pair step with a pair", {2, 3, 4, 3}, Tutorials::kPairStep, Tutorials::kPairStep},
-        {"pair step with a joker and no pair", {0, 3, 4, 2}, Tutorials::kPairStep, Tutorials::kSellButtonStep},
-        {"combine step with nothing to combine", {2, 2, 4}, Tutorials::kCombineStep, Tutorials::kSellButtonStep},
-        {"sell step with no card at all", {}, Tutorials::kSellStep, 11},
-        {"sell step with only high cards", {10, 13}, Tutorials::kSellStep, Tutorials::kSellStep},
-        {"sell step with only a joker, which does not sell", {0}, Tutorials::kSellStep, 11},
-        {"place step with no card for a hand slot", {0}, Tutorials::kPlaceStep, Tutorials::kWaitStep},
-        {"place step with one card", {0, 5}, Tutorials::kPlaceStep, Tutorials::kPlaceStep},
+        {"pair step without a pair", {2, 3, 4, 5}, TutorialStep::PairOnGrid, TutorialStep::SellMode},
+        {"pair step with a pair", {2, 3, 4, 3}, TutorialStep::PairOnGrid, TutorialStep::PairOnGrid},
+        {"pair step with a joker and no pair", {0, 3, 4, 2}, TutorialStep::PairOnGrid, TutorialStep::SellMode},
+        {"combine step with nothing to combine", {2, 2, 4}, TutorialStep::Combine, TutorialStep::SellMode},
+        {"sell step with no card at all", {}, TutorialStep::SellCard, TutorialStep::CombineAgain},
+        {"sell step with only high cards", {10, 13}, TutorialStep::SellCard, TutorialStep::SellCard},
+        {"sell step with only a joker, which does not sell", {0}, TutorialStep::SellCard, TutorialStep::CombineAgain},
+        {"place step with no card for a hand slot", {0}, TutorialStep::FillHand, TutorialStep::WaitForBattle},
+        {"place step with one card", {0, 5}, TutorialStep::FillHand, TutorialStep::FillHand},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,11 +129,11 @@ TEST_F(TutorialTest, StepsThatFindNothingToMarkPassOn) {
         SetUp();
         Bench(c.bench);
         ShowStep(c.step);
-        EXPECT_EQ(tutorial().progress, c.expected);
+        EXPECT_EQ(tutorial().step, c.expected);
         EXPECT_TRUE(Step(c.expected).activeSelf());
         for (int s = 0; s < tutorial().steps(); ++s) {
-            if (s == c.expected) continue;
-            EXPECT_FALSE(Step(s).activeSelf()) << "step " << s;
+            if (s == static_cast<int>(c.expected)) continue;
+            EXPECT_FALSE(Step(static_cast<TutorialStep>(s)).activeSelf()) << "step " << s;
         }
     }
 }
@@ -141,7 +141,7 @@ TEST_F(TutorialTest, StepsThatFindNothingToMarkPassOn) {
 TEST_F(TutorialTest, MarkedPairIsTheOnlyCardToMoveAndCombinesEvenWhenGoldIsShort) {
     std::vector<Card*> cards = Bench({2, 4, 3, 4});
     ui().ShopClose();  // as at the step before
-    ShowStep(Tutorials::kPairStep);
+    ShowStep(TutorialStep::PairOnGrid);
     Tutorials& t = tutorial();
     ASSERT_EQ(t.combine_1.get(), cards[1]);
     ASSERT_EQ(t.combine_2.get(), cards[3]);
@@ -152,12 +152,12 @@ TEST_F(TutorialTest, MarkedPairIsTheOnlyCardToMoveAndCombinesEvenWhenGoldIsShort
     // The marked pair goes onto the grid; the pair forms and the combine step shows.
     state().gold = 1;  // four cards bought at one gold each leave one
     Drag(cards[1]->node().WorldPosition(), GridPoint(-60.f));
-    EXPECT_EQ(t.progress, Tutorials::kPairStep);
+    EXPECT_EQ(t.step, TutorialStep::PairOnGrid);
     Drag(cards[3]->node().WorldPosition(), GridPoint(60.f));
-    ASSERT_EQ(t.progress, Tutorials::kCombineStep);
+    ASSERT_EQ(t.step, TutorialStep::Combine);
     EXPECT_GE(state().gold, state().merge_price);
     ASSERT_TRUE(PressButton("btn_Combine"));
-    EXPECT_EQ(t.progress, Tutorials::kSellButtonStep);
+    EXPECT_EQ(t.step, TutorialStep::SellMode);
     EXPECT_EQ(state().gold, 0);
     Frames(2);
     EXPECT_EQ(first.get(), nullptr);
@@ -169,23 +169,23 @@ TEST_F(TutorialTest, MarkedPairIsTheOnlyCardToMoveAndCombinesEvenWhenGoldIsShort
 TEST_F(TutorialTest, TheBotSellsPastAJokerAtTheSellStep) {
     std::vector<Card*> cards = Bench({0, 12});
     const WeakRef<Card> joker = cards[0];
-    ShowStep(Tutorials::kSellButtonStep);
+    ShowStep(TutorialStep::SellMode);
     engine.sceneRoot().AddChild("Bot").AddComponent<BotPlayer>().editsJokers = false;
-    for (int i = 0; i < 600 && tutorial().progress <= Tutorials::kSellStep; ++i) Frames(1);
-    EXPECT_GT(tutorial().progress, Tutorials::kSellStep);
+    for (int i = 0; i < 600 && tutorial().step <= TutorialStep::SellCard; ++i) Frames(1);
+    EXPECT_GT(tutorial().step, TutorialStep::SellCard);
     EXPECT_TRUE(joker && !joker->Gone());
 }
 
 TEST_F(TutorialTest, WithoutALowCardAnyCardSellsAndSellModeEndsWithTheSale) {
     std::vector<Card*> cards = Bench({12, 10});
-    ShowStep(Tutorials::kSellButtonStep);
+    ShowStep(TutorialStep::SellMode);
     ASSERT_TRUE(PressButton("Sell"));
-    ASSERT_EQ(tutorial().progress, Tutorials::kSellStep);
+    ASSERT_EQ(tutorial().step, TutorialStep::SellCard);
     EXPECT_EQ(tutorial().sell_target.get(), nullptr);
     EXPECT_TRUE(state().bSell);
     const WeakRef<Card> sold = cards[1];
     Click(cards[1]->node());
-    EXPECT_EQ(tutorial().progress, 11);
+    EXPECT_EQ(tutorial().step, TutorialStep::CombineAgain);
     EXPECT_FALSE(state().bSell);
     Frames(1);
     EXPECT_EQ(sold.get(), nullptr);
@@ -194,15 +194,15 @@ TEST_F(TutorialTest, WithoutALowCardAnyCardSellsAndSellModeEndsWithTheSale) {
 
 TEST_F(TutorialTest, TheLowestLowCardIsMarkedForSale) {
     std::vector<Card*> cards = Bench({9, 4, 12, 4});
-    ShowStep(Tutorials::kSellButtonStep);
+    ShowStep(TutorialStep::SellMode);
     ASSERT_TRUE(PressButton("Sell"));
     ASSERT_EQ(tutorial().sell_target.get(), cards[1]);
     // The panel leaves only the marked card open.
     Click(cards[0]->node());
     EXPECT_FALSE(cards[0]->Gone());
-    EXPECT_EQ(tutorial().progress, Tutorials::kSellStep);
+    EXPECT_EQ(tutorial().step, TutorialStep::SellCard);
     Click(cards[1]->node());
-    EXPECT_EQ(tutorial().progress, 11);
+    EXPECT_EQ(tutorial().step, TutorialStep::CombineAgain);
 }
 
 TEST_F(TutorialTest, TheCardMarkedForSaleIsTheLowestSingleCard) {
@@ -223,9 +223,9 @@ TEST_F(TutorialTest, TheCardMarkedForSaleIsTheLowestSingleCard) {
         Card* pair = NewPlayerCard({2, 2}, 0);
         PutInSlot(*pair, DrawSlot(0), Placement::DrawSlot);
         const std::vector<Card*> singles = Bench(c.singles);
-        ShowStep(Tutorials::kSellButtonStep);
+        ShowStep(TutorialStep::SellMode);
         ASSERT_TRUE(PressButton("Sell"));
-        ASSERT_EQ(tutorial().progress, Tutorials::kSellStep);
+        ASSERT_EQ(tutorial().step, TutorialStep::SellCard);
         Card* expected = c.marked < 0 ? nullptr : singles[static_cast<std::size_t>(c.marked)];
         EXPECT_EQ(tutorial().sell_target.get(), expected);
         if (expected) {
@@ -233,13 +233,13 @@ TEST_F(TutorialTest, TheCardMarkedForSaleIsTheLowestSingleCard) {
             // The panel keeps the pair out of reach.
             Click(pair->node());
             EXPECT_FALSE(pair->Gone());
-            EXPECT_EQ(tutorial().progress, Tutorials::kSellStep);
+            EXPECT_EQ(tutorial().step, TutorialStep::SellCard);
         }
     }
 }
 
 TEST_F(TutorialTest, TheBuyingStepPointsAtAnOfferStillOnShow) {
-    ShowStep(Tutorials::kBuyStep);
+    ShowStep(TutorialStep::BuyCards);
     state().gold = 50;
     auto offerUnderArrow = [&]() -> Node* {
         for (Node* offer : ge().PurchaseCards)
@@ -254,7 +254,7 @@ TEST_F(TutorialTest, TheBuyingStepPointsAtAnOfferStillOnShow) {
         ASSERT_TRUE(offer->activeSelf()) << "the arrow points at an emptied place";
         Click(*offer);
         ASSERT_FALSE(offer->activeSelf());
-        ASSERT_EQ(tutorial().progress, Tutorials::kBuyStep);
+        ASSERT_EQ(tutorial().step, TutorialStep::BuyCards);
     }
     Node* offer = offerUnderArrow();
     ASSERT_NE(offer, nullptr);
@@ -262,7 +262,7 @@ TEST_F(TutorialTest, TheBuyingStepPointsAtAnOfferStillOnShow) {
 }
 
 TEST_F(TutorialTest, TheIncomeStepPointsAtTheIncomeBox) {
-    ShowStep(Tutorials::kIncomeStep);
+    ShowStep(TutorialStep::Income);
     // The income box: its six labels' boxes together.
     const Node& income = *engine.Find("Income");
     float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
@@ -283,7 +283,7 @@ TEST_F(TutorialTest, TheIncomeStepPointsAtTheIncomeBox) {
     std::vector<Rect> keepClear{WorldRect(ui().txt_Player_2_BattleStatus->node(), {60.f, 30.f})};
     for (const auto& slot : state().hand_player) keepClear.push_back(WorldRect(slot->node(), slot->node().collider->size));
     for (int i = 0; i < 3; ++i) {
-        if (!Step(Tutorials::kIncomeStep).FindPath("Indicator_" + std::to_string(i))->activeSelf()) continue;
+        if (!Step(TutorialStep::Income).FindPath("Indicator_" + std::to_string(i))->activeSelf()) continue;
         SCOPED_TRACE(i);
         const Rect arrow = ArrowRect(i);
         for (const Rect& r : keepClear) EXPECT_FALSE(Overlap(arrow, r));
@@ -294,20 +294,20 @@ TEST_F(TutorialTest, TheIncomeStepPointsAtTheIncomeBox) {
 TEST_F(TutorialTest, HandSlotsOpenAtThePlacingStepAndOneCardIsEnoughWhenItIsTheLast) {
     std::vector<Card*> cards = Bench({0, 5});
     Slot& slot = *ge().hand_player[0];
-    ShowStep(Tutorials::kBookStep);
+    ShowStep(TutorialStep::HandList);
     cards[1]->PlaceCardHand(slot);
     EXPECT_EQ(cards[1]->placement, Placement::DrawSlot);
     EXPECT_EQ(slot.card.get(), nullptr);
-    ShowStep(Tutorials::kPlaceStep);
+    ShowStep(TutorialStep::FillHand);
     Drag(cards[1]->node().WorldPosition(), slot.node().WorldPosition());
     EXPECT_EQ(slot.card.get(), cards[1]);
-    EXPECT_EQ(tutorial().progress, Tutorials::kWaitStep);
+    EXPECT_EQ(tutorial().step, TutorialStep::WaitForBattle);
     EXPECT_FALSE(ge().bGamePause);
 }
 
 TEST_F(TutorialTest, CombinationListHidesTheStepAndAdvancesOnlyAtItsStep) {
-    for (int step : {11, Tutorials::kBookStep}) {
-        SCOPED_TRACE(step);
+    for (TutorialStep step : {TutorialStep::CombineAgain, TutorialStep::HandList}) {
+        SCOPED_TRACE(static_cast<int>(step));
         TearDown();
         SetUp();
         Bench({5, 7});  // cards for the placing step that follows
@@ -317,8 +317,8 @@ TEST_F(TutorialTest, CombinationListHidesTheStepAndAdvancesOnlyAtItsStep) {
         Node* close = ui().CombineList->FindPath("btn_PopupClose");
         ASSERT_NE(close, nullptr);
         Click(*close);
-        const int expected = step == Tutorials::kBookStep ? Tutorials::kPlaceStep : step;
-        EXPECT_EQ(tutorial().progress, expected);
+        const TutorialStep expected = step == TutorialStep::HandList ? TutorialStep::FillHand : step;
+        EXPECT_EQ(tutorial().step, expected);
         EXPECT_TRUE(Step(expected).activeSelf());
     }
 }
@@ -326,20 +326,20 @@ TEST_F(TutorialTest, CombinationListHidesTheStepAndAdvancesOnlyAtItsStep) {
 // A player without a hand card has no battle to wait for: the stage ends and the tutorial
 // goes on.
 TEST_F(TutorialTest, BattleStepWithoutAHandCardDoesNotHoldTheBattle) {
-    ShowStep(Tutorials::kBattleStep);
+    ShowStep(TutorialStep::PickBattleCard);
     EXPECT_FALSE(ge().bGamePause);
     Run(30.f);
-    EXPECT_GE(tutorial().progress, 16);
+    EXPECT_GE(tutorial().step, TutorialStep::StageOver);
 }
 
 TEST_F(TutorialTest, BattleStepWaitsForTheChosenCard) {
     std::vector<Card*> cards = Bench({5, 7});
-    ShowStep(Tutorials::kPlaceStep);
+    ShowStep(TutorialStep::FillHand);
     cards[0]->PlaceCardHand(*ge().hand_player[0]);
     cards[1]->PlaceCardHand(*ge().hand_player[1]);
-    ASSERT_EQ(tutorial().progress, Tutorials::kWaitStep);
+    ASSERT_EQ(tutorial().step, TutorialStep::WaitForBattle);
     Run(40.f);
-    ASSERT_EQ(tutorial().progress, Tutorials::kBattleStep);
+    ASSERT_EQ(tutorial().step, TutorialStep::PickBattleCard);
     ASSERT_EQ(state().phase, MatchPhase::Battle);
     EXPECT_TRUE(ge().bGamePause);
     const int stage = state().stage;
@@ -349,11 +349,11 @@ TEST_F(TutorialTest, BattleStepWaitsForTheChosenCard) {
     ASSERT_NE(hand, nullptr);
     Click(hand->node());
     EXPECT_FALSE(ge().bGamePause);
-    EXPECT_FALSE(Step(Tutorials::kBattleStep).activeSelf());
+    EXPECT_FALSE(Step(TutorialStep::PickBattleCard).activeSelf());
 }
 
 TEST_F(TutorialTest, PassingTheLastStepCompletesAndSavesTheTutorial) {
-    ShowStep(18);
+    ShowStep(TutorialStep::BuyExperience);
     const WeakRef<Node> object = &tutorial().node();
     Run(0.5f);
     ClickAt({0.f, 0.f});
@@ -376,7 +376,7 @@ TEST_F(TutorialTest, MatchThatEndsFirstCompletesTheTutorial) {
 
 TEST_F(TutorialTest, SkipButtonShowsFromTheBuyingStepAndEndsTheTutorial) {
     EXPECT_FALSE(tutorial().btn_Skip->activeInHierarchy());
-    ShowStep(Tutorials::kBuyStep);
+    ShowStep(TutorialStep::BuyCards);
     ASSERT_TRUE(tutorial().btn_Skip->activeInHierarchy());
     Click(*tutorial().btn_Skip);
     EXPECT_EQ(RunningTutorial(GameEngine::Running(engine)), nullptr);

@@ -89,11 +89,15 @@ void GameEngine::CheckWiring() const {
         MatchInvariantBroken((std::string("the match scene builder leaves GameEngine::") + field + " unset").c_str(), __FILE__, __LINE__);
 }
 
+UIManager& GameEngine::Hud() const {
+    UIManager* hud = UIManager::Running(engine());
+    HD_MATCH_CHECK(hud != nullptr, "the match controller runs without its HUD (UIManager)");
+    return *hud;
+}
+
 void GameEngine::Start() {
     CheckWiring();
-    UIManager* hud = UIManager::Running(engine());
-    HD_MATCH_CHECK(hud != nullptr, "the match scene has its HUD (UIManager)");
-    hud->CheckWiring();
+    Hud().CheckWiring();
     Engine& e = engine();
     PlayerData* p = AppContext::Of(engine()).profile.get();
     Tutorials* tutorial = nullptr;
@@ -113,7 +117,7 @@ void GameEngine::Start() {
     state = std::make_unique<MatchState>();
     state->handRank.log = &e.log();
     state->handRank.texts = &AppContext::Of(e);
-    if (UIManager::Running(engine())) state->handRank.txt_CombineCard_Name = UIManager::Running(engine())->txt_CombineCard_Name;
+    state->handRank.txt_CombineCard_Name = Hud().txt_CombineCard_Name;
     // 5. gems, shown again whenever the balance changes during the match
     if (txt_gem && p) txt_gem->SetText(std::to_string(p->Gems()));
     AppContext::Of(e).matchProfileChanged = [this](ProfileChange what) {
@@ -158,7 +162,7 @@ void GameEngine::Start() {
     hand_player[1]->SetActive(true);
     // 11. the store
     GenerateStore();
-    if (UIManager::Running(engine())) UIManager::Running(engine())->ShopOpen();
+    Hud().ShopOpen();
     // 12. the first preparation phase
     state->bGameStart = true;
     state->phase = MatchPhase::Preparation;
@@ -174,12 +178,10 @@ void GameEngine::Start() {
     }
     // 14. start sound and notice
     AppContext::Of(engine()).PlaySound(SoundId::TurnStart);
-    if (UIManager::Running(engine())) {
-        UIManager::Running(engine())->RestartNotice(AppContext::Of(engine()).Text(TextId::PrepareHands));
-        SetText(UIManager::Running(engine())->txt_Situation, AppContext::Of(engine()).Text(TextId::PrepareHands));
-        // 15. HUD and captions
-        UIManager::Running(engine())->SetGameUI();
-    }
+    Hud().RestartNotice(AppContext::Of(engine()).Text(TextId::PrepareHands));
+    SetText(Hud().txt_Situation, AppContext::Of(engine()).Text(TextId::PrepareHands));
+    // 15. HUD and captions
+    Hud().SetGameUI();
     battle_speed = StoredBattleSpeed(AppContext::Of(engine()).settings());
     SetStrings();
     if (tutorial) tutorial->Begin(*this);
@@ -255,7 +257,7 @@ std::string GameEngine::SetEnemyName() {
 
 void GameEngine::Update(float scaledDt) {
     if (bGamePause || !state || !state->bGameStart) return;
-    UIManager* ui = UIManager::Running(engine());
+    UIManager* ui = &Hud();
     PlayerData* p = AppContext::Of(engine()).profile.get();
     // Clocks a player decides against (the preparation, the time to pick a card) count
     // real time whatever the battle speed; what plays out on its own counts game time.
@@ -266,10 +268,8 @@ void GameEngine::Update(float scaledDt) {
     if (p) p->play_ticks += static_cast<std::int64_t>(realDt * 10000000.f);
 
     if (state->phase == MatchPhase::Preparation) {
-        if (ui) {
-            SetText(ui->txt_Player_1_BattleStatus, "");
-            SetText(ui->txt_Player_2_BattleStatus, "");
-        }
+        SetText(ui->txt_Player_1_BattleStatus, "");
+        SetText(ui->txt_Player_2_BattleStatus, "");
         state->time -= dt;
         if (state->time < 3.0f && !time_warning) time_warning = StartSequence(CloseToLimitTime());
         if (state->time <= 0.f && opponent_ready) {
@@ -281,22 +281,20 @@ void GameEngine::Update(float scaledDt) {
             PutBackHeldCard();
             if (opponent) opponent->PreparePlayerHands();
             AppContext::Of(engine()).PlaySound(SoundId::PrepEndGong);
-            if (ui) ui->RestartNotice(AppContext::Of(engine()).Text(TextId::PreparationTimeOver));
+            ui->RestartNotice(AppContext::Of(engine()).Text(TextId::PreparationTimeOver));
             if (Tutorials* t = RunningTutorial(this)) t->OnPreparationEnd();
         }
     } else if (state->phase == MatchPhase::Battle && opponent_ready) {
         if (Tutorials* t = RunningTutorial(this)) t->OnBattleFrame();
-        if (ui) SetText(ui->txt_Situation, AppContext::Of(engine()).Text(bToggleAuto ? TextId::AutoBattleRunning : TextId::BattlePickCard));
+        SetText(ui->txt_Situation, AppContext::Of(engine()).Text(bToggleAuto ? TextId::AutoBattleRunning : TextId::BattlePickCard));
         if (state->bBattleStart) {
             state->time -= dt;
             if (state->time >= 0.f && ui) SetText(ui->txt_timer, IntText(state->time));
             if (state->time > -3.0f && state->time <= 0.f && battle_undecided) {
                 DecideHandWinner();
                 battle_undecided = false;
-                if (ui) {
-                    SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(state->hand_enemy, false)));
-                    SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(state->hand_player, false)));
-                }
+                SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(state->hand_enemy, false)));
+                SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(state->hand_player, false)));
             }
             if (state->time <= -3.0f) ClearBattle();
         } else if (battle < battle_limit) {
@@ -309,13 +307,11 @@ void GameEngine::Update(float scaledDt) {
         }
     }
     // 5. the timer label in both phases
-    if (ui && ui->txt_timer) {
-        if (state->time > 0.f) {
-            ui->txt_timer->SetText(IntText(state->time));
-        } else {
-            ui->txt_timer->SetText("0");
-            ui->txt_timer->color = Color{1.f, 1.f, 1.f, ui->txt_timer->color.a};
-        }
+    if (state->time > 0.f) {
+        ui->txt_timer->SetText(IntText(state->time));
+    } else {
+        ui->txt_timer->SetText("0");
+        ui->txt_timer->color = Color{1.f, 1.f, 1.f, ui->txt_timer->color.a};
     }
     engine().timeScale = BattleTimeScale();
 }
@@ -326,7 +322,7 @@ void GameEngine::PutBackHeldCard() {
         moving->bDrag = false;
     }
     MovingCard = nullptr;
-    if (UIManager* ui = UIManager::Running(engine()); ui && ui->txt_SellPrice) ui->txt_SellPrice->node().SetActive(false);
+    Hud().txt_SellPrice->node().SetActive(false);
 }
 
 void GameEngine::ClearBattle() {
@@ -338,10 +334,9 @@ void GameEngine::ClearBattle() {
         s->card = nullptr;
         s->original = nullptr;
     }
-    if (UIManager* ui = UIManager::Running(engine())) {
-        Show(ui->txt_CardNumPlayer ? &ui->txt_CardNumPlayer->node() : nullptr, false);
-        Show(ui->txt_CardNumEnemy ? &ui->txt_CardNumEnemy->node() : nullptr, false);
-    }
+    UIManager* ui = &Hud();
+    Show(ui->txt_CardNumPlayer ? &ui->txt_CardNumPlayer->node() : nullptr, false);
+    Show(ui->txt_CardNumEnemy ? &ui->txt_CardNumEnemy->node() : nullptr, false);
     ShowBattleWins();
     battle += 1;
 }
@@ -349,8 +344,8 @@ void GameEngine::ClearBattle() {
 Sequence GameEngine::CloseToLimitTime() {
     for (;;) {
         if (!state || state->time <= 0.f) break;
-        if (UIManager::Running(engine()) && UIManager::Running(engine())->txt_timer)
-            UIManager::Running(engine())->txt_timer->color = Color{1.f, 0.f, 0.f, UIManager::Running(engine())->txt_timer->color.a};
+        Label& timer = *Hud().txt_timer;
+        timer.color = Color{1.f, 0.f, 0.f, timer.color.a};
         AppContext::Of(engine()).PlaySound(SoundId::TimeWarning);
         co_await Seconds{1.f};
     }
@@ -368,7 +363,7 @@ void GameEngine::NextTurn() {
     // A stage that was under way when the match ended (a forfeit) finishes without effect.
     if (!state || outcome) return;
     if (Tutorials* t = RunningTutorial(this)) t->OnNextTurn();
-    UIManager* ui = UIManager::Running(engine());
+    UIManager* ui = &Hud();
     PlayerData* p = AppContext::Of(engine()).profile.get();
     // 2. card scores
     auto score = [](const std::vector<WeakRef<Slot>>& slots) {
@@ -396,12 +391,10 @@ void GameEngine::NextTurn() {
         EndGame(true);
         return;
     }
-    if (ui) {
-        // 5. toggles off, skip on
-        Show(ui->ToggleAuto, false);
-        Show(ui->ToggleEndAuto, false);
-        Show(ui->Button_Skip, true);
-    }
+    // 5. toggles off, skip on
+    Show(ui->ToggleAuto, false);
+    Show(ui->ToggleEndAuto, false);
+    Show(ui->Button_Skip, true);
     // 6. income, then the base income of the next stage
     GainGold(rules::StageIncome(state->base_income, state->gold, state->winstreak, state->losestreak));
     state->base_income = rules::NextBaseIncome(state->base_income, state->level);
@@ -422,10 +415,8 @@ void GameEngine::NextTurn() {
     // 8. counters and stage
     player_wins = opponent_wins = 0;
     state->stage += 1;
-    if (ui) {
-        SetText(ui->txt_stage, FormatText(AppContext::Of(engine()).Text(TextId::StageNumber), {state->stage}));
-        SetText(ui->txt_Situation, AppContext::Of(engine()).Text(TextId::PrepareHands));
-    }
+    SetText(ui->txt_stage, FormatText(AppContext::Of(engine()).Text(TextId::StageNumber), {state->stage}));
+    SetText(ui->txt_Situation, AppContext::Of(engine()).Text(TextId::PrepareHands));
     SetIncomeGoldText();
     if (p && p->nHighestStage < state->stage) p->nHighestStage = state->stage;
     // 9, 10. experience and the clock
@@ -437,16 +428,14 @@ void GameEngine::NextTurn() {
     // 11. board and store
     if (opponent) opponent->ClearEnemyHand();
     GenerateStore();
-    if (ui) ui->ShopOpen();
+    ui->ShopOpen();
     // 12, 13.
     bResulting = false;
-    if (ui) ui->RestartNotice(AppContext::Of(engine()).Text(TextId::PrepareHands));
+    ui->RestartNotice(AppContext::Of(engine()).Text(TextId::PrepareHands));
     AppContext::Of(engine()).PlaySound(SoundId::TurnStart);
     // 14. damage totals
-    if (ui) {
-        SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(state->hand_player, true)));
-        SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(state->hand_enemy, true)));
-    }
+    SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(state->hand_player, true)));
+    SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(state->hand_enemy, true)));
 }
 
 void GameEngine::ExitGame() {

@@ -33,6 +33,7 @@
 namespace hd {
 
 class Tutorials;
+class UIManager;
 
 class GameEngine : public Behaviour {
 public:
@@ -127,6 +128,9 @@ public:
     // the program naming it (the HUD's too).
     const char* FirstUnwired() const;
     void CheckWiring() const;
+    // The match's HUD. The scene builder gives every match one, so a controller without a
+    // running HUD is a wiring mistake: it stops the program with a message.
+    UIManager& Hud() const;
     void Start() override;           // scene start
     void Update(float dt) override;  // per-frame logic
     void OnDestroy() override;

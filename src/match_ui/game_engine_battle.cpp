@@ -135,10 +135,8 @@ Sequence GameEngine::ResolveBattle() {
     if (mh.rank >= 2 && th.rank >= 2) {
         // Both hand-rank labels, written in the given form (markup around rank and high).
         auto show = [&](const char* fmt) {
-            UIManager* u = UIManager::Running(engine());
-            if (!u) return;
-            for (auto [l, h] : {std::pair{u->txt_CardNumPlayer, mh}, std::pair{u->txt_CardNumEnemy, th}}) {
-                if (!l) continue;
+            UIManager& u = Hud();
+            for (auto [l, h] : {std::pair{u.txt_CardNumPlayer, mh}, std::pair{u.txt_CardNumEnemy, th}}) {
                 l->SetText(FormatText(fmt, {h.rank, h.high}));
                 l->node().SetActive(true);
             }
@@ -157,13 +155,11 @@ Sequence GameEngine::ResolveBattle() {
     if (!mine || !theirs) co_return;
 
     // 5. the result
-    UIManager* ui = UIManager::Running(engine());
+    UIManager* ui = &Hud();
     Card* m = mine.get();
     Card* t = theirs.get();
-    if (ui) {
-        ShowLabel(ui->txt_CardNumPlayer, false);
-        ShowLabel(ui->txt_CardNumEnemy, false);
-    }
+    ShowLabel(ui->txt_CardNumPlayer, false);
+    ShowLabel(ui->txt_CardNumEnemy, false);
     Slot* myHome = m->Parent_Slot.get();
     auto dimHome = [&] {
         if (!myHome) return;
@@ -220,10 +216,9 @@ void GameEngine::SetWinner(BattleResult result) {
 }
 
 void GameEngine::ShowBattleWins() {
-    if (UIManager* ui = UIManager::Running(engine())) {
-        SetText(ui->txt_Player_1_BattleStatus, std::to_string(player_wins) + "W");
-        SetText(ui->txt_Player_2_BattleStatus, std::to_string(opponent_wins) + "W");
-    }
+    UIManager* ui = &Hud();
+    SetText(ui->txt_Player_1_BattleStatus, std::to_string(player_wins) + "W");
+    SetText(ui->txt_Player_2_BattleStatus, std::to_string(opponent_wins) + "W");
 }
 
 // ---- end of the stage -----------------------------------------------------------------------------
@@ -251,9 +246,8 @@ Sequence GameEngine::CheckUnEarnedWin() {
                 wins += 1;
                 unearned -= 1;
                 c->StartAnimation("Flip");
-                if (UIManager* u = UIManager::Running(engine()))
-                    SetText(mine ? u->txt_Player_1_BattleStatus : u->txt_Player_2_BattleStatus,
-                            std::to_string(wins) + "W");
+                SetText(mine ? Hud().txt_Player_1_BattleStatus : Hud().txt_Player_2_BattleStatus,
+                        std::to_string(wins) + "W");
                 co_await Seconds{0.1f};
             }
             // A pass over every slot that finds no face-up card would repeat forever.
@@ -265,11 +259,10 @@ Sequence GameEngine::CheckUnEarnedWin() {
     }
 
     bToggleAuto = false;
-    if (UIManager* ui = UIManager::Running(engine())) {
-        Hide(ui->ToggleAuto);
-        Hide(ui->ToggleEndAuto);
-        Hide(ui->Button_Skip);
-    }
+    UIManager* ui = &Hud();
+    Hide(ui->ToggleAuto);
+    Hide(ui->ToggleEndAuto);
+    Hide(ui->Button_Skip);
     co_await Seconds{0.3f};
 
     // The stage winner's standing cards turn over.
@@ -283,11 +276,9 @@ Sequence GameEngine::CheckUnEarnedWin() {
 }
 
 Sequence GameEngine::StageResult() {
-    UIManager* ui = UIManager::Running(engine());
-    if (ui) {
-        SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(state->hand_player, false)));
-        SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(state->hand_enemy, false)));
-    }
+    UIManager* ui = &Hud();
+    SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(state->hand_player, false)));
+    SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(state->hand_enemy, false)));
     AppContext::Of(engine()).PlaySound(SoundId::ResultStinger);
     const Color white{1.f, 1.f, 1.f, 1.f};
     const Color red{1.f, 0.f, 0.f, 1.f};
@@ -311,11 +302,11 @@ Sequence GameEngine::StageResult() {
         state->winstreak += 1;
         state->losestreak = 0;
         lights(white, red);
-        if (ui) ui->RestartNotice(FormatText(AppContext::Of(engine()).Text(TextId::StageWonBy), {EscapeMarkup(PlayerName())}));
+        ui->RestartNotice(FormatText(AppContext::Of(engine()).Text(TextId::StageWonBy), {EscapeMarkup(PlayerName())}));
         StartSequence(Attack(toSlots(state->hand_player), Side::Player));
     } else if (player_wins == opponent_wins) {
         AppContext::Of(engine()).PlaySound(SoundId::StageDraw);
-        if (ui) ui->RestartNotice(AppContext::Of(engine()).Text(TextId::StageDrawn));
+        ui->RestartNotice(AppContext::Of(engine()).Text(TextId::StageDrawn));
         co_await Seconds{1.f};
         NextTurn();
     } else {
@@ -323,7 +314,7 @@ Sequence GameEngine::StageResult() {
         state->winstreak = 0;
         state->losestreak += 1;
         lights(red, white);
-        if (ui) ui->RestartNotice(FormatText(AppContext::Of(engine()).Text(TextId::StageWonBy), {EscapeMarkup(enemyName)}));
+        ui->RestartNotice(FormatText(AppContext::Of(engine()).Text(TextId::StageWonBy), {EscapeMarkup(enemyName)}));
         StartSequence(Attack(toSlots(state->hand_enemy), Side::Opponent));
     }
 }
@@ -340,9 +331,9 @@ Sequence GameEngine::Attack(std::vector<Slot*> cards, Side attacker) {
     // opponent's bar, the opponent's cards left of the player's. The offsets are world
     // units of 100 canvas pixels.
     constexpr float kWorldUnit = 100.f;
-    UIManager* ui = UIManager::Running(engine());
-    Sprite* bar = ui ? (byOpponent ? ui->HP_Bar_Mine : ui->HP_Bar_Enemy) : nullptr;
-    const Vec2 barPos = bar ? bar->node().WorldPosition() : Vec2{};
+    UIManager* ui = &Hud();
+    Sprite* bar = byOpponent ? ui->HP_Bar_Mine : ui->HP_Bar_Enemy;
+    const Vec2 barPos = bar->node().WorldPosition();
     for (const auto& ref : slots)
         if (Card* c = CardOf(ref); c && !c->Gone() && Stands(*c)) remain += 1;
     if (remain == 0) {
@@ -405,7 +396,7 @@ void GameEngine::EndGame(bool won) {
     outcome = o;
     if (AppContext::Of(engine()).profile) settlement = ApplyOutcome(*AppContext::Of(engine()).profile, o);
 
-    if (UIManager* ui = UIManager::Running(engine()); ui && ui->ResultPanel) AppContext::Of(engine()).OpenPopup(*ui->ResultPanel);
+    AppContext::Of(engine()).OpenPopup(*Hud().ResultPanel);
 }
 
 }  // namespace hd

@@ -15,14 +15,13 @@ namespace hd {
 namespace {
 
 
-void ShowGold(UIManager* ui, const MatchState& state) {
-    if (ui) SetText(ui->txt_gold, std::to_string(state.gold));
+void ShowGold(UIManager& ui, const MatchState& state) {
+    SetText(ui.txt_gold, std::to_string(state.gold));
 }
 
 // Red while the gold cannot pay the merge price.
-void ColourMergePrice(UIManager* ui, const MatchState& state) {
-    if (!ui || !ui->txt_MergePrice) return;
-    ColourPrice(*ui->txt_MergePrice, state.gold, state.merge_price);
+void ColourMergePrice(UIManager& ui, const MatchState& state) {
+    ColourPrice(*ui.txt_MergePrice, state.gold, state.merge_price);
 }
 
 void ShowSellPrice(Card* c, bool show) {
@@ -39,13 +38,11 @@ void ShowSellPrices(const std::vector<WeakRef<Slot>>& slots, bool show) {
 
 void GameEngine::GainGold(int gold) {
     state->gold += gold;
-    ShowGold(UIManager::Running(engine()), *state);
+    ShowGold(Hud(), *state);
     state->total_earned += gold;
-    if (UIManager* ui = UIManager::Running(engine())) {
-        SetText(ui->txt_TurnGetGold, PlusAmount(gold));
-        if (ui->TurnGetGold) ui->TurnGetGold->SetActive(true);
-    }
-    ColourMergePrice(UIManager::Running(engine()), *state);
+    SetText(Hud().txt_TurnGetGold, PlusAmount(gold));
+    Hud().TurnGetGold->SetActive(true);
+    ColourMergePrice(Hud(), *state);
 }
 
 bool GameEngine::Purchase(int price) {
@@ -54,14 +51,14 @@ bool GameEngine::Purchase(int price) {
         return false;
     }
     state->gold -= price;
-    ShowGold(UIManager::Running(engine()), *state);
+    ShowGold(Hud(), *state);
     return true;
 }
 
 void GameEngine::Sell(int value) {
     state->gold += value;
-    ShowGold(UIManager::Running(engine()), *state);
-    ColourMergePrice(UIManager::Running(engine()), *state);
+    ShowGold(Hud(), *state);
+    ColourMergePrice(Hud(), *state);
 }
 
 int GameEngine::StreakBonus() const { return rules::StreakBonus(state->winstreak, state->losestreak); }
@@ -69,20 +66,19 @@ int GameEngine::StreakBonus() const { return rules::StreakBonus(state->winstreak
 int GameEngine::StreakBonusPreview() const { return rules::StreakBonusPreview(state->winstreak, state->losestreak); }
 
 void GameEngine::SetIncomeGoldText() {
-    UIManager* ui = UIManager::Running(engine());
-    if (!ui) return;
+    UIManager* ui = &Hud();
     SetText(ui->txt_Interestgold, std::to_string(rules::Interest(state->gold)));
     SetText(ui->txt_basegold, std::to_string(state->base_income));
     SetText(ui->txt_streakgold, std::to_string(StreakBonusPreview()));
 }
 
 void GameEngine::GainExp(int exp) {
-    UIManager* ui = UIManager::Running(engine());
+    UIManager* ui = &Hud();
     if (state->level < rules::kTopMatchLevel) {
         state->exp += exp;
         while (state->exp >= state->level_threshold) {
             state->level += 1;
-            if (ui) ui->ShowMatchLevel(state->level);
+            ui->ShowMatchLevel(state->level);
             const auto idx = static_cast<std::size_t>(state->level - 1);
             if (idx < Slot_Levelup.size() && Slot_Levelup[idx]) Slot_Levelup[idx]->SetActive(true);
             if (idx < hand_player.size() && hand_player[idx]) hand_player[idx]->SetActive(true);
@@ -90,14 +86,12 @@ void GameEngine::GainExp(int exp) {
             state->level_threshold += rules::MatchLevelExp(state->level);
         }
     }
-    if (ui) {
-        ui->ShowExperience(state->level, state->exp, state->level_threshold, rules::MatchLevelExp(state->level));
-    }
+    ui->ShowExperience(state->level, state->exp, state->level_threshold, rules::MatchLevelExp(state->level));
 }
 
 void GameEngine::SetSellText(bool visible) {
     state->bSell = visible;
-    if (UIManager* ui = UIManager::Running(engine()); ui && ui->SellToggle) ui->SellToggle->SetActive(visible);
+    Hud().SellToggle->SetActive(visible);
     if (state->phase == MatchPhase::Preparation) {
         ShowSellPrices(state->hand_player, state->bSell);
         for (const auto& ref : state->grid_merge) ShowSellPrice(ref.get(), state->bSell);

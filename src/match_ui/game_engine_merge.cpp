@@ -12,13 +12,11 @@ namespace hd {
 
 
 void GameEngine::CreateHandCard(Hand hand) {
-    UIManager* ui = UIManager::Running(engine());
+    UIManager* ui = &Hud();
     Slot* merged = state->merged.get();
     if (merged && merged->card) {
-        if (ui) {
-            Show(ui->Combine_Button, false);
-            Show(ui->DisableCombine_Button, true);
-        }
+        Show(ui->Combine_Button, false);
+        Show(ui->DisableCombine_Button, true);
         if (MergeCard) MergeCard->node().SetActive(false);
     }
     if (hand.rank != hands::kRefused && hand.rank != hands::kNone && MergeCard) {
@@ -31,18 +29,14 @@ void GameEngine::CreateHandCard(Hand hand) {
         state->merge_price = hand.rank;
         MergeCard->node().SetActive(true);
         MergeCard->UpgradeCardtoHand(hand, material);
-        if (ui) {
-            Show(ui->Combine_Button, true);
-            Show(ui->DisableCombine_Button, false);
-        }
+        Show(ui->Combine_Button, true);
+        Show(ui->DisableCombine_Button, false);
         if (Tutorials* t = RunningTutorial(this)) t->OnHandFormed();
     }
     // An empty grid has nothing to pay for; a grid that forms no hand keeps its price.
     if (state->grid_merge.empty()) state->merge_price = 0;
-    if (ui && ui->txt_MergePrice) {
-        ColourPrice(*ui->txt_MergePrice, state->gold, state->merge_price);
-        ui->txt_MergePrice->SetText(std::to_string(state->merge_price));
-    }
+    ColourPrice(*ui->txt_MergePrice, state->gold, state->merge_price);
+    ui->txt_MergePrice->SetText(std::to_string(state->merge_price));
 }
 
 }  // namespace hd

@@ -219,5 +219,17 @@ TEST_F(FlowTest, TheSceneBuilderWiresEveryReferenceAndAForgottenOneIsNamed) {
     EXPECT_STREQ(ge().FirstUnwired(), "txt_gem");
 }
 
+// The controller reaches its HUD through one checked accessor: a match whose HUD is gone
+// stops with a message instead of playing on with its gold, timer and notices unshown.
+TEST_F(FlowTest, AControllerWithoutItsHudStopsWithAMessage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            context.matchHud = {};
+            ge().GainGold(1);
+        },
+        "match invariant broken: the match controller runs without its HUD");
+}
+
 }  // namespace
 }  // namespace hd

@@ -21,8 +21,23 @@ namespace hd {
 
 namespace {
 
-// Every field of the record with its key, in record order. `P` is PlayerData or
-// const PlayerData.
+// A field stored as its negation (gold under "playtime", gems under "elo"). Negation
+// saturates, so that the stored INT64_MIN reads as INT64_MAX and is clamped like any
+// other value out of range.
+template <class Field>
+struct StoredNegated {
+    Field& field;
+};
+
+template <class Field>
+StoredNegated<Field> Negated(Field& field) {
+    return {field};
+}
+
+std::int64_t Negate(std::int64_t v) { return v == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max() : -v; }
+
+// The encoding table: every field of the record with its stored key, in record order.
+// `P` is PlayerData or const PlayerData.
 template <class P, class F>
 void ForEachField(P& p, F&& f) {
     f("g_rank", p.reserved_rank);
@@ -33,11 +48,11 @@ void ForEachField(P& p, F&& f) {
     f("losses", p.losses);
     f("max_rank", p.max_rank);
     f("placement", p.placement_matches);
-    f("playtime", p.negated_gold);
+    f("playtime", Negated(p.gold));
     f("totalplaytime", p.best_payout);
     f("money", p.reserved_money);
     f("yenom", p.reserved_yenom);
-    f("elo", p.negated_gems);
+    f("elo", Negated(p.gems));
     f("level", p.level);
     f("exp", p.exp);
     f("bPlaying", p.bPlaying);
@@ -56,11 +71,21 @@ void ForEachField(P& p, F&& f) {
     f("offlineTime", p.offlineTime);
 }
 
+template <class T>
+struct IsStoredNegated : std::false_type {};
+template <class Field>
+struct IsStoredNegated<StoredNegated<Field>> : std::true_type {};
+
 // Reads one member into `out`; false (out unchanged) when the value has the wrong type
 // or does not fit.
 template <class T>
 bool ReadMember(const nlohmann::json& v, T& out) {
-    if constexpr (std::is_same_v<T, bool>) {
+    if constexpr (IsStoredNegated<T>::value) {
+        std::int64_t stored = 0;
+        if (!ReadMember(v, stored)) return false;
+        out.field = Negate(stored);
+        return true;
+    } else if constexpr (std::is_same_v<T, bool>) {
         if (!v.is_boolean()) return false;
         out = v.get<bool>();
         return true;
@@ -202,11 +227,12 @@ void ClampToRanges(PlayerData& p, std::vector<std::string>& clamped) {
     // Every win and loss is a recorded match; placement matches are among them.
     clamp("matches", p.matches, p.wins + p.losses, PlayerData::kMaxCount);
     clamp("placement", p.placement_matches, 0, std::min(p.matches, PlayerData::kPlacementMatches));
-    // A positive gold field is no damage: loading clears it (negative gold means none).
-    clamp("playtime", p.negated_gold, -PlayerData::kMaxGold, std::numeric_limits<std::int64_t>::max());
+    // Fields are named by their stored keys in the report. Negative gold is no damage:
+    // loading clears it.
+    clamp("playtime", p.gold, -std::numeric_limits<std::int64_t>::max(), PlayerData::kMaxGold);
     clamp("totalplaytime", p.best_payout, 0, PlayerData::kMaxGold);
     // Gems are never spent below 0: every spending checks the balance first.
-    clamp("elo", p.negated_gems, -PlayerData::kMaxGems, 0);
+    clamp("elo", p.gems, 0, PlayerData::kMaxGems);
     clamp("level", p.level, 1, PlayerData::kMaxLevel);
     // Experience stays below the current level's need; the last level gathers none.
     clamp("exp", p.exp, 0, p.level == PlayerData::kMaxLevel ? 0 : rules::AccountLevelExp(p.level, PlayerData::kMaxLevel) - 1);
@@ -252,25 +278,25 @@ std::string KeepUnreadable(SettingsStore* store, const std::string& text) {
 // ---- currencies -----------------------------------------------------------------------------
 
 void PlayerData::GainGold(std::int64_t amount) {
-    negated_gold = -std::clamp<std::int64_t>(SatAdd(Gold(), amount), -kMaxGold, kMaxGold);
+    gold = std::clamp<std::int64_t>(SatAdd(gold, amount), -kMaxGold, kMaxGold);
     Save();
     Changed(ProfileChange::Gold);
 }
 
 void PlayerData::SpendGold(std::int64_t amount) {
-    negated_gold = -std::clamp<std::int64_t>(SatSub(Gold(), amount), 0, kMaxGold);
+    gold = std::clamp<std::int64_t>(SatSub(gold, amount), 0, kMaxGold);
     Save();
     Changed(ProfileChange::Gold);
 }
 
 void PlayerData::GainGems(std::int64_t amount) {
-    negated_gems = -std::clamp<std::int64_t>(SatAdd(Gems(), amount), -kMaxGems, kMaxGems);
+    gems = std::clamp<std::int64_t>(SatAdd(gems, amount), -kMaxGems, kMaxGems);
     Save();
     Changed(ProfileChange::Gems);
 }
 
 void PlayerData::SpendGems(std::int64_t amount) {
-    negated_gems = -std::clamp<std::int64_t>(SatSub(Gems(), amount), -kMaxGems, kMaxGems);
+    gems = std::clamp<std::int64_t>(SatSub(gems, amount), -kMaxGems, kMaxGems);
     Save();
     Changed(ProfileChange::Gems);
 }
@@ -418,7 +444,12 @@ void PlayerData::CreditOfflineTime(std::int64_t now) {
 
 std::string PlayerData::Encode() const {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    ForEachField(*this, [&](const char* key, const auto& v) { j[key] = v; });
+    ForEachField(*this, [&](const char* key, const auto& v) {
+        if constexpr (IsStoredNegated<std::remove_cvref_t<decltype(v)>>::value)
+            j[key] = Negate(v.field);
+        else
+            j[key] = v;
+    });
     // Invalid UTF-8 in the name is replaced rather than refused, so a save never fails.
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
@@ -437,7 +468,7 @@ DecodedProfile PlayerData::Decode(std::string_view text) {
     }
     PlayerData p;
     int known = 0;
-    ForEachField(p, [&](const char* key, auto& v) {
+    ForEachField(p, [&](const char* key, auto&& v) {
         auto it = j.find(key);
         if (it == j.end()) return;
         ++known;
@@ -493,7 +524,7 @@ PlayerData::LoadReport PlayerData::LoadOrCreate(ProfileOutlets outlets, std::uni
     if (!report.problem.empty() && log) log->Error(report.problem);
     profile = std::make_unique<PlayerData>(d.data ? std::move(*d.data) : PlayerData{});
     profile->Bind(std::move(outlets));
-    if (profile->negated_gold > 0) profile->negated_gold = 0;
+    if (profile->gold < 0) profile->gold = 0;
     profile->CreditOfflineTime(NowTicks());
     // The repaired record replaces the stored one at once, so the next start finds it sound
     // (the original is kept).

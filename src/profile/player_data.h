@@ -2,12 +2,12 @@
 // the hit-point upgrade, statistics, the name, and the snapshot that lets a match cut
 // off by a restart be settled later.
 //
-// The fields are the stored record: one JSON object under the settings key "player",
-// one member per field in declaration order. Several keys do not describe their
-// contents; the encoding table in player_data.cpp maps each member to its key:
-// `reserved_rank` "g_rank", `placement_matches` "placement", `negated_gold` "playtime",
-// `best_payout` "totalplaytime", `reserved_money` "money", `reserved_yenom` "yenom",
-// `negated_gems` "elo", `play_ticks` "total_gold".
+// The fields hold what they say. The stored record is one JSON object under the settings
+// key "player", one member per field in declaration order, under keys that often do not
+// describe their contents; the encoding table in player_data.cpp alone knows them and
+// maps each field to its key: `reserved_rank` "g_rank", `placement_matches` "placement",
+// `gold` "playtime" (stored negated), `best_payout` "totalplaytime", `reserved_money`
+// "money", `reserved_yenom` "yenom", `gems` "elo" (stored negated), `play_ticks` "total_gold".
 //
 // Saves go to the store of the profile's outlets (set by its owner); without one the
 // profile lives in memory only and Save() writes nothing.
@@ -71,11 +71,11 @@ public:
     int losses = 0;             // abandoned matches included
     int max_rank = 1;
     int placement_matches = 0;  // placement_matches matches played, 0 to 5; unranked below 5
-    std::int64_t negated_gold = -2000;    // gold = -negated_gold; never positive
+    std::int64_t gold = 2000;             // never negative once loaded
     std::int64_t best_payout = 0;         // best gold payout of a single won match
     std::int64_t reserved_money = 10000;  // unused
     std::int64_t reserved_yenom = 10000;  // unused
-    std::int64_t negated_gems = 0;        // gems = -negated_gems
+    std::int64_t gems = 0;
     int level = 1;              // account level, 1 to 15
     int exp = 0;                // experience toward the next level; 0 at level 15
     bool bPlaying = false;      // a match runs and its result is not recorded yet
@@ -118,8 +118,8 @@ public:
     static constexpr std::size_t kMaxNameLength = rules::kMaxPlayerNameLength;  // characters (code points)
 
     // ---- currencies (each saves, then tells outlets.changed) -----------------------------------------------------------------
-    std::int64_t Gold() const { return negated_gold == INT64_MIN ? INT64_MAX : -negated_gold; }
-    std::int64_t Gems() const { return negated_gems == INT64_MIN ? INT64_MAX : -negated_gems; }
+    std::int64_t Gold() const { return gold; }
+    std::int64_t Gems() const { return gems; }
     void GainGold(std::int64_t amount);
     // Gold never falls below 0.
     void SpendGold(std::int64_t amount);
@@ -191,7 +191,7 @@ public:
     };
     // Start-up: reads "player" from `outlets.store` into a profile bound to `outlets`
     // (returned in `profile`). A missing or empty value makes a new
-    // profile and saves it; a stored one is decoded, a positive `negated_gold` cleared and the
+    // profile and saves it; a stored one is decoded, a negative `gold` cleared and the
     // offline time credited. A value that is no record, or a record that had to be
     // repaired (unreadable members, bad characters, numbers out of range, no known member
     // at all), is kept as stored under a key of its own ("player.corrupt", …), logged and

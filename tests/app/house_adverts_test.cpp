@@ -89,7 +89,7 @@ protected:
 };
 
 TEST_F(HouseAdvertsTest, EveryScreenSitsAboveTheBanner) {
-    OpenLobby([](PlayerData& p) { p.negated_gold = -5'000; });
+    OpenLobby([](PlayerData& p) { p.gold = 5'000; });
     const Node* banner = engine().Find("HouseBanner");
     ASSERT_NE(banner, nullptr);
     EXPECT_FLOAT_EQ(banner->WorldPosition().y - kBannerHeight / 2.f, -Engine::kCanvasHeight / 2.f);
@@ -124,7 +124,7 @@ TEST_F(HouseAdvertsTest, EveryScreenSitsAboveTheBanner) {
 }
 
 TEST_F(HouseAdvertsTest, TheChannelListFollowsTheFingerInTheSceneAboveTheBanner) {
-    OpenLobby([](PlayerData& p) { p.negated_gold = -500; });  // rests on channel 0
+    OpenLobby([](PlayerData& p) { p.gold = 500; });  // rests on channel 0
     ASSERT_LT(engine().sceneRoot().localScale.x, 1.f);  // the scene is drawn smaller
     Input& in = engine().input();
     const Node& button = *lobby().StartButtons[0];
@@ -158,7 +158,7 @@ TEST_F(HouseAdvertsTest, FreeGoldPaysOnlyForAnAdvertWatchedToItsEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fresh();
-        OpenLobby([&](PlayerData& p) { p.negated_gold = -c.gold; });
+        OpenLobby([&](PlayerData& p) { p.gold = c.gold; });
         OpenShop();
         Tap(FreeGoldRow());
         ASSERT_TRUE(adverts().showing());
@@ -185,7 +185,7 @@ TEST_F(HouseAdvertsTest, FreeGoldPaysOnlyForAnAdvertWatchedToItsEnd) {
 // The back key closes an advert as its close button would (an early close pays nothing,
 // one at the end pays), and does nothing else: no popup opens under it.
 TEST_F(HouseAdvertsTest, TheBackKeyClosesAnAdvertAsItsCloseButtonWould) {
-    OpenLobby([](PlayerData& p) { p.negated_gold = -12'000; });
+    OpenLobby([](PlayerData& p) { p.gold = 12'000; });
     OpenShop();
     Tap(FreeGoldRow());
     ASSERT_TRUE(adverts().showing());
@@ -203,7 +203,7 @@ TEST_F(HouseAdvertsTest, TheBackKeyClosesAnAdvertAsItsCloseButtonWould) {
 }
 
 TEST_F(HouseAdvertsTest, FreeGemsOnceInHalfAnHour) {
-    OpenLobby([](PlayerData& p) { p.negated_gems = 0; });
+    OpenLobby([](PlayerData& p) { p.gems = 0; });
     OpenShop();
     Tap(FreeGemRow());
     ASSERT_TRUE(adverts().showing());
@@ -222,8 +222,8 @@ TEST_F(HouseAdvertsTest, FreeGemsOnceInHalfAnHour) {
 
 TEST_F(HouseAdvertsTest, PlayerOutOfGoldIsLedToTheFreeGold) {
     OpenLobby([](PlayerData& p) {
-        p.negated_gold = 0;
-        p.negated_gems = 0;
+        p.gold = 0;
+        p.gems = 0;
     });
     // With adverts no channel is open below 100 gold; pressing one leads to the shop.
     EXPECT_FALSE(lobby().CheckGoldLevel(0));
@@ -242,7 +242,7 @@ TEST_F(HouseAdvertsTest, PlayerOutOfGoldIsLedToTheFreeGold) {
 }
 
 TEST_F(HouseAdvertsTest, TheFirstMatchExitShowsNoInterstitialTheNextOneDoes) {
-    OpenLobby([](PlayerData& p) { p.negated_gold = -5'000; });
+    OpenLobby([](PlayerData& p) { p.gold = 5'000; });
     for (const bool shown : {false, true}) {
         SCOPED_TRACE(shown ? "second exit" : "first exit");
         Tap(*lobby().StartButtons[0]);

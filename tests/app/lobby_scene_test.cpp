@@ -82,8 +82,8 @@ TEST_F(LobbySceneTest, StatusLabelsShowTheProfile) {
             p.wins = c.wins;
             p.losses = c.losses;
             p.matches = c.wins + c.losses;
-            p.negated_gold = -c.gold;
-            p.negated_gems = -c.gems;
+            p.gold = c.gold;
+            p.gems = c.gems;
         });
         EXPECT_EQ(TextOf("Camera/StatusPanel/txt_Rank"), c.rankText);
         EXPECT_EQ(TextOf("Camera/StatusPanel/txt_MatchRating"), c.record);
@@ -114,7 +114,7 @@ TEST_F(LobbySceneTest, ChannelListRestsOnTheRichestOpenChannel) {
     for (const Case& c : cases) {
         SCOPED_TRACE("gold " + std::to_string(c.gold));
         Fresh();
-        OpenLobby([&](PlayerData& p) { p.negated_gold = -c.gold; });
+        OpenLobby([&](PlayerData& p) { p.gold = c.gold; });
         LobbyManager& l = lobby();
         ASSERT_EQ(l.StartButtons.size(), 12u);
         for (int ch = 0; ch < 12; ++ch) {
@@ -175,7 +175,7 @@ TEST_F(LobbySceneTest, TappingAnOpenChannelOpensItsMatch) {
         SCOPED_TRACE("gold " + std::to_string(c.gold));
         Fresh();
         OpenLobby([&](PlayerData& p) {
-            p.negated_gold = -c.gold;
+            p.gold = c.gold;
             p.mmr = c.mmr;
             p.placement_matches = 5;
         });
@@ -193,7 +193,7 @@ TEST_F(LobbySceneTest, TappingAnOpenChannelOpensItsMatch) {
 }
 
 TEST_F(LobbySceneTest, ASecondChoiceWhileTheMatchIsPreparedIsIgnored) {
-    OpenLobby([](PlayerData& p) { p.negated_gold = -12'000; });
+    OpenLobby([](PlayerData& p) { p.gold = 12'000; });
     LobbyManager& l = lobby();
     l.GenerateMatch(3);
     l.GenerateMatch(2);
@@ -466,7 +466,7 @@ TEST_F(LobbySceneTest, FreeGoldButtonOnlyInDeveloperMode) {
         SCOPED_TRACE(developer ? "--dev" : "player");
         Fresh();
         developerMode = developer;
-        OpenLobby([](PlayerData& p) { p.negated_gold = -2'000; });
+        OpenLobby([](PlayerData& p) { p.gold = 2'000; });
         Node* button = engine().sceneRoot().FindPath("Camera/StatusPanel/AddMoney");
         ASSERT_EQ(button != nullptr, developer);
         if (button) {
@@ -501,7 +501,7 @@ TEST_F(LobbySceneTest, BalanceChangesShowAtOnce) {
         {"level-up", [](PlayerData& p) { p.GetEXP(p.NeedEXP()); }, "6,000,000", "1,030", {9, 10, 11}, true},
     };
     OpenLobby([](PlayerData& p) {
-        p.negated_gold = -2'000;
+        p.gold = 2'000;
         p.hplevel = p.level;  // no upgrade due
     });
     LobbyManager& l = lobby();
@@ -526,7 +526,7 @@ TEST_F(LobbySceneTest, BalanceChangesShowAtOnce) {
 // A channel the gold does not reach is dimmed as a whole (its face, tier emblem, title and
 // entry gold), so it is told from an open one at a glance; gold that reaches it lights it.
 TEST_F(LobbySceneTest, AClosedChannelIsDimmedAsAWhole) {
-    OpenLobby([](PlayerData& p) { p.negated_gold = -2'000; });
+    OpenLobby([](PlayerData& p) { p.gold = 2'000; });
     LobbyManager& l = lobby();
     ASSERT_EQ(l.StartButtons.size(), 12u);
     // The brightest alpha of what the channel's card draws (itself and its shown children).
@@ -567,7 +567,7 @@ TEST_F(LobbySceneTest, BalanceChangesWithoutALobby) {
     app.reset();
 
     Fresh();
-    OpenLobby([](PlayerData& p) { p.negated_gold = -12'000; });
+    OpenLobby([](PlayerData& p) { p.gold = 12'000; });
     Tap(*lobby().StartButtons[3]);
     UntilMatchOpens();
     ASSERT_EQ(engine().sceneName(), kGameScene);

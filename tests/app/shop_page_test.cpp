@@ -72,7 +72,7 @@ TEST_F(ShopPageTest, GoldRowsBoughtWithGems) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fresh();
-        OpenShop([&](PlayerData& p) { p.negated_gems = -c.gems; });
+        OpenShop([&](PlayerData& p) { p.gems = c.gems; });
         Tap(GoldRow(c.row));
         EXPECT_EQ(profile().Gold(), c.goldAfter);
         EXPECT_EQ(profile().Gems(), c.gemsAfter);
@@ -97,7 +97,7 @@ TEST_F(ShopPageTest, GoldRowsBoughtWithGems) {
 }
 
 TEST_F(ShopPageTest, RowsShowTheirGoodsAndPrices) {
-    OpenShop([](PlayerData& p) { p.negated_gold = -99; });
+    OpenShop([](PlayerData& p) { p.gold = 99; });
     struct Case {
         int row;
         const char *name, *amount, *goods;
@@ -155,8 +155,8 @@ TEST_F(ShopPageTest, FreeRowsAskForAnAdvertAndTheGemsWaitTheirHalfHour) {
 
 TEST_F(ShopPageTest, AdvertRewardsGrantByTheMomentAndFly) {
     OpenShop([](PlayerData& p) {
-        p.negated_gold = 0;  // out of gold and gems
-        p.negated_gems = 0;
+        p.gold = 0;  // out of gold and gems
+        p.gems = 0;
     });
     context().showRewardedAdvert = [](AppContext::AdvertReward) {};
     // With free gold on offer the windows alone decide: no channel is open...
@@ -183,15 +183,15 @@ TEST_F(ShopPageTest, AdvertRewardsGrantByTheMomentAndFly) {
 
 TEST_F(ShopPageTest, OutOfGoldWithoutAdvertsTheLowestChannelStaysOpen) {
     OpenShop([](PlayerData& p) {
-        p.negated_gold = 0;
-        p.negated_gems = 0;
+        p.gold = 0;
+        p.gems = 0;
     });
     EXPECT_TRUE(lobby().CheckGoldLevel(0));
     for (int ch = 1; ch < rules::kChannelCount; ++ch) EXPECT_FALSE(lobby().CheckGoldLevel(ch)) << ch;
 }
 
 TEST_F(ShopPageTest, UpgradeUpToTheAccountLevel) {
-    OpenShop([](PlayerData& p) { p.negated_gems = -50; });  // level 1, upgrade level 0
+    OpenShop([](PlayerData& p) { p.gems = 50; });  // level 1, upgrade level 0
     Node& button = UpgradeButtonNode();
     Node& section = *button.parent();
     auto shows = [&](const char* path) { return section.FindPath(path)->activeInHierarchy(); };
@@ -241,7 +241,7 @@ TEST_F(ShopPageTest, UpgradeWithTooFewGemsChangesNothing) {
     OpenShop([](PlayerData& p) {
         p.level = 3;
         p.hplevel = 2;
-        p.negated_gems = -69;  // the price is 70
+        p.gems = 69;  // the price is 70
     });
     Tap(UpgradeButtonNode());
     EXPECT_EQ(profile().hplevel, 2);

@@ -30,7 +30,7 @@ void OpenLobby(Application& app) {
     PlayerData& p = *app.context().profile;
     p.bCompleteTutorial = true;
     p.AccountName = "Dealer";
-    p.negated_gold = -12'000;
+    p.gold = 12'000;
     p.best_payout = 123'456;
     app.engine().LoadSceneNow(kLobbyScene);
     test::Frames(app.engine(), 1);

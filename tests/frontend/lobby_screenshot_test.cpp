@@ -73,8 +73,8 @@ TEST(LobbyScreenshot, TheLargestBalancesStayInsideTheirLabels) {
         PlayerData& p = *app.context().profile;
         p.bCompleteTutorial = true;
         p.AccountName = "Mina";
-        p.negated_gold = -PlayerData::kMaxGold;
-        p.negated_gems = -PlayerData::kMaxGems;
+        p.gold = PlayerData::kMaxGold;
+        p.gems = PlayerData::kMaxGems;
         app.engine().LoadSceneNow(kLobbyScene);
         test::Frames(app.engine(), 2);
         auto* lobby = app.engine().sceneRoot().GetComponentInChildren<LobbyManager>();

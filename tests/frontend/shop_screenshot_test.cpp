@@ -35,7 +35,7 @@ void Shoot(const char* name, std::initializer_list<const char*> buttons) {
             p.AccountName = "Dealer";
             p.level = 4;
             p.hplevel = 2;
-            p.negated_gems = -180;
+            p.gems = 180;
             p.matches = 10;
             p.wins = 7;
             p.losses = 3;

@@ -62,11 +62,11 @@ PlayerData EveryFieldSet() {
     p.losses = 7;
     p.max_rank = 9;
     p.placement_matches = 5;
-    p.negated_gold = -123456789012LL;
+    p.gold = 123456789012LL;
     p.best_payout = 98765;
     p.reserved_money = 11;
     p.reserved_yenom = 12;
-    p.negated_gems = -345;
+    p.gems = 345;
     p.level = 14;
     p.exp = 1400;
     p.bPlaying = true;
@@ -92,6 +92,26 @@ TEST_F(PlayerDataTest, RecordRoundTripKeepsEveryField) {
     ASSERT_TRUE(back.data);
     EXPECT_TRUE(back.badMembers.empty());
     EXPECT_EQ(*back.data, p);
+}
+
+// A record as earlier versions stored it reads into the domain fields (gold and gems
+// un-negated) and is written back byte for byte.
+TEST_F(PlayerDataTest, StoredRecordReadsIntoDomainFieldsAndWritesBackTheSame) {
+    const std::string stored =
+        R"({"g_rank":3,"rank":7,"mmr":-41,"matches":12,"wins":5,"losses":7,"max_rank":9,"placement":5,)"
+        R"("playtime":-123456789012,"totalplaytime":98765,"money":11,"yenom":12,"elo":-345,"level":14,)"
+        R"("exp":1400,"bPlaying":true,"nPlaying_gold":77,"nPlaying_cardScore":13,"nPlaying_cardAttack":42,)"
+        R"("nPlaying_oppHP":31,"nBet_Level":11,"total_gold":987654321098,"nHighestStage":23,)"
+        R"("nHighestCardTier":10,"AccountName":"Ki\"m \\ 김","bCompleteTutorial":true,"hplevel":4,)"
+        R"("FreeGemCooltime":18000000000,"offlineTime":638000000000000000})";
+    const DecodedProfile d = PlayerData::Decode(stored);
+    ASSERT_TRUE(d.data);
+    EXPECT_TRUE(d.badMembers.empty());
+    EXPECT_TRUE(d.clamped.empty());
+    EXPECT_EQ(*d.data, EveryFieldSet());
+    EXPECT_EQ(d.data->Gold(), 123456789012LL);
+    EXPECT_EQ(d.data->Gems(), 345);
+    EXPECT_EQ(d.data->Encode(), stored);
 }
 
 TEST(PlayerDataFileTest, SaveAndLoadThroughTheSettingsFile) {
@@ -409,7 +429,7 @@ TEST_F(PlayerDataTest, PayoutExample) {
         EXPECT_EQ(board, 0);
     }));
     p.level = 5;
-    p.negated_gold = -10000;
+    p.gold = 10000;
     auto win = p.UpdateMoney(true, 35, 40, 12, 60, 3);
     EXPECT_EQ(win.amount, 3177);
     EXPECT_EQ(p.Gold(), 13177);

@@ -30,8 +30,8 @@ std::string SampleRecord() {
     p.rank = 11;
     p.max_rank = 12;
     p.placement_matches = 5;
-    p.negated_gold = -123456;
-    p.negated_gems = -345;
+    p.gold = 123456;
+    p.gems = 345;
     p.level = 9;
     p.exp = 100;
     p.bPlaying = true;

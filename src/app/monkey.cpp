@@ -10,6 +10,7 @@
 #include "app/monkey_invariants.h"
 #include "app/preload_scene.h"
 #include "platform/engine.h"
+#include "platform/random.h"
 #include "profile/player_data.h"
 
 namespace hd {
@@ -38,8 +39,6 @@ MonkeyReport RunMonkey(Engine& engine, const MonkeyOptions& options) {
 
     // Frame times come from a source of their own, so a seed replays them as well.
     std::mt19937_64 clock(options.seed ^ 0x6d6f6e6b6579ull);
-    std::uniform_real_distribution<double> share(0.0, 1.0);
-    std::uniform_real_distribution<float> hitch(kFastestFrame, Engine::kMaxFrameTime);
     // The start-up screen waits for the cloud client's worker; the run begins on the scene
     // it opens, so that a seed replays the same run whatever the worker's timing.
     AppContext* context = AppContext::Find(&engine);
@@ -52,7 +51,8 @@ MonkeyReport RunMonkey(Engine& engine, const MonkeyOptions& options) {
     if (auto f = invariants.CheckFrame()) record(*f);
     while (!report.failure && engine.time() - start < options.seconds - 1e-6) {
         input.Step();
-        engine.Frame(share(clock) < options.hitchShare ? hitch(clock) : options.frameTime);
+        engine.Frame(UniformReal(clock, 0.0, 1.0) < options.hitchShare ? UniformReal(clock, kFastestFrame, Engine::kMaxFrameTime)
+                                                                         : options.frameTime);
         // Whatever the frame asked of the cloud client is answered by the next one, so a
         // seed replays the same run whatever the worker's timing.
         if (context && context->cloud) context->cloud->WaitForWorker();

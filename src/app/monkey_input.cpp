@@ -12,6 +12,7 @@
 #include "match_ui/bot_player.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/random.h"
 #include "platform/widgets.h"
 
 namespace hd {
@@ -77,14 +78,17 @@ bool TakesCards(const Node& n) {
 
 MonkeyInput::MonkeyInput(Engine& engine, std::uint64_t seed) : engine_(engine), rng_(seed) {}
 
-int MonkeyInput::Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+int MonkeyInput::Uniform(int lo, int hi) {
+    return lo + static_cast<int>(UniformBelow(rng_, static_cast<std::uint64_t>(static_cast<std::int64_t>(hi) - lo) + 1));
+}
 
-bool MonkeyInput::Chance(double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < p; }
+bool MonkeyInput::Chance(double p) { return UniformReal(rng_, 0.0, 1.0) < p; }
+
+float MonkeyInput::Between(float lo, float hi) { return UniformReal(rng_, lo, hi); }
 
 Vec2 MonkeyInput::AnyPoint() {
-    std::uniform_real_distribution<float> x(-Engine::kCanvasWidth * 0.5f, Engine::kCanvasWidth * 0.5f);
-    std::uniform_real_distribution<float> y(-Engine::kCanvasHeight * 0.5f, Engine::kCanvasHeight * 0.5f);
-    return {x(rng_), y(rng_)};
+    return {Between(-Engine::kCanvasWidth * 0.5f, Engine::kCanvasWidth * 0.5f),
+            Between(-Engine::kCanvasHeight * 0.5f, Engine::kCanvasHeight * 0.5f)};
 }
 
 void MonkeyInput::Step() {
@@ -175,7 +179,7 @@ void MonkeyInput::PlanGesture() {
     double total = 0.0;
     for (const auto& w : kGestures) total += w.weight;
     if (!fields_.empty()) total += kTyping.weight;
-    double r = std::uniform_real_distribution<double>(0.0, total)(rng_);
+    double r = UniformReal(rng_, 0.0, total);
     Gesture g = fields_.empty() ? Gesture::Rest : Gesture::Type;
     for (const auto& w : kGestures) {
         if (r < w.weight) {
@@ -225,8 +229,7 @@ void MonkeyInput::PlanGesture() {
         for (int i = 0; i < hold; ++i) {
             // A resting finger trembles, below the drag threshold.
             if (Chance(0.1)) {
-                std::uniform_real_distribution<float> d(-4.f, 4.f);
-                script_.push_back({{Kind::Move, p + Vec2{d(rng_), d(rng_)}}});
+                script_.push_back({{Kind::Move, p + Vec2{Between(-4.f, 4.f), Between(-4.f, 4.f)}}});
             } else {
                 script_.emplace_back();
             }
@@ -327,8 +330,8 @@ Vec2 MonkeyInput::PickPoint(bool cardsFirst, bool dropsFirst) {
     Vec2 p = AnyPoint();
     for (int attempt = 0; attempt < kPickAttempts; ++attempt) {
         Node* n = targets_[static_cast<std::size_t>(Uniform(0, static_cast<int>(targets_.size()) - 1))];
-        std::uniform_real_distribution<float> u(-0.4f, 0.4f);
-        const Vec2 local = n->collider->center + Vec2{u(rng_) * n->collider->size.x, u(rng_) * n->collider->size.y};
+        const Vec2 local = n->collider->center +
+                           Vec2{Between(-0.4f, 0.4f) * n->collider->size.x, Between(-0.4f, 0.4f) * n->collider->size.y};
         p = n->WorldTransform().Apply(local);
         if (!OnCanvas(p)) continue;  // out of a finger's reach
         Input::HitTest(roots_, p, hits_);

@@ -68,6 +68,7 @@ private:
     Vec2 AnyPoint();
     int Uniform(int lo, int hi);  // in [lo, hi]
     bool Chance(double p);
+    float Between(float lo, float hi);  // in [lo, hi)
 
     Engine& engine_;
     std::mt19937_64 rng_;

@@ -4,6 +4,8 @@
 // (whose results each library chooses), so a seed gives the same values everywhere.
 #pragma once
 
+#include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <deque>
 #include <random>
@@ -18,6 +20,20 @@ namespace hd {
 // libstdc++'s uniform_int_distribution over a 64-bit engine, which seeds stored before
 // this mapping was ours relied on. `count` must be at least 1.
 std::uint64_t UniformBelow(std::mt19937_64& generator, std::uint64_t count);
+
+// A uniform real in [min, max) from one 64-bit generator output (std::mt19937_64's): the
+// output over 2^64, rounded to T and kept below 1, times (max - min) plus min (which may
+// round up to max itself, as the standard distribution's may). The same values as
+// libstdc++'s uniform_real_distribution over a 64-bit engine, so seeds drawn through it
+// replay as before. For draws of their own source (the monkey's input, its frame times).
+template <std::floating_point T, class Generator>
+T UniformReal(Generator& generator, T min, T max) {
+    static_assert(Generator::min() == 0 && Generator::max() == ~std::uint64_t{0}, "a generator of 64-bit outputs");
+    constexpr T kTwoToThe64 = T(18446744073709551616.0);
+    T unit = static_cast<T>(generator()) / kTwoToThe64;
+    if (unit >= T(1)) unit = std::nextafter(T(1), T(0));  // an output rounded up to 2^64
+    return unit * (max - min) + min;
+}
 
 class Random {
 public:

@@ -50,6 +50,30 @@ TEST(RandomTest, KnownSeedsGiveKnownReals) {
     }
 }
 
+// A source's own reals (the monkey's): known values for a seed, in double and float, and an
+// output that rounds up to 2^64 in the type still below 1.
+TEST(RandomTest, KnownSeedsGiveKnownRealsOfAGenerator) {
+    std::mt19937_64 generator(11);
+    std::vector<double> doubles;
+    for (int i = 0; i < 4; ++i) doubles.push_back(UniformReal(generator, -1.0, 1.0));
+    EXPECT_EQ(doubles, (std::vector<double>{-0.66857377479108659, 0.54685171230687857, -0.24394960146469802,
+                                            0.39725617299229921}));
+    generator.seed(11);
+    std::vector<float> floats;
+    for (int i = 0; i < 4; ++i) floats.push_back(UniformReal(generator, -2.f, 3.f));
+    EXPECT_EQ(floats, (std::vector<float>{-1.1714344f, 1.86712933f, -0.10987401f, 1.49314022f}));
+
+    struct HighestOutput {  // a generator whose every output is 2^64 - 1
+        using result_type = std::uint64_t;
+        static constexpr result_type min() { return 0; }
+        static constexpr result_type max() { return ~result_type{0}; }
+        result_type operator()() { return max(); }
+    } highest;
+    EXPECT_LT(UniformReal(highest, 0.f, 1.f), 1.f);
+    EXPECT_LT(UniformReal(highest, 0.0, 1.0), 1.0);
+    EXPECT_LE(UniformReal(highest, 10.0, 20.0), 20.0);  // the product may round up to the end
+}
+
 TEST(RandomTest, EmptyRangesScriptsAndEnds) {
     Random random(5);
     EXPECT_EQ(random.Range(4, 4), 4);
@@ -96,6 +120,15 @@ TEST(RandomTest, DrawsMatchTheLibstdcxxDistributions) {
             std::uniform_int_distribution<std::uint32_t> steps(0, 1u << 24);
             const float t = static_cast<float>(steps(theirs)) / static_cast<float>(1u << 24);
             ASSERT_EQ(random.Range(-10.f, 20.f), -10.f + 30.f * t);
+        }
+    }
+    // Reals of a source of their own (the monkey's): double and float, wide and narrow ranges.
+    for (std::uint64_t seed : {3ull, 0x6d6f6e6b6579ull}) {
+        std::mt19937_64 ours(seed), theirs(seed);
+        for (int i = 0; i < 500; ++i) {
+            ASSERT_EQ(UniformReal(ours, 0.0, 1.0), std::uniform_real_distribution<double>(0.0, 1.0)(theirs));
+            ASSERT_EQ(UniformReal(ours, -360.f, 360.f), std::uniform_real_distribution<float>(-360.f, 360.f)(theirs));
+            ASSERT_EQ(UniformReal(ours, 1.f / 240, 0.1f), std::uniform_real_distribution<float>(1.f / 240, 0.1f)(theirs));
         }
     }
 }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the build into a scratch DESTDIR and checks the tree: the desktop entry passes
 # desktop-file-validate, the icon is a PNG, and the installed binary runs headless with
-# the installed resources (no assets folder beside it).
+# the installed resources (no assets folder beside it) without mapping the libraries only
+# some runs use.
 #   install_tree_test.sh <build dir>
 set -eu
 build="$1"
@@ -21,6 +22,13 @@ done
 desktop-file-validate "$root$prefix/share/applications/handduel.desktop"
 head -c 8 "$root$prefix/share/icons/hicolor/256x256/apps/handduel.png" | od -An -tx1 | tr -d ' \n' |
     grep -qx '89504e470d0a1a0a' || fail "the icon is not a PNG"
+
+# The loader maps at start only what every run calls: not libpq (opened when a PostgreSQL
+# store is named), SDL_mixer (when a window's sound starts) or SDL_image (the tests').
+needed=$(readelf -d "$root$prefix/bin/handduel" | grep NEEDED) || fail "cannot read the binary's libraries"
+for lib in libpq libSDL2_mixer libSDL2_image; do
+    if echo "$needed" | grep -q "\[$lib"; then fail "the binary links $lib at start"; fi
+done
 
 # The game's data and settings go to a scratch home, never the caller's.
 mkdir -p "$scratch/data" "$scratch/config"

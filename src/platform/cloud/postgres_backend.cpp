@@ -1,7 +1,5 @@
 #include "platform/cloud/postgres_backend.h"
 
-#include <libpq-fe.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/cloud/libpq.h"
 #include "platform/cloud/postgres_setup.h"
 #include "platform/cloud/transaction.h"
 
@@ -30,7 +29,7 @@ void IgnoreNotice(void*, const char*) {}
 class Result {
 public:
     explicit Result(PGresult* result) : result_(result) {}
-    ~Result() { PQclear(result_); }
+    ~Result() { Pq().clear(result_); }
     Result(Result&& other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
     Result(const Result&) = delete;
     Result& operator=(const Result&) = delete;
@@ -41,19 +40,19 @@ public:
 
     PGresult* get() const { return result_; }
     bool ok() const {
-        const ExecStatusType status = PQresultStatus(result_);
+        const ExecStatusType status = Pq().resultStatus(result_);
         return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
     }
     std::string_view sqlState() const {
-        const char* state = result_ ? PQresultErrorField(result_, PG_DIAG_SQLSTATE) : nullptr;
+        const char* state = result_ ? Pq().resultErrorField(result_, PG_DIAG_SQLSTATE) : nullptr;
         return state ? state : "";
     }
-    int rows() const { return PQntuples(result_); }
+    int rows() const { return Pq().ntuples(result_); }
     std::string_view text(int row, int column) const {
-        return {PQgetvalue(result_, row, column), static_cast<std::size_t>(PQgetlength(result_, row, column))};
+        return {Pq().getvalue(result_, row, column), static_cast<std::size_t>(Pq().getlength(result_, row, column))};
     }
     // Rows an INSERT or UPDATE changed.
-    long changed() const { return std::strtol(PQcmdTuples(result_), nullptr, 10); }
+    long changed() const { return std::strtol(Pq().cmdTuples(result_), nullptr, 10); }
 
 private:
     PGresult* result_;
@@ -66,9 +65,9 @@ public:
         // piece of it, password included, so only this message is shown.
         int hosts = 1;
         char* parseError = nullptr;
-        PQconninfoOption* options = PQconninfoParse(location.c_str(), &parseError);
+        PQconninfoOption* options = Pq().conninfoParse(location.c_str(), &parseError);
         if (!options) {
-            PQfreemem(parseError);
+            Pq().freemem(parseError);
             throw BackendError("the cloud location " + redacted_ + " is not a valid PostgreSQL connection URI");
         }
         for (const PQconninfoOption* option = options; option->keyword; ++option) {
@@ -76,7 +75,7 @@ public:
             if (std::string_view(option->keyword) == "host" && option->val)
                 hosts = 1 + static_cast<int>(std::count(option->val, option->val + std::string_view(option->val).size(), ','));
         }
-        PQconninfoFree(options);
+        Pq().conninfoFree(options);
 
         // Defaults first: what the location says overrides them. The time limits keep the
         // worker (and so quitting the game, which waits for it) from hanging on a server
@@ -93,12 +92,12 @@ public:
     ~PostgresBackend() override {
         {
             std::lock_guard lock(cancelMu_);
-            if (cancel_) PQfreeCancel(cancel_);
-            if (readCancel_) PQfreeCancel(readCancel_);
+            if (cancel_) Pq().freeCancel(cancel_);
+            if (readCancel_) Pq().freeCancel(readCancel_);
             cancel_ = readCancel_ = nullptr;
         }
-        PQfinish(reader_);
-        PQfinish(conn_);
+        Pq().finish(reader_);
+        Pq().finish(conn_);
     }
     PostgresBackend(const PostgresBackend&) = delete;
     PostgresBackend& operator=(const PostgresBackend&) = delete;
@@ -108,8 +107,8 @@ public:
         Result found = Query("SELECT public.handduel_layout_version()", {}, Retry::Read);
         std::int64_t version = 0;
         if (found.ok()) {
-            if (found.rows() > 0 && !PQgetisnull(found.get(), 0, 0))
-                version = std::strtoll(PQgetvalue(found.get(), 0, 0), nullptr, 10);
+            if (found.rows() > 0 && !Pq().getisnull(found.get(), 0, 0))
+                version = std::strtoll(Pq().getvalue(found.get(), 0, 0), nullptr, 10);
         } else if (found.sqlState() != "42883" && found.sqlState() != "42P01") {  // no such function or table
             Fail("cannot read the layout of the cloud store", found);
         }
@@ -128,7 +127,7 @@ public:
         StoredNode node;
         if (result.rows() > 0) {
             node.value = ParseStoredValue(result.text(0, 0), path);
-            node.version = std::strtoll(PQgetvalue(result.get(), 0, 1), nullptr, 10);
+            node.version = std::strtoll(Pq().getvalue(result.get(), 0, 1), nullptr, 10);
         }
         return node;
     }
@@ -156,7 +155,7 @@ public:
                 if (skipped) skipped->push_back(nodePath + ": below the nodes read here, ignored");
                 continue;
             }
-            if (PQgetisnull(result.get(), row, 1)) {
+            if (Pq().getisnull(result.get(), row, 1)) {
                 if (skipped) skipped->push_back(nodePath + ": a value larger than " + std::to_string(kMaxValueBytes) +
                                                 " bytes, ignored");
                 continue;
@@ -196,8 +195,8 @@ public:
     void Interrupt() noexcept override {
         std::lock_guard lock(cancelMu_);
         char message[256];
-        if (cancel_) PQcancel(cancel_, message, sizeof message);
-        if (readCancel_) PQcancel(readCancel_, message, sizeof message);
+        if (cancel_) Pq().cancel(cancel_, message, sizeof message);
+        if (readCancel_) Pq().cancel(readCancel_, message, sizeof message);
     }
 
     WriteResult WriteNode(const std::string& path, const nlohmann::json& value, std::int64_t expectedVersion) override {
@@ -238,7 +237,7 @@ private:
             Fail("cannot change the cloud node " + path, result);
         }
         const bool changed = result.rows() > 0 && result.text(0, 0) == "t";
-        if (result.rows() > 0 && !PQgetisnull(result.get(), 0, 1)) {
+        if (result.rows() > 0 && !Pq().getisnull(result.get(), 0, 1)) {
             try {
                 report.value = ParseStoredValue(result.text(0, 1), path);
             } catch (const BackendError&) {
@@ -319,12 +318,12 @@ private:
             keys[9] = "target_session_attrs";
             values[9] = sessionAttrs;
         }
-        PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 1);
+        PGconn* conn = Pq().connectdbParams(keys.data(), values.data(), 1);
         if (!conn) throw BackendError("cannot connect to the cloud store " + redacted_ + ": out of memory");
-        PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
-        if (PQstatus(conn) != CONNECTION_OK) {
+        Pq().setNoticeProcessor(conn, IgnoreNotice, nullptr);
+        if (Pq().status(conn) != CONNECTION_OK) {
             const std::string why = Message(conn);
-            PQfinish(conn);
+            Pq().finish(conn);
             throw BackendError("cannot connect to the cloud store " + redacted_ + ": " + why);
         }
         RefreshCancel(conn, sessionAttrs ? readCancel_ : cancel_);
@@ -333,8 +332,8 @@ private:
 
     void RefreshCancel(PGconn* conn, PGcancel*& slot) {
         std::lock_guard lock(cancelMu_);
-        if (slot) PQfreeCancel(slot);
-        slot = PQgetCancel(conn);
+        if (slot) Pq().freeCancel(slot);
+        slot = Pq().getCancel(conn);
     }
 
     // A read on the standby connection when there is one; on the primary otherwise, and
@@ -343,13 +342,13 @@ private:
         if (!readLocation_.empty()) {
             try {
                 if (!reader_) reader_ = Connect(readLocation_, "prefer-standby");
-                if (PQstatus(reader_) != CONNECTION_OK) {
-                    PQreset(reader_);
+                if (Pq().status(reader_) != CONNECTION_OK) {
+                    Pq().reset(reader_);
                     RefreshCancel(reader_, readCancel_);
                 }
-                if (PQstatus(reader_) == CONNECTION_OK) {
+                if (Pq().status(reader_) == CONNECTION_OK) {
                     Result result = Exec(reader_, sql, params);
-                    if (result.ok() || PQstatus(reader_) == CONNECTION_OK) return result;
+                    if (result.ok() || Pq().status(reader_) == CONNECTION_OK) return result;
                 }
             } catch (const BackendError&) {
                 // The primary answers instead.
@@ -362,7 +361,7 @@ private:
         std::array<const char*, 4> values{};
         std::size_t count = 0;
         for (const std::string& p : params) values[count++] = p.c_str();
-        return Result(PQexecParams(conn, sql, static_cast<int>(count), nullptr, values.data(), nullptr, nullptr, 0));
+        return Result(Pq().execParams(conn, sql, static_cast<int>(count), nullptr, values.data(), nullptr, nullptr, 0));
     }
 
     // Runs one statement with its values bound as text parameters. A connection lost
@@ -372,23 +371,23 @@ private:
         for (int attempt = 0;; ++attempt) {
             Reconnect();
             Result result = Exec(conn_, sql, params);
-            if (result.ok() || PQstatus(conn_) == CONNECTION_OK || retry == Retry::Never || attempt > 0)
+            if (result.ok() || Pq().status(conn_) == CONNECTION_OK || retry == Retry::Never || attempt > 0)
                 return result;
         }
     }
 
     void Reconnect() {
-        if (PQstatus(conn_) == CONNECTION_OK) return;
-        PQreset(conn_);
+        if (Pq().status(conn_) == CONNECTION_OK) return;
+        Pq().reset(conn_);
         RefreshCancel(conn_, cancel_);
-        if (PQstatus(conn_) != CONNECTION_OK)
+        if (Pq().status(conn_) != CONNECTION_OK)
             throw BackendError("lost the connection to the cloud store " + redacted_ + " and cannot connect again: " +
                                ServerMessage());
     }
 
     [[noreturn]] void Fail(const std::string& what, const Result& result) {
         std::string why = ServerMessage();
-        if (PQstatus(conn_) != CONNECTION_OK) why = "lost the connection (" + why + ")";
+        if (Pq().status(conn_) != CONNECTION_OK) why = "lost the connection (" + why + ")";
         else if (!result.sqlState().empty()) why += " [SQLSTATE " + std::string(result.sqlState()) + "]";
         throw BackendError(what + " (" + redacted_ + "): " + why);
     }
@@ -397,7 +396,7 @@ private:
     // (libpq does not quote it, but a message is shown to players and logs).
     std::string ServerMessage() const { return Message(conn_); }
     std::string Message(PGconn* conn) const {
-        std::string message = conn ? PQerrorMessage(conn) : "";
+        std::string message = conn ? Pq().errorMessage(conn) : "";
         while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
         for (char& c : message)
             if (c == '\n') c = ' ';

@@ -1,11 +1,10 @@
 #include "platform/cloud/postgres_setup.h"
 
-#include <libpq-fe.h>
-
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "platform/cloud/cloud_backend.h"
+#include "platform/cloud/libpq.h"
 
 namespace hd::cloud {
 
@@ -336,21 +335,21 @@ GRANT EXECUTE ON FUNCTION public.handduel_layout_version(), public.handduel_read
 
 void SetUpPostgresStore(const std::string& location, const StoreRules& rules) {
     const std::string redacted = RedactedLocation(location);
-    PGconn* conn = PQconnectdb(location.c_str());
+    PGconn* conn = Pq().connectdb(location.c_str());
     auto fail = [&](const std::string& what) {
-        std::string why = conn ? PQerrorMessage(conn) : "out of memory";
+        std::string why = conn ? Pq().errorMessage(conn) : "out of memory";
         while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-        PQfinish(conn);
+        Pq().finish(conn);
         throw BackendError(what + " (" + redacted + "): " + why);
     };
-    if (!conn || PQstatus(conn) != CONNECTION_OK) fail("cannot connect to set up the cloud store");
-    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    if (!conn || Pq().status(conn) != CONNECTION_OK) fail("cannot connect to set up the cloud store");
+    Pq().setNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     const std::string sql = "BEGIN;\n" + PostgresSetupSql(rules) + "\nCOMMIT;";
-    PGresult* result = PQexec(conn, sql.c_str());
-    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-    PQclear(result);
+    PGresult* result = Pq().exec(conn, sql.c_str());
+    const bool ok = Pq().resultStatus(result) == PGRES_COMMAND_OK;
+    Pq().clear(result);
     if (!ok) fail("cannot set up the cloud store");
-    PQfinish(conn);
+    Pq().finish(conn);
 }
 
 }  // namespace hd::cloud

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace hd::frontend {
@@ -31,15 +32,37 @@ void PixelCanvas::DrawMask(const SDL_Surface& mask, int x, int y, Color c) {
     }
 }
 
+namespace {
+
+// std::lround(Saturate(v) * 255) without a library call: for x in [0, 255] its fraction
+// x - trunc(x) is exact, so this rounds halves up as lround does.
+std::uint32_t RoundedByte(float v) {
+    const float x = sdf::Saturate(v) * 255.f;
+    const auto whole = static_cast<std::uint32_t>(x);
+    return whole + (x - static_cast<float>(whole) >= 0.5f ? 1u : 0u);
+}
+
+}  // namespace
+
 void PixelCanvas::Export(std::vector<std::uint32_t>& out) const {
     out.assign(static_cast<std::size_t>(width_) * height_, 0u);
-    auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(sdf::Saturate(v) * 255.f)); };
+    // Painted pictures are flat over long runs: a pixel equal to the one before it
+    // takes that one's value.
+    const float* previous = nullptr;
+    std::uint32_t previousValue = 0;
     for (int i = 0; i < width_ * height_; ++i) {
         const float* q = &pixels_[static_cast<std::size_t>(i) * 4];
-        std::uint32_t a = byte(q[3]);
+        if (previous && std::equal(q, q + 4, previous)) {
+            out[i] = previousValue;
+            continue;
+        }
+        previous = q;
+        previousValue = 0;
+        std::uint32_t a = RoundedByte(q[3]);
         if (a == 0) continue;
         float inv = 1.f / q[3];
-        out[i] = (a << 24) | (byte(q[0] * inv) << 16) | (byte(q[1] * inv) << 8) | byte(q[2] * inv);
+        previousValue = (a << 24) | (RoundedByte(q[0] * inv) << 16) | (RoundedByte(q[1] * inv) << 8) | RoundedByte(q[2] * inv);
+        out[i] = previousValue;
     }
     BleedTransparent(out.data(), width_, height_, width_);
 }

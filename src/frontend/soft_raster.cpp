@@ -588,7 +588,15 @@ const PreparedCache::Prepared* PreparedCache::Get(std::uint64_t image, PixelView
         }
     }
     if (!Plain(colour)) {
-        for (std::uint32_t& v : p.pixels) v = Modulate(v, colour);
+        // Flat over long runs: a pixel equal to the one before it takes that one's result.
+        std::uint32_t in = p.pixels.empty() ? 0u : ~p.pixels.front(), result = 0;
+        for (std::uint32_t& v : p.pixels) {
+            if (v != in) {
+                in = v;
+                result = Modulate(v, colour);
+            }
+            v = result;
+        }
         p.premultiplied = true;
     }
     p.width = width;

@@ -120,9 +120,21 @@ TTF_Font* FontCache::Get(FontFace face, int pixelSize, bool bold, int outline) {
                                             : (bold ? kLatinBold : kLatin);
     int slot = ResolveSlot(wanted);
     if (slot < 0) return nullptr;
-    std::uint64_t key = (static_cast<std::uint64_t>(slot) << 48) | (static_cast<std::uint64_t>(outline & 0xFFFF) << 32) |
-                        static_cast<std::uint32_t>(pixelSize);
+    // One font per file and outline, set to the size asked for: a new size costs FreeType
+    // a size change instead of a new face, and the text shaper keeps its plans for the face.
+    // A regular file standing in for a missing bold one is emboldened synthetically.
+    const bool emboldened = slot != wanted && (bold || wanted == kDigits);
+    std::uint64_t key = (static_cast<std::uint64_t>(slot) << 48) | (static_cast<std::uint64_t>(emboldened) << 47) |
+                        (static_cast<std::uint64_t>(outline & 0xFFFF) << 32);
     auto it = fonts_.find(key);
+    if (it != fonts_.end() && it->second.pixelSize != pixelSize) {
+        if (TTF_SetFontSize(it->second.font.get(), pixelSize) != 0) {
+            log_.Error("fonts: cannot size " + PathOf(slot) + " at " + std::to_string(pixelSize) + ": " + TTF_GetError());
+            fonts_.erase(it);
+            return nullptr;
+        }
+        it->second.pixelSize = pixelSize;
+    }
     if (it == fonts_.end()) {
         const FileData& d = data_[slot];
         SDL_RWops* rw = SDL_RWFromConstMem(d.bytes.data(), static_cast<int>(d.bytes.size()));
@@ -132,10 +144,9 @@ TTF_Font* FontCache::Get(FontFace face, int pixelSize, bool bold, int outline) {
             return nullptr;
         }
         TTF_SetFontHinting(font.get(), TTF_HINTING_LIGHT);
-        // A regular file standing in for a missing bold one is emboldened synthetically.
-        if (slot != wanted && (bold || wanted == kDigits)) TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD);
+        if (emboldened) TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD);
         if (outline > 0) TTF_SetFontOutline(font.get(), outline);
-        it = fonts_.emplace(key, Open{std::move(font), 0}).first;
+        it = fonts_.emplace(key, Open{std::move(font), 0, pixelSize}).first;
     }
     it->second.lastUse = ++useCounter_;
     return it->second.font.get();

@@ -1,6 +1,6 @@
 // Fonts by resource name and pixel size (SDL2_ttf). Font files are read once into memory;
-// each (file, pixel size, outline) is one open TTF_Font, the least recently used closed
-// beyond a bound.
+// each (file, outline) is one open TTF_Font, set to the pixel size of each use, the least
+// recently used closed beyond a bound.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +52,8 @@ public:
 
     // An open font; null when no file of the chain can be read (logged once). A missing
     // file falls back to the regular face, then to DejaVu Sans, with one log line.
-    // Valid until the next Trim().
+    // Valid until the next Trim(), at this size until the next Get of its face and
+    // outline at another.
     TTF_Font* Get(FontFace face, int pixelSize, bool bold = false, int outline = 0);
 
     // Closes the least recently used fonts beyond kMaxOpenFonts.
@@ -69,6 +70,7 @@ private:
     struct Open {
         UniqueFont font;
         std::uint64_t lastUse = 0;
+        int pixelSize = 0;  // the size it is set to now
     };
 
     int ResolveSlot(int slot);

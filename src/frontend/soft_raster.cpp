@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace hd::frontend {
 
@@ -332,9 +335,100 @@ inline std::uint32_t Over(std::uint32_t pre, std::uint32_t d) {
 
 namespace {
 
+// ---- eight pixels at a time where the processor has AVX2 -------------------------------------
+// The same arithmetic as the four-pixel forms below, each 128-bit half of a register doing
+// what one of their registers does; each returns how many pixels it did (a multiple of 8).
+#if defined(__x86_64__)
+bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+
+#define HD_AVX2 __attribute__((target("avx2"), always_inline)) inline
+// Sixteen 16-bit lanes: (channels * weights) / 256, rounded down (SDL's plain blend).
+HD_AVX2 __m256i ScaleBy256(__m256i channels, __m256i weights) {
+    return _mm256_srli_epi16(_mm256_mullo_epi16(channels, weights), 8);
+}
+// (channels * weights) / 255 for products up to 255 * 255, as Div255Lanes.
+HD_AVX2 __m256i ScaleBy255(__m256i channels, __m256i weights) {
+    const __m256i x = _mm256_mullo_epi16(channels, weights);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), _mm256_set1_epi16(1)), 8);
+}
+#undef HD_AVX2
+
+__attribute__((target("avx2"))) int BlendPlainRowAvx2(const std::uint32_t* s, std::uint32_t* d, int count) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi32(255);
+    const __m256i opaqueAlpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i alpha = _mm256_srli_epi32(pixels, 24);
+        const __m256i opaque = _mm256_cmpeq_epi32(alpha, full), clear = _mm256_cmpeq_epi32(alpha, zero);
+        if (_mm256_movemask_epi8(opaque) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), pixels);
+            continue;
+        }
+        if (_mm256_movemask_epi8(clear) == -1) continue;
+        const __m256i dest = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i source = _mm256_or_si256(pixels, opaqueAlpha);
+        const __m256i weight = _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16));
+        __m256i keep = _mm256_sub_epi32(full, alpha);
+        keep = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
+        const __m256i low =
+            _mm256_add_epi16(ScaleBy256(_mm256_unpacklo_epi8(source, zero), _mm256_unpacklo_epi32(weight, weight)),
+                             ScaleBy256(_mm256_unpacklo_epi8(dest, zero), _mm256_unpacklo_epi32(keep, keep)));
+        const __m256i high =
+            _mm256_add_epi16(ScaleBy256(_mm256_unpackhi_epi8(source, zero), _mm256_unpackhi_epi32(weight, weight)),
+                             ScaleBy256(_mm256_unpackhi_epi8(dest, zero), _mm256_unpackhi_epi32(keep, keep)));
+        const __m256i blended = _mm256_packus_epi16(low, high);
+        const __m256i kept = _mm256_blendv_epi8(blended, dest, clear);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(kept, pixels, opaque));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) int BlendPremultipliedRowAvx2(const std::uint32_t* s, std::uint32_t* d, int count) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi32(255);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i pre = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i alpha = _mm256_srli_epi32(pre, 24);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, full)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), pre);
+            continue;
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) continue;
+        __m256i keep = _mm256_sub_epi32(full, alpha);
+        keep = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
+        const __m256i dest = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i low = ScaleBy255(_mm256_unpacklo_epi8(dest, zero), _mm256_unpacklo_epi32(keep, keep));
+        const __m256i high = ScaleBy255(_mm256_unpackhi_epi8(dest, zero), _mm256_unpackhi_epi32(keep, keep));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_add_epi8(pre, _mm256_packus_epi16(low, high)));
+    }
+    return i;
+}
+
+// A translucent run of one pixel: out = constant + the kept part of d (see BlendRunOfOne).
+__attribute__((target("avx2"))) int BlendRunOfOneAvx2(std::uint32_t* d, int count, std::uint32_t constant,
+                                                      std::uint32_t alpha, bool plain) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i keep = _mm256_set1_epi16(static_cast<short>(255 - alpha));
+    const __m256i add = _mm256_set1_epi32(static_cast<int>(constant));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i dest = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i low = _mm256_unpacklo_epi8(dest, zero), high = _mm256_unpackhi_epi8(dest, zero);
+        const __m256i kept = plain ? _mm256_packus_epi16(ScaleBy256(low, keep), ScaleBy256(high, keep))
+                                   : _mm256_packus_epi16(ScaleBy255(low, keep), ScaleBy255(high, keep));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_add_epi8(kept, add));
+    }
+    return i;
+}
+#endif
+
 // One row of each blend: `count` source pixels over as many destination pixels.
 void BlendPlainRow(const std::uint32_t* s, std::uint32_t* d, int count) {
     int i = 0;
+#if defined(__x86_64__)
+    if (count >= 8 && HasAvx2()) i = BlendPlainRowAvx2(s, d, count);
+#endif
 #if defined(__SSE2__)
     // Four pixels at a time, each channel in a 16-bit lane, as BlendPlain.
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
@@ -384,6 +478,9 @@ void BlendModulatedRow(const std::uint32_t* s, std::uint32_t* d, int count, SDL_
 
 void BlendPremultipliedRow(const std::uint32_t* s, std::uint32_t* d, int count) {
     int i = 0;
+#if defined(__x86_64__)
+    if (count >= 8 && HasAvx2()) i = BlendPremultipliedRowAvx2(s, d, count);
+#endif
 #if defined(__SSE2__)
     // Four pixels at a time, each channel in a 16-bit lane; the same arithmetic as
     // Over, which also leaves a clear pixel's destination as it is and puts an
@@ -454,6 +551,9 @@ void BlendRunOfOne(std::uint32_t* d, int count, std::uint32_t pre, bool plain) {
 #if defined(__SSE2__)
     // The constant part is what the blend gives over a black, transparent pixel.
     const std::uint32_t constant = plain ? BlendPlain(pre, 0) : pre;
+#if defined(__x86_64__)
+    if (count >= 8 && HasAvx2()) i = BlendRunOfOneAvx2(d, count, constant, a, plain);
+#endif
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
     const __m128i keep = _mm_set1_epi16(static_cast<short>(255 - a));
     const __m128i add = _mm_set1_epi32(static_cast<int>(constant));

@@ -3,7 +3,8 @@
 // DrawTexelQuad draws a textured parallelogram with bilinear filtering and antialiased
 // edges, from texels prepared once per picture (TexelCache). Upright pictures: SDL's per-pixel path for tinted or faded copies costs about
 // 10 ns a pixel; BlendPixels and BlendUniform compute the same pixels with the same
-// integer arithmetic in a fraction of that, and PreparedCache keeps SDL's own linear
+// integer arithmetic in a fraction of that (four pixels at a time, eight where the
+// processor has AVX2, chosen at run time), and PreparedCache keeps SDL's own linear
 // stretch of a picture drawn at a size other than its own.
 #pragma once
 

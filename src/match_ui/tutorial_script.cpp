@@ -32,8 +32,8 @@ constexpr TutorialStepInfo kSteps[] = {
     {Step::SellCard, 10, Trigger::CardSold, {Sell}, {}, {}, {}, Mark::SaleCard},
     {Step::CombineAgain, 11, Trigger::Tap, {}, Anchor::CombineButton, {}, Anchor::CombineButton},
     {Step::HandList, 12, Trigger::CombineListClosed, {}, Anchor::HandList, {}, Anchor::HandList},
-    {Step::FillHand, 13, Trigger::HandFilled, {MoveToHand, MoveToBench, MoveToGrid, EditJoker}, Anchor::OpenHandSlots,
-     {}, Anchor::HandSlotsToGrid},
+    {Step::FillHand, 13, Trigger::HandFilled, {MoveToHand, MoveToBench, MoveToGrid, Combine, EditJoker},
+     Anchor::OpenHandSlots, {}, Anchor::HandSlotsToGrid},
     {Step::WaitForBattle, 14, Trigger::PreparationOver, {}, Anchor::Timer, {}, Anchor::Timer, Mark::None, Clock::Runs},
     {Step::PickBattleCard, 15, Trigger::NextStage, {PickBattleCard}, Anchor::OpenHandSlots, {}, Anchor::OpenHandSlots,
      Mark::None, Clock::HeldWhilePicking},
@@ -190,8 +190,8 @@ void TutorialScript::OnEvent(const MatchEvent& e) {
         if (e.kind == EventKind::CardSold) return MoveOn();
         break;
     case Trigger::HandFilled:
-        if ((e.kind == EventKind::CardPlaced || e.kind == EventKind::CardsSwapped) && HandCards() >= HandTarget())
-            return MoveOn();
+        // After any change of the board: a combination can lower the number of cards asked for.
+        if (HandCards() >= HandTarget()) return MoveOn();
         break;
     case Trigger::PreparationOver:
         if (e.kind == EventKind::PreparationOver && messageShown()) return MoveOn();

@@ -1,9 +1,8 @@
 // Store cards: drawing one offer from the card pool, buying it, and making the bought
 // card (or a joker from the joker button) in a draw slot.
 #include <algorithm>
-#include <cassert>
 #include <string>
-#include <vector>
+#include <optional>
 
 #include "services/app_context.h"
 #include "match_ui/card.h"
@@ -21,10 +20,6 @@
 namespace hd {
 
 namespace {
-
-constexpr int kJokerPoolNumber = 13;
-
-
 
 DrawCard* PoolEntry(MatchState& state, Suit suit, int number) {
     const int poolNumber = number == kJokerNumber ? kJokerPoolNumber : number - 2;
@@ -51,30 +46,17 @@ bool Card::RandomGenerate(int level) {
     GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state) return false;
     MatchState& state = *ge->state;
-    const int d = state.stage == 1 ? 0 : level - 1;
-    if (d < 0 || d >= static_cast<int>(kStoreNumberBound.size())) return false;
-    const int bound = kStoreNumberBound[static_cast<std::size_t>(d)];
-
-    // At most 53 entries; the list is built once per offer, not per frame.
-    std::vector<DrawCard*> candidates;
-    candidates.reserve(state.cardpool.size());
-    DrawCard* joker = nullptr;
-    int jokerIndex = -1;
-    for (DrawCard& e : state.cardpool)
-        if (e.number < bound && e.activeCount == 0 && !e.bStore) {
-            if (e.number == kJokerPoolNumber) {
-                joker = &e;
-                jokerIndex = static_cast<int>(candidates.size());
-            }
-            candidates.push_back(&e);
-        }
-    if (candidates.empty()) return false;
-
     // The joker only through the first ten draws, always free (match/core/store_draw.h).
-    const int i = DrawStoreCandidate(static_cast<int>(candidates.size()), jokerIndex, engine().random());
-    if (i == jokerIndex) {
-        joker->bStore = true;
-        state.storepool.push_back(joker);
+    const auto available = [&](int i) {
+        const DrawCard& e = state.cardpool[static_cast<std::size_t>(i)];
+        return e.activeCount == 0 && !e.bStore;
+    };
+    const std::optional<int> entry = DrawStoreEntry(state.stage, level, available, engine().random());
+    if (!entry) return false;
+    DrawCard& e = state.cardpool[static_cast<std::size_t>(*entry)];
+    e.bStore = true;
+    state.storepool.push_back(&e);
+    if (*entry == kJokerPoolEntry) {
         price = 0;
         suit = Suit::Diamond;
         number = kJokerNumber;
@@ -82,10 +64,6 @@ bool Card::RandomGenerate(int level) {
         Show(price_ad, true);
         if (txt_showad) txt_showad->SetText(AppContext::Of(engine()).Text(TextId::WatchAdvert));
     } else {
-        DrawCard& e = *candidates[static_cast<std::size_t>(i)];
-        assert(e.number != kJokerPoolNumber && "a priced store offer is never the joker");
-        e.bStore = true;
-        state.storepool.push_back(&e);
         number = e.number + 2;
         suit = e.suit;
         price = kCardValue[static_cast<std::size_t>(e.number)];

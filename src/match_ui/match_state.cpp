@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "match/core/store_draw.h"
 #include "services/app_context.h"
 #include "platform/engine.h"
 
@@ -10,7 +11,6 @@ namespace hd {
 namespace {
 constexpr int kSuits = 4;
 constexpr int kNumbersPerSuit = 13;  // pool numbers 0..12
-constexpr int kJokerPoolNumber = 13;
 // A merge grid holds at most five cards; the lists never grow past this reserve.
 constexpr std::size_t kGridReserve = 8;
 }  // namespace

@@ -73,7 +73,6 @@ void MatchCore::Emit(MatchEvent e) const {
 
 namespace {
 
-constexpr int kJokerPoolIndex = 52;
 constexpr float kDealSeconds = 0.1f;
 constexpr float kUnearnedWinSeconds = 0.1f;
 constexpr float kStageFlipSeconds = 0.3f;
@@ -219,7 +218,7 @@ int MatchCore::OpponentLevel() const {
 }
 
 MatchCore::PoolEntry& MatchCore::Pool(Suit suit, int number) {
-    if (number == kJokerNumber) return pool_[kJokerPoolIndex];
+    if (number == kJokerNumber) return pool_[kJokerPoolEntry];
     HD_MATCH_CHECK(number >= 2 && number <= 14, "a pool entry has a number from 2 to 14");
     return pool_[static_cast<std::size_t>(static_cast<int>(suit) * 13 + number - 2)];
 }
@@ -379,34 +378,20 @@ void MatchCore::GainExperience(int amount) {
 
 void MatchCore::DrawStore() {
     for (PoolEntry& e : pool_) e.offered = false;
-    const int d = stage_ == 1 ? 0 : level_ - 1;
     for (auto& offer : store_) {
         offer.reset();
-        if (d < 0 || d >= static_cast<int>(kStoreNumberBound.size())) continue;
-        const int bound = kStoreNumberBound[static_cast<std::size_t>(d)];
-        std::array<int, 53> candidates{};
-        int count = 0;
-        int joker = -1;
-        for (int i = 0; i < 53; ++i) {
-            const int poolNumber = i == kJokerPoolIndex ? 13 : i % 13;
+        const auto available = [&](int i) {
             const PoolEntry& e = pool_[static_cast<std::size_t>(i)];
-            if (poolNumber < bound && e.held == 0 && !e.offered) {
-                if (i == kJokerPoolIndex) joker = count;
-                candidates[static_cast<std::size_t>(count++)] = i;
-            }
-        }
-        if (count == 0) continue;
-        const int drawn = DrawStoreCandidate(count, joker, random_);
-        if (drawn == joker) {
-            pool_[kJokerPoolIndex].offered = true;
-            offer = StoreOffer{kJokerNumber, Suit::Diamond, 0};
-            continue;
-        }
-        const int i = candidates[static_cast<std::size_t>(drawn)];
-        HD_MATCH_CHECK(i != kJokerPoolIndex, "a priced store offer is never the joker");
+            return e.held == 0 && !e.offered;
+        };
+        const std::optional<int> entry = DrawStoreEntry(stage_, level_, available, random_);
+        if (!entry) continue;
+        const int i = *entry;
         pool_[static_cast<std::size_t>(i)].offered = true;
-        const int number = i % 13 + 2;
-        offer = StoreOffer{number, static_cast<Suit>(i / 13), kCardValue[static_cast<std::size_t>(i % 13)]};
+        if (i == kJokerPoolEntry)
+            offer = StoreOffer{kJokerNumber, Suit::Diamond, 0};
+        else
+            offer = StoreOffer{i % 13 + 2, static_cast<Suit>(i / 13), kCardValue[static_cast<std::size_t>(i % 13)]};
     }
     Emit({.kind = EventKind::StoreDrawn});
 }

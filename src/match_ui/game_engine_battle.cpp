@@ -20,10 +20,7 @@ namespace hd {
 
 namespace {
 
-int BattleValue(const Card& c) { return c.hand.rank * 100 + c.hand.high; }
-
-// A card stands after the battles when it won or did not fight.
-bool Stands(const Card& c) { return c.battle_result == BattleResult::Won || c.battle_result == BattleResult::NotFought; }
+bool Stands(const Card& c) { return rules::Stands(c.battle_result); }
 
 
 void ShowLabel(Label* l, bool show) {
@@ -167,11 +164,8 @@ Sequence GameEngine::ResolveBattle() {
     };
     const Vec2 myHandPos = m->node().WorldPosition();
     const Vec2 theirHandPos = t->node().WorldPosition();
-    const int P = BattleValue(*m);
-    const int O = BattleValue(*t);
-    BattleResult result = BattleResult::Drawn;
-    if (P > O) {
-        result = BattleResult::Won;
+    const BattleResult result = rules::ExchangeResult(m->hand, t->hand);
+    if (result == BattleResult::Won) {
         m->SetBattleResult(BattleResult::Won);
         t->SetBattleResult(BattleResult::Lost);
         m->node().SetActive(true);
@@ -180,8 +174,7 @@ Sequence GameEngine::ResolveBattle() {
         PlaceAndRestart(DestroyEffect_Enemy, oppSlot->node().WorldPosition());
         PlaceAndRestart(DestroyEffect_Enemy_Hand, theirHandPos);
         if (Card* c = oppCopy.get()) c->node().SetActive(false);
-    } else if (P < O) {
-        result = BattleResult::Lost;
+    } else if (result == BattleResult::Lost) {
         m->SetBattleResult(BattleResult::Lost);
         t->SetBattleResult(BattleResult::Won);
         t->node().SetActive(true);

@@ -83,10 +83,9 @@ constexpr float kAttackLaunchSeconds = 0.1f;
 constexpr float kStrikeSeconds = 0.3f;
 constexpr float kReturnSeconds = 0.2f;
 
-int Strength(Hand h) { return h.rank * 100 + h.high; }
 bool Weaker(const Hand& a, const Hand& b) { return a.rank < b.rank || (a.rank == b.rank && a.high < b.high); }
 bool Stronger(const Hand& a, const Hand& b) { return Weaker(b, a); }
-bool Stands(const MatchCard& c) { return c.result == BattleResult::Won || c.result == BattleResult::NotFought; }
+bool Stands(const MatchCard& c) { return rules::Stands(c.result); }
 bool UneditedJoker(const MatchCard& c) { return !c.combined && c.number == kJokerNumber; }
 
 }  // namespace
@@ -897,16 +896,12 @@ void MatchCore::ResolveExchange() {
     resolved_ = true;
     MatchCard& m = *hand_[static_cast<std::size_t>(chosenSlot_)];
     MatchCard& t = *opponentHand_[static_cast<std::size_t>(opponentSlot_)];
-    const int P = Strength(m.hand);
-    const int O = Strength(t.hand);
-    BattleResult result = BattleResult::Drawn;
-    if (P > O) {
-        result = BattleResult::Won;
+    const BattleResult result = rules::ExchangeResult(m.hand, t.hand);
+    if (result == BattleResult::Won) {
         m.result = BattleResult::Won;
         t.result = BattleResult::Lost;
         playerWins_ += 1;
-    } else if (P < O) {
-        result = BattleResult::Lost;
+    } else if (result == BattleResult::Lost) {
         m.result = BattleResult::Lost;
         t.result = BattleResult::Won;
         opponentWins_ += 1;

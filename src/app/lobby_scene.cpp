@@ -210,7 +210,7 @@ void LobbyManager::LobbySetting() {
         if (img_Rank) img_Rank->SetSprite("tier_" + std::to_string(p->rank));
         SetText(txt_MatchRating, FormatText(Text(*this, TextId::MatchRecord), {p->matches, p->wins, p->losses}));
         SetText(txt_AccountLevel, std::to_string(p->level));
-        const int need = p->NeedEXP();
+        const int need = p->ExperienceToNextLevel();
         if (p->level < PlayerData::kMaxLevel)
             SetText(txt_AccountEXP, std::to_string(p->exp) + " / " + std::to_string(need));
         else

@@ -164,10 +164,10 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckProfile(const PlayerData&
         return Fail("currencies", "the profile's gold is " + std::to_string(p.Gold()));
     if (p.Gems() < 0 || p.Gems() > PlayerData::kMaxGems)
         return Fail("currencies", "the profile's gems are " + std::to_string(p.Gems()));
-    const int need = p.level >= PlayerData::kMaxLevel ? 1 : p.NeedEXP();
+    const int need = p.level >= PlayerData::kMaxLevel ? 1 : p.ExperienceToNextLevel();
     if (p.exp < 0 || p.exp >= need)
         return Fail("currencies", "the profile's experience is " + std::to_string(p.exp) + " at level " +
-                                      std::to_string(p.level) + " (the level needs " + std::to_string(p.NeedEXP()) + ")");
+                                      std::to_string(p.level) + " (the level needs " + std::to_string(p.ExperienceToNextLevel()) + ")");
     if (p.wins < 0 || p.losses < 0 || static_cast<std::int64_t>(p.wins) + p.losses > p.matches)
         return Fail("match record", std::to_string(p.wins) + " wins and " + std::to_string(p.losses) +
                                         " losses in " + std::to_string(p.matches) + " matches");

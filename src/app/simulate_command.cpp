@@ -188,7 +188,7 @@ MatchSetup SimulatedMatchSetup(const SimulateOptions& o, const PlayerData& p, co
     setup.accountLevel = p.level;
     setup.profileRank = p.rank;
     setup.betLevel = o.channel;
-    setup.enemyMmr = opponent.mmr;
+    setup.opponentMmr = opponent.mmr;
     setup.gems = static_cast<int>(std::min<std::int64_t>(p.Gems(), std::numeric_limits<int>::max()));
     setup.opponentNameCount = static_cast<int>(
         std::count_if(texts.enemyNames.begin(), texts.enemyNames.end(), [&](const std::string& n) { return n != p.AccountName; }));

@@ -152,7 +152,7 @@ Sequence ResultSummary::CalcEXP(int levelUps) {
     for (;;) {
         co_await NextFrame{};
         const PlayerData* profile = AppContext::Of(engine()).profile.get();
-        const float target = profile ? Share(profile->exp, profile->NeedEXP()) : g.fill;
+        const float target = profile ? Share(profile->exp, profile->ExperienceToNextLevel()) : g.fill;
         const rules::GaugeStep step = rules::StepGauge(g, target, engine().deltaTime());
         if (step.wrapped && profile)
             SetText(LabelAt(node(), "txt_AccountLevel"),

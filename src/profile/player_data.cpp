@@ -309,51 +309,51 @@ int PlayerData::GetRankRange() const {
     return (rank - 1) / 5 + 1;
 }
 
-void PlayerData::RecordMatch(int enemy_rank, bool result) {
+void PlayerData::RecordMatch(int opponent_mmr, bool won) {
     if (placement_matches < kPlacementMatches) placement_matches += 1;
     // Counters stop at their bound instead of overflowing.
-    int& outcome = result ? wins : losses;
+    int& outcome = won ? wins : losses;
     if (outcome < kMaxCount) outcome += 1;
     if (matches < kMaxCount) matches += 1;
     // Single precision, step by step, as the rating has always been computed.
-    float d = static_cast<float>(static_cast<std::int64_t>(enemy_rank) + mmr) * 0.5f;
+    float d = static_cast<float>(static_cast<std::int64_t>(opponent_mmr) + mmr) * 0.5f;
     d = d - static_cast<float>(mmr);
     d = d * 0.1725f;
-    d = (result ? 77.f : -77.f) + d;
+    d = (won ? 77.f : -77.f) + d;
     mmr = ToInt(std::clamp<std::int64_t>(static_cast<std::int64_t>(mmr) + TruncGold(d), -kMaxRating, kMaxRating));
     rank = rules::RankOfRating(mmr);
     if (rank > max_rank) max_rank = rank;
 }
 
-PlayerData::Payout PlayerData::UpdateMoney(bool result, int hp, int opp_cardattack, int opp_cardscore, int gain,
-                                           int bet_level) {
-    if (bet_level < 0 || bet_level >= rules::kChannelCount) {
+PlayerData::Payout PlayerData::SettleMatchGold(bool won, int hit_points, int opponent_card_attack,
+                                               int opponent_card_score, int gold_earned, int channel) {
+    if (channel < 0 || channel >= rules::kChannelCount) {
         if (Log* log = outlets.log)
-            log->Error("match payout: channel " + std::to_string(bet_level) + " does not exist, channel " +
-                       std::to_string(std::clamp(bet_level, 0, rules::kChannelCount - 1)) + " used");
-        bet_level = std::clamp(bet_level, 0, rules::kChannelCount - 1);
+            log->Error("match payout: channel " + std::to_string(channel) + " does not exist, channel " +
+                       std::to_string(std::clamp(channel, 0, rules::kChannelCount - 1)) + " used");
+        channel = std::clamp(channel, 0, rules::kChannelCount - 1);
     }
-    const int score = std::max(opp_cardscore, 1);
-    const int attack = std::max(opp_cardattack, 1);
-    const int V0 = rules::kChannelValues[static_cast<std::size_t>(bet_level)][0];
-    const int V1 = rules::kChannelValues[static_cast<std::size_t>(bet_level)][1];
+    const int score = std::max(opponent_card_score, 1);
+    const int attack = std::max(opponent_card_attack, 1);
+    const int V0 = rules::kChannelValues[static_cast<std::size_t>(channel)][0];
+    const int V1 = rules::kChannelValues[static_cast<std::size_t>(channel)][1];
 
     const float L = static_cast<float>(std::clamp(level, 1, kMaxLevel) - 1) * 0.02f + 1.f;
     // Left to right in single precision.
-    float P = static_cast<float>(hp) * 0.1f;
+    float P = static_cast<float>(hit_points) * 0.1f;
     P = P * static_cast<float>(score);
     P = P * static_cast<float>(attack);
     P = P * 0.1f;
     P = P * static_cast<float>(V0);
     P = P * 0.2f;
-    P = P * static_cast<float>(gain);
+    P = P * static_cast<float>(gold_earned);
     P = P * 0.1f;
     const auto base = static_cast<std::int64_t>(std::trunc(static_cast<float>(V1) * 0.1f));
 
     Payout out;
     out.score = score;
     out.attack = attack;
-    if (result) {
+    if (won) {
         out.amount = SatAdd(TruncGold(L * P), base);
         if (out.amount > best_payout) {
             best_payout = out.amount;
@@ -370,9 +370,9 @@ PlayerData::Payout PlayerData::UpdateMoney(bool result, int hp, int opp_cardatta
 
 // ---- experience ---------------------------------------------------------------------------------
 
-int PlayerData::NeedEXP() const { return rules::AccountLevelExp(level, kMaxLevel); }
+int PlayerData::ExperienceToNextLevel() const { return rules::AccountLevelExp(level, kMaxLevel); }
 
-std::int64_t PlayerData::GetEXP(int amount) {
+std::int64_t PlayerData::GainExperience(int amount) {
     if (level > kMaxLevel - 1) return 0;
     exp = ToInt(std::clamp<std::int64_t>(static_cast<std::int64_t>(exp) + amount, 0, kMaxExp));
     return CheckLevelUp();
@@ -381,8 +381,8 @@ std::int64_t PlayerData::GetEXP(int amount) {
 std::int64_t PlayerData::CheckLevelUp() {
     std::int64_t sum = 0;
     level = std::clamp(level, 1, kMaxLevel);  // at most 14 level-ups per call
-    while (exp >= NeedEXP()) {
-        exp -= NeedEXP();
+    while (exp >= ExperienceToNextLevel()) {
+        exp -= ExperienceToNextLevel();
         level += 1;
         const std::int64_t reward = rules::LevelUpReward(level);
         GainGems(reward);
@@ -404,7 +404,7 @@ bool PlayerData::SettleAbandonedMatch() {
     if (nPlaying_cardScore <= 0) nPlaying_cardScore = 1;
     bPlaying = false;
     RecordMatch(0, false);
-    UpdateMoney(false, nPlaying_oppHP, nPlaying_cardAttack, nPlaying_cardScore, nPlaying_gold, nBet_Level);
+    SettleMatchGold(false, nPlaying_oppHP, nPlaying_cardAttack, nPlaying_cardScore, nPlaying_gold, nBet_Level);
     Save();
     return true;
 }

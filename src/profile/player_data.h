@@ -131,8 +131,8 @@ public:
     // 1 for ranks up to 5, then one range per five ranks, 6 from rank 26 on.
     int GetRankRange() const;
     // Placement, wins or losses, matches, rating, rank and best rank after a match against
-    // an opponent of rating `enemy_rank`; does not save.
-    void RecordMatch(int enemy_rank, bool result);
+    // an opponent of rating `opponent_mmr`; does not save.
+    void RecordMatch(int opponent_mmr, bool won);
 
     // What a match result paid or cost, with the figures the result screen shows.
     struct Payout {
@@ -140,16 +140,19 @@ public:
         int score = 0;   // card score, at least 1
         int attack = 0;  // card attack, at least 1
     };
-    // Pays (win) or charges (loss) the match payout; a win above the best payout so far
-    // becomes the new best and is sent to the leaderboard (outlets.sendLeaderBoardScore).
-    Payout UpdateMoney(bool result, int hp, int opp_cardattack, int opp_cardscore, int gain, int bet_level);
+    // Pays (won) or charges (lost) the match payout, from the winner's hit points, the
+    // opponent's card attack and score, the gold earned in the match and its channel; a win
+    // above the best payout so far becomes the new best and is sent to the leaderboard
+    // (outlets.sendLeaderBoardScore).
+    Payout SettleMatchGold(bool won, int hit_points, int opponent_card_attack, int opponent_card_score, int gold_earned,
+                           int channel);
 
     // ---- experience -------------------------------------------------------------------------------
     // Adds experience and applies level-ups; level 15 gathers none. Returns the gems paid
     // for the levels gained.
-    std::int64_t GetEXP(int amount);
+    std::int64_t GainExperience(int amount);
     // Experience needed to leave the current level.
-    int NeedEXP() const;
+    int ExperienceToNextLevel() const;
     // Converts surplus experience into levels and gem rewards; returns the gems paid.
     std::int64_t CheckLevelUp();
 

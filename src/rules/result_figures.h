@@ -1,6 +1,6 @@
 // The figures of the match result screen and its experience gauge, over plain values.
 // The payout itself and the experience are settled by the profile (PlayerData::
-// UpdateMoney, GetEXP); these are what the screen derives from them.
+// SettleMatchGold, GainExperience); these are what the screen derives from them.
 #pragma once
 
 #include <cstdint>

@@ -498,7 +498,7 @@ TEST_F(LobbySceneTest, BalanceChangesShowAtOnce) {
         {"spend gems", [](PlayerData& p) { p.SpendGems(234); }, "0", "1,000", {0}, false},
         {"gold of the top channels", [](PlayerData& p) { p.GainGold(6'000'000); }, "6,000,000", "1,000", {9, 10, 11}, false},
         // A level-up pays gems; the new level is above the hit-point upgrade.
-        {"level-up", [](PlayerData& p) { p.GetEXP(p.NeedEXP()); }, "6,000,000", "1,030", {9, 10, 11}, true},
+        {"level-up", [](PlayerData& p) { p.GainExperience(p.ExperienceToNextLevel()); }, "6,000,000", "1,030", {9, 10, 11}, true},
     };
     OpenLobby([](PlayerData& p) {
         p.gold = 2'000;

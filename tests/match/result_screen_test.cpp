@@ -101,7 +101,7 @@ TEST_P(ResultScreenTest, FiguresLevelUpAndGauge) {
     }
     EXPECT_EQ(wraps, c.wraps);
     const PlayerData& p = *context.profile;
-    EXPECT_NEAR(fill.fillAmount, static_cast<float>(p.exp) / p.NeedEXP(), 1e-5f);
+    EXPECT_NEAR(fill.fillAmount, static_cast<float>(p.exp) / p.ExperienceToNextLevel(), 1e-5f);
     if (c.wraps > 0) {
         EXPECT_EQ(labels, (std::vector<std::string>{FormatText(context.Text(TextId::ResultAccountLevel), {c.level}),
                                                     FormatText(context.Text(TextId::ResultAccountLevel), {c.levelAfter})}));

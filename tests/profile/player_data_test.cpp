@@ -320,7 +320,7 @@ TEST_F(PlayerDataTest, ArithmeticAtTheBoundsDoesNotOverflow) {
     store.SetString("player", R"({"level":-2147483648,"exp":2147483647,"mmr":2147483647,"wins":2147483647,)"
                               R"("playtime":-9223372036854775808,"elo":-9223372036854775808})");
     PlayerData& p = Load();
-    p.GetEXP(std::numeric_limits<int>::max());
+    p.GainExperience(std::numeric_limits<int>::max());
     EXPECT_EQ(p.level, PlayerData::kMaxLevel);
     EXPECT_LE(p.Gems(), PlayerData::kMaxGems);
     p.RecordMatch(std::numeric_limits<int>::max(), true);
@@ -328,7 +328,7 @@ TEST_F(PlayerDataTest, ArithmeticAtTheBoundsDoesNotOverflow) {
     EXPECT_LE(p.mmr, PlayerData::kMaxRating);
     EXPECT_LE(p.wins, PlayerData::kMaxCount);
     const int big = std::numeric_limits<int>::max();
-    auto win = p.UpdateMoney(true, big, big, big, big, 11);
+    auto win = p.SettleMatchGold(true, big, big, big, big, 11);
     EXPECT_LE(win.amount, PlayerData::kMaxGold + 500000);
     EXPECT_LE(p.Gold(), PlayerData::kMaxGold);
     p.GainGold(std::numeric_limits<std::int64_t>::max());
@@ -343,7 +343,7 @@ TEST_F(PlayerDataTest, ArithmeticAtTheBoundsDoesNotOverflow) {
     EXPECT_GT(raw.CheckLevelUp(), 0);
     EXPECT_LE(raw.level, PlayerData::kMaxLevel);
     raw.level = std::numeric_limits<int>::max();
-    EXPECT_EQ(raw.NeedEXP(), 1708);
+    EXPECT_EQ(raw.ExperienceToNextLevel(), 1708);
 }
 
 TEST_F(PlayerDataTest, ThirtyMinutesClosedMakeTheFreeGemsAvailable) {
@@ -430,14 +430,14 @@ TEST_F(PlayerDataTest, PayoutExample) {
     }));
     p.level = 5;
     p.gold = 10000;
-    auto win = p.UpdateMoney(true, 35, 40, 12, 60, 3);
+    auto win = p.SettleMatchGold(true, 35, 40, 12, 60, 3);
     EXPECT_EQ(win.amount, 3177);
     EXPECT_EQ(p.Gold(), 13177);
     EXPECT_EQ(p.best_payout, 3177);
-    auto loss = p.UpdateMoney(false, 35, 40, 12, 60, 3);
+    auto loss = p.SettleMatchGold(false, 35, 40, 12, 60, 3);
     EXPECT_EQ(loss.amount, 2854);
     EXPECT_EQ(p.Gold(), 13177 - 2854);
-    p.UpdateMoney(true, 35, 40, 12, 60, 3);  // not above the best: no new score
+    p.SettleMatchGold(true, 35, 40, 12, 60, 3);  // not above the best: no new score
     EXPECT_EQ(boards, (std::vector<std::int64_t>{3177}));
     EXPECT_EQ(*Stored(), p);
 }
@@ -445,12 +445,12 @@ TEST_F(PlayerDataTest, PayoutExample) {
 TEST_F(PlayerDataTest, PayoutFloorsAndClamps) {
     PlayerData p;
     p.Bind(Outlets());
-    auto loss = p.UpdateMoney(false, 0, -3, 0, 0, 7);  // entry gold 300,000: a tenth is 30,000
+    auto loss = p.SettleMatchGold(false, 0, -3, 0, 0, 7);  // entry gold 300,000: a tenth is 30,000
     EXPECT_EQ(loss.amount, 30000);
     EXPECT_EQ(loss.score, 1);
     EXPECT_EQ(loss.attack, 1);
     EXPECT_EQ(p.Gold(), 0);  // not negative
-    auto odd = p.UpdateMoney(true, 0, 1, 1, 0, 12);  // no such channel: the last one
+    auto odd = p.SettleMatchGold(true, 0, 1, 1, 0, 12);  // no such channel: the last one
     EXPECT_EQ(odd.amount, 500000);
     EXPECT_TRUE(log.Contains("channel 12 does not exist"));
 }
@@ -475,13 +475,13 @@ TEST(PlayerDataExpTest, NeedByLevel) {
     for (int level = 1; level <= 15; ++level) {
         PlayerData p;
         p.level = level;
-        EXPECT_EQ(p.NeedEXP(), need[level - 1]) << level;
+        EXPECT_EQ(p.ExperienceToNextLevel(), need[level - 1]) << level;
     }
 }
 
 TEST(PlayerDataExpTest, LevelUps) {
     PlayerData p;
-    EXPECT_EQ(p.GetEXP(96), 30 + 40);
+    EXPECT_EQ(p.GainExperience(96), 30 + 40);
     EXPECT_EQ(p.level, 3);
     EXPECT_EQ(p.exp, 0);
     EXPECT_EQ(p.Gems(), 70);
@@ -489,11 +489,11 @@ TEST(PlayerDataExpTest, LevelUps) {
     PlayerData top;
     top.level = 14;
     top.exp = 1400;
-    EXPECT_EQ(top.GetEXP(100), 160);
+    EXPECT_EQ(top.GainExperience(100), 160);
     EXPECT_EQ(top.level, 15);
     EXPECT_EQ(top.exp, 0);
     EXPECT_EQ(top.Gems(), 160);
-    EXPECT_EQ(top.GetEXP(5000), 0);  // level 15 gathers nothing
+    EXPECT_EQ(top.GainExperience(5000), 0);  // level 15 gathers nothing
     EXPECT_EQ(top.exp, 0);
 }
 

@@ -98,7 +98,7 @@ MatchCore::MatchCore(const MatchSetup& setup)
       scriptedOpponent_(setup.tutorial),
       profileRank_(setup.profileRank),
       betLevel_(setup.betLevel),
-      enemyMmr_(setup.enemyMmr),
+      opponentMmr_(setup.opponentMmr),
       gems_(setup.gems),
       battleSpeed_(setup.battleSpeed),
       statistics_(setup.statistics),
@@ -138,7 +138,7 @@ MatchCore& MatchCore::operator=(const MatchCore& other) {
     scriptedOpponent_ = other.scriptedOpponent_;
     profileRank_ = other.profileRank_;
     betLevel_ = other.betLevel_;
-    enemyMmr_ = other.enemyMmr_;
+    opponentMmr_ = other.opponentMmr_;
     stage_ = other.stage_;
     gold_ = other.gold_;
     gems_ = other.gems_;
@@ -1105,7 +1105,7 @@ void MatchCore::EndMatch(bool won) {
     }
     o.total_earned = totalEarned_;
     o.bet_level = betLevel_;
-    o.enemy_mmr = enemyMmr_;
+    o.enemy_mmr = opponentMmr_;
     outcome_ = o;
     MatchEvent e{.kind = EventKind::MatchOver};
     e.won = won;

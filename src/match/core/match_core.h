@@ -115,7 +115,7 @@ struct MatchSetup {
     int accountLevel = 1;   // draws the opponent's hit points
     int profileRank = 1;    // how hard the opponent's line-up upgrades
     int betLevel = 0;       // the channel
-    int enemyMmr = 0;
+    int opponentMmr = 0;    // the opponent's rating, for the profile's record
     int gems = 0;           // the profile's gems, for jokers
     int opponentNameCount = 0;  // names the opponent's is drawn from (0: a fixed name)
     int battleSpeed = 1;    // 1, 2 or 4
@@ -363,7 +363,7 @@ private:
     bool scriptedOpponent_ = false;
     int profileRank_ = 1;
     int betLevel_ = 0;
-    int enemyMmr_ = 0;
+    int opponentMmr_ = 0;
     int stage_ = 1;
     int gold_ = 5;
     int gems_ = 0;

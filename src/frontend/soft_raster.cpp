@@ -607,6 +607,31 @@ void BlendPrepared(SDL_Surface& dst, const SDL_Rect& clip, const PreparedCache::
     }
 }
 
+namespace {
+
+// Whether every row of `part` (inside `picture`) holds one value.
+bool FlatRows(PixelView picture, const SDL_Rect& part) {
+    for (int y = part.y; y < part.y + part.h; ++y) {
+        const std::uint32_t* row = picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.pitch + part.x;
+        if (!std::all_of(row + 1, row + part.w, [&](std::uint32_t v) { return v == row[0]; })) return false;
+    }
+    return true;
+}
+
+// SDL's linear stretch of `part` of `picture` into `width` x `height` pixels at `out`.
+bool StretchLinear(PixelView picture, const SDL_Rect& part, std::uint32_t* out, int width, int height) {
+    // The picture is only read.
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(picture.pixels), picture.width,
+                                                           picture.height, 32, picture.pitch * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(out, width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+    const bool ok = from && to && SDL_SoftStretchLinear(from, &part, to, nullptr) == 0;
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(to);
+    return ok;
+}
+
+}  // namespace
+
 std::size_t PreparedCache::Hash::operator()(const Key& k) const {
     std::size_t h = std::hash<std::uint64_t>{}(k.image);
     for (std::uint32_t v : {static_cast<std::uint32_t>(k.x), static_cast<std::uint32_t>(k.y), static_cast<std::uint32_t>(k.w),
@@ -673,19 +698,20 @@ const PreparedCache::Prepared* PreparedCache::Get(std::uint64_t image, PixelView
         for (int y = 0; y < height; ++y)
             std::copy_n(picture.pixels + static_cast<std::ptrdiff_t>(part.y + y) * picture.pitch + part.x, width,
                         p.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
-    } else {
-        // The picture is only read.
-        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(picture.pixels), picture.width,
-                                                               picture.height, 32, picture.pitch * 4, SDL_PIXELFORMAT_ARGB8888);
-        SDL_Surface* to =
-            SDL_CreateRGBSurfaceWithFormatFrom(p.pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
-        const bool ok = from && to && SDL_SoftStretchLinear(from, &part, to, nullptr) == 0;
-        SDL_FreeSurface(from);
-        SDL_FreeSurface(to);
-        if (!ok) {
+    } else if (part.w >= 2 && FlatRows(picture, part)) {
+        // Each row one value (the stretched middle of a panel or a bar): SDL's linear
+        // stretch mixes equal neighbours across into that same value, so every output row
+        // is one value too, the rows' vertical mix; stretched as a column of one pixel.
+        std::vector<std::uint32_t> column(static_cast<std::size_t>(height));
+        if (!StretchLinear(picture, part, column.data(), 1, height)) {
             p.pixels = {};
             return nullptr;
         }
+        for (int y = 0; y < height; ++y)
+            std::fill_n(p.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width, width, column[static_cast<std::size_t>(y)]);
+    } else if (!StretchLinear(picture, part, p.pixels.data(), width, height)) {
+        p.pixels = {};
+        return nullptr;
     }
     if (!Plain(colour)) {
         // Flat over long runs: a pixel equal to the one before it takes that one's result.

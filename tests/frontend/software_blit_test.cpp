@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/lobby_scene.h"
 #include "app/match_start.h"
+#include "frontend/soft_raster.h"
 #include "frontend/software_target.h"
 #include "match_ui/bot_player.h"
 #include "platform/engine.h"
@@ -58,6 +61,48 @@ void ExpectSame(Engine& engine, int width = 720, int height = 1280) {
 }
 
 const Color kTints[] = {{1.f, 1.f, 1.f, 1.f}, {1.f, 1.f, 1.f, 0.5f}, {0.8f, 0.3f, 0.1f, 1.f}, {0.2f, 0.6f, 0.9f, 0.3f}};
+
+// A part whose every row holds one value (a panel's middle) is stretched as a column and
+// spread across; the pixels are SDL's stretch of the whole part, in either direction,
+// opaque or translucent, and a part with one different pixel still takes SDL's way.
+TEST(SoftwareBlit, PartsOfFlatRowsStretchAsSdlDoes) {
+    struct Case {
+        int partWidth, partHeight, width, height;
+    };
+    const Case cases[] = {{4, 622, 622, 583}, {3, 72, 636, 67}, {2, 10, 1, 25}, {5, 40, 3, 40}, {4, 7, 300, 200}};
+    std::mt19937 random(7);
+    for (const Case& c : cases) {
+        for (bool spoiled : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.partWidth) + "x" + std::to_string(c.partHeight) + " to " + std::to_string(c.width) +
+                         "x" + std::to_string(c.height) + (spoiled ? ", one pixel off" : ""));
+            // The part sits inside a larger picture, two columns in, as a slice does.
+            const int pitch = c.partWidth + 4;
+            std::vector<std::uint32_t> picture(static_cast<std::size_t>(pitch) * c.partHeight, 0xFF000000u);
+            for (int y = 0; y < c.partHeight; ++y) {
+                const std::uint32_t value = random() | (y % 3 == 0 ? 0xFF000000u : 0u);
+                std::fill_n(picture.begin() + y * pitch + 2, c.partWidth, value);
+            }
+            if (spoiled) picture[static_cast<std::size_t>(c.partHeight / 2) * pitch + 3] ^= 0x00010203u;
+            const PixelView view{picture.data(), pitch, c.partHeight, pitch};
+            const SDL_Rect part{2, 0, c.partWidth, c.partHeight};
+
+            std::vector<std::uint32_t> expected(static_cast<std::size_t>(c.width) * c.height);
+            SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(picture.data(), pitch, c.partHeight, 32, pitch * 4,
+                                                                   SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(expected.data(), c.width, c.height, 32, c.width * 4,
+                                                                 SDL_PIXELFORMAT_ARGB8888);
+            ASSERT_EQ(SDL_SoftStretchLinear(from, &part, to, nullptr), 0) << SDL_GetError();
+            SDL_FreeSurface(from);
+            SDL_FreeSurface(to);
+
+            PreparedCache cache;
+            const PreparedCache::Prepared* prepared = cache.Get(1, view, part, c.width, c.height, {255, 255, 255, 255}, 1);
+            ASSERT_NE(prepared, nullptr);
+            ASSERT_FALSE(prepared->uniform);
+            EXPECT_EQ(prepared->pixels, expected);
+        }
+    }
+}
 
 TEST(SoftwareBlit, PicturesOfEveryKindMatchSdl) {
     // Sizes off the texture grid stretch; positions off the pixel grid round.

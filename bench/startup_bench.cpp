@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -72,9 +73,16 @@ BENCHMARK(BM_StartupToFirstLobbyFrame)->Unit(benchmark::kMillisecond)->UseRealTi
 
 extern "C" char** environ;
 
+// The game's executable as built, or another build's to compare with (its path in
+// HANDDUEL_BENCH_EXECUTABLE).
+std::string GameExecutable() {
+    const char* other = std::getenv("HANDDUEL_BENCH_EXECUTABLE");
+    return other && *other ? other : HANDDUEL_EXECUTABLE;
+}
+
 // Runs the executable headless for one frame; false when it could not run or failed.
 bool RunOneHeadlessFrame(const std::filesystem::path& dataDir) {
-    const std::string executable = HANDDUEL_EXECUTABLE, dir = dataDir.string();
+    const std::string executable = GameExecutable(), dir = dataDir.string();
     std::vector<char*> argv;
     for (const char* arg : {executable.c_str(), "--headless", "--seconds", "0.016", "--data-dir", dir.c_str()})
         argv.push_back(const_cast<char*>(arg));

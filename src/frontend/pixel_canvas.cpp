@@ -68,10 +68,22 @@ void PixelCanvas::Export(std::vector<std::uint32_t>& out) const {
 }
 
 void BleedTransparent(std::uint32_t* pixels, int width, int height, int stride) {
+    // Writes leave alpha 0, so later reads see the same painted pixels as the first.
+    constexpr std::uint32_t kAlpha = 0xFF000000u;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             std::uint32_t& p = pixels[static_cast<std::size_t>(y) * stride + x];
             if ((p >> 24) != 0) continue;
+            // Inside the picture, a pixel whose eight neighbours are all clear (the margins
+            // around a shape) is cleared at once.
+            if (x > 0 && y > 0 && x + 1 < width && y + 1 < height) {
+                const std::uint32_t* above = &p - stride - 1;
+                const std::uint32_t* below = &p + stride - 1;
+                if (((above[0] | above[1] | above[2] | (&p)[-1] | (&p)[1] | below[0] | below[1] | below[2]) & kAlpha) == 0) {
+                    p = 0;
+                    continue;
+                }
+            }
             std::uint32_t r = 0, g = 0, b = 0, n = 0;
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {

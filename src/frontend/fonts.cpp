@@ -27,15 +27,14 @@ bool CheckFonts(const FontFiles& files, bool korean, std::string* why) {
         std::error_code error;
         const std::uintmax_t size =
             std::filesystem::is_regular_file(n.path, error) ? std::filesystem::file_size(n.path, error) : 0;
-        std::vector<char> bytes(static_cast<std::size_t>(error ? 0 : size));
         std::ifstream in(n.path, std::ios::binary);
-        if (!bytes.empty() && in) in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (bytes.empty() || !in) {
+        if (error || size == 0 || !in || in.peek() == std::ifstream::traits_type::eof()) {
             problem = "the " + std::string(n.face) + " font " + n.path + " cannot be read";
             break;
         }
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        UniqueFont font(rw ? TTF_OpenFontRW(rw, 1, 16) : nullptr);
+        // Opened from the file, which reads only the tables the check looks at (a Korean
+        // face is some megabytes; the font cache reads it whole when text needs it).
+        UniqueFont font(TTF_OpenFont(n.path.c_str(), 16));
         if (!font) {
             problem = "the " + std::string(n.face) + " font " + n.path + " is no font (" + TTF_GetError() + ")";
             break;

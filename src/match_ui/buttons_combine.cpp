@@ -3,6 +3,7 @@
 #include <string>
 
 #include "services/app_context.h"
+#include "match_ui/refusal_text.h"
 #include "match_ui/game_engine.h"
 #include "match_ui/price_colour.h"
 #include "match_ui/tutorials.h"
@@ -127,11 +128,11 @@ void Buttons::BuyJoker() {
     if (engine().unscaledTime() - jokerBoughtAt_ < kJokerRepeatSeconds) return;
     PlayerData* p = AppContext::Of(engine()).profile.get();
     if (!p || p->Gems() < GameEngine::joker_price) {
-        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::NotEnoughGems));
+        ShowRefusal(AppContext::Of(engine()), Refusal::NotEnoughGems);
     } else if (ge->joker_limit < 1) {
-        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::JokerLimitReached));
+        ShowRefusal(AppContext::Of(engine()), Refusal::JokerLimitReached);
     } else if (Slot* slot = ge->Draw_GetEmptySlot(); !slot) {
-        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::NoEmptyDrawSlot));
+        ShowRefusal(AppContext::Of(engine()), Refusal::NoEmptyBenchSlot);
     } else {
         jokerBoughtAt_ = engine().unscaledTime();
         p->SpendGems(GameEngine::joker_price);  // the gem label follows

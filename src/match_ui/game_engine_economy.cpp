@@ -2,6 +2,7 @@
 #include <string>
 
 #include "services/app_context.h"
+#include "match_ui/refusal_text.h"
 #include "match_ui/game_engine.h"
 #include "match_ui/ui_manager.h"
 #include "platform/engine.h"
@@ -47,7 +48,7 @@ void GameEngine::GainGold(int gold) {
 
 bool GameEngine::Purchase(int price) {
     if (state->gold < price) {
-        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::NotEnoughGold));
+        ShowRefusal(AppContext::Of(engine()), Refusal::NotEnoughGold);
         return false;
     }
     state->gold -= price;

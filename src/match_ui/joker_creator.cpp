@@ -6,6 +6,7 @@
 
 #include "match_ui/game_engine.h"
 #include "match/core/match_tables.h"
+#include "match_ui/refusal_text.h"
 #include "match_ui/suit_inks.h"
 #include "match_ui/ui_manager.h"
 #include "platform/engine.h"
@@ -115,7 +116,7 @@ void JokerCreator::SetNumberColor(int color) {
 
 void JokerCreator::Confirm() {
     if (selected_shape == kNothingChosen || selected_number == kNothingChosen) {
-        AppContext::Of(engine()).ShowNotice(AppContext::Of(engine()).Text(TextId::JokerChoiceMissing));
+        ShowRefusal(AppContext::Of(engine()), Refusal::IncompleteJokerChoice);
         return;
     }
     CreateCard();

@@ -1,5 +1,7 @@
 #include "match_ui/refusal_text.h"
 
+#include "services/app_context.h"
+
 namespace hd {
 
 std::optional<TextId> RefusalText(Refusal refusal) {
@@ -24,6 +26,12 @@ std::optional<TextId> RefusalText(Refusal refusal) {
     case Refusal::NotForTheTutorial: return std::nullopt;
     }
     return std::nullopt;
+}
+
+void ShowRefusal(AppContext& context, Refusal refusal) {
+    const std::optional<TextId> text = RefusalText(refusal);
+    HD_MATCH_CHECK(text.has_value(), "a refusal the screen shows has a notice text");
+    context.ShowNotice(context.Text(*text));
 }
 
 }  // namespace hd

@@ -11,4 +11,9 @@ namespace hd {
 
 std::optional<TextId> RefusalText(Refusal refusal);
 
+class AppContext;
+// Shows the notice of a refusal a player can meet (one with a text; another is a
+// programmer's error and stops the program).
+void ShowRefusal(AppContext& context, Refusal refusal);
+
 }  // namespace hd

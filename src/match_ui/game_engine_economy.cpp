@@ -75,18 +75,12 @@ void GameEngine::SetIncomeGoldText() {
 
 void GameEngine::GainExp(int exp) {
     UIManager* ui = &Hud();
-    if (state->level < rules::kTopMatchLevel) {
-        state->exp += exp;
-        while (state->exp >= state->level_threshold) {
-            state->level += 1;
-            ui->ShowMatchLevel(state->level);
-            const auto idx = static_cast<std::size_t>(state->level - 1);
-            if (idx < Slot_Levelup.size() && Slot_Levelup[idx]) Slot_Levelup[idx]->SetActive(true);
-            if (idx < hand_player.size() && hand_player[idx]) hand_player[idx]->SetActive(true);
-            if (state->level >= rules::kTopMatchLevel) break;
-            state->level_threshold += rules::MatchLevelExp(state->level);
-        }
-    }
+    rules::GainMatchExperience(state->level, state->exp, state->level_threshold, exp, [&](int level) {
+        ui->ShowMatchLevel(level);
+        const auto idx = static_cast<std::size_t>(level - 1);
+        if (idx < Slot_Levelup.size() && Slot_Levelup[idx]) Slot_Levelup[idx]->SetActive(true);
+        if (idx < hand_player.size() && hand_player[idx]) hand_player[idx]->SetActive(true);
+    });
     ui->ShowExperience(state->level, state->exp, state->level_threshold, rules::MatchLevelExp(state->level));
 }
 

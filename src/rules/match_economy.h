@@ -42,6 +42,21 @@ int MatchLevelExp(int level);
 // from the first up to `level` take): 2, 6, 14, 30, 62.
 int MatchLevelThreshold(int level);
 
+// Adds `amount` of experience to a match at `level` (none at the top level), whose
+// experience leaves the level at `threshold`: each level reached raises `level`, calls
+// `levelReached(level)` and moves the threshold on, up to the top level.
+template <class LevelReached>
+void GainMatchExperience(int& level, int& experience, int& threshold, int amount, LevelReached&& levelReached) {
+    if (level >= kTopMatchLevel) return;
+    experience += amount;
+    while (experience >= threshold) {
+        level += 1;
+        levelReached(level);
+        if (level >= kTopMatchLevel) break;
+        threshold += MatchLevelExp(level);
+    }
+}
+
 // ---- experience for the profile -------------------------------------------------------------------
 
 // Experience a match gives the account: the stage reached, raised by a tenth per channel

@@ -1,6 +1,8 @@
 // The match's gold and level formulas and the experience formulas, as plain functions.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "rules/match_economy.h"
 
 namespace hd {
@@ -49,6 +51,30 @@ TEST(MatchEconomy, MatchLevelsTakeDoublingExperienceUpToTheTop) {
     for (const Case& c : cases) {
         EXPECT_EQ(rules::MatchLevelExp(c.level), c.exp) << c.level;
         EXPECT_EQ(rules::MatchLevelThreshold(c.level), c.threshold) << c.level;
+    }
+}
+
+TEST(MatchEconomy, ExperienceRaisesTheMatchLevelThroughEveryThresholdItPasses) {
+    struct Case {
+        int level, exp, threshold, amount;
+        int levelAfter, expAfter, thresholdAfter;
+        std::vector<int> reached;
+    };
+    const Case cases[] = {
+        {2, 0, 2, 1, 2, 1, 2, {}},                 // short of the threshold
+        {2, 1, 2, 1, 3, 2, 6, {3}},                // exactly on it
+        {2, 0, 2, 14, 5, 14, 30, {3, 4, 5}},       // several levels at once
+        {6, 61, 62, 40, 7, 101, 62, {7}},          // the top level takes no further threshold
+        {7, 101, 62, 4, 7, 101, 62, {}},           // at the top nothing is added
+    };
+    for (const Case& c : cases) {
+        int level = c.level, exp = c.exp, threshold = c.threshold;
+        std::vector<int> reached;
+        rules::GainMatchExperience(level, exp, threshold, c.amount, [&](int l) { reached.push_back(l); });
+        EXPECT_EQ(level, c.levelAfter) << c.level << "+" << c.amount;
+        EXPECT_EQ(exp, c.expAfter) << c.level << "+" << c.amount;
+        EXPECT_EQ(threshold, c.thresholdAfter) << c.level << "+" << c.amount;
+        EXPECT_EQ(reached, c.reached) << c.level << "+" << c.amount;
     }
 }
 

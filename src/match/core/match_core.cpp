@@ -363,15 +363,9 @@ void MatchCore::SpendGold(int amount) {
 }
 
 void MatchCore::GainExperience(int amount) {
-    if (level_ < rules::kTopMatchLevel) {
-        exp_ += amount;
-        while (exp_ >= levelThreshold_) {
-            level_ += 1;
-            Emit({.kind = EventKind::LevelUp, .place = {Area::Hand, level_ - 1}, .amount = level_});
-            if (level_ >= rules::kTopMatchLevel) break;
-            levelThreshold_ += rules::MatchLevelExp(level_);
-        }
-    }
+    rules::GainMatchExperience(level_, exp_, levelThreshold_, amount, [&](int level) {
+        Emit({.kind = EventKind::LevelUp, .place = {Area::Hand, level - 1}, .amount = level});
+    });
     Emit({.kind = EventKind::ExperienceChanged, .amount = exp_});
 }
 

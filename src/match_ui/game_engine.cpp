@@ -290,15 +290,15 @@ void GameEngine::Update(float scaledDt) {
         if (state->bBattleStart) {
             state->time -= dt;
             if (state->time >= 0.f && ui) SetText(ui->txt_timer, IntText(state->time));
-            if (state->time > -3.0f && state->time <= 0.f && battle_undecided) {
+            if (state->time > -MatchCore::kClearAfterSeconds && state->time <= 0.f && battle_undecided) {
                 DecideHandWinner();
                 battle_undecided = false;
                 SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(state->hand_enemy, false)));
                 SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(state->hand_player, false)));
             }
-            if (state->time <= -3.0f) ClearBattle();
+            if (state->time <= -MatchCore::kClearAfterSeconds) ClearBattle();
         } else if (battle < battle_limit) {
-            state->time = bToggleAuto ? 0.f : 5.0f;
+            state->time = bToggleAuto ? 0.f : MatchCore::kPickSeconds;
             state->bBattleStart = true;
             state->bSelectCard = true;
             battle_undecided = true;

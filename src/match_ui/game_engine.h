@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "match/core/match_core.h"
 #include "match_ui/card.h"
 #include "match/match_history.h"
 #include "match_ui/match_opponent.h"
@@ -40,10 +41,11 @@ public:
     // The controller of the match running in `engine` (set at its scene start, cleared
     // when it is destroyed); null outside a match.
     static GameEngine* Running(const Engine& engine);
-    static constexpr int joker_price = 6;  // gems for one joker from the joker button
-    static constexpr int refresh_price = 2;  // gold for a refresh of the store
-    static constexpr int exp_price = 5;  // gold for one purchase of experience
-    static constexpr int exp_per_purchase = 4;  // experience one purchase brings
+    // The prices and amounts are the core's (match/core/match_core.h).
+    static constexpr int joker_price = MatchCore::kJokerGemPrice;  // gems for one joker from the joker button
+    static constexpr int refresh_price = MatchCore::kRefreshPrice;  // gold for a refresh of the store
+    static constexpr int exp_price = MatchCore::kExperiencePrice;  // gold for one purchase of experience
+    static constexpr int exp_per_purchase = MatchCore::kExperiencePerPurchase;  // experience one purchase brings
 
     // ---- match state ----------------------------------------------------------------------
     std::unique_ptr<MatchState> state;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "match_ui/card.h"
+#include "match/core/match_core.h"
 #include "match/core/match_tables.h"
 #include "match/draw_card.h"
 #include "match_ui/hand_rank.h"
@@ -55,8 +56,8 @@ public:
     int gold = 5;
     int HP = 0;
     int HP_Opponent = 0;
-    float time = 30.0f;
-    float merge_time = 30.0f;
+    float time = MatchCore::kPreparationSeconds;
+    float merge_time = MatchCore::kPreparationSeconds;
     int player_card_score = 1;
     int opponent_card_score = 1;
     int merge_price = 0;

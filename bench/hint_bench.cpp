@@ -28,7 +28,7 @@ void BM_OneHint(benchmark::State& state) {
     engine.SetSpriteSizes(NaturalSpriteSize);
     context.ReadTexts();
     context.SetProfile(std::make_unique<PlayerData>());
-    context.profile->bCompleteTutorial = true;
+    context.profile->tutorial_complete = true;
     RegisterNoticeTemplate(engine.templates());
     engine.RegisterScene(kGameScene, BuildGameScene);
     engine.LoadSceneNow(kGameScene);

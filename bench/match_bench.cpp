@@ -33,7 +33,7 @@ struct BotMatch {
         engine.SetSpriteSizes(NaturalSpriteSize);
         context.ReadTexts();
         context.SetProfile(std::make_unique<PlayerData>());
-        context.profile->bCompleteTutorial = true;
+        context.profile->tutorial_complete = true;
         RegisterNoticeTemplate(engine.templates());
         engine.RegisterScene(kGameScene, [](Engine& e, Node& root) {
             BuildGameScene(e, root);

@@ -48,7 +48,7 @@ void BM_StartupToFirstLobbyFrame(benchmark::State& state) {
             }
             Engine& engine = app.engine();
             // The tutorial match comes before a new player's first lobby; it is not start-up.
-            app.context().profile->bCompleteTutorial = true;
+            app.context().profile->tutorial_complete = true;
             // The start-up screen waits for the cloud client's worker (opening its store).
             for (int frame = 0; frame < 600 && engine.sceneName() != kLobbyScene; ++frame) {
                 engine.Frame(1.f / 60);

@@ -83,7 +83,7 @@ bool BotFlow::InLobby(LobbyManager& lobby) {
     if (lobby.bSearchingGame || lobby.startgame || Shown(lobby.LoadingPanel)) return false;
     // A hit-point upgrade the player can afford is bought first: the bot wins more.
     if (const PlayerData* p = AppContext::Of(engine()).profile.get();
-        p && rules::CheckUpgrade(p->hplevel, p->level, p->Gems()) == rules::UpgradeRefusal::None) {
+        p && rules::CheckUpgrade(p->hit_point_level, p->level, p->Gems()) == rules::UpgradeRefusal::None) {
         if (lobby.page() != LobbyManager::Page::Shop) return Press(engine().Find("btn_Shop"));
         return Press(engine().Find("btn_Upgrade"));
     }

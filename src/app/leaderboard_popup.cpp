@@ -29,7 +29,7 @@ public:
 
 void LeaderboardPopup::Show(bool ok, const std::vector<LeaderboardEntry>& entries) {
     const AppContext& c = AppContext::Of(*this);
-    const std::string own = c.profile ? rules::CleanPlayerName(c.profile->AccountName) : std::string();
+    const std::string own = c.profile ? rules::CleanPlayerName(c.profile->name) : std::string();
     std::size_t ownRank = entries.size();
     if (ok && !own.empty())
         for (std::size_t i = 0; i < entries.size(); ++i)

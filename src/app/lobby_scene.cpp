@@ -185,13 +185,13 @@ void LobbyManager::Start() {
 
 void LobbyManager::ShowPlayerName() {
     const PlayerData* p = AppContext::Of(engine()).profile.get();
-    SetText(txt_PlayerName, p ? EscapeMarkup(p->AccountName) : std::string());
+    SetText(txt_PlayerName, p ? EscapeMarkup(p->name) : std::string());
 }
 
 void LobbyManager::AskForAName() {
     ShowPlayerName();
     const PlayerData* p = AppContext::Of(engine()).profile.get();
-    if (renamePopup && p && !RenamePopup::MayClose(p->AccountName)) OpenRenamePopup(*renamePopup);
+    if (renamePopup && p && !RenamePopup::MayClose(p->name)) OpenRenamePopup(*renamePopup);
 }
 
 void LobbyManager::CheckForceExitGame() {
@@ -353,7 +353,7 @@ void LobbyManager::SetMenuButton(std::string_view name) {
 }
 
 void LobbyManager::CheckUpgradeAlarm() {
-    const bool due = AppContext::Of(engine()).profile && AppContext::Of(engine()).profile->hplevel < AppContext::Of(engine()).profile->level;
+    const bool due = AppContext::Of(engine()).profile && AppContext::Of(engine()).profile->hit_point_level < AppContext::Of(engine()).profile->level;
     Show(Shop_Alarm, due);
     Show(Upgrade_Alarm, due);
 }

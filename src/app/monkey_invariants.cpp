@@ -172,8 +172,8 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckProfile(const PlayerData&
         return Fail("match record", std::to_string(p.wins) + " wins and " + std::to_string(p.losses) +
                                         " losses in " + std::to_string(p.matches) + " matches");
     // Only a cleaned name is ever taken.
-    if (rules::CleanPlayerName(p.AccountName) != p.AccountName)
-        return Fail("names are clean", "the profile's name \"" + p.AccountName + "\" is not as cleaning leaves it");
+    if (rules::CleanPlayerName(p.name) != p.name)
+        return Fail("names are clean", "the profile's name \"" + p.name + "\" is not as cleaning leaves it");
     return std::nullopt;
 }
 
@@ -256,7 +256,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckName(GameEngine* ge) {
     ++checks_;
     const PlayerData* p = AppContext::Of(engine_).profile.get();
     if (!p) return std::nullopt;
-    const std::string& name = p->AccountName;
+    const std::string& name = p->name;
 
     // Wherever it shows, it shows as it is: its markup escaped.
     if (ge && ge->txt_playername && ge->txt_playername->text() != EscapeMarkup(ge->PlayerName()))

@@ -147,7 +147,7 @@ void Preload::Update(float) {
     bLoadComplete = false;
     switched_ = true;
     const PlayerData* profile = AppContext::Of(*this).profile.get();
-    if (profile && profile->bCompleteTutorial) {
+    if (profile && profile->tutorial_complete) {
         engine().LoadScene(kLobbyScene);
     } else {
         // The first match: channel 0 against an opponent rated near the player.

@@ -19,7 +19,7 @@ const Color kNameColour = Color::FromRgb24(0xFFD24A);
 
 std::string StoredName(const Behaviour& b) {
     const PlayerData* p = AppContext::Of(b).profile.get();
-    return p ? p->AccountName : std::string();
+    return p ? p->name : std::string();
 }
 
 // The popup's buttons, by object name.
@@ -66,8 +66,8 @@ bool RenamePopup::CloseRename() {
     PlayerData* p = context.profile.get();
     if (!p) return false;
     // The name given up is never an opponent's (saved with the profile below).
-    if (rules::CleanPlayerName(p->AccountName) != name) RememberFormerName(context, p->AccountName);
-    p->AccountName = name;
+    if (rules::CleanPlayerName(p->name) != name) RememberFormerName(context, p->name);
+    p->name = name;
     SetText(txt_Name, EscapeMarkup(name));
     RegisterName(context);
     context.ClosePopup(node());

@@ -60,7 +60,7 @@ std::string PlayTimeText(const AppContext& context, std::int64_t ticks) {
 }
 
 std::string ContactMailLink(const AppContext& context, const std::string& model, const std::string& os) {
-    const std::string name = context.profile ? context.profile->AccountName : std::string();
+    const std::string name = context.profile ? context.profile->name : std::string();
     const std::string body = "username : " + name + "\nDevice Model : " + model + "\nDevice OS : " + os +
                              "\n--------------------------\n" + context.Text(TextId::ContactMailBody);
     // The address is a plain one (ServiceConfig checks it): nothing in it needs escaping.
@@ -83,10 +83,10 @@ void Settings::ShowStatus() {
                                         {rules::WinRatePercent(p->wins, p->matches), p->wins, p->losses}));
         SetText(txt_HighGold, std::to_string(p->best_payout));
         SetText(txt_AccountLevel, FormatText(c.Text(TextId::StatusAccountLevelValue), {p->level}));
-        SetText(txt_AccountName, EscapeMarkup(p->AccountName));
+        SetText(txt_AccountName, EscapeMarkup(p->name));
         SetText(txt_PlayTime, PlayTimeText(c, p->play_ticks));
-        SetText(txt_HighStage, FormatText(c.Text(TextId::StageNumber), {p->nHighestStage}));
-        SetText(txt_HighCard, std::to_string(p->nHighestCardTier));
+        SetText(txt_HighStage, FormatText(c.Text(TextId::StageNumber), {p->highest_stage}));
+        SetText(txt_HighCard, std::to_string(p->highest_hand_rank));
     }
     SetSoundIcon();
     SetSuitsLook();

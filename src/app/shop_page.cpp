@@ -107,7 +107,7 @@ void ShopList::SetGoods() {
 void ShopList::Update(float) {
     if (type != GoodsType::cash) return;
     const PlayerData* p = AppContext::Of(engine()).profile.get();
-    const auto left = rules::WaitLeft(p ? p->FreeGemCooltime : 0);
+    const auto left = rules::WaitLeft(p ? p->free_gems_wait : 0);
     if (left)
         SetText(txt_Price_Currency,
                 FormatText(Text(*this, TextId::TimeMinutesSeconds), {static_cast<long long>(left->minutes), left->seconds}));
@@ -122,7 +122,7 @@ void ShopList::Buy() {
     if (freeRow()) {
         const auto reward = type == GoodsType::cash ? AppContext::AdvertReward::FreeGems : AppContext::AdvertReward::FreeGold;
         // The free gems wait their 30 minutes, however often the row is pressed.
-        if (reward == AppContext::AdvertReward::FreeGems && p->FreeGemCooltime > 0) return;
+        if (reward == AppContext::AdvertReward::FreeGems && p->free_gems_wait > 0) return;
         if (c.showRewardedAdvert)
             c.showRewardedAdvert(reward);
         else
@@ -143,7 +143,7 @@ void ShopList::Buy() {
 
 void UpgradeButton::SetButton() {
     const PlayerData* p = AppContext::Of(engine()).profile.get();
-    const int h = p ? p->hplevel : 0;
+    const int h = p ? p->hit_point_level : 0;
     const int level = p ? p->level : 1;
     price_ = rules::UpgradePrice(h);
     SetText(txt_StatPrev, std::to_string(rules::StartingHitPoints(h)));
@@ -162,7 +162,7 @@ void UpgradeButton::Upgrade() {
     AppContext& c = AppContext::Of(engine());
     PlayerData* p = c.profile.get();
     if (!p) return;
-    switch (rules::CheckUpgrade(p->hplevel, p->level, p->Gems())) {
+    switch (rules::CheckUpgrade(p->hit_point_level, p->level, p->Gems())) {
         case rules::UpgradeRefusal::NeedsNextLevel:
             Notice(engine(), TextId::HpUpgradeRequirement, {p->level + 1});
             return;
@@ -172,8 +172,8 @@ void UpgradeButton::Upgrade() {
         case rules::UpgradeRefusal::None:
             break;
     }
-    const int cost = rules::UpgradePrice(p->hplevel);
-    ++p->hplevel;
+    const int cost = rules::UpgradePrice(p->hit_point_level);
+    ++p->hit_point_level;
     p->SpendGems(cost);  // saves with the new level; the lobby's badges follow
     if (LobbyManager* lobby = LobbyOf(engine())) lobby->CheckUpgradeAlarm();
     c.PlaySound(SoundId::PowerUp);
@@ -188,8 +188,8 @@ bool GrantAdvertReward(Engine& engine, AppContext::AdvertReward reward) {
     if (!p) return false;
     LobbyManager* lobby = LobbyOf(engine);
     if (reward == AppContext::AdvertReward::FreeGems) {
-        if (p->FreeGemCooltime > 0) return false;
-        p->FreeGemCooltime = rules::kFreeGemWaitTicks;
+        if (p->free_gems_wait > 0) return false;
+        p->free_gems_wait = rules::kFreeGemWaitTicks;
         p->GainGems(rules::kFreeGems);  // saves, with the wait
         Notice(engine, TextId::FreeGemsGranted, {static_cast<long long>(rules::kFreeGems)});
         if (lobby && lobby->freeGemRow)

@@ -183,15 +183,15 @@ MatchSetup SimulatedMatchSetup(const SimulateOptions& o, const PlayerData& p, co
         rules::DrawOpponent(p.mmr, p.placement_matches, [&](int low, int high) { return random.Range(low, high); });
     if (opponentRank) *opponentRank = opponent.rank;
     setup.random = random;
-    setup.tutorial = !p.bCompleteTutorial;
-    setup.hitPointLevel = p.hplevel;
+    setup.tutorial = !p.tutorial_complete;
+    setup.hitPointLevel = p.hit_point_level;
     setup.accountLevel = p.level;
     setup.profileRank = p.rank;
     setup.betLevel = o.channel;
     setup.opponentMmr = opponent.mmr;
     setup.gems = static_cast<int>(std::min<std::int64_t>(p.Gems(), std::numeric_limits<int>::max()));
     setup.opponentNameCount = static_cast<int>(
-        std::count_if(texts.enemyNames.begin(), texts.enemyNames.end(), [&](const std::string& n) { return n != p.AccountName; }));
+        std::count_if(texts.enemyNames.begin(), texts.enemyNames.end(), [&](const std::string& n) { return n != p.name; }));
     return setup;
 }
 
@@ -274,8 +274,8 @@ namespace {
 std::string LoadProfile(SettingsStore& store, std::unique_ptr<PlayerData>& profile, std::ostream* err) {
     std::string problem = PlayerData::LoadOrCreate(ProfileOutlets(&store, nullptr), profile).problem;
     if (profile->SettleAbandonedMatch() && err) *err << "handduel simulate: abandoned match settled as a loss\n";
-    if (!profile->bCompleteTutorial) {
-        profile->bCompleteTutorial = true;
+    if (!profile->tutorial_complete) {
+        profile->tutorial_complete = true;
         profile->Save();
     }
     return problem;

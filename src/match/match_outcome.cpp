@@ -17,7 +17,7 @@ Settlement ApplyOutcome(PlayerData& profile, const MatchOutcome& o) {
     s.expBefore = profile.exp;
     s.needExpBefore = profile.ExperienceToNextLevel();
     profile.GainExperience(o.exp);
-    profile.bPlaying = false;
+    profile.match_in_progress = false;
     profile.RecordMatch(o.enemy_mmr, o.won);
     const PlayerData::Payout payout = profile.SettleMatchGold(o.won, o.hp, o.attack, o.score, o.total_earned, o.bet_level);
     s.gold = payout.amount;

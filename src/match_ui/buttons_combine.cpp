@@ -116,8 +116,8 @@ void Buttons::Combine() {
             l->SetText("0");
         }
     }
-    if (PlayerData* p = AppContext::Of(engine()).profile.get(); p && card && p->nHighestCardTier < card->hand.rank)
-        p->nHighestCardTier = card->hand.rank;
+    if (PlayerData* p = AppContext::Of(engine()).profile.get(); p && card && p->highest_hand_rank < card->hand.rank)
+        p->highest_hand_rank = card->hand.rank;
     if (Tutorials* t = RunningTutorial(ge)) t->OnCombined();
 }
 

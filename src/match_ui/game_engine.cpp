@@ -106,7 +106,7 @@ void GameEngine::Start() {
     // 2. popups and notices of the previous scene are gone
     AppContext::Of(engine()).ForgetSceneObjects();
     AppContext::Of(engine()).mode = AppContext::Mode::Game;
-    if (p) p->bPlaying = true;
+    if (p) p->match_in_progress = true;
     // 3. floating-label templates (set by the scene builder; looked up again if missing)
     if (!SellEffect)
         if (const Template* t = e.templates().Find("Prefabs/SellEffect")) SellEffect = *t;
@@ -133,8 +133,8 @@ void GameEngine::Start() {
     }
     for (Slot* s : hand_grid) state->grid_draw.emplace_back(s);
     // 7, 8. hit points
-    if (p && p->bCompleteTutorial) {
-        HP_Max = p->hplevel * 10 + 50;
+    if (p && p->tutorial_complete) {
+        HP_Max = p->hit_point_level * 10 + 50;
         int L = p->level;
         int opponentLevel = std::min(e.random().Range(std::max(L - 2, 0), L + 1), 15);
         HP_Opponent_Max = opponentLevel * 10 + 50;
@@ -169,11 +169,11 @@ void GameEngine::Start() {
     RecordStageStart();
     // 13. the in-progress record
     if (p) {
-        p->nPlaying_gold = 5;
-        p->nPlaying_cardScore = 0;
-        p->nPlaying_cardAttack = 0;
-        p->nPlaying_oppHP = state->HP_Opponent;
-        p->nBet_Level = AppContext::Of(engine()).betLevel;
+        p->running_gold_earned = 5;
+        p->running_opponent_card_score = 0;
+        p->running_opponent_card_attack = 0;
+        p->running_opponent_hit_points = state->HP_Opponent;
+        p->running_channel = AppContext::Of(engine()).betLevel;
         p->Save();
     }
     // 14. start sound and notice
@@ -235,18 +235,18 @@ void GameEngine::SetStrings() {
 
 std::string GameEngine::PlayerName() const {
     const PlayerData* p = AppContext::Of(engine()).profile.get();
-    if (!p || !p->bCompleteTutorial || p->AccountName.empty()) return AppContext::Of(engine()).Text(TextId::FallbackPlayerName);
-    return p->AccountName;
+    if (!p || !p->tutorial_complete || p->name.empty()) return AppContext::Of(engine()).Text(TextId::FallbackPlayerName);
+    return p->name;
 }
 
 std::string GameEngine::SetEnemyName() {
     PlayerData* p = AppContext::Of(engine()).profile.get();
-    if (!p || !p->bCompleteTutorial) return AppContext::Of(engine()).Text(TextId::TutorialOpponentName);
+    if (!p || !p->tutorial_complete) return AppContext::Of(engine()).Text(TextId::TutorialOpponentName);
     // Draw among the names other than the player's own. With none left the draw could
     // never end, so the opponent then goes by a fixed name.
     std::vector<const std::string*> others;
     for (const auto& n : AppContext::Of(engine()).texts.enemyNames)
-        if (n != p->AccountName) others.push_back(&n);
+        if (n != p->name) others.push_back(&n);
     if (others.empty()) return AppContext::Of(engine()).Text(TextId::FallbackOpponentName);
     // Same distribution as drawing from the whole list again while the player's name
     // comes up: uniform over the other entries.
@@ -377,10 +377,10 @@ void GameEngine::NextTurn() {
     state->opponent_card_score = score(state->hand_enemy);
     // 3. in-progress record (saved with the next save)
     if (p) {
-        p->nPlaying_oppHP = state->HP_Opponent;
-        p->nPlaying_cardAttack = CalcTotalDamage(state->hand_enemy, false);
-        p->nPlaying_cardScore = state->opponent_card_score;
-        p->nPlaying_gold = state->total_earned;
+        p->running_opponent_hit_points = state->HP_Opponent;
+        p->running_opponent_card_attack = CalcTotalDamage(state->hand_enemy, false);
+        p->running_opponent_card_score = state->opponent_card_score;
+        p->running_gold_earned = state->total_earned;
     }
     // 4. end of the match: the player's hit points are tested first
     if (state->HP <= 0) {
@@ -418,7 +418,7 @@ void GameEngine::NextTurn() {
     SetText(ui->txt_stage, FormatText(AppContext::Of(engine()).Text(TextId::StageNumber), {state->stage}));
     SetText(ui->txt_Situation, AppContext::Of(engine()).Text(TextId::PrepareHands));
     SetIncomeGoldText();
-    if (p && p->nHighestStage < state->stage) p->nHighestStage = state->stage;
+    if (p && p->highest_stage < state->stage) p->highest_stage = state->stage;
     // 9, 10. experience and the clock
     GainExp(1);
     state->time = state->merge_time;

@@ -46,7 +46,7 @@ void Opponent::PreparePlayerHands() {
     match_.opponent_deck.clear();
 
     // The tutorial opponent plays a scripted line-up for the whole match.
-    const bool tutorialDone = AppContext::Of(engine()).profile && AppContext::Of(engine()).profile->bCompleteTutorial;
+    const bool tutorialDone = AppContext::Of(engine()).profile && AppContext::Of(engine()).profile->tutorial_complete;
     if (!tutorialDone || match_.bTutorialInProgress) {
         if (g.stage == 1) match_.bTutorialInProgress = true;
         ScriptedLineUp(g.enemy_hands, g.stage);

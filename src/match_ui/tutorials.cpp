@@ -221,7 +221,7 @@ void Tutorials::EndTutorial() {
     bStartTutorial = false;
     for (Node* object : ProgressObject) Show(object, false);
     PlayerData* p = AppContext::Of(engine()).profile.get();
-    if (p) p->bCompleteTutorial = true;
+    if (p) p->tutorial_complete = true;
     if (GameEngine* ge = Match()) {
         ge->bGamePause = false;
         if (ge->tuto.get() == this) ge->tuto = nullptr;

@@ -55,20 +55,20 @@ void ForEachField(P& p, F&& f) {
     f("elo", Negated(p.gems));
     f("level", p.level);
     f("exp", p.exp);
-    f("bPlaying", p.bPlaying);
-    f("nPlaying_gold", p.nPlaying_gold);
-    f("nPlaying_cardScore", p.nPlaying_cardScore);
-    f("nPlaying_cardAttack", p.nPlaying_cardAttack);
-    f("nPlaying_oppHP", p.nPlaying_oppHP);
-    f("nBet_Level", p.nBet_Level);
+    f("bPlaying", p.match_in_progress);
+    f("nPlaying_gold", p.running_gold_earned);
+    f("nPlaying_cardScore", p.running_opponent_card_score);
+    f("nPlaying_cardAttack", p.running_opponent_card_attack);
+    f("nPlaying_oppHP", p.running_opponent_hit_points);
+    f("nBet_Level", p.running_channel);
     f("total_gold", p.play_ticks);
-    f("nHighestStage", p.nHighestStage);
-    f("nHighestCardTier", p.nHighestCardTier);
-    f("AccountName", p.AccountName);
-    f("bCompleteTutorial", p.bCompleteTutorial);
-    f("hplevel", p.hplevel);
-    f("FreeGemCooltime", p.FreeGemCooltime);
-    f("offlineTime", p.offlineTime);
+    f("nHighestStage", p.highest_stage);
+    f("nHighestCardTier", p.highest_hand_rank);
+    f("AccountName", p.name);
+    f("bCompleteTutorial", p.tutorial_complete);
+    f("hplevel", p.hit_point_level);
+    f("FreeGemCooltime", p.free_gems_wait);
+    f("offlineTime", p.offline_since);
 }
 
 template <class T>
@@ -236,20 +236,20 @@ void ClampToRanges(PlayerData& p, std::vector<std::string>& clamped) {
     clamp("level", p.level, 1, PlayerData::kMaxLevel);
     // Experience stays below the current level's need; the last level gathers none.
     clamp("exp", p.exp, 0, p.level == PlayerData::kMaxLevel ? 0 : rules::AccountLevelExp(p.level, PlayerData::kMaxLevel) - 1);
-    clamp("nPlaying_gold", p.nPlaying_gold, 0, PlayerData::kMaxSnapshot);
-    clamp("nPlaying_cardScore", p.nPlaying_cardScore, 0, PlayerData::kMaxSnapshot);
-    clamp("nPlaying_cardAttack", p.nPlaying_cardAttack, 0, PlayerData::kMaxSnapshot);
-    clamp("nPlaying_oppHP", p.nPlaying_oppHP, 0, PlayerData::kMaxSnapshot);
-    clamp("nBet_Level", p.nBet_Level, 0, rules::kChannelCount - 1);
+    clamp("nPlaying_gold", p.running_gold_earned, 0, PlayerData::kMaxSnapshot);
+    clamp("nPlaying_cardScore", p.running_opponent_card_score, 0, PlayerData::kMaxSnapshot);
+    clamp("nPlaying_cardAttack", p.running_opponent_card_attack, 0, PlayerData::kMaxSnapshot);
+    clamp("nPlaying_oppHP", p.running_opponent_hit_points, 0, PlayerData::kMaxSnapshot);
+    clamp("nBet_Level", p.running_channel, 0, rules::kChannelCount - 1);
     clamp("total_gold", p.play_ticks, 0, PlayerData::kMaxPlayTicks);
-    clamp("nHighestStage", p.nHighestStage, 0, PlayerData::kMaxCount);
-    clamp("nHighestCardTier", p.nHighestCardTier, 0, hands::kStraightFlushKing);
+    clamp("nHighestStage", p.highest_stage, 0, PlayerData::kMaxCount);
+    clamp("nHighestCardTier", p.highest_hand_rank, 0, hands::kStraightFlushKing);
     // One upgrade per account level at most.
-    clamp("hplevel", p.hplevel, 0, p.level);
+    clamp("hplevel", p.hit_point_level, 0, p.level);
     // It may end a little below 0 while counting down; any value up to 0 means available.
-    clamp("FreeGemCooltime", p.FreeGemCooltime, -PlayerData::kTicksPerSecond, PlayerData::kFreeGemWaitTicks);
-    if (std::string cleaned = rules::CleanPlayerName(p.AccountName); cleaned != p.AccountName) {
-        p.AccountName = std::move(cleaned);
+    clamp("FreeGemCooltime", p.free_gems_wait, -PlayerData::kTicksPerSecond, PlayerData::kFreeGemWaitTicks);
+    if (std::string cleaned = rules::CleanPlayerName(p.name); cleaned != p.name) {
+        p.name = std::move(cleaned);
         clamped.emplace_back("AccountName");
     }
 }
@@ -399,12 +399,12 @@ std::int64_t PlayerData::CheckLevelUp() {
 // ---- abandoned match ------------------------------------------------------------------------------
 
 bool PlayerData::SettleAbandonedMatch() {
-    if (!bPlaying) return false;
-    if (nPlaying_cardAttack <= 0) nPlaying_cardAttack = 1;
-    if (nPlaying_cardScore <= 0) nPlaying_cardScore = 1;
-    bPlaying = false;
+    if (!match_in_progress) return false;
+    if (running_opponent_card_attack <= 0) running_opponent_card_attack = 1;
+    if (running_opponent_card_score <= 0) running_opponent_card_score = 1;
+    match_in_progress = false;
     RecordMatch(0, false);
-    SettleMatchGold(false, nPlaying_oppHP, nPlaying_cardAttack, nPlaying_cardScore, nPlaying_gold, nBet_Level);
+    SettleMatchGold(false, running_opponent_hit_points, running_opponent_card_attack, running_opponent_card_score, running_gold_earned, running_channel);
     Save();
     return true;
 }
@@ -428,16 +428,16 @@ std::int64_t PlayerData::NowTicks() {
 }
 
 void PlayerData::CreditOfflineTime(std::int64_t now) {
-    const std::int64_t previous = offlineTime;
-    offlineTime = now;
+    const std::int64_t previous = offline_since;
+    offline_since = now;
     if (now <= previous) return;
     // A wild stored stamp far in the past counts as a very long absence.
     std::int64_t elapsed = 0;
     if (__builtin_sub_overflow(now, previous, &elapsed)) elapsed = std::numeric_limits<std::int64_t>::max();
-    if (FreeGemCooltime <= elapsed)
-        FreeGemCooltime = 0;
+    if (free_gems_wait <= elapsed)
+        free_gems_wait = 0;
     else
-        FreeGemCooltime -= elapsed;
+        free_gems_wait -= elapsed;
 }
 
 // ---- storage ------------------------------------------------------------------------------------------
@@ -481,7 +481,7 @@ DecodedProfile PlayerData::Decode(std::string_view text) {
 }
 
 void PlayerData::Save() {
-    offlineTime = NowTicks();
+    offline_since = NowTicks();
     SettingsStore* store = outlets.store;
     if (!store) return;
     store->SetString(kStoreKey, Encode());

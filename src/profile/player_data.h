@@ -5,9 +5,9 @@
 // The fields hold what they say. The stored record is one JSON object under the settings
 // key "player", one member per field in declaration order, under keys that often do not
 // describe their contents; the encoding table in player_data.cpp alone knows them and
-// maps each field to its key: `reserved_rank` "g_rank", `placement_matches` "placement",
-// `gold` "playtime" (stored negated), `best_payout` "totalplaytime", `reserved_money`
-// "money", `reserved_yenom` "yenom", `gems` "elo" (stored negated), `play_ticks` "total_gold".
+// maps each field to its key, e.g. `gold` "playtime" and `gems` "elo" (both stored
+// negated), `play_ticks` "total_gold", `match_in_progress` "bPlaying",
+// `running_opponent_hit_points` "nPlaying_oppHP", `name` "AccountName".
 //
 // Saves go to the store of the profile's outlets (set by its owner); without one the
 // profile lives in memory only and Save() writes nothing.
@@ -63,35 +63,36 @@ struct ProfileOutlets {
 class PlayerData {
 public:
     // ---- the record, in key order --------------------------------------------------------
-    int reserved_rank = 0;      // unused
-    int rank = 1;               // max(1, mmr / 80 + 1) after every recorded match
-    int mmr = 0;                // match rating; may be negative
+    int reserved_rank = 0;                // unused
+    int rank = 1;                         // max(1, mmr / 80 + 1) after every recorded match
+    int mmr = 0;                          // match rating; may be negative
     int matches = 0;
     int wins = 0;
-    int losses = 0;             // abandoned matches included
+    int losses = 0;                       // abandoned matches included
     int max_rank = 1;
-    int placement_matches = 0;  // placement_matches matches played, 0 to 5; unranked below 5
+    int placement_matches = 0;            // placement matches played, 0 to 5; unranked below 5
     std::int64_t gold = 2000;             // never negative once loaded
     std::int64_t best_payout = 0;         // best gold payout of a single won match
     std::int64_t reserved_money = 10000;  // unused
     std::int64_t reserved_yenom = 10000;  // unused
     std::int64_t gems = 0;
-    int level = 1;              // account level, 1 to 15
-    int exp = 0;                // experience toward the next level; 0 at level 15
-    bool bPlaying = false;      // a match runs and its result is not recorded yet
-    int nPlaying_gold = 0;      // snapshot: gold earned so far in the running match
-    int nPlaying_cardScore = 0; // snapshot: the opponent's card score
-    int nPlaying_cardAttack = 0;// snapshot: the opponent's total hand damage
-    int nPlaying_oppHP = 0;     // snapshot: the opponent's hit points
-    int nBet_Level = 0;         // channel of the running match
-    std::int64_t play_ticks = 0;  // total play time, 100-ns ticks
-    int nHighestStage = 0;
-    int nHighestCardTier = 0;   // highest hand rank ever combined
-    std::string AccountName;
-    bool bCompleteTutorial = false;
-    int hplevel = 0;            // hit-point upgrade level: hplevel * 10 + 50 hit points
-    std::int64_t FreeGemCooltime = 0;  // wait before the free gems, 100-ns ticks; 0 available
-    std::int64_t offlineTime = 0;      // local wall-clock ticks of the last save or focus loss
+    int level = 1;                        // account level, 1 to 15
+    int exp = 0;                          // experience toward the next level; 0 at level 15
+    bool match_in_progress = false;       // a match runs and its result is not recorded yet
+    // The running match as last saved, which settles it if it is cut off.
+    int running_gold_earned = 0;          // gold earned so far
+    int running_opponent_card_score = 0;
+    int running_opponent_card_attack = 0; // the opponent's total hand damage
+    int running_opponent_hit_points = 0;
+    int running_channel = 0;
+    std::int64_t play_ticks = 0;          // total play time, 100-ns ticks
+    int highest_stage = 0;
+    int highest_hand_rank = 0;            // highest hand rank ever combined
+    std::string name;                     // the player's name
+    bool tutorial_complete = false;
+    int hit_point_level = 0;              // hit-point upgrade level: hit_point_level * 10 + 50 hit points
+    std::int64_t free_gems_wait = 0;      // wait before the free gems, 100-ns ticks; 0 or less: available
+    std::int64_t offline_since = 0;       // local wall-clock ticks of the last save or focus loss
 
     // Not stored; see ProfileOutlets.
     ProfileOutlets outlets;
@@ -110,7 +111,7 @@ public:
     static constexpr std::int64_t kMaxGems = 1'000'000'000'000;
     static constexpr int kMaxRating = 10'000'000;                      // |mmr|
     static constexpr int kMaxCount = 1'000'000'000;                    // matches, wins, stages, …
-    static constexpr int kMaxSnapshot = 1'000'000;                     // the nPlaying_ figures
+    static constexpr int kMaxSnapshot = 1'000'000;                     // the running_ figures
     static constexpr int kMaxExp = 1'000'000;
     static constexpr int kMaxHpLevel = kMaxLevel;
     static constexpr std::int64_t kMaxPlayTicks = 100LL * 366 * 24 * 3600 * kTicksPerSecond;
@@ -164,15 +165,15 @@ public:
 
     // ---- time --------------------------------------------------------------------------------------
     // Local wall-clock time as 100-ns ticks since midnight of 1 January of year 1
-    // (proleptic Gregorian calendar), the form of `offlineTime`: the system clock's UTC
+    // (proleptic Gregorian calendar), the form of `offline_since`: the system clock's UTC
     // time plus the local zone's offset from UTC at this moment (daylight saving included).
     static std::int64_t NowTicks();
-    // Credits the time since `offlineTime` to the free-gem wait and stamps `now`. A clock
-    // that went backwards changes only `offlineTime`.
+    // Credits the time since `offline_since` to the free-gem wait and stamps `now`. A clock
+    // that went backwards changes only `offline_since`.
     void CreditOfflineTime(std::int64_t now);
 
     // ---- storage -----------------------------------------------------------------------------------
-    // Stamps `offlineTime`, writes the record under "player" and flushes the store.
+    // Stamps `offline_since`, writes the record under "player" and flushes the store.
     void Save();
     // The record: one JSON object, keys in field order, no whitespace.
     std::string Encode() const;

@@ -32,13 +32,13 @@ std::optional<MinutesSeconds> WaitLeft(std::int64_t ticks) {
     return MinutesSeconds{seconds / 60, static_cast<int>(seconds % 60)};
 }
 
-int UpgradePrice(int hplevel) { return 25 * hplevel + 20; }
+int UpgradePrice(int upgradeLevel) { return 25 * upgradeLevel + 20; }
 
-int StartingHitPoints(int hplevel) { return 10 * hplevel + 50; }
+int StartingHitPoints(int upgradeLevel) { return 10 * upgradeLevel + 50; }
 
-UpgradeRefusal CheckUpgrade(int hplevel, int level, std::int64_t gems) {
-    if (!UpgradeDue(hplevel, level)) return UpgradeRefusal::NeedsNextLevel;
-    if (gems < UpgradePrice(hplevel)) return UpgradeRefusal::NotEnoughGems;
+UpgradeRefusal CheckUpgrade(int upgradeLevel, int level, std::int64_t gems) {
+    if (!UpgradeDue(upgradeLevel, level)) return UpgradeRefusal::NeedsNextLevel;
+    if (gems < UpgradePrice(upgradeLevel)) return UpgradeRefusal::NotEnoughGems;
     return UpgradeRefusal::None;
 }
 

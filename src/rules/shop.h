@@ -46,18 +46,18 @@ std::optional<MinutesSeconds> WaitLeft(std::int64_t ticks);
 
 // ---- the hit-point upgrade ---------------------------------------------------------------------
 
-// Gems the next upgrade costs at upgrade level `hplevel`: 25 per level plus 20.
-int UpgradePrice(int hplevel);
-// Hit points a match starts with at upgrade level `hplevel`: 10 per level plus 50.
-int StartingHitPoints(int hplevel);
+// Gems the next upgrade costs at upgrade level `upgradeLevel`: 25 per level plus 20.
+int UpgradePrice(int upgradeLevel);
+// Hit points a match starts with at upgrade level `upgradeLevel`: 10 per level plus 50.
+int StartingHitPoints(int upgradeLevel);
 
 enum class UpgradeRefusal { None, NeedsNextLevel, NotEnoughGems };
-// Whether a player at upgrade level `hplevel`, account level `level`, holding `gems`,
+// Whether a player at upgrade level `upgradeLevel`, account level `level`, holding `gems`,
 // may buy the next upgrade: never beyond the account level, and only with the price in
 // hand.
-UpgradeRefusal CheckUpgrade(int hplevel, int level, std::int64_t gems);
+UpgradeRefusal CheckUpgrade(int upgradeLevel, int level, std::int64_t gems);
 
 // Whether the shop's upgrade notices show: an upgrade is allowed by the account level.
-inline bool UpgradeDue(int hplevel, int level) { return hplevel < level; }
+inline bool UpgradeDue(int upgradeLevel, int level) { return upgradeLevel < level; }
 
 }  // namespace hd::rules

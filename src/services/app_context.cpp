@@ -211,7 +211,7 @@ void AppContext::HandleBackKey() {
 
 void AppContext::HandleBackPress() {
     if (closeShowingAdvert && closeShowingAdvert()) return;
-    if (!profile || !profile->bCompleteTutorial) return;
+    if (!profile || !profile->tutorial_complete) return;
     // Drop popups destroyed with their scene.
     std::erase_if(openPopups, [](const WeakRef<Node>& r) { return !r; });
     if (!openPopups.empty()) {

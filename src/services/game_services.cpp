@@ -169,7 +169,7 @@ std::string PlayerId(SettingsStore& store) {
 bool GameServices::Login() {
     if (isLogin_) return true;
     Engine* engine = context_.engine();
-    if (context_.profile && !rules::CleanPlayerName(context_.profile->AccountName).empty()) {
+    if (context_.profile && !rules::CleanPlayerName(context_.profile->name).empty()) {
         isLogin_ = true;
         if (engine) engine->log().Write("game services: signed in");
         // A best payout reached before the player had a name (the tutorial match comes
@@ -191,7 +191,7 @@ void GameServices::SendLeaderBoardScore(std::int64_t score, int /*type*/) {
         return;
     }
     SettingsStore* settings = engine ? engine->settings() : nullptr;
-    const std::string name = rules::CleanPlayerName(context_.profile->AccountName);
+    const std::string name = rules::CleanPlayerName(context_.profile->name);
     if (!settings || name.empty() || score <= 0 || score > leaderboard::kMaxScore) {
         if (engine) engine->log().Write("leaderboard: no score sent (no settings store for the player id, no name, or a score no match pays)");
         return;

@@ -122,7 +122,7 @@ void RememberFormerName(AppContext& context, const std::string& name) {
 void RegisterName(AppContext& context) {
     cloud::CloudClient* client = context.cloud.get();
     if (!client || !context.profile) return;
-    const std::string name = rules::CleanPlayerName(context.profile->AccountName);
+    const std::string name = rules::CleanPlayerName(context.profile->name);
     if (name.empty()) return;
     std::vector<std::string> own = FormerNames(context);
     own.push_back(name);

@@ -55,12 +55,12 @@ void SoundManager::Update(float) {
     if (!bOrigin || !p) return;
     // Real time, whatever the battle speed makes of game time; 100-ns ticks, truncated.
     const auto ticks = static_cast<std::int64_t>(engine().unscaledDeltaTime() * 10000000.f);
-    if (p->offlineTime != stamp_) {
-        stamp_ = p->offlineTime;
+    if (p->offline_since != stamp_) {
+        stamp_ = p->offline_since;
         countedSinceStamp_ = 0;
     }
     countedSinceStamp_ += ticks;
-    if (p->FreeGemCooltime > 0) p->FreeGemCooltime = std::max<std::int64_t>(0, p->FreeGemCooltime - ticks);
+    if (p->free_gems_wait > 0) p->free_gems_wait = std::max<std::int64_t>(0, p->free_gems_wait - ticks);
 }
 
 void SoundManager::OnFocus(bool focused) {
@@ -68,14 +68,14 @@ void SoundManager::OnFocus(bool focused) {
     if (!p) return;
     const std::int64_t now = PlayerData::NowTicks();
     if (!focused) {
-        p->offlineTime = now;
+        p->offline_since = now;
         return;
     }
     // The frames that ran since the stamp (an unfocused window keeps running) counted
     // their part already: only the rest of the time away is credited.
-    const std::int64_t counted = p->offlineTime == stamp_ ? countedSinceStamp_ : 0;
+    const std::int64_t counted = p->offline_since == stamp_ ? countedSinceStamp_ : 0;
     p->CreditOfflineTime(now - counted);
-    p->offlineTime = now;
+    p->offline_since = now;
 }
 
 void SoundManager::OnDestroy() {

@@ -31,7 +31,7 @@ private:
 
     // The free-gem wait counts real time once: the frames count it as it passes, and
     // regaining the focus credits only the part of the time away that no frame counted
-    // (a suspended process runs none). `stamp_` is the profile's offlineTime the count
+    // (a suspended process runs none). `stamp_` is the profile's offline_since the count
     // started from (a save or a focus loss stamps a new one).
     std::int64_t stamp_ = 0;
     std::int64_t countedSinceStamp_ = 0;

@@ -27,8 +27,8 @@ protected:
         AppConfig config = Config();
         config.houseServices = true;  // as the game runs: house adverts and leaderboard
         ASSERT_TRUE(StartApp(config));
-        profile().bCompleteTutorial = true;
-        profile().AccountName = "Tester";
+        profile().tutorial_complete = true;
+        profile().name = "Tester";
         FinishStartUp(*app);
         ASSERT_EQ(engine().sceneName(), kLobbyScene);
     }

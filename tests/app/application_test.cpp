@@ -56,7 +56,7 @@ TEST_F(ApplicationTest, FirstStartStoresANewProfileAndOpensTheTutorialMatch) {
         ASSERT_TRUE(app.Start()) << app.error();
         EXPECT_EQ(app.engine().sceneName(), kPreloadScene);
         ASSERT_NE(app.context().profile, nullptr);
-        EXPECT_FALSE(app.context().profile->bCompleteTutorial);
+        EXPECT_FALSE(app.context().profile->tutorial_complete);
         EXPECT_FALSE(app.context().soundOff);
         EXPECT_EQ(app.engine().targetFrameRate, 60);
         EXPECT_TRUE(app.engine().screenNeverSleeps);
@@ -167,7 +167,7 @@ TEST_F(ApplicationTest, StartUpGoesOnWhateverTheCloudCheckAnswers) {
         config.cloudLocation = c.cloudLocation;
         Application app(config);
         ASSERT_TRUE(app.Start()) << app.error();
-        app.context().profile->bCompleteTutorial = true;
+        app.context().profile->tutorial_complete = true;
         Preload* preload = app.engine().sceneRoot().GetComponentInChildren<Preload>();
         ASSERT_NE(preload, nullptr);
         double now = 0.0;  // the player's wait, one frame time a frame
@@ -207,7 +207,7 @@ TEST_F(ApplicationTest, ReturningPlayerGoesStraightToTheLobby) {
     {
         Application app(Config());
         ASSERT_TRUE(app.Start()) << app.error();
-        app.context().profile->bCompleteTutorial = true;
+        app.context().profile->tutorial_complete = true;
     }
     Application app(Config());
     ASSERT_TRUE(app.Start()) << app.error();
@@ -228,7 +228,7 @@ TEST_F(ApplicationTest, ReturningPlayerGoesStraightToTheLobby) {
 TEST_F(ApplicationTest, ASceneAskedForDuringStartUpOpensInsteadOfTheLobby) {
     Application app(Config());
     ASSERT_TRUE(app.Start()) << app.error();
-    app.context().profile->bCompleteTutorial = true;
+    app.context().profile->tutorial_complete = true;
     StartMatch(app.engine(), 3);
     for (int i = 0; i < 5; ++i) app.engine().Frame(kDt);
     EXPECT_EQ(app.engine().sceneName(), kGameScene);
@@ -248,13 +248,13 @@ TEST_F(ApplicationTest, MatchLeftMidWayIsSettledOnceAtTheNextLobbyStart) {
         {
             Application app(Config());
             ASSERT_TRUE(app.Start()) << app.error();
-            app.context().profile->bCompleteTutorial = true;
+            app.context().profile->tutorial_complete = true;
             ASSERT_TRUE(RunUntilScene(app, kLobbyScene));
             goldBefore = app.context().profile->Gold();
             StartMatch(app.engine(), 0);
             ASSERT_TRUE(RunUntilScene(app, kGameScene));
             for (int i = 0; i < 120; ++i) app.engine().Frame(kDt);
-            ASSERT_TRUE(app.context().profile->bPlaying);
+            ASSERT_TRUE(app.context().profile->match_in_progress);
             app.settings().WaitIdle();
             storedAtKill = app.settings().GetString(PlayerData::kStoreKey);
         }  // closed mid-match: the application saves on its way out
@@ -270,12 +270,12 @@ TEST_F(ApplicationTest, MatchLeftMidWayIsSettledOnceAtTheNextLobbyStart) {
             Application app(Config());
             ASSERT_TRUE(app.Start()) << app.error();
             // Not at application start: the lobby settles it.
-            EXPECT_TRUE(app.context().profile->bPlaying);
+            EXPECT_TRUE(app.context().profile->match_in_progress);
             EXPECT_EQ(app.context().profile->losses, 0);
             ASSERT_TRUE(RunUntilScene(app, kLobbyScene));
             app.engine().Frame(kDt);
             const PlayerData& p = *app.context().profile;
-            EXPECT_FALSE(p.bPlaying);
+            EXPECT_FALSE(p.match_in_progress);
             EXPECT_EQ(p.losses, 1);
             EXPECT_EQ(p.matches, 1);
             EXPECT_LT(p.Gold(), goldBefore);
@@ -379,11 +379,11 @@ TEST_F(ApplicationTest, TwoApplicationsInOneProcessShareNothing) {
     EXPECT_EQ(&AppContext::Of(first.engine()), &a);
     EXPECT_EQ(&AppContext::Of(second.engine()), &b);
 
-    a.profile->AccountName = "First";
-    a.profile->bCompleteTutorial = true;
+    a.profile->name = "First";
+    a.profile->tutorial_complete = true;
     a.profile->GainGold(500);
-    b.profile->AccountName = "Second";
-    b.profile->bCompleteTutorial = true;
+    b.profile->name = "Second";
+    b.profile->tutorial_complete = true;
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) {
             first.engine().Frame(1.f / 60.f);
@@ -413,8 +413,8 @@ TEST_F(ApplicationTest, TwoApplicationsInOneProcessShareNothing) {
     // Profiles apart.
     EXPECT_EQ(a.profile->Gold(), 2500);
     EXPECT_EQ(b.profile->Gold(), 2000);
-    EXPECT_TRUE(a.profile->bPlaying);
-    EXPECT_FALSE(b.profile->bPlaying);
+    EXPECT_TRUE(a.profile->match_in_progress);
+    EXPECT_FALSE(b.profile->match_in_progress);
 
     // Each one's sound player, in its own engine.
     ASSERT_NE(a.soundManager.get(), nullptr);
@@ -445,7 +445,7 @@ TEST_F(ApplicationTest, TwoApplicationsInOneProcessShareNothing) {
         SettingsStore stored(where / "settings.sqlite3");
         const auto profile = PlayerData::Decode(stored.GetString(PlayerData::kStoreKey)).data;
         ASSERT_TRUE(profile) << where;
-        EXPECT_EQ(profile->AccountName, name);
+        EXPECT_EQ(profile->name, name);
     }
 }
 

@@ -117,14 +117,14 @@ TEST_F(BotFlowTest, PlaysMatchAfterMatchThroughEveryScreenChoosingOnlyOpenChanne
             EXPECT_GE(bot->channelPresses, static_cast<std::uint64_t>(matches - startUpMatches));
             // The lobby asked the new player for a name once, and the bot gave one.
             EXPECT_EQ(bot->namesGiven, 1u);
-            EXPECT_EQ(profile.AccountName, BotFlow::kBotName);
+            EXPECT_EQ(profile.name, BotFlow::kBotName);
             if (c.gold && *c.gold > 1'000'000) {
                 ASSERT_FALSE(channels.empty());
                 EXPECT_GT(*channels.rbegin(), 0) << "a rich player is not kept to the lowest channel";
             }
             // Every upgrade the gems paid for was bought, up to the account level.
             if (c.gems >= 1'000) {
-                EXPECT_EQ(profile.hplevel, profile.level);
+                EXPECT_EQ(profile.hit_point_level, profile.level);
             }
             std::string why;
             EXPECT_TRUE(app.FinishSaving(&why)) << why;

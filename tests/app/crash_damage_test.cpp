@@ -296,8 +296,8 @@ TEST_F(CrashDamageTest, SingleByteDamagesAreCopiedAsideOrChangeNothingUnreported
         EXPECT_TRUE(test::IntegrityCheck(file) == "ok" || !copy.empty());
         // Stamps of the load itself aside, the profile is the one stored, or that it is
         // not was reported.
-        loaded.offlineTime = original.offlineTime;
-        loaded.FreeGemCooltime = original.FreeGemCooltime;
+        loaded.offline_since = original.offline_since;
+        loaded.free_gems_wait = original.free_gems_wait;
         if (!(loaded == original)) {
             EXPECT_TRUE(reported);
             ++noticed;

@@ -53,8 +53,8 @@ protected:
         AppConfig c = Config();
         c.houseServices = true;
         ASSERT_TRUE(StartApp(c));
-        profile().bCompleteTutorial = true;
-        profile().AccountName = "Tester";
+        profile().tutorial_complete = true;
+        profile().name = "Tester";
         prepare(profile());
         profile().Save();
         engine().LoadSceneNow(kLobbyScene);
@@ -211,7 +211,7 @@ TEST_F(HouseAdvertsTest, FreeGemsOnceInHalfAnHour) {
     EXPECT_EQ(TextOfNamed("txt_AdvertCountdown"), context().Text(TextId::HouseAdvertRewardReady));
     CloseAdvert();
     EXPECT_EQ(profile().Gems(), 50);
-    EXPECT_GT(profile().FreeGemCooltime, PlayerData::kFreeGemWaitTicks - PlayerData::kTicksPerSecond);
+    EXPECT_GT(profile().free_gems_wait, PlayerData::kFreeGemWaitTicks - PlayerData::kTicksPerSecond);
     // The row counts the half hour down and shows no advert meanwhile.
     Frames(2);
     EXPECT_EQ(TextOf(*FreeGemRow().FindPath("btn_Buy/txt_Price_Currency")), "29m 59s");

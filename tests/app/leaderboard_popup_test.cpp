@@ -76,8 +76,8 @@ TEST_F(LeaderboardPopupTest, ThePlayersBestPayoutShowsHighlightedWhereverItRanks
         AppConfig config = Config();
         config.houseServices = true;
         ASSERT_TRUE(StartApp(config));
-        profile().bCompleteTutorial = true;
-        profile().AccountName = "Tester";  // named after start-up: signs in with the score
+        profile().tutorial_complete = true;
+        profile().name = "Tester";  // named after start-up: signs in with the score
         engine().LoadSceneNow(kLobbyScene);
         Frames(2);
         StoreOthers(c.others);

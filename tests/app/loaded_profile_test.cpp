@@ -52,7 +52,7 @@ TEST_F(LoadedProfileTest, RecordsOutOfTheGamesRangeLoadIntoIt) {
         {"a line break in the name", R"("AccountName":"Kim\nLee")", {}, "KimLee"},
         {"NUL and a right-to-left override in the name", R"("AccountName":"\u0000Ki\u202em")", {}, "Kim"},
         {"a name of controls only", R"("AccountName":"\t\r\n\u200f")",
-         [](const PlayerData& p) { EXPECT_EQ(p.AccountName, ""); }},
+         [](const PlayerData& p) { EXPECT_EQ(p.name, ""); }},
         {"blanks around the name", R"("AccountName":"\u3000 Kim \u00a0")", {}, "Kim"},
         {"experience above the level's need", R"("level":14,"exp":1000000)",
          [](const PlayerData& p) {
@@ -67,7 +67,7 @@ TEST_F(LoadedProfileTest, RecordsOutOfTheGamesRangeLoadIntoIt) {
          }},
         {"placement above matches", R"("matches":2,"wins":2,"placement":5)",
          [](const PlayerData& p) { EXPECT_EQ(p.placement_matches, 2); }},
-        {"upgrades above the level", R"("level":2,"hplevel":15)", [](const PlayerData& p) { EXPECT_EQ(p.hplevel, 2); }},
+        {"upgrades above the level", R"("level":2,"hplevel":15)", [](const PlayerData& p) { EXPECT_EQ(p.hit_point_level, 2); }},
         {"best rank below the rank", R"("rank":6,"max_rank":2)", [](const PlayerData& p) { EXPECT_EQ(p.max_rank, 6); }},
     };
     for (const Case& c : cases) {
@@ -81,7 +81,7 @@ TEST_F(LoadedProfileTest, RecordsOutOfTheGamesRangeLoadIntoIt) {
         EXPECT_EQ(app->dataLoss().empty(), !c.repaired);
         EXPECT_NE(TextOf(lobby().txt_Gem->node()).find_first_of("-"), 0u) << TextOf(lobby().txt_Gem->node());
         if (c.shownName) {
-            EXPECT_EQ(p.AccountName, c.shownName);
+            EXPECT_EQ(p.name, c.shownName);
             EXPECT_EQ(TextOf(lobby().txt_PlayerName->node()), EscapeMarkup(c.shownName));
             lobby().GenerateMatch(0);
             UntilMatchOpens();

@@ -43,8 +43,8 @@ protected:
         c.developerMode = developerMode;
         ASSERT_TRUE(StartApp(c));
         ASSERT_EQ(engine().sceneName(), kPreloadScene);
-        app->context().profile->bCompleteTutorial = true;
-        app->context().profile->AccountName = "Tester";
+        app->context().profile->tutorial_complete = true;
+        app->context().profile->name = "Tester";
         prepare(*app->context().profile);
         FinishStartUp(*app);
         ASSERT_EQ(engine().sceneName(), kLobbyScene);
@@ -404,7 +404,7 @@ TEST_F(LobbySceneTest, AFinishedMatchLeadsBackToTheLobbyPaidAndSaved) {
     ASSERT_TRUE(saved.data);
     EXPECT_EQ(saved.data->Gold(), gold);
     EXPECT_EQ(saved.data->losses, 1);
-    EXPECT_FALSE(saved.data->bPlaying);
+    EXPECT_FALSE(saved.data->match_in_progress);
 }
 
 // A match chosen in the lobby and played to its end by the built-in bot: the result screen
@@ -458,7 +458,7 @@ TEST_F(LobbySceneTest, APlayedMatchShowsItsFiguresAndReturnsToTheLobbyPaidAndSav
     ASSERT_TRUE(saved.data);
     EXPECT_EQ(saved.data->Gold(), gold);
     EXPECT_EQ(saved.data->matches, 1);
-    EXPECT_FALSE(saved.data->bPlaying);
+    EXPECT_FALSE(saved.data->match_in_progress);
 }
 
 TEST_F(LobbySceneTest, FreeGoldButtonOnlyInDeveloperMode) {
@@ -502,7 +502,7 @@ TEST_F(LobbySceneTest, BalanceChangesShowAtOnce) {
     };
     OpenLobby([](PlayerData& p) {
         p.gold = 2'000;
-        p.hplevel = p.level;  // no upgrade due
+        p.hit_point_level = p.level;  // no upgrade due
     });
     LobbyManager& l = lobby();
     ASSERT_EQ(l.StartButtons.size(), 12u);

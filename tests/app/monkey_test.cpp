@@ -88,7 +88,7 @@ TEST_F(MonkeyTest, EachBrokenRuleIsReportedByName) {
         Application app(Config(7));
         ASSERT_TRUE(app.Start()) << app.error();
         Engine& e = app.engine();
-        app.context().profile->bCompleteTutorial = true;  // a regular match, not the tutorial's
+        app.context().profile->tutorial_complete = true;  // a regular match, not the tutorial's
         FinishStartUp(app);  // the start-up screen opens the lobby
         StartMatch(e, 0);
         Frames(e, 3);

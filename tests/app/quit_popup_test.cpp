@@ -26,8 +26,8 @@ protected:
         AppConfig c = Config();
         c.language = language;
         ASSERT_TRUE(StartApp(c));
-        profile().bCompleteTutorial = true;
-        profile().AccountName = "Tester";
+        profile().tutorial_complete = true;
+        profile().name = "Tester";
         profile().Save();
         engine().LoadSceneNow(kLobbyScene);
         Frames(2);
@@ -66,11 +66,11 @@ TEST_F(QuitPopupTest, ClosingTheWindowInAMatchAsksAndALeaveIsSettledAtOnce) {
     Tap(*LeavePopup().FindPath("btn_QuitOK"));
     EXPECT_TRUE(engine().quitRequested);
     EXPECT_EQ(profile().losses, losses + 1);
-    EXPECT_FALSE(profile().bPlaying);
+    EXPECT_FALSE(profile().match_in_progress);
     const DecodedProfile saved = StoredProfile();
     ASSERT_TRUE(saved.data);
     EXPECT_EQ(saved.data->losses, losses + 1);
-    EXPECT_FALSE(saved.data->bPlaying);
+    EXPECT_FALSE(saved.data->match_in_progress);
 }
 
 TEST_F(QuitPopupTest, ASecondCloseWhileAskingIsTakenAsYes) {

@@ -45,8 +45,8 @@ protected:
     // The lobby of a player past the tutorial whose stored name is `name`.
     void OpenLobby(const std::string& name) {
         Start();
-        context().profile->bCompleteTutorial = true;
-        context().profile->AccountName = name;
+        context().profile->tutorial_complete = true;
+        context().profile->name = name;
         engine().LoadSceneNow(kLobbyScene);
         Frames(2);
         ASSERT_EQ(engine().sceneName(), kLobbyScene);
@@ -61,7 +61,7 @@ protected:
     bool NoticeShown(TextId id) { return Noticed(context().Text(id)); }
     std::string StoredName() {
         const DecodedProfile saved = StoredProfile();
-        return saved.data ? saved.data->AccountName : "<no profile>";
+        return saved.data ? saved.data->name : "<no profile>";
     }
 };
 
@@ -110,7 +110,7 @@ TEST_F(RenamePopupTest, TheLobbyAsksForANameUntilTheStoredOneIsComplete) {
             Frames(1);
             Tap(*popup().RenamePopup_Close);
             EXPECT_FALSE(PopupShown());
-            EXPECT_EQ(context().profile->AccountName, c.stored);
+            EXPECT_EQ(context().profile->name, c.stored);
         }
         app.reset();
     }
@@ -126,7 +126,7 @@ TEST_F(RenamePopupTest, ConfirmTakesTheCleanedNameSavesItAndShowsIt) {
     Tap(popup().txt_writename->node());
     TypeAndEnter("  a\t ");
     EXPECT_TRUE(PopupShown());
-    EXPECT_EQ(context().profile->AccountName, "");
+    EXPECT_EQ(context().profile->name, "");
 
     // A long paste stops at the limit; what txt_Name shows is what will be taken.
     popup().txt_writename->SetValue("");
@@ -142,13 +142,13 @@ TEST_F(RenamePopupTest, ConfirmTakesTheCleanedNameSavesItAndShowsIt) {
 
     Tap(*popup().btn_Confirm);
     EXPECT_FALSE(PopupShown());
-    EXPECT_EQ(context().profile->AccountName, "[ff0000]Kim");
+    EXPECT_EQ(context().profile->name, "[ff0000]Kim");
     ExpectShownLiterally(lobby().txt_PlayerName->text(), "[ff0000]Kim", lobby().txt_PlayerName->color);
     EXPECT_EQ(StoredName(), "[ff0000]Kim");
 
     // The next lobby asks nothing and shows the name.
     Start();
-    context().profile->bCompleteTutorial = true;
+    context().profile->tutorial_complete = true;
     engine().LoadSceneNow(kLobbyScene);
     Frames(2);
     EXPECT_FALSE(PopupShown());
@@ -169,7 +169,7 @@ TEST_F(RenamePopupTest, TheSettingsPageRenamesAPlayerWhoHasAName) {
     EXPECT_TRUE(popup().RenamePopup_Close->activeSelf());
     Tap(*popup().RenamePopup_Close);
     EXPECT_FALSE(PopupShown());
-    EXPECT_EQ(context().profile->AccountName, "Kim");
+    EXPECT_EQ(context().profile->name, "Kim");
 
     Tap(*rename);
     ASSERT_TRUE(popup().txt_writename->focused());
@@ -177,7 +177,7 @@ TEST_F(RenamePopupTest, TheSettingsPageRenamesAPlayerWhoHasAName) {
     engine().input().PressEditKey(EditKey::Backspace);
     TypeAndEnter("[-]m");
     EXPECT_FALSE(PopupShown());
-    EXPECT_EQ(context().profile->AccountName, "K[-]m");
+    EXPECT_EQ(context().profile->name, "K[-]m");
     ExpectShownLiterally(lobby().txt_PlayerName->text(), "K[-]m", lobby().txt_PlayerName->color);
     const Label* status = engine().sceneRoot().FindPath("Camera/Status/txt_AccountName")->GetComponent<Label>();
     ExpectShownLiterally(status->text(), "K[-]m", status->color);
@@ -203,7 +203,7 @@ TEST_F(RenamePopupTest, OpponentsNeverGoByTheProfilesOwnNames) {
         popup().txt_writename->SetValue("");
         TypeAndEnter(name);
         settle();
-        ASSERT_EQ(context().profile->AccountName, name);
+        ASSERT_EQ(context().profile->name, name);
     };
     rename("Mina");
     EXPECT_EQ(context().texts.enemyNames, (std::vector<std::string>{"Lee", "Park"}));
@@ -217,7 +217,7 @@ TEST_F(RenamePopupTest, OpponentsNeverGoByTheProfilesOwnNames) {
     EXPECT_EQ(context().texts.enemyNames, (std::vector<std::string>{"Lee", "Park"}));
     // With only the player's own names listed, the opponent takes the fixed name.
     context().texts.enemyNames.clear();
-    context().profile->bCompleteTutorial = true;
+    context().profile->tutorial_complete = true;
     StartMatch(engine(), 0);
     Frames(3);
     ASSERT_NE(GameEngine::Running(engine()), nullptr);
@@ -234,7 +234,7 @@ TEST_F(RenamePopupTest, NamesShowLiterallyInTheLobbyTheMatchAndTheResult) {
         Frames(1);
         ExpectShownLiterally(popup().txt_Name->text(), name, popup().txt_Name->color);
         Tap(*popup().btn_Confirm);
-        ASSERT_EQ(context().profile->AccountName, name);
+        ASSERT_EQ(context().profile->name, name);
         ExpectShownLiterally(lobby().txt_PlayerName->text(), name, lobby().txt_PlayerName->color);
 
         StartMatch(engine(), 0);
@@ -282,7 +282,7 @@ TEST_F(RenamePopupTest, NewInstallationGoesThroughTheTutorialAndNamingToTheLobby
         ++frames;
     }
     ASSERT_TRUE(GameEngine::Running(engine()) && GameEngine::Running(engine())->outcome) << "the match did not end";
-    EXPECT_TRUE(context().profile->bCompleteTutorial);
+    EXPECT_TRUE(context().profile->tutorial_complete);
     Frames(2);
     Node* exit = engine().sceneRoot().Find("btn_ResultExit");
     ASSERT_NE(exit, nullptr);
@@ -299,7 +299,7 @@ TEST_F(RenamePopupTest, NewInstallationGoesThroughTheTutorialAndNamingToTheLobby
     Frames(1);
     TypeAndEnter(name);
     EXPECT_FALSE(PopupShown());
-    EXPECT_EQ(context().profile->AccountName, name);
+    EXPECT_EQ(context().profile->name, name);
     EXPECT_EQ(lobby().txt_PlayerName->text(), name);
 
     // The channel's match opens after the statistics read and the preparation's pause.

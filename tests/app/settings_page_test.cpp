@@ -46,8 +46,8 @@ protected:
             opened.push_back(url);
             return linksOpen;
         };
-        profile().bCompleteTutorial = true;
-        profile().AccountName = "Tester";  // named: the lobby asks for no name
+        profile().tutorial_complete = true;
+        profile().name = "Tester";  // named: the lobby asks for no name
         prepare(profile());
         engine().LoadSceneNow(kLobbyScene);
         Frames(2);
@@ -87,9 +87,9 @@ TEST_F(SettingsPageTest, StatusFiguresAndTheirFormats) {
             p.play_ticks = c.playSeconds * kSecond + kSecond / 2;  // the part below a second is dropped
             p.level = 5;
             p.best_payout = 987'654'321'012LL;
-            p.nHighestStage = 17;
-            p.nHighestCardTier = 7;
-            p.AccountName = "[FF0000]Ace";
+            p.highest_stage = 17;
+            p.highest_hand_rank = 7;
+            p.name = "[FF0000]Ace";
         });
         Tap(Button("btn_Status"));
         Node& status = Find("Camera/Status");
@@ -243,7 +243,7 @@ TEST_F(SettingsPageTest, ContactMailLinkEscapesEveryPart) {
         SCOPED_TRACE(language == Language::English ? "en" : "kr");
         Fresh();
         opened.clear();
-        OpenSettings([](PlayerData& p) { p.AccountName = "Big Slick & Co"; }, language);
+        OpenSettings([](PlayerData& p) { p.name = "Big Slick & Co"; }, language);
         Tap(Button("btn_Contact"));
         ASSERT_EQ(opened.size(), 1u);
         const std::string& link = opened[0];

@@ -38,8 +38,8 @@ protected:
         AppConfig c = Config();
         c.language = language;
         ASSERT_TRUE(StartApp(c));
-        profile().bCompleteTutorial = true;
-        profile().AccountName = "Tester";  // named: the lobby asks for no name
+        profile().tutorial_complete = true;
+        profile().name = "Tester";  // named: the lobby asks for no name
         prepare(profile());
         profile().Save();
         engine().LoadSceneNow(kLobbyScene);
@@ -129,7 +129,7 @@ TEST_F(ShopPageTest, RowsShowTheirGoodsAndPrices) {
 }
 
 TEST_F(ShopPageTest, FreeRowsAskForAnAdvertAndTheGemsWaitTheirHalfHour) {
-    OpenShop([](PlayerData& p) { p.FreeGemCooltime = 2 * kSecond + kSecond / 2; });
+    OpenShop([](PlayerData& p) { p.free_gems_wait = 2 * kSecond + kSecond / 2; });
     // No advert client: the player is told, nothing changes.
     Tap(GoldRow(0));
     EXPECT_TRUE(Noticed(context().Text(TextId::NoAdvertAvailable)));
@@ -170,12 +170,12 @@ TEST_F(ShopPageTest, AdvertRewardsGrantByTheMomentAndFly) {
 
     ASSERT_TRUE(GrantAdvertReward(engine(), AppContext::AdvertReward::FreeGems));
     EXPECT_EQ(profile().Gems(), 50);
-    EXPECT_EQ(profile().FreeGemCooltime, PlayerData::kFreeGemWaitTicks);
+    EXPECT_EQ(profile().free_gems_wait, PlayerData::kFreeGemWaitTicks);
     EXPECT_TRUE(lobby().Particle_Gem->node().activeSelf());
     EXPECT_EQ(lobby().Particle_Gem->pos, lobby().img_Gem_Position->WorldPosition());
     const PlayerData saved = Saved();
     EXPECT_EQ(saved.Gems(), 50);
-    EXPECT_EQ(saved.FreeGemCooltime, PlayerData::kFreeGemWaitTicks);
+    EXPECT_EQ(saved.free_gems_wait, PlayerData::kFreeGemWaitTicks);
     // A second one waits.
     EXPECT_FALSE(GrantAdvertReward(engine(), AppContext::AdvertReward::FreeGems));
     EXPECT_EQ(profile().Gems(), 50);
@@ -207,9 +207,9 @@ TEST_F(ShopPageTest, UpgradeUpToTheAccountLevel) {
     EXPECT_TRUE(lobby().Upgrade_Alarm->activeSelf());
 
     Tap(button);
-    EXPECT_EQ(profile().hplevel, 1);
+    EXPECT_EQ(profile().hit_point_level, 1);
     EXPECT_EQ(profile().Gems(), 30);
-    EXPECT_EQ(Saved().hplevel, 1);
+    EXPECT_EQ(Saved().hit_point_level, 1);
     EXPECT_EQ(TextOf(*section.FindPath("txt_StatPrev")), "60");
     EXPECT_FALSE(shows("btn_Upgrade/Price"));
     EXPECT_TRUE(shows("btn_Upgrade/txt_Require"));
@@ -221,7 +221,7 @@ TEST_F(ShopPageTest, UpgradeUpToTheAccountLevel) {
     // A second one waits for level 2, however rich the player.
     profile().GainGems(1'000);
     Tap(button);
-    EXPECT_EQ(profile().hplevel, 1);
+    EXPECT_EQ(profile().hit_point_level, 1);
     EXPECT_EQ(profile().Gems(), 1'030);
     EXPECT_TRUE(Noticed("Requires account Lv.2"));
 
@@ -233,18 +233,18 @@ TEST_F(ShopPageTest, UpgradeUpToTheAccountLevel) {
     EXPECT_EQ(look(), "btn_Green");
     EXPECT_TRUE(lobby().Upgrade_Alarm->activeSelf());
     Tap(button);
-    EXPECT_EQ(profile().hplevel, 2);
+    EXPECT_EQ(profile().hit_point_level, 2);
     EXPECT_EQ(profile().Gems(), 1'060 - 45);
 }
 
 TEST_F(ShopPageTest, UpgradeWithTooFewGemsChangesNothing) {
     OpenShop([](PlayerData& p) {
         p.level = 3;
-        p.hplevel = 2;
+        p.hit_point_level = 2;
         p.gems = 69;  // the price is 70
     });
     Tap(UpgradeButtonNode());
-    EXPECT_EQ(profile().hplevel, 2);
+    EXPECT_EQ(profile().hit_point_level, 2);
     EXPECT_EQ(profile().Gems(), 69);
     EXPECT_TRUE(Noticed(context().Text(TextId::NotEnoughGems)));
 }

@@ -168,7 +168,7 @@ protected:
         ASSERT_TRUE(StartApp(Config()));
         context().cloud = std::make_unique<cloud::CloudClient>(location);
         PlayerData& p = *context().profile;
-        p.bCompleteTutorial = true;
+        p.tutorial_complete = true;
         p.rank = rank;
         if (cache) app->settings().SetString(statistics::kCacheKey, *cache);
         engine().LoadScene(kLobbyScene);

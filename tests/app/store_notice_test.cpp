@@ -51,7 +51,7 @@ protected:
         SettingsStore s(file);
         PlayerData p;
         p.matches = matches;
-        p.bCompleteTutorial = true;  // the start-up screen opens the lobby, which saves nothing
+        p.tutorial_complete = true;  // the start-up screen opens the lobby, which saves nothing
         s.SetString(PlayerData::kStoreKey, p.Encode());
     }
 };

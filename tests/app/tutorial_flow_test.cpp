@@ -36,7 +36,7 @@ protected:
     void OpenFirstScene() { FinishStartUp(*app); }
     bool StoredTutorialDone() {
         const DecodedProfile saved = StoredProfile();
-        return saved.data && saved.data->bCompleteTutorial;
+        return saved.data && saved.data->tutorial_complete;
     }
 };
 
@@ -69,7 +69,7 @@ TEST_F(TutorialFlowTest, NewInstallationPlaysTheTutorialToItsEndAndLandsInTheLob
         }
         ASSERT_EQ(RunningTutorial(GameEngine::Running(engine())), nullptr) << "stalled at step " << static_cast<int>(seen.back());
         for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]);
-        EXPECT_TRUE(app->context().profile->bCompleteTutorial);
+        EXPECT_TRUE(app->context().profile->tutorial_complete);
         EXPECT_FALSE(ge->bGamePause);
 
         // The match plays on to its result; its exit leads to the lobby.
@@ -91,8 +91,8 @@ TEST_F(TutorialFlowTest, NewInstallationPlaysTheTutorialToItsEndAndLandsInTheLob
 
 TEST_F(TutorialFlowTest, ReturningPlayerGoesToTheLobbyAndMeetsARegularMatch) {
     Start();
-    app->context().profile->bCompleteTutorial = true;
-    app->context().profile->AccountName = "Tester";
+    app->context().profile->tutorial_complete = true;
+    app->context().profile->name = "Tester";
     app->context().profile->Save();
     app.reset();
     Start();

@@ -28,8 +28,8 @@ namespace {
 // The lobby with the house adverts of a window run, for a named player past the tutorial.
 void OpenLobby(Application& app) {
     PlayerData& p = *app.context().profile;
-    p.bCompleteTutorial = true;
-    p.AccountName = "Dealer";
+    p.tutorial_complete = true;
+    p.name = "Dealer";
     p.gold = 12'000;
     p.best_payout = 123'456;
     app.engine().LoadSceneNow(kLobbyScene);

@@ -42,7 +42,7 @@ bool Light(Rgb c) { return c.r > 190 && c.g > 190 && c.b > 190; }
 // both exchanges.
 void OpenBattle(Engine& e) {
     AppContext& context = AppContext::Of(e);
-    context.profile->bCompleteTutorial = true;
+    context.profile->tutorial_complete = true;
     auto deck = std::make_shared<CollectiveDeck>();
     deck->Stage.resize(40);
     context.collectiveStatistics = deck;

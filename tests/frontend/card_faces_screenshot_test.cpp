@@ -51,7 +51,7 @@ std::function<bool(Rgb)> Near(Rgb want, int tolerance) {
 // line-up taken from statistics of zeros so that it stays what the stage deals.
 void OpenMatch(Engine& e) {
     AppContext& context = AppContext::Of(e);
-    context.profile->bCompleteTutorial = true;
+    context.profile->tutorial_complete = true;
     StartMatch(e, 0);
     for (int i = 0; i < 3; ++i) e.Frame(1.f / 60.f);
     ASSERT_NE(GameEngine::Running(e), nullptr);

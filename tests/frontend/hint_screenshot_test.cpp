@@ -47,7 +47,7 @@ TEST(HintScreenshot, TheHintFramesTheCardAndWhereItGoes) {
             ASSERT_TRUE(app.Start()) << app.error();
             Engine& e = app.engine();
             AppContext& context = AppContext::Of(e);
-            context.profile->bCompleteTutorial = true;
+            context.profile->tutorial_complete = true;
             auto deck = std::make_shared<CollectiveDeck>();
             deck->Stage.resize(40);
             context.collectiveStatistics = deck;

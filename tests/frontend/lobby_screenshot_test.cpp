@@ -53,7 +53,7 @@ void Shoot(const char* name, Open&& open) {
 TEST(LobbyScreenshot, Lobby) {
     Shoot("lobby", [](Engine& e) {
         // A named player (the name's markup shows as typed); no popup asks for a name.
-        AppContext::Of(e).profile->AccountName = "Mina [ff0000]";
+        AppContext::Of(e).profile->name = "Mina [ff0000]";
         e.LoadSceneNow(kLobbyScene);
     });
 }
@@ -71,8 +71,8 @@ TEST(LobbyScreenshot, TheLargestBalancesStayInsideTheirLabels) {
         Application app(test::HeadlessConfig(dir / "data"));
         ASSERT_TRUE(app.Start()) << app.error();
         PlayerData& p = *app.context().profile;
-        p.bCompleteTutorial = true;
-        p.AccountName = "Mina";
+        p.tutorial_complete = true;
+        p.name = "Mina";
         p.gold = PlayerData::kMaxGold;
         p.gems = PlayerData::kMaxGems;
         app.engine().LoadSceneNow(kLobbyScene);

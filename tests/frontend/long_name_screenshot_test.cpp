@@ -71,8 +71,8 @@ void Shoot(const char* name, const std::function<void(Engine&, Language)>& open,
                 if (app.context().cloud) app.context().cloud->WaitForWorker();
             }
             AppContext& context = app.context();
-            context.profile->bCompleteTutorial = true;
-            context.profile->AccountName = LongestName(language, "W", "\xEA\xB9\x80");
+            context.profile->tutorial_complete = true;
+            context.profile->name = LongestName(language, "W", "\xEA\xB9\x80");
             open(app.engine(), language);
             ASSERT_TRUE(test::ShootHeadless(app.engine(), png));
         }

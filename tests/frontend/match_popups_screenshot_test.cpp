@@ -49,7 +49,7 @@ void Press(Engine& e, const std::string& name) {
 // A match past the tutorial on a fresh profile, its preparation under way.
 void OpenMatch(Engine& e) {
     AppContext& context = AppContext::Of(e);
-    context.profile->bCompleteTutorial = true;
+    context.profile->tutorial_complete = true;
     context.profile->GainGems(60);
     StartMatch(e, 0);
     for (int i = 0; i < 3; ++i) e.Frame(1.f / 60.f);

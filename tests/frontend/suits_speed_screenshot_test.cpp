@@ -48,7 +48,7 @@ bool Light(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 // A match past the tutorial on a fresh profile in `colours`, its preparation under way.
 void OpenMatch(Engine& e, SuitColours colours) {
     AppContext& context = AppContext::Of(e);
-    context.profile->bCompleteTutorial = true;
+    context.profile->tutorial_complete = true;
     context.suitColours = colours;
     // The opponent's line-up stays what the stage deals.
     auto deck = std::make_shared<CollectiveDeck>();

@@ -34,7 +34,7 @@ HoverView& View(Engine& e) { return *e.sceneRoot().FindPath("HoverView")->GetCom
 
 // A match past the tutorial, the mouse resting on the object `name`.
 void HoverIn(Engine& e, const std::string& name) {
-    AppContext::Of(e).profile->bCompleteTutorial = true;
+    AppContext::Of(e).profile->tutorial_complete = true;
     StartMatch(e, 0);
     test::Frames(e, 3);
     ASSERT_NE(GameEngine::Running(e), nullptr);

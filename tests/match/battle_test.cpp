@@ -292,7 +292,7 @@ TEST_F(BattleTest, HitPointsStopAtZeroAndTheMatchIsLostAtTheNextTurn) {
     EXPECT_EQ(ge().outcome->hp, state().HP_Opponent);
     EXPECT_EQ(ge().outcome->attack, 12);
     EXPECT_EQ(context.profile->losses, 1);
-    EXPECT_FALSE(context.profile->bPlaying);
+    EXPECT_FALSE(context.profile->match_in_progress);
 }
 
 TEST_F(BattleTest, UnearnedScanEndsWhenTooFewCardsAreFaceUp) {

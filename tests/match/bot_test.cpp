@@ -163,7 +163,7 @@ TEST_F(SimulateTest, EachBotLevelWinsMoreThanTheOneBelow) {
 TEST(SimulatedMatchTest, TwoMatchesAtOnceOnTwoThreadsEndAsTheyDoOneAfterTheOther) {
     const GameTexts texts = ReadGameTexts(ResourceStore(HANDDUEL_ASSET_DIR), Language::English);
     PlayerData start;
-    start.bCompleteTutorial = true;
+    start.tutorial_complete = true;
     SimulateOptions o;
     o.seed = 17;
     o.resourceRoot = HANDDUEL_ASSET_DIR;

@@ -64,7 +64,7 @@ TEST_F(CombineTest, APairBecomesOneCombinedCardKeepingItsMaterial) {
     EXPECT_TRUE(ui().DisableCombine_Button->activeSelf());
     EXPECT_EQ(ui().txt_CombineCard_Name->text(), "");
     EXPECT_EQ(ui().txt_MergePrice->text(), "0");
-    EXPECT_EQ(context.profile->nHighestCardTier, 2);
+    EXPECT_EQ(context.profile->highest_hand_rank, 2);
     EXPECT_TRUE(state().remove_candidates.empty());
 
     // The combine effect shows for a moment, also when the store opens meanwhile.

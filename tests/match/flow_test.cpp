@@ -10,7 +10,7 @@ namespace hd {
 namespace {
 
 struct HitPointCase {
-    int hplevel;
+    int hit_point_level;
     int level;
     int scriptedOpponentLevel;  // the uniform draw of the opponent's level
     int expectPlayer;
@@ -20,7 +20,7 @@ struct HitPointCase {
 class HitPointsTest : public MatchFixture, public ::testing::WithParamInterface<HitPointCase> {
 protected:
     void PrepareProfile(PlayerData& p) override {
-        p.hplevel = GetParam().hplevel;
+        p.hit_point_level = GetParam().hit_point_level;
         p.level = GetParam().level;
         engine.random().PushInt(GetParam().scriptedOpponentLevel);
     }
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HitPointsTest,
 
 class TutorialStartTest : public MatchFixture {
 protected:
-    void PrepareProfile(PlayerData& p) override { p.bCompleteTutorial = false; }
+    void PrepareProfile(PlayerData& p) override { p.tutorial_complete = false; }
 };
 
 TEST_F(TutorialStartTest, FirstMatchAgainstTheTutorialBot) {
@@ -56,8 +56,8 @@ TEST_F(FlowTest, SceneStartOpensTheFirstPreparationPhase) {
     EXPECT_TRUE(state().bGameStart);
     EXPECT_EQ(state().phase, MatchPhase::Preparation);
     EXPECT_EQ(context.mode, AppContext::Mode::Game);
-    EXPECT_TRUE(context.profile->bPlaying);
-    EXPECT_EQ(context.profile->nPlaying_gold, 5);
+    EXPECT_TRUE(context.profile->match_in_progress);
+    EXPECT_EQ(context.profile->running_gold_earned, 5);
     EXPECT_TRUE(state().hand_player[0]->active);
     EXPECT_TRUE(state().hand_player[1]->active);
     EXPECT_FALSE(state().hand_player[2]->active);
@@ -164,7 +164,7 @@ protected:
     static constexpr const char* kPlayer = "[ff0000]me[-]";
     static constexpr const char* kOpponent = "[00ff00]you[-]";
     void PrepareProfile(PlayerData& p) override {
-        p.AccountName = kPlayer;
+        p.name = kPlayer;
         context.texts.enemyNames = {kOpponent};
     }
     // The label shows `name` literally, with no run in the name's colours.

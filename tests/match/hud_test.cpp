@@ -67,7 +67,7 @@ TEST_F(HudTest, EachDropAreaShowsItsOwnHint) {
 // A profile whose name was never registered.
 class UnnamedPlayerTest : public HudTest {
 protected:
-    void PrepareProfile(PlayerData& p) override { p.AccountName.clear(); }
+    void PrepareProfile(PlayerData& p) override { p.name.clear(); }
 };
 
 TEST_F(UnnamedPlayerTest, BannerAndResultNameThePlayer) {

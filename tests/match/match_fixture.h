@@ -48,8 +48,8 @@ protected:
         engine.random().Seed(7);
         context.ReadTexts();
         context.SetProfile(std::make_unique<PlayerData>());
-        context.profile->bCompleteTutorial = true;
-        context.profile->AccountName = "Tester";
+        context.profile->tutorial_complete = true;
+        context.profile->name = "Tester";
         PrepareProfile(*context.profile);
         RegisterNoticeTemplate(engine.templates());
         engine.RegisterScene(kGameScene, BuildGameScene);

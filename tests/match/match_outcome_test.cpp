@@ -16,7 +16,7 @@ namespace {
 TEST(MatchOutcomeTest, EndOfAMatchIsSavedInOneStep) {
     SettingsStore store;  // in memory: what it holds is what a kill would leave
     PlayerData p;
-    p.bPlaying = true;
+    p.match_in_progress = true;
     p.exp = 29;  // one more point makes level 2 and pays gems
     p.Bind(ProfileOutlets(&store, nullptr));
     p.Save();
@@ -37,7 +37,7 @@ TEST(MatchOutcomeTest, EndOfAMatchIsSavedInOneStep) {
         const DecodedProfile d = PlayerData::Decode(record);
         ASSERT_TRUE(d.data);
         // Either the match still runs and nothing of it is paid, or it is recorded whole.
-        if (d.data->bPlaying) {
+        if (d.data->match_in_progress) {
             EXPECT_EQ(d.data->Gems(), 0);
             EXPECT_EQ(d.data->level, 1);
             EXPECT_EQ(d.data->matches, 0);
@@ -47,7 +47,7 @@ TEST(MatchOutcomeTest, EndOfAMatchIsSavedInOneStep) {
     }
     const DecodedProfile stored = PlayerData::Decode(store.GetString(PlayerData::kStoreKey));
     ASSERT_TRUE(stored.data);
-    EXPECT_FALSE(stored.data->bPlaying);
+    EXPECT_FALSE(stored.data->match_in_progress);
     EXPECT_EQ(stored.data->level, 2);
     EXPECT_EQ(stored.data->wins, 1);
     EXPECT_EQ(stored.data->Gems(), p.Gems());

@@ -40,11 +40,11 @@ TEST_F(KoreanMatchTest, NamesCaptionsAndHandNamesAreKorean) {
     };
     std::vector<Shown> shown;
 
-    context.profile->AccountName = "";
+    context.profile->name = "";
     shown.push_back({"player without a name", ge().PlayerName(), "Player"});
     context.texts.enemyNames = {};
     shown.push_back({"opponent without names", ge().SetEnemyName(), "Rival"});
-    context.profile->bCompleteTutorial = false;
+    context.profile->tutorial_complete = false;
     shown.push_back({"tutorial opponent", ge().SetEnemyName(), "Tutorial Bot"});
 
     ASSERT_TRUE(ge().hand_player[0]->active);

@@ -19,7 +19,7 @@ namespace {
 
 class TutorialTest : public MatchFixture {
 protected:
-    void PrepareProfile(PlayerData& p) override { p.bCompleteTutorial = false; }
+    void PrepareProfile(PlayerData& p) override { p.tutorial_complete = false; }
 
     Tutorials& tutorial() {
         Tutorials* t = RunningTutorial(GameEngine::Running(engine));
@@ -358,7 +358,7 @@ TEST_F(TutorialTest, PassingTheLastStepCompletesAndSavesTheTutorial) {
     Run(0.5f);
     ClickAt({0.f, 0.f});
     EXPECT_EQ(RunningTutorial(GameEngine::Running(engine)), nullptr);
-    EXPECT_TRUE(context.profile->bCompleteTutorial);
+    EXPECT_TRUE(context.profile->tutorial_complete);
     EXPECT_FALSE(ge().bGamePause);
     Frames(1);
     EXPECT_EQ(object.get(), nullptr);
@@ -371,7 +371,7 @@ TEST_F(TutorialTest, PassingTheLastStepCompletesAndSavesTheTutorial) {
 TEST_F(TutorialTest, MatchThatEndsFirstCompletesTheTutorial) {
     ge().ExitGame();
     EXPECT_EQ(RunningTutorial(GameEngine::Running(engine)), nullptr);
-    EXPECT_TRUE(context.profile->bCompleteTutorial);
+    EXPECT_TRUE(context.profile->tutorial_complete);
 }
 
 TEST_F(TutorialTest, SkipButtonShowsFromTheBuyingStepAndEndsTheTutorial) {
@@ -380,7 +380,7 @@ TEST_F(TutorialTest, SkipButtonShowsFromTheBuyingStepAndEndsTheTutorial) {
     ASSERT_TRUE(tutorial().btn_Skip->activeInHierarchy());
     Click(*tutorial().btn_Skip);
     EXPECT_EQ(RunningTutorial(GameEngine::Running(engine)), nullptr);
-    EXPECT_TRUE(context.profile->bCompleteTutorial);
+    EXPECT_TRUE(context.profile->tutorial_complete);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST_F(MatchHintTest, NoHintOutsideThePreparation) {
 
 class MatchHintTutorialTest : public MatchHintTest {
 protected:
-    void PrepareProfile(PlayerData& p) override { p.bCompleteTutorial = false; }
+    void PrepareProfile(PlayerData& p) override { p.tutorial_complete = false; }
 };
 
 TEST_F(MatchHintTutorialTest, OffInTheTutorialMatch) {

@@ -201,13 +201,13 @@ TEST_F(OpponentTest, WithoutStatisticsTheOpeningHandsWaitAndTheTablesGrowThem) {
 }
 
 TEST_F(OpponentTest, TutorialOpponentIsScriptedByStage) {
-    context.profile->bCompleteTutorial = false;
+    context.profile->tutorial_complete = false;
     context.collectiveStatistics = Deck(5, 9.f, 1.f);  // ignored
     const std::vector<std::vector<Hand>> expect{
         {{1, 2}, {1, 2}}, {{2, 2}, {1, 4}}, {{2, 2}, {2, 4}, {1, 6}}, {{2, 2}, {2, 4}, {1, 6}}};
     for (int stage = 1; stage <= 4; ++stage) {
         state().stage = stage;
-        if (stage == 2) context.profile->bCompleteTutorial = true;  // the script holds for the match
+        if (stage == 2) context.profile->tutorial_complete = true;  // the script holds for the match
         opponent().ClearEnemyHand();
         Prepare();
         EXPECT_TRUE(ge().bTutorialInProgress);

@@ -69,20 +69,20 @@ PlayerData EveryFieldSet() {
     p.gems = 345;
     p.level = 14;
     p.exp = 1400;
-    p.bPlaying = true;
-    p.nPlaying_gold = 77;
-    p.nPlaying_cardScore = 13;
-    p.nPlaying_cardAttack = 42;
-    p.nPlaying_oppHP = 31;
-    p.nBet_Level = 11;
+    p.match_in_progress = true;
+    p.running_gold_earned = 77;
+    p.running_opponent_card_score = 13;
+    p.running_opponent_card_attack = 42;
+    p.running_opponent_hit_points = 31;
+    p.running_channel = 11;
     p.play_ticks = 987654321098LL;
-    p.nHighestStage = 23;
-    p.nHighestCardTier = 10;
-    p.AccountName = "Ki\"m \\ 김";
-    p.bCompleteTutorial = true;
-    p.hplevel = 4;
-    p.FreeGemCooltime = 18'000'000'000LL;
-    p.offlineTime = 638'000'000'000'000'000LL;
+    p.highest_stage = 23;
+    p.highest_hand_rank = 10;
+    p.name = "Ki\"m \\ 김";
+    p.tutorial_complete = true;
+    p.hit_point_level = 4;
+    p.free_gems_wait = 18'000'000'000LL;
+    p.offline_since = 638'000'000'000'000'000LL;
     return p;
 }
 
@@ -125,7 +125,7 @@ TEST(PlayerDataFileTest, SaveAndLoadThroughTheSettingsFile) {
         profile.Bind(ProfileOutlets(&store, nullptr));
         const std::int64_t before = PlayerData::NowTicks();
         profile.Save();
-        EXPECT_GE(profile.offlineTime, before);
+        EXPECT_GE(profile.offline_since, before);
     }
     {
         SettingsStore store(dir / "settings.sqlite3");
@@ -135,10 +135,10 @@ TEST(PlayerDataFileTest, SaveAndLoadThroughTheSettingsFile) {
         PlayerData loaded = *profile;
         PlayerData expected = written;
         // Loading stamps the offline time anew and credits the time since the save.
-        EXPECT_GE(loaded.offlineTime, 638'000'000'000'000'000LL);
-        EXPECT_LE(loaded.FreeGemCooltime, written.FreeGemCooltime);
-        expected.offlineTime = loaded.offlineTime;
-        expected.FreeGemCooltime = loaded.FreeGemCooltime;
+        EXPECT_GE(loaded.offline_since, 638'000'000'000'000'000LL);
+        EXPECT_LE(loaded.free_gems_wait, written.free_gems_wait);
+        expected.offline_since = loaded.offline_since;
+        expected.free_gems_wait = loaded.free_gems_wait;
         EXPECT_EQ(loaded, expected);
     }
     std::filesystem::remove_all(dir);
@@ -149,7 +149,7 @@ TEST_F(PlayerDataTest, ReadingMatchesByKey) {
     ASSERT_TRUE(d.data);
     PlayerData expected;
     expected.mmr = 250;
-    expected.AccountName = "Lee";
+    expected.name = "Lee";
     EXPECT_EQ(*d.data, expected);
     EXPECT_TRUE(d.badMembers.empty());
 }
@@ -160,7 +160,7 @@ TEST_F(PlayerDataTest, UnreadableMembersKeepNewProfileValues) {
     EXPECT_EQ(d.data->mmr, 0);
     EXPECT_EQ(d.data->level, 4);
     EXPECT_EQ(d.data->rank, 1);
-    EXPECT_FALSE(d.data->bPlaying);
+    EXPECT_FALSE(d.data->match_in_progress);
     EXPECT_EQ(d.data->wins, 0);
     EXPECT_EQ(d.badMembers, (std::vector<std::string>{"rank", "mmr", "wins", "bPlaying"}));
 }
@@ -175,8 +175,8 @@ TEST_F(PlayerDataTest, NewInstallationSavesANewProfileAtOnce) {
     EXPECT_EQ(p.level, 1);
     EXPECT_EQ(p.rank, 1);
     EXPECT_EQ(p.placement_matches, 0);
-    EXPECT_FALSE(p.bCompleteTutorial);
-    EXPECT_GE(p.offlineTime, before);
+    EXPECT_FALSE(p.tutorial_complete);
+    EXPECT_GE(p.offline_since, before);
     ASSERT_TRUE(Stored());
     EXPECT_EQ(*Stored(), p);
 }
@@ -194,7 +194,7 @@ TEST_F(PlayerDataTest, UnreadableRecordIsKeptAndANewProfileStarts) {
         store.SetString("player", bad);
         PlayerData& p = Load();
         PlayerData fresh;
-        fresh.offlineTime = p.offlineTime;
+        fresh.offline_since = p.offline_since;
         EXPECT_EQ(p, fresh);
         EXPECT_EQ(*Stored(), p);
         EXPECT_TRUE(log.Contains("stored profile is unreadable"));
@@ -227,19 +227,19 @@ TEST_F(PlayerDataTest, RepairedRecordKeepsTheRestAndTheOriginal) {
     const Case cases[] = {
         {"invalid UTF-8 byte in the name", "{\"mmr\":250,\"AccountName\":\"Le\xff" "e\",\"wins\":3}", "bad characters",
          [](const PlayerData& p) {
-             EXPECT_EQ(p.AccountName, "Le\xEF\xBF\xBD" "e");
+             EXPECT_EQ(p.name, "Le\xEF\xBF\xBD" "e");
              EXPECT_EQ(p.mmr, 250);
              EXPECT_EQ(p.wins, 3);
          }},
         {"lone surrogate in the name", R"({"mmr":250,"AccountName":"\ud800Kim","wins":3})", "bad characters",
          [](const PlayerData& p) {
-             EXPECT_EQ(p.AccountName, "\xEF\xBF\xBDKim");
+             EXPECT_EQ(p.name, "\xEF\xBF\xBDKim");
              EXPECT_EQ(p.wins, 3);
          }},
         {"lone low surrogate and a control character",
          "{\"matches\":9,\"AccountName\":\"a\\udc00b\x01" "c\"}", "bad characters",
          [](const PlayerData& p) {
-             EXPECT_EQ(p.AccountName, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c");
+             EXPECT_EQ(p.name, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c");
              EXPECT_EQ(p.matches, 9);
          }},
         {"empty object", "{}", "no member of the record", [](const PlayerData& p) { EXPECT_EQ(p.level, 1); }},
@@ -262,19 +262,19 @@ TEST_F(PlayerDataTest, RepairedRecordKeepsTheRestAndTheOriginal) {
          R"("placement":99,"nBet_Level":40,"nHighestCardTier":77,"total_gold":-1,"FreeGemCooltime":9223372036854775807})",
          "out-of-range",
          [](const PlayerData& p) {
-             EXPECT_EQ(p.hplevel, PlayerData::kMaxHpLevel);
+             EXPECT_EQ(p.hit_point_level, PlayerData::kMaxHpLevel);
              EXPECT_EQ(p.level, PlayerData::kMaxLevel);
              EXPECT_EQ(p.mmr, PlayerData::kMaxRating);
              EXPECT_EQ(p.matches, PlayerData::kMaxCount);
              EXPECT_EQ(p.losses, 0);
              EXPECT_EQ(p.placement_matches, 5);
-             EXPECT_EQ(p.nBet_Level, 11);
-             EXPECT_EQ(p.nHighestCardTier, 10);
+             EXPECT_EQ(p.running_channel, 11);
+             EXPECT_EQ(p.highest_hand_rank, 10);
              EXPECT_EQ(p.play_ticks, 0);
          }},
         {"a 1 MB name", "{\"wins\":2,\"AccountName\":\"" + bigName + "\"}", "AccountName brought into range",
          [](const PlayerData& p) {
-             EXPECT_EQ(p.AccountName, std::string(PlayerData::kMaxNameLength, 'x'));
+             EXPECT_EQ(p.name, std::string(PlayerData::kMaxNameLength, 'x'));
              EXPECT_EQ(p.wins, 2);
          }},
         {"a long name of several-byte characters", "{\"AccountName\":\"" + [] {
@@ -283,7 +283,7 @@ TEST_F(PlayerDataTest, RepairedRecordKeepsTheRestAndTheOriginal) {
              return n;
          }() + "\"}",
          "AccountName brought into range",
-         [](const PlayerData& p) { EXPECT_EQ(p.AccountName.size(), 3 * PlayerData::kMaxNameLength); }},
+         [](const PlayerData& p) { EXPECT_EQ(p.name.size(), 3 * PlayerData::kMaxNameLength); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,7 +310,7 @@ TEST_F(PlayerDataTest, SoundRecordLoadsWithoutACopy) {
     store.SetString("player", R"({"mmr":3,"AccountName":"\ud83d\ude00 Kim","playtime":12})");
     const PlayerData::LoadReport report = LoadOrCreate();
     EXPECT_TRUE(report.problem.empty()) << report.problem;
-    EXPECT_EQ(loaded->AccountName, "\xF0\x9F\x98\x80 Kim");
+    EXPECT_EQ(loaded->name, "\xF0\x9F\x98\x80 Kim");
     EXPECT_FALSE(store.HasKey("player.corrupt"));
 }
 
@@ -348,10 +348,10 @@ TEST_F(PlayerDataTest, ArithmeticAtTheBoundsDoesNotOverflow) {
 
 TEST_F(PlayerDataTest, ThirtyMinutesClosedMakeTheFreeGemsAvailable) {
     PlayerData old;
-    old.FreeGemCooltime = 30 * kMinute;
-    old.offlineTime = PlayerData::NowTicks() - 30 * kMinute;
+    old.free_gems_wait = 30 * kMinute;
+    old.offline_since = PlayerData::NowTicks() - 30 * kMinute;
     store.SetString("player", old.Encode());
-    EXPECT_EQ(Load().FreeGemCooltime, 0);
+    EXPECT_EQ(Load().free_gems_wait, 0);
 }
 
 // ---- offline time -------------------------------------------------------------------------------
@@ -369,11 +369,11 @@ TEST(PlayerDataOfflineTest, CreditsElapsedTimeOnly) {
     };
     for (const Case& c : cases) {
         PlayerData p;
-        p.FreeGemCooltime = c.cooltime;
-        p.offlineTime = c.previous;
+        p.free_gems_wait = c.cooltime;
+        p.offline_since = c.previous;
         p.CreditOfflineTime(c.now);
-        EXPECT_EQ(p.FreeGemCooltime, c.wantCooltime);
-        EXPECT_EQ(p.offlineTime, c.now);
+        EXPECT_EQ(p.free_gems_wait, c.wantCooltime);
+        EXPECT_EQ(p.offline_since, c.now);
     }
 }
 
@@ -502,18 +502,18 @@ TEST(PlayerDataExpTest, LevelUps) {
 TEST_F(PlayerDataTest, AbandonedMatchIsSettledOnce) {
     PlayerData& p = Load();
     p.level = 3;
-    p.bPlaying = true;
-    p.nPlaying_gold = 25;
-    p.nPlaying_cardScore = 8;
-    p.nPlaying_cardAttack = 30;
-    p.nPlaying_oppHP = 40;
-    p.nBet_Level = 2;
+    p.match_in_progress = true;
+    p.running_gold_earned = 25;
+    p.running_opponent_card_score = 8;
+    p.running_opponent_card_attack = 30;
+    p.running_opponent_hit_points = 40;
+    p.running_channel = 2;
     EXPECT_TRUE(p.SettleAbandonedMatch());
     // (2 - 1.04) x 240 = 230.4, plus a tenth of 5,000.
     EXPECT_EQ(p.Gold(), 2000 - 730);
     EXPECT_EQ(p.losses, 1);
     EXPECT_EQ(p.mmr, -77);
-    EXPECT_FALSE(p.bPlaying);
+    EXPECT_FALSE(p.match_in_progress);
     EXPECT_EQ(*Stored(), p);
     EXPECT_FALSE(p.SettleAbandonedMatch());
     EXPECT_EQ(p.losses, 1);
@@ -521,12 +521,12 @@ TEST_F(PlayerDataTest, AbandonedMatchIsSettledOnce) {
 
 TEST_F(PlayerDataTest, AbandonedMatchWithoutSnapshotStrengthCountsOne) {
     PlayerData& p = Load();
-    p.bPlaying = true;
-    p.nPlaying_oppHP = 50;
-    p.nPlaying_gold = 5;
+    p.match_in_progress = true;
+    p.running_opponent_hit_points = 50;
+    p.running_gold_earned = 5;
     p.SettleAbandonedMatch();
-    EXPECT_EQ(p.nPlaying_cardScore, 1);
-    EXPECT_EQ(p.nPlaying_cardAttack, 1);
+    EXPECT_EQ(p.running_opponent_card_score, 1);
+    EXPECT_EQ(p.running_opponent_card_attack, 1);
     EXPECT_EQ(p.Gold(), 2000 - 10);
 }
 

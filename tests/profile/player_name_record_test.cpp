@@ -29,12 +29,12 @@ TEST(PlayerNameRecord, CleanedNamesLoadBackUnrepaired) {
         ASSERT_EQ(rules::CleanPlayerName(name), name);
 
         PlayerData p;
-        p.AccountName = name;
+        p.name = name;
         const DecodedProfile d = PlayerData::Decode(p.Encode());
         ASSERT_TRUE(d.data);
         EXPECT_FALSE(d.textRepaired);
         EXPECT_TRUE(d.clamped.empty());
-        EXPECT_EQ(d.data->AccountName, name);
+        EXPECT_EQ(d.data->name, name);
         // Shown through the markup escape, the label shows exactly the name.
         EXPECT_EQ(StripMarkup(EscapeMarkup(name)), name);
     }

@@ -34,11 +34,11 @@ std::string SampleRecord() {
     p.gems = 345;
     p.level = 9;
     p.exp = 100;
-    p.bPlaying = true;
-    p.nPlaying_gold = 35;
-    p.AccountName = "Kim \xEA\xB9\x80 [ff0000]x[-]";
-    p.hplevel = 4;
-    p.offlineTime = 638'000'000'000'000'000LL;
+    p.match_in_progress = true;
+    p.running_gold_earned = 35;
+    p.name = "Kim \xEA\xB9\x80 [ff0000]x[-]";
+    p.hit_point_level = 4;
+    p.offline_since = 638'000'000'000'000'000LL;
     return p.Encode();
 }
 

@@ -76,7 +76,7 @@ TEST(ShopRules, UpgradePriceHitPointsAndWhenItIsAllowed) {
 
     using R = rules::UpgradeRefusal;
     struct Case {
-        int hplevel, level;
+        int upgradeLevel, level;
         std::int64_t gems;
         R expected;
     };
@@ -89,8 +89,8 @@ TEST(ShopRules, UpgradePriceHitPointsAndWhenItIsAllowed) {
         {3, 2, 1'000, R::NeedsNextLevel},  // a stored level above the account level
     };
     for (const Case& c : cases)
-        EXPECT_EQ(rules::CheckUpgrade(c.hplevel, c.level, c.gems), c.expected)
-            << c.hplevel << " " << c.level << " " << c.gems;
+        EXPECT_EQ(rules::CheckUpgrade(c.upgradeLevel, c.level, c.gems), c.expected)
+            << c.upgradeLevel << " " << c.level << " " << c.gems;
 }
 
 }  // namespace

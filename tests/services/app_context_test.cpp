@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         context.Attach(engine);
         context.SetProfile(std::make_unique<PlayerData>());
-        context.profile->bCompleteTutorial = true;
+        context.profile->tutorial_complete = true;
         context.openExitPopup = [this] { ++exitPopups; };
         RegisterNoticeTemplate(engine.templates());
         engine.sceneRoot().AddChild("Camera").localPosition = {0.f, -300.f};
@@ -131,19 +131,19 @@ TEST_F(AppContextTest, BackClosesTheAdvertShowingFirst) {
         return true;
     };
     Node& a = Popup("A");
-    context.profile->bCompleteTutorial = false;
+    context.profile->tutorial_complete = false;
     Back(true);
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(a.activeSelf());
     Back(false);
-    context.profile->bCompleteTutorial = true;
+    context.profile->tutorial_complete = true;
     Back(true);
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(a.activeSelf());
 }
 
 TEST_F(AppContextTest, BackIsIgnoredDuringTheTutorial) {
-    context.profile->bCompleteTutorial = false;
+    context.profile->tutorial_complete = false;
     Node& a = Popup("A");
     Back(true);
     EXPECT_TRUE(a.activeSelf());
@@ -200,12 +200,12 @@ TEST_F(AppContextTest, EndedNoticesAreReused) {
 TEST_F(AppContextTest, OfflineTimeCreditsTheFreeGemWait) {
     constexpr std::int64_t kMinute = 60 * PlayerData::kTicksPerSecond;
     const std::int64_t before = PlayerData::NowTicks();
-    context.profile->offlineTime = before - 10 * kMinute;
-    context.profile->FreeGemCooltime = 30 * kMinute;
+    context.profile->offline_since = before - 10 * kMinute;
+    context.profile->free_gems_wait = 30 * kMinute;
     context.CreditOfflineTime();
-    EXPECT_GE(context.profile->offlineTime, before);
-    EXPECT_LE(context.profile->FreeGemCooltime, 20 * kMinute);
-    EXPECT_GT(context.profile->FreeGemCooltime, 19 * kMinute);
+    EXPECT_GE(context.profile->offline_since, before);
+    EXPECT_LE(context.profile->free_gems_wait, 20 * kMinute);
+    EXPECT_GT(context.profile->free_gems_wait, 19 * kMinute);
     context.profile.reset();
     context.CreditOfflineTime();  // no profile yet: nothing to do
 }

@@ -145,10 +145,10 @@ protected:
 // Sign-in, submission and reading back.
 TEST_F(GameServicesTest, SignedInPlayerSubmitsAndReadsBack) {
     GameServices services(context);
-    context.profile->AccountName = "";
+    context.profile->name = "";
     EXPECT_FALSE(services.Login()) << "no name yet";
     services.SendLeaderBoardScore(100, 0);  // dropped: not signed in
-    context.profile->AccountName = "Ann";
+    context.profile->name = "Ann";
     ASSERT_TRUE(services.Login());
     services.SendLeaderBoardScore(std::int64_t{3'000'000'000}, 0);
     EXPECT_EQ(Leaderboard(services), (std::vector<LeaderboardEntry>{{"Ann", 3'000'000'000}}));
@@ -157,13 +157,13 @@ TEST_F(GameServicesTest, SignedInPlayerSubmitsAndReadsBack) {
 // The tutorial match is played before the player names themselves: its payout, dropped
 // then, reaches the leaderboard once they sign in, and signing in again adds nothing.
 TEST_F(GameServicesTest, BestPayoutFromBeforeTheNameIsSentAtSignIn) {
-    context.profile->AccountName = "";
+    context.profile->name = "";
     context.profile->best_payout = 23;
     {
         GameServices beforeTheName(context);
         EXPECT_FALSE(beforeTheName.Login());
     }
-    context.profile->AccountName = "Ann";
+    context.profile->name = "Ann";
     for (int start = 0; start < 2; ++start) {  // two starts of the game, each signing in
         GameServices services(context);
         ASSERT_TRUE(services.Login());
@@ -176,11 +176,11 @@ TEST_F(GameServicesTest, BestPayoutFromBeforeTheNameIsSentAtSignIn) {
 TEST_F(GameServicesTest, RenameMovesThePlayersRowToTheNewName) {
     GameServices services(context);
     context.sendLeaderBoardScore = [&](std::int64_t score, int type) { services.SendLeaderBoardScore(score, type); };
-    context.profile->AccountName = "Ann";
+    context.profile->name = "Ann";
     context.profile->best_payout = 700;
     ASSERT_TRUE(services.Login());
     EXPECT_EQ(Leaderboard(services), (std::vector<LeaderboardEntry>{{"Ann", 700}}));
-    context.profile->AccountName = "Anna";
+    context.profile->name = "Anna";
     RegisterName(context);
     context.cloud->WaitForWorker();
     context.cloud->DeliverCompleted();  // the registration, which sends the best payout again

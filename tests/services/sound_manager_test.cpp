@@ -146,11 +146,11 @@ TEST_F(SoundManagerTest, TheFreeGemWaitCountsRealTimeOnce) {
     constexpr std::int64_t kSecond = PlayerData::kTicksPerSecond;
     context.SetProfile(std::make_unique<PlayerData>());
     PlayerData& p = *context.profile;
-    p.FreeGemCooltime = 600 * kSecond;
-    p.offlineTime = PlayerData::NowTicks();
+    p.free_gems_wait = 600 * kSecond;
+    p.offline_since = PlayerData::NowTicks();
     Frames(1);
-    const std::int64_t start = p.FreeGemCooltime;
-    auto drained = [&] { return start - p.FreeGemCooltime; };
+    const std::int64_t start = p.free_gems_wait;
+    auto drained = [&] { return start - p.free_gems_wait; };
     auto near = [&](std::int64_t want) { return std::abs(drained() - want) < kSecond / 10; };
 
     engine.timeScale = 4.f;  // a battle at 4x
@@ -160,29 +160,29 @@ TEST_F(SoundManagerTest, TheFreeGemWaitCountsRealTimeOnce) {
 
     // Ten seconds away while the window keeps running its frames: the frames count them.
     engine.SetFocus(false);
-    p.offlineTime -= 10 * kSecond;  // as if the focus went ten seconds ago
+    p.offline_since -= 10 * kSecond;  // as if the focus went ten seconds ago
     Frames(600);
     engine.SetFocus(true);
     EXPECT_TRUE(near(11 * kSecond)) << drained();
 
     // Away with no frames at all (the process was stopped): the wall clock credits it.
     engine.SetFocus(false);
-    p.offlineTime -= 20 * kSecond;
+    p.offline_since -= 20 * kSecond;
     engine.SetFocus(true);
     EXPECT_TRUE(near(31 * kSecond)) << drained();
 
     // A save while away stamps the time anew: what the frames counted before it is not
     // taken off the time after it.
     engine.SetFocus(false);
-    p.offlineTime -= 5 * kSecond;
+    p.offline_since -= 5 * kSecond;
     Frames(300);
-    p.offlineTime = PlayerData::NowTicks() - 5 * kSecond;  // saved, then five seconds unframed
+    p.offline_since = PlayerData::NowTicks() - 5 * kSecond;  // saved, then five seconds unframed
     engine.SetFocus(true);
     EXPECT_TRUE(near(41 * kSecond)) << drained();
 
-    p.FreeGemCooltime = kSecond / 2;
+    p.free_gems_wait = kSecond / 2;
     Frames(60);
-    EXPECT_EQ(p.FreeGemCooltime, 0);  // the wait ends at zero
+    EXPECT_EQ(p.free_gems_wait, 0);  // the wait ends at zero
 }
 
 // Only sound files count: a stray copy or note in the folder does not shift the indices.

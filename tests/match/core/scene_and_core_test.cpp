@@ -53,9 +53,9 @@ protected:
     }
     PlayerData Start() const {
         PlayerData start;
-        start.bCompleteTutorial = true;
+        start.tutorial_complete = true;
         start.level = 4;
-        start.hplevel = 1;
+        start.hit_point_level = 1;
         return start;
     }
     GameTexts texts = ReadGameTexts(ResourceStore(HANDDUEL_ASSET_DIR), Language::English);

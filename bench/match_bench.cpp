@@ -103,7 +103,7 @@ void BM_MatchCoreFrame(benchmark::State& state) {
         if (match.over()) {
             state.PauseTiming();
             match = fresh();
-            bot = {};
+            bot = MatchBot{};
             state.ResumeTiming();
         }
         match.Step(1.f / 60);

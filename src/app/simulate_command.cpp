@@ -197,8 +197,6 @@ MatchSetup SimulatedMatchSetup(const SimulateOptions& o, const PlayerData& p, co
 
 SimulatedMatch PlaySimulatedMatch(const SimulateOptions& o, const PlayerData& start, const GameTexts& texts,
                                   int index, std::unique_ptr<cloud::CloudClient>* reusedClient) {
-    // The stronger bots play the screen's way: their strategies are the screen bot's.
-    if (o.botLevel != 1) return PlaySimulatedMatchOnScene(o, start, texts, index, reusedClient);
     SimulatedMatch report;
     MatchSetup setup = SimulatedMatchSetup(o, start, texts, index, &report.opponentRank);
     report.channel = o.channel;
@@ -230,7 +228,7 @@ SimulatedMatch PlaySimulatedMatch(const SimulateOptions& o, const PlayerData& st
                                  }
                              });
         });
-    MatchBot bot;
+    MatchBot bot(o.botLevel);
     // The bot moves as the screen's does: a click takes a frame, a drag five, and four
     // frames pass between two moves.
     constexpr int kActionInterval = 4;
@@ -417,7 +415,7 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
     // Written so that NaN fails too; the command line states the same bounds.
     const bool dtOk = o.dt >= static_cast<float>(kMinFrameSeconds) && o.dt <= static_cast<float>(kMaxFrameSeconds);
     if (o.matches < 0 || o.jobs < 1 || !dtOk || o.channel < 0 || o.channel >= rules::kChannelCount ||
-        o.botLevel < 1 || o.botLevel > BotPlayer::kMaxLevel || o.careers < 0) {
+        o.botLevel < 1 || o.botLevel > MatchBot::kMaxLevel || o.careers < 0) {
         err << "handduel simulate: bad arguments\n";
         return 2;
     }

@@ -37,7 +37,7 @@ struct SimulateOptions {
     int jobs = 1;
     float dt = 1.f / 60.f;
     int channel = 0;
-    int botLevel = 1;  // the bot's strength, 1 to BotPlayer::kMaxLevel
+    int botLevel = 1;  // the bot's strength, 1 to MatchBot::kMaxLevel
     int careers = 0;   // above 0: this many careers of `matches` matches each
     std::filesystem::path dataDir;                      // empty: the default data directory
     std::optional<std::filesystem::path> resourceRoot;  // empty: beside the executable
@@ -77,8 +77,7 @@ class CloudClient;
 
 // Plays match `index` of a run with `options` (seed, frame time, channel), by the bot
 // (match/core/match_bot.h) on a match core of its own (no scene), from the profile `start`
-// as it is: several may run at once on different threads. A bot level above 1 plays on a
-// scene (PlaySimulatedMatchOnScene), the level bots being the screen bot's.
+// as it is: several may run at once on different threads.
 // With `reusedClient` (the calling worker's client of options.cloudLocation, made on first use and
 // left there for its next match), the match reuses that connection.
 SimulatedMatch PlaySimulatedMatch(const SimulateOptions& options, const PlayerData& start, const GameTexts& texts,

@@ -20,16 +20,71 @@ int FirstEmptyBenchSlot(const MatchCore& m) {
 
 }  // namespace
 
-MatchBot::Move MatchBot::Act(MatchCore& m) {
-    Move move = Move::None;
-    if (m.over()) return move;
-    if (m.phase() == Phase::Preparation) {
-        move = Prepare(m);
-    } else if ((m.phase() == Phase::Picking || m.phase() == Phase::Decision) && !m.autoBattle()) {
-        if (m.SetAutoBattle(true)) move = Move::Click;
+bool BotMove::drag() const {
+    switch (kind) {
+    case CommandKind::MoveToHand:
+    case CommandKind::MoveToBench:
+    case CommandKind::MoveToGrid:
+    case CommandKind::Sell: return true;
+    default: return false;
     }
+}
+
+CommandResult CarryOut(MatchCore& m, const BotMove& move) {
+    switch (move.kind) {
+    case CommandKind::Buy: return m.Buy(move.index);
+    case CommandKind::Sell: return m.Sell(move.card);
+    case CommandKind::MoveToHand: return m.MoveToHand(move.card, move.index);
+    case CommandKind::MoveToBench: return m.MoveToBench(move.card, move.index);
+    case CommandKind::MoveToGrid: return m.MoveToGrid(move.card);
+    case CommandKind::Combine: return m.Combine();
+    case CommandKind::Refresh: return m.Refresh();
+    case CommandKind::BuyExperience: return m.BuyExperience();
+    case CommandKind::MakeJoker: return m.MakeJoker();
+    case CommandKind::EditJoker: return m.EditJoker(move.card, move.suit, move.number);
+    case CommandKind::OpenStore: return m.OpenStore();
+    case CommandKind::CloseStore: return m.CloseStore();
+    case CommandKind::Ready: return m.Ready();
+    case CommandKind::AutoBattle: return m.SetAutoBattle(move.index != 0);
+    case CommandKind::PickBattleCard: return m.PickBattleCard(move.index);
+    case CommandKind::Forfeit: return m.Forfeit();
+    }
+    HD_MATCH_CHECK(false, "every command kind is carried out");
+    return {};
+}
+
+MatchBot::MatchBot(int level) : level_(level) {
+    HD_MATCH_CHECK(level >= 1 && level <= kMaxLevel, "the bot's level is 1 to kMaxLevel");
+}
+
+MatchBot::Move MatchBot::Issue(MatchCore& m, const BotMove& move) {
+    if (!CarryOut(m, move)) return Move::None;
+    last_ = move;
+    return move.drag() ? Move::Drag : Move::Click;
+}
+
+MatchBot::Move MatchBot::Act(MatchCore& m) {
+    const Move move = Choose(m);
     if (move != Move::None) ++moves;
     return move;
+}
+
+std::optional<BotMove> MatchBot::Decide(const MatchCore& m) {
+    MatchCore copy = m;
+    last_.reset();
+    if (Choose(copy) == Move::None) return std::nullopt;
+    return last_;
+}
+
+MatchBot::Move MatchBot::Choose(MatchCore& m) {
+    if (m.over()) return Move::None;
+    if (m.phase() == Phase::Preparation) {
+        return level_ > 1 ? PrepareAbove1(m) : Prepare(m);
+    }
+    if (level_ > 1) return BattleAbove1(m);
+    if ((m.phase() == Phase::Picking || m.phase() == Phase::Decision) && !m.autoBattle())
+        return Issue(m, {.kind = CommandKind::AutoBattle, .index = 1});
+    return Move::None;
 }
 
 MatchBot::Move MatchBot::Prepare(MatchCore& m) {
@@ -37,17 +92,18 @@ MatchBot::Move MatchBot::Prepare(MatchCore& m) {
     if (preparedStage_ == m.stage()) return Move::None;
     // Combining comes first: it needs the store closed and gold kept for the price.
     if (WantsToCombine(m)) {
-        if (m.storeOpen()) return m.CloseStore() ? Move::Click : Move::None;
+        if (m.storeOpen()) return Issue(m, {.kind = CommandKind::CloseStore});
         if (Move c = CombineOnGrid(m); c != Move::None) return c;
     }
     if (editsJokers)
         if (Move j = EditJoker(m); j != Move::None) return j;
     if (Move b = BuyFromStore(m); b != Move::None) return b;
     if (Move c = CombineOnGrid(m); c != Move::None) return c;
-    if (Move f = FillHandSlots(m); f != Move::None) return f;
-    if (m.level() < 7 && m.gold() >= kRichGold && m.BuyExperience()) return Move::Click;
+    if (Move f = FillHandSlots(m, 50); f != Move::None) return f;
+    if (m.level() < 7 && m.gold() >= kRichGold)
+        if (Move e = Issue(m, {.kind = CommandKind::BuyExperience}); e != Move::None) return e;
     preparedStage_ = m.stage();
-    return m.Ready() ? Move::Click : Move::None;
+    return Issue(m, {.kind = CommandKind::Ready});
 }
 
 bool MatchBot::WantsToCombine(const MatchCore& m) const {
@@ -81,16 +137,17 @@ MatchBot::Move MatchBot::BuyFromStore(MatchCore& m) {
             if (pick < 0 || pairs) pick = i;
             if (pairs) break;
         }
-        if (pick >= 0 && m.Buy(pick)) return Move::Click;
+        if (pick >= 0)
+            if (Move b = Issue(m, {.kind = CommandKind::Buy, .index = pick}); b != Move::None) return b;
     }
-    return m.CloseStore() ? Move::Click : Move::None;
+    return Issue(m, {.kind = CommandKind::CloseStore});
 }
 
 MatchBot::Move MatchBot::CombineOnGrid(MatchCore& m) {
     if (m.storeOpen()) return Move::None;  // the store covers the grid
     const auto& grid = m.grid();
     // A previewed combination the bot can pay for: take it.
-    if (m.mergePreview() && m.gold() >= m.mergePrice() && !grid.empty()) return m.Combine() ? Move::Click : Move::None;
+    if (m.mergePreview() && m.gold() >= m.mergePrice() && !grid.empty()) return Issue(m, {.kind = CommandKind::Combine});
     std::vector<int> bench;  // bench slots of loose playing cards
     for (int i = 0; i < MatchCore::kBenchSlots; ++i)
         if (const auto& c = m.bench()[static_cast<std::size_t>(i)]; c && Usable(*c) && !c->combined) bench.push_back(i);
@@ -103,10 +160,10 @@ MatchBot::Move MatchBot::CombineOnGrid(MatchCore& m) {
         const int number = grid[static_cast<std::size_t>(firstLoose)].number;
         for (int b : bench)
             if (m.bench()[static_cast<std::size_t>(b)]->number == number && grid.size() < 5)
-                return m.MoveToGrid({Area::Bench, b}) ? Move::Drag : Move::None;
+                return Issue(m, {.kind = CommandKind::MoveToGrid, .card = {Area::Bench, b}});
         // Nothing matches: the loose card goes back to the bench.
         if (const int empty = FirstEmptyBenchSlot(m); empty >= 0)
-            return m.MoveToBench({Area::Grid, firstLoose}, empty) ? Move::Drag : Move::None;
+            return Issue(m, {.kind = CommandKind::MoveToBench, .card = {Area::Grid, firstLoose}, .index = empty});
         return Move::None;
     }
     if (m.gold() < 2 || grid.size() > 3) return Move::None;
@@ -114,11 +171,11 @@ MatchBot::Move MatchBot::CombineOnGrid(MatchCore& m) {
     for (std::size_t i = 0; i < bench.size(); ++i)
         for (std::size_t j = i + 1; j < bench.size(); ++j)
             if (m.bench()[static_cast<std::size_t>(bench[i])]->number == m.bench()[static_cast<std::size_t>(bench[j])]->number)
-                return m.MoveToGrid({Area::Bench, bench[i]}) ? Move::Drag : Move::None;
+                return Issue(m, {.kind = CommandKind::MoveToGrid, .card = {Area::Bench, bench[i]}});
     return Move::None;
 }
 
-MatchBot::Move MatchBot::FillHandSlots(MatchCore& m) {
+MatchBot::Move MatchBot::FillHandSlots(MatchCore& m, int margin) {
     // Candidates: combined cards on the grid, then everything on the bench.
     std::optional<Place> best;
     const MatchCard* bestCard = nullptr;
@@ -138,11 +195,12 @@ MatchBot::Move MatchBot::FillHandSlots(MatchCore& m) {
     for (int i = 0; i < MatchCore::kHandSlots; ++i) {
         if (!m.HandSlotOpen(i)) continue;
         const auto& c = m.hand()[static_cast<std::size_t>(i)];
-        if (!c) return m.MoveToHand(*best, i) ? Move::Drag : Move::None;
+        if (!c) return Issue(m, {.kind = CommandKind::MoveToHand, .card = *best, .index = i});
         if (weakest < 0 || Strength(*c) < Strength(*m.hand()[static_cast<std::size_t>(weakest)])) weakest = i;
     }
-    if (weakest >= 0 && Strength(*bestCard) > Strength(*m.hand()[static_cast<std::size_t>(weakest)]) + 50)
-        return m.MoveToHand(*best, weakest) ? Move::Drag : Move::None;
+    // Level 1 swaps only for a better rank (a margin of 50); higher levels for any stronger card.
+    if (weakest >= 0 && Strength(*bestCard) > Strength(*m.hand()[static_cast<std::size_t>(weakest)]) + margin)
+        return Issue(m, {.kind = CommandKind::MoveToHand, .card = *best, .index = weakest});
     return Move::None;
 }
 
@@ -151,13 +209,18 @@ MatchBot::Move MatchBot::EditJoker(MatchCore& m) {
     for (int i = 0; i < MatchCore::kBenchSlots && joker < 0; ++i)
         if (const auto& c = m.bench()[static_cast<std::size_t>(i)]; c && !Usable(*c)) joker = i;
     if (joker < 0) return Move::None;
-    // The highest number it holds a single card of makes a pair; otherwise the ace.
+    // Level 3 and up: the card that makes the best combination. Below: the highest number
+    // it holds a single card of makes a pair; otherwise the ace.
     int number = 14;
-    int best = 0;
-    for (const auto& c : m.bench())
-        if (c && Usable(*c) && !c->combined && c->number > best) best = c->number;
-    if (best >= 2) number = best;
-    return m.EditJoker({Area::Bench, joker}, Suit::Club, number) ? Move::Click : Move::None;
+    if (level_ >= 3) {
+        number = JokerNumber(m);
+    } else {
+        int best = 0;
+        for (const auto& c : m.bench())
+            if (c && Usable(*c) && !c->combined && c->number > best) best = c->number;
+        if (best >= 2) number = best;
+    }
+    return Issue(m, {.kind = CommandKind::EditJoker, .card = {Area::Bench, joker}, .suit = Suit::Club, .number = number});
 }
 
 }  // namespace hd

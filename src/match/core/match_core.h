@@ -275,6 +275,12 @@ public:
     int wins(Side side) const { return side == Side::Player ? playerWins_ : opponentWins_; }
     int battlesThisStage() const { return battleLimit_; }
     int battleIndex() const { return battle_; }
+    // The exchange under way: the player's battle card (its hand slot; -1 none chosen yet),
+    // the opponent's hand slots not yet drawn for an exchange, and the wins each side is
+    // owed at the stage's end for cards without an opponent.
+    int chosenBattleSlot() const { return chosenSlot_; }
+    const std::vector<int>& opponentBattleDeck() const { return opponentDeck_; }
+    int unearnedWinsOwed(Side side) const { return side == Side::Player ? playerUnearned_ : opponentUnearned_; }
     int opponentNameIndex() const { return opponentNameIndex_; }
     int lineUpsSent() const { return lineUpsSent_; }
     // The time scale of the battle's animations now: the battle speed while a battle is

@@ -45,9 +45,10 @@ void ExpectTheSameMatch(const SimulatedMatch& scene, const SimulatedMatch& core,
 
 class SceneAndCore : public ::testing::TestWithParam<std::uint64_t> {
 protected:
-    SimulateOptions Options() const {
+    SimulateOptions Options(int botLevel = 1) const {
         SimulateOptions o;
         o.seed = GetParam();
+        o.botLevel = botLevel;
         o.resourceRoot = HANDDUEL_ASSET_DIR;
         return o;
     }
@@ -61,10 +62,14 @@ protected:
     GameTexts texts = ReadGameTexts(ResourceStore(HANDDUEL_ASSET_DIR), Language::English);
 };
 
+// At every level the screen's bot plays: its decisions and the core bot's are the same.
 TEST_P(SceneAndCore, PlayTheSameMatchStageByStage) {
-    for (int index = 0; index < 2; ++index)
-        ExpectTheSameMatch(PlaySimulatedMatchOnScene(Options(), Start(), texts, index),
-                           PlaySimulatedMatch(Options(), Start(), texts, index), index);
+    for (int level = 1; level <= 3; ++level)
+        for (int index = 0; index < 2; ++index) {
+            SCOPED_TRACE("bot level " + std::to_string(level));
+            ExpectTheSameMatch(PlaySimulatedMatchOnScene(Options(level), Start(), texts, index),
+                               PlaySimulatedMatch(Options(level), Start(), texts, index), index);
+        }
 }
 
 // With the statistics of real players: both ways read the same statistics (two copies of one

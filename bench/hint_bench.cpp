@@ -1,11 +1,14 @@
-// Cost of one hint: the strongest bot's next move of the preparation (MatchHint through
+// Cost of one hint: the screen bot's next move of the preparation (MatchHint through
 // BotPlayer::Advise), single thread, on a full board: eight cards on the bench and five
 // hand slots open and filled, the store closed, so the advice plans a combination over
-// every set of the player's cards.
+// every set of the player's cards. And one move of the match core's strongest bot
+// (MatchBot::Decide at the top level) where it looks ahead: a purchase from the store.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "match/core/match_bot.h"
+#include "match/core/match_core.h"
 #include "match_ui/game_engine.h"
 #include "match_ui/ui_manager.h"
 #include "match_ui/game_scene.h"
@@ -59,6 +62,44 @@ void BM_OneHint(benchmark::State& state) {
     state.counters["cards"] = owned;
 }
 BENCHMARK(BM_OneHint)->Unit(benchmark::kMillisecond);
+
+// The match of a seed played by level 3 up to the first move of stage 4's preparation,
+// the store open with gold to spend, and on to its first purchase.
+MatchCore MatchAtStageFour() {
+    MatchSetup setup;
+    setup.seed = 3;
+    setup.accountLevel = 3;
+    MatchCore match(setup);
+    MatchBot lead(3);
+    while (!match.over() && !(match.stage() >= 4 && match.phase() == Phase::Preparation && !match.lineUpBeingDealt())) {
+        match.Step(1.f / 60);
+        lead.Act(match);
+    }
+    // Its moves before the first purchase (a joker edited, a combination) are made.
+    for (int i = 0; i < 20; ++i) {
+        MatchBot peek = lead;
+        const std::optional<BotMove> next = peek.Decide(match);
+        if (!next || next->kind == CommandKind::Buy || next->kind == CommandKind::CloseStore) break;
+        lead.Act(match);
+    }
+    return match;
+}
+
+void BM_OneMoveOfTheStrongestBot(benchmark::State& state) {
+    const MatchCore match = MatchAtStageFour();
+    std::int64_t steps = 0;
+    std::optional<BotMove> move;
+    for (auto _ : state) {
+        MatchBot bot(MatchBot::kMaxLevel);
+        move = bot.Decide(match);
+        steps = bot.lookAheadSteps;
+    }
+    if (match.over() || !match.storeOpen()) state.SkipWithError("the match did not reach an open store");
+    if (steps == 0) state.SkipWithError("the move was not looked ahead for");
+    state.counters["core_steps"] = static_cast<double>(steps);
+    state.counters["gold"] = match.gold();
+}
+BENCHMARK(BM_OneMoveOfTheStrongestBot)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace hd

@@ -10,6 +10,7 @@
 
 #include "services/app_context.h"
 #include "platform/engine.h"
+#include "match/core/match_bot.h"
 #include "match_ui/bot_player.h"
 #include "rules/channel_tables.h"
 
@@ -83,15 +84,15 @@ Int ParseWhole(const std::string& flag, const std::string& text, Int low, Int hi
     return value;
 }
 
-// --bot-level: 1 to the strongest level, or "max" for the strongest.
-int ParseBotLevel(const std::string& flag, const std::string& text) {
-    if (text == "max") return BotPlayer::kMaxLevel;
+// --bot-level: 1 to `strongest`, or "max" for it.
+int ParseBotLevel(const std::string& flag, const std::string& text, int strongest) {
+    if (text == "max") return strongest;
     const char* end = text.data() + text.size();
     int value = 0;
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || value < 1 || value > BotPlayer::kMaxLevel)
-        throw UsageError(flag + " must be a whole number from 1 to " + std::to_string(BotPlayer::kMaxLevel) +
-                         " or max, not " + Quoted(text));
+    if (ec != std::errc() || ptr != end || value < 1 || value > strongest)
+        throw UsageError(flag + " must be a whole number from 1 to " + std::to_string(strongest) + " or max, not " +
+                         Quoted(text));
     return value;
 }
 
@@ -153,8 +154,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     cli.add_flag("--bot", play.bot, "The built-in bot plays every screen: lobby, channel choice, matches, results");
     std::string botLevel, simBotLevel;
     const std::string botLevelHelp = "Strength of the built-in bot in a match, 1 to " +
-                                     std::to_string(BotPlayer::kMaxLevel) + " or max (default 1)";
-    auto* botLevelOption = cli.add_option("--bot-level", botLevel, botLevelHelp + "; needs --bot")->type_name("L");
+                                     std::to_string(MatchBot::kMaxLevel) + " or max (default 1)";
+    auto* botLevelOption =
+        cli.add_option("--bot-level", botLevel,
+                       "Strength of the built-in bot in a match, 1 to " + std::to_string(BotPlayer::kMaxLevel) +
+                           " or max (default 1); needs --bot")
+            ->type_name("L");
     cli.add_flag("--dev", play.developer, "Developer mode: the lobby gets a button that grants 10,000 gold");
     std::string cloud;
     auto* cloudOption =
@@ -275,7 +280,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         if (play.monkey && !play.headless) throw UsageError("--monkey needs --headless");
         if (play.fullscreen && play.headless) throw UsageError("--fullscreen is for a window; leave out --headless");
         if (*botLevelOption) {
-            play.botLevel = ParseBotLevel("--bot-level", botLevel);
+            // The match core's bot plays every level in simulate; the screen's bot up to its own strongest.
+            play.botLevel =
+                ParseBotLevel("--bot-level", botLevel, sim->parsed() ? MatchBot::kMaxLevel : BotPlayer::kMaxLevel);
             if (!play.bot && !sim->parsed()) throw UsageError("--bot-level needs --bot");
         }
         if (play.monkey && play.bot) throw UsageError("--monkey and --bot both play the game; give one of them");
@@ -313,7 +320,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                     throw UsageError("--careers times --matches must be at most " + std::to_string(kMaxMatches));
             }
             if (*simBotLevelOption)
-                s.botLevel = ParseBotLevel("--bot-level", simBotLevel);
+                s.botLevel = ParseBotLevel("--bot-level", simBotLevel, MatchBot::kMaxLevel);
             else if (*botLevelOption)
                 s.botLevel = play.botLevel;
             s.dataDir = *simDataDirOption ? ParseDataDir("--data-dir", simDataDir) : play.dataDir;

@@ -229,6 +229,7 @@ SimulatedMatch PlaySimulatedMatch(const SimulateOptions& o, const PlayerData& st
                              });
         });
     MatchBot bot(o.botLevel);
+    bot.seed = MatchSeed(o.seed, index);
     // The bot moves as the screen's does: a click takes a frame, a drag five, and four
     // frames pass between two moves.
     constexpr int kActionInterval = 4;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "match/core/match_bot.h"
 #include "match_ui/bot_player.h"
 
 namespace hd {
@@ -127,7 +128,9 @@ TEST(CommandLineParser, GoodValuesReachTheCommands) {
     // The bot's strength: a number, or max for the strongest; simulate takes the top-level one too.
     EXPECT_EQ(Parse({"--bot", "--bot-level", "2"}).play.botLevel, 2);
     EXPECT_EQ(Parse({"--bot", "--bot-level", "max"}).play.botLevel, BotPlayer::kMaxLevel);
-    EXPECT_EQ(Parse({"simulate", "--matches", "1", "--bot-level", "max"}).simulate.botLevel, BotPlayer::kMaxLevel);
+    // Simulate plays on the match core, whose bot has a level above the screen bot's strongest.
+    EXPECT_EQ(Parse({"simulate", "--matches", "1", "--bot-level", "max"}).simulate.botLevel, MatchBot::kMaxLevel);
+    EXPECT_EQ(Parse({"--bot-level", "max", "simulate", "--matches", "1"}).simulate.botLevel, MatchBot::kMaxLevel);
     EXPECT_EQ(Parse({"--bot-level", "2", "simulate", "--matches", "1"}).simulate.botLevel, 2);
     EXPECT_EQ(Parse({"simulate", "--matches", "10", "--careers", "100000"}).simulate.careers, kMaxCareers);
     EXPECT_EQ(sim.simulate.careers, 0);
@@ -279,7 +282,8 @@ TEST(CommandLineParser, BadValuesAreOneLineUsageErrors) {
         {{"simulate", "--matches", "11", "--careers", "100000"}, "--careers"},
         {{"--bot", "--bot-level", "0"}, "--bot-level"},
         {{"--bot", "--bot-level", "Max"}, "--bot-level"},
-        {{"simulate", "--matches", "1", "--bot-level", std::to_string(BotPlayer::kMaxLevel + 1)}, "--bot-level"},
+        {{"simulate", "--matches", "1", "--bot-level", std::to_string(MatchBot::kMaxLevel + 1)}, "--bot-level"},
+        {{"--bot", "--bot-level", std::to_string(BotPlayer::kMaxLevel + 1)}, "--bot-level"},
         {{"simulate", "--matches", "1", "--bot-level", ""}, "--bot-level"},
         {{"simulate", "--matches", "1", "--data-dir", file.string()}, "not a directory"},
     };

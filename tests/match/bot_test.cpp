@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/simulate_command.h"
+#include "match/core/match_bot.h"
 #include "match/match_fixture.h"
 #include "match_ui/bot_player.h"
 #include "platform/resources.h"
@@ -128,15 +129,17 @@ TEST_F(SimulateTest, SummaryAndStoredProfileAreTheSameWhateverTheJobs) {
         j.erase("offlineTime");  // the clock when the run ended
         return j;
     };
-    for (int level = 1; level <= BotPlayer::kMaxLevel; ++level) {
+    for (int level = 1; level <= MatchBot::kMaxLevel; ++level) {
+        // The strongest level's look-ahead costs most: four matches, one for each of four jobs.
+        const int matches = level == MatchBot::kMaxLevel ? 4 : 5;
         const std::string at = "level" + std::to_string(level) + "_jobs";
-        const auto alone = Run(at + "1", 5, 1, 9, level);
-        EXPECT_EQ(alone["matches"], 5);
+        const auto alone = Run(at + "1", matches, 1, 9, level);
+        EXPECT_EQ(alone["matches"], matches);
         EXPECT_EQ(alone["bot_level"], level);
-        EXPECT_EQ(StoredMatches(at + "1"), 5);
+        EXPECT_EQ(StoredMatches(at + "1"), matches);
         for (int jobs : {2, 4}) {
             const std::string sub = at + std::to_string(jobs);
-            const auto shared = Run(sub, 5, jobs, 9, level);
+            const auto shared = Run(sub, matches, jobs, 9, level);
             for (const char* key :
                  {"matches", "wins", "losses", "mean_stages", "max_stage", "game_seconds", "save_deck_calls"})
                 EXPECT_EQ(shared[key], alone[key]) << key << " with " << jobs << " jobs at level " << level;
@@ -146,15 +149,20 @@ TEST_F(SimulateTest, SummaryAndStoredProfileAreTheSameWhateverTheJobs) {
 }
 
 // Each level wins more matches than the one below over the same seeds (the same seed
-// gives the same matches, so this is exact, not a matter of luck).
+// gives the same matches, so this is exact, not a matter of luck). The look-ahead of the
+// strongest level costs most, so it is measured on the first 20 of them against level 3.
 TEST_F(SimulateTest, EachBotLevelWinsMoreThanTheOneBelow) {
     int below = -1;
-    for (int level = 1; level <= BotPlayer::kMaxLevel; ++level) {
+    for (int level = 1; level <= 3; ++level) {
         const int wins = Run("strength" + std::to_string(level), 100, 4, 5, level)["wins"].get<int>();
         EXPECT_GT(wins, below) << "level " << level;
         below = wins;
     }
-    EXPECT_GE(below, 35) << "the strongest level wins about half of its Beginner-channel matches";
+    EXPECT_GE(below, 35) << "level 3 wins about half of its Beginner-channel matches";
+    const int third = Run("strength3_20", 20, 4, 5, 3)["wins"].get<int>();
+    const int strongest = Run("strength_max", 20, 4, 5, MatchBot::kMaxLevel)["wins"].get<int>();
+    EXPECT_GT(strongest, third);
+    EXPECT_GE(strongest, 13) << "the strongest level wins well over half of its Beginner-channel matches";
 }
 
 // Two complete matches at once on two threads of one process end exactly as they do one

@@ -79,6 +79,7 @@ std::optional<BotMove> MatchBot::Decide(const MatchCore& m) {
 MatchBot::Move MatchBot::Choose(MatchCore& m) {
     if (m.over()) return Move::None;
     if (m.phase() == Phase::Preparation) {
+        if (level_ >= 4) return LookAhead(m);
         return level_ > 1 ? PrepareAbove1(m) : Prepare(m);
     }
     if (level_ > 1) return BattleAbove1(m);

@@ -8,14 +8,13 @@
 //   3  also plans each combination over every set of its cards the evaluator could combine,
 //      sells spare cards, edits jokers into the card that makes the best combination, and
 //      searches the stage's exchanges for its battle card;
-//   4  looks ahead: before each move of the preparation it tries the moves it could make on
-//      copies of the match, each played on by level 3 through the stage's battle and the
-//      next preparation over several drawn futures, and makes the one that does best
-//      (match_bot_lookahead.cpp).
+//   4  looks ahead: where level 3 would buy, close the store or end the preparation, it
+//      also tries the other offers, closing the store, a refresh and experience, each on
+//      copies of the match played on by level 3 in futures of their own, and makes the move
+//      that does clearly best (match_bot_lookahead.cpp).
 //
-// Each call makes at most one move. Decide tells the move without making it (the hint, the
-// screen's bot, which plays it through pointer gestures), so a seed gives the same match
-// either way.
+// Each call makes at most one move. Decide tells the move without making it (for a hint, or
+// a player that makes it by pointer gestures).
 #pragma once
 
 #include <cstdint>
@@ -43,15 +42,16 @@ CommandResult CarryOut(MatchCore& match, const BotMove& move);
 
 class MatchBot {
 public:
-    static constexpr int kMaxLevel = 3;
+    static constexpr int kMaxLevel = 4;
     // Gold above which level 1 buys experience.
     static constexpr int kRichGold = 10;
     // Gold kept back when buying, so that a pair can still be combined.
     static constexpr int kCombineReserve = 2;
 
     // Budget of the strongest level for one move of the preparation: core steps of the
-    // copies it plays on (counted, never timed, so that the play is the same on every machine).
-    static constexpr std::int64_t kLookAheadSteps = 60000;
+    // copies it plays on, shared by the moves it weighs (counted, never timed, so that the
+    // play is the same on every machine and under any load).
+    static constexpr std::int64_t kLookAheadSteps = 120000;
 
     enum class Move : std::uint8_t { None, Click, Drag };
 
@@ -67,6 +67,9 @@ public:
 
     // Off: jokers are left alone.
     bool editsJokers = true;
+    // Level 4: where the futures its look-ahead plays are drawn from (the match's own
+    // random source is never looked into: each copy is seeded afresh).
+    std::uint64_t seed = 0;
     std::uint64_t moves = 0;
     // Core steps the look-ahead has played (level 4), over all its moves.
     std::int64_t lookAheadSteps = 0;
@@ -97,6 +100,10 @@ private:
 
     // ---- level 4 (match_bot_lookahead.cpp) ------------------------------------------------
     Move LookAhead(MatchCore& m);
+    // The moves to weigh against level 3's `plain` one, which comes first.
+    std::vector<BotMove> Alternatives(const MatchCore& m, const BotMove& plain) const;
+    // The mean worth of `move` made on copies of `m`, each played on by `player` in a future of its own.
+    double Worth(const MatchCore& m, const BotMove& move, const MatchBot& player, std::int64_t stepsPerFuture);
 
     int level_ = 1;
     std::optional<BotMove> last_;  // the last move issued
@@ -106,8 +113,9 @@ private:
     int plansThisStage_ = 0;
     int pickedStage_ = 0;          // the exchange whose card was chosen: stage and battle
     int pickedBattle_ = -1;
-    int lookAheadStage_ = 0;       // level 4: the stage its moves are counted in
-    int lookAheadMoves_ = 0;
+    // Level 3 and up: the most picks and draws the search of a stage's exchanges visits.
+    double battleSearchVisits_ = 200000.0;
+    int lookAheads_ = 0;           // level 4: moves weighed so far (each draws its own futures)
 };
 
 }  // namespace hd

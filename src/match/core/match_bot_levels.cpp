@@ -419,10 +419,9 @@ int MatchBot::JokerNumber(const MatchCore& m) const {
 // ---- battle ----------------------------------------------------------------------------------
 
 // Level 3's card for the exchange: the one that makes the stage worth most, over every way
-// the opponent's random draws and its own later picks can go; -1 when the search would be
-// too large (the strongest card then).
+// the opponent's random draws and its own later picks can go; -1 when the search would
+// visit more than battleSearchVisits_ picks and draws (the strongest card then).
 int MatchBot::SearchedBattleSlot(const MatchCore& m) const {
-    constexpr double kMostVisits = 200000.0;
     StageLeft s;
     std::vector<int> slots;
     int damageMine = 0, damageTheirs = 0;
@@ -446,7 +445,7 @@ int MatchBot::SearchedBattleSlot(const MatchCore& m) const {
     s.hitPointsMine = m.hitPoints(Side::Player);
     s.hitPointsTheirs = m.hitPoints(Side::Opponent);
     if (s.exchanges <= 0 || slots.size() > 16 || s.theirs.size() > 16 ||
-        SearchSize(static_cast<int>(s.mine.size()), static_cast<int>(s.theirs.size()), s.exchanges) > kMostVisits)
+        SearchSize(static_cast<int>(s.mine.size()), static_cast<int>(s.theirs.size()), s.exchanges) > battleSearchVisits_)
         return -1;
     int pick = -1;
     BestPicks(s, 0u, 0u, s.exchanges, m.wins(Side::Player), m.wins(Side::Opponent), damageMine, damageTheirs, &pick);

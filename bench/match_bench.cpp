@@ -131,14 +131,15 @@ void BM_MatchCoreCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchCoreCopy);
 
-// Whole runs of `handduel simulate` in process, of `matches` (the second argument) each on
-// a data directory kept between runs, shared out over `jobs` (the first). Counters per wall second:
+// Whole runs of `handduel simulate` in process, of `matches` each by the bot of `level`, on
+// a data directory kept between runs, shared out over `jobs`. Counters per wall second:
 // "speedup" is game seconds, "matches" is matches; a run's start (texts, store, profile)
 // and its end (the last save written, some 30 ms) are included, so runs of many matches
 // show the matches' own speed.
 void BM_SimulatedMatches(benchmark::State& state) {
     const int jobs = static_cast<int>(state.range(0));
     const int matchesPerRun = static_cast<int>(state.range(1));
+    const int botLevel = static_cast<int>(state.range(2));
     auto dir = std::filesystem::temp_directory_path() / ("hd_bench_simulate_" + std::to_string(jobs));
     std::filesystem::remove_all(dir);
     double game = 0.0;
@@ -148,6 +149,7 @@ void BM_SimulatedMatches(benchmark::State& state) {
         SimulateOptions o;
         o.matches = matchesPerRun;
         o.jobs = jobs;
+        o.botLevel = botLevel;
         o.seed = seed++;
         o.dataDir = dir;
         o.resourceRoot = HANDDUEL_ASSET_DIR;
@@ -165,10 +167,14 @@ void BM_SimulatedMatches(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SimulatedMatches)
-    ->Args({1, 8})
-    ->Args({1, 4096})
-    ->Args({2, 4096})
-    ->Args({4, 4096})
+    ->ArgNames({"jobs", "matches", "level"})
+    ->Args({1, 8, 1})
+    ->Args({1, 4096, 1})
+    ->Args({2, 4096, 1})
+    ->Args({4, 4096, 1})
+    ->Args({1, 8, MatchBot::kMaxLevel})
+    ->Args({2, 8, MatchBot::kMaxLevel})
+    ->Args({4, 8, MatchBot::kMaxLevel})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
@@ -46,6 +47,9 @@
 namespace hd {
 
 namespace {
+
+// Outcomes applied to the profile between two saves of it.
+constexpr int kOutcomesPerSave = 64;
 
 // The seed of match `index` of a run seeded with `seed`.
 std::uint64_t MatchSeed(std::uint64_t seed, int index) {
@@ -453,13 +457,26 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
     // Every match starts from the profile as it is now; their outcomes reach it in match order.
     const PlayerData start = *profile;  // a record in memory only: the copy saves nowhere
     BalanceTally tally;
+    // The outcomes reach the store in batches, each save the profile after a whole number of
+    // matches: encoding and saving the profile for every match would hold the workers back.
+    SettingsStore* const savesTo = std::exchange(profile->outlets.store, nullptr);
+    int unsaved = 0;
+    auto save = [&] {
+        profile->outlets.store = savesTo;
+        profile->Save();
+        profile->outlets.store = nullptr;
+        unsaved = 0;
+    };
     auto applyOutcome = [&](int index, SimulatedMatch& r) {
         if (!r.error.empty())
             err << "handduel simulate: match " << index << " failed: " << r.error << "\n";
         else if (!r.finished)
             err << "handduel simulate: match " << index << " did not end within "
                 << static_cast<long long>(r.gameSeconds) << " s of game time\n";
-        if (r.finished) ApplyOutcome(*profile, r.outcome);
+        if (r.finished) {
+            ApplyOutcome(*profile, r.outcome);
+            if (++unsaved >= kOutcomesPerSave) save();
+        }
         // The histories are tallied as they come, not kept: a long run holds only the tally.
         if (!o.reportPath.empty()) tally.Add(r);
         r.history = {};
@@ -478,6 +495,8 @@ int RunSimulateCommand(const SimulateOptions& options, std::ostream& out, std::o
     const std::vector<SimulatedMatch> reports = o.careers > 0
                                                     ? PlayCareers(o, start, texts, tallyCareerMatch, failure)
                                                     : PlayMatches(o, start, texts, applyOutcome, failure);
+    if (unsaved > 0) save();
+    profile->outlets.store = savesTo;
     if (!failure.empty()) {
         err << "handduel simulate: " << failure << "\n";
         return 1;

@@ -4,7 +4,8 @@
 //
 // Every match plays from the profile as it was when the run started (a snapshot), on a
 // store of its own in memory, seeded from (seed, match index); the outcomes are applied
-// to the stored profile in match order, by the same code the match uses. So the summary
+// to the stored profile in match order, by the same code the match uses (saved every few
+// dozen matches and at the end; a run killed meanwhile loses its unsaved ones). So the summary
 // and the stored profile do not depend on --jobs, which shares the matches out over
 // worker threads.
 //

@@ -583,27 +583,29 @@ void BlendUniform(SDL_Surface& dst, const SDL_Rect& clip, std::uint32_t pixel, c
 
 void BlendPrepared(SDL_Surface& dst, const SDL_Rect& clip, const PreparedCache::Prepared& part, int x, int y) {
     SDL_Rect area{x, y, part.width, part.height};
-    if (part.pixels.empty() || !CutToTarget(dst, clip, area)) return;
+    if ((part.pixels.empty() && part.runs.empty()) || !CutToTarget(dst, clip, area)) return;
     const bool plain = !part.premultiplied;
-    auto blend = [&](const std::uint32_t* s, std::uint32_t* d, int count) {
-        if (count <= 0) return;
-        if (plain) BlendPlainRow(s, d, count);
-        else BlendPremultipliedRow(s, d, count);
-    };
     const int from = area.x - x, to = from + area.w;  // the part's columns drawn
     for (int row = area.y; row < area.y + area.h; ++row) {
         const int r = row - y;
-        const std::uint32_t* s = part.pixels.data() + static_cast<std::ptrdiff_t>(r) * part.width;
         std::uint32_t* d = Row(dst, row) + (area.x - from);  // column c of the part lands at d[c]
+        // Columns [begin, end) of the part's row r (a part kept as runs alone has none
+        // outside its runs).
+        auto blend = [&](int begin, int end) {
+            if (end <= begin) return;
+            const std::uint32_t* s = part.pixels.data() + static_cast<std::ptrdiff_t>(r) * part.width;
+            if (plain) BlendPlainRow(s + begin, d + begin, end - begin);
+            else BlendPremultipliedRow(s + begin, d + begin, end - begin);
+        };
         if (part.runs.empty()) {
-            blend(s + from, d + from, area.w);
+            blend(from, to);
             continue;
         }
         const PreparedCache::Prepared::Run& run = part.runs[static_cast<std::size_t>(r)];
         const int begin = std::clamp(run.begin, from, to), end = std::clamp(run.end, begin, to);
-        blend(s + from, d + from, begin - from);
+        blend(from, begin);
         if (end > begin) BlendRunOfOne(d + begin, end - begin, run.pixel, plain);
-        blend(s + end, d + end, to - end);
+        blend(end, to);
     }
 }
 
@@ -693,22 +695,31 @@ const PreparedCache::Prepared* PreparedCache::Get(std::uint64_t image, PixelView
         p.height = height;
         return &p;
     }
+    if ((width != part.w || height != part.h) && part.w >= 2 && FlatRows(picture, part)) {
+        // Each row one value (the stretched middle of a panel or a bar): SDL's linear
+        // stretch mixes equal neighbours across into that same value, so every output row
+        // is one value too, the rows' vertical mix. Stretched as a column of one pixel and
+        // kept as each row's run alone: BlendPrepared blends a run as its value, the same
+        // pixels, and no pixel of the part is stored.
+        std::vector<std::uint32_t> column(static_cast<std::size_t>(height));
+        if (!StretchLinear(picture, part, column.data(), 1, height)) return nullptr;
+        const bool tinted = !Plain(colour);
+        p.runs.resize(static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            const std::uint32_t v = column[static_cast<std::size_t>(y)];
+            p.runs[static_cast<std::size_t>(y)] = {0, width, tinted ? Modulate(v, colour) : v};
+        }
+        p.runsFound = true;
+        p.premultiplied = tinted;
+        p.width = width;
+        p.height = height;
+        return &p;
+    }
     p.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     if (width == part.w && height == part.h) {
         for (int y = 0; y < height; ++y)
             std::copy_n(picture.pixels + static_cast<std::ptrdiff_t>(part.y + y) * picture.pitch + part.x, width,
                         p.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
-    } else if (part.w >= 2 && FlatRows(picture, part)) {
-        // Each row one value (the stretched middle of a panel or a bar): SDL's linear
-        // stretch mixes equal neighbours across into that same value, so every output row
-        // is one value too, the rows' vertical mix; stretched as a column of one pixel.
-        std::vector<std::uint32_t> column(static_cast<std::size_t>(height));
-        if (!StretchLinear(picture, part, column.data(), 1, height)) {
-            p.pixels = {};
-            return nullptr;
-        }
-        for (int y = 0; y < height; ++y)
-            std::fill_n(p.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width, width, column[static_cast<std::size_t>(y)]);
     } else if (!StretchLinear(picture, part, p.pixels.data(), width, height)) {
         p.pixels = {};
         return nullptr;

@@ -96,13 +96,15 @@ public:
         bool uniform = false;
         std::uint32_t pixel = 0;  // a uniform part's own colour
         bool premultiplied = false;  // pixels hold the colour multiplied in (BlendPremultiplied)
+        // Rows from the top; none at all for a part whose every row is one run (below).
         std::vector<std::uint32_t> pixels;
         int width = 0;
         int height = 0;
         std::uint64_t lastFrame = 0;
         // Per row (or none at all), its longest run of one value, columns [begin, end):
         // blended as that value alone, without reading the pixels (panels are flat across).
-        // Found once the part is drawn a second time.
+        // Found once the part is drawn a second time; a stretched part whose every source
+        // row is one value is made as these runs alone, each the whole row.
         struct Run {
             int begin = 0, end = 0;
             std::uint32_t pixel = 0;

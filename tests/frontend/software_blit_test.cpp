@@ -63,13 +63,17 @@ void ExpectSame(Engine& engine, int width = 720, int height = 1280) {
 const Color kTints[] = {{1.f, 1.f, 1.f, 1.f}, {1.f, 1.f, 1.f, 0.5f}, {0.8f, 0.3f, 0.1f, 1.f}, {0.2f, 0.6f, 0.9f, 0.3f}};
 
 // A part whose every row holds one value (a panel's middle) is stretched as a column and
-// spread across; the pixels are SDL's stretch of the whole part, in either direction,
-// opaque or translucent, and a part with one different pixel still takes SDL's way.
+// kept as each row's run; drawn, it gives the pixels of SDL's stretch of the whole part
+// drawn the plain way, in either direction, opaque or translucent, plain or tinted; a
+// part with one different pixel still takes SDL's way.
 TEST(SoftwareBlit, PartsOfFlatRowsStretchAsSdlDoes) {
     struct Case {
         int partWidth, partHeight, width, height;
+        SDL_Color colour;
     };
-    const Case cases[] = {{4, 622, 622, 583}, {3, 72, 636, 67}, {2, 10, 1, 25}, {5, 40, 3, 40}, {4, 7, 300, 200}};
+    const Case cases[] = {{4, 622, 622, 583, {255, 255, 255, 255}}, {3, 72, 636, 67, {23, 86, 59, 255}},
+                          {2, 10, 1, 25, {255, 255, 255, 140}},   {5, 40, 3, 40, {255, 255, 255, 255}},
+                          {4, 7, 300, 200, {200, 40, 90, 180}},    {6, 30, 6, 45, {255, 255, 255, 255}}};
     std::mt19937 random(7);
     for (const Case& c : cases) {
         for (bool spoiled : {false, true}) {
@@ -86,20 +90,38 @@ TEST(SoftwareBlit, PartsOfFlatRowsStretchAsSdlDoes) {
             const PixelView view{picture.data(), pitch, c.partHeight, pitch};
             const SDL_Rect part{2, 0, c.partWidth, c.partHeight};
 
-            std::vector<std::uint32_t> expected(static_cast<std::size_t>(c.width) * c.height);
+            std::vector<std::uint32_t> stretched(static_cast<std::size_t>(c.width) * c.height);
             SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(picture.data(), pitch, c.partHeight, 32, pitch * 4,
                                                                    SDL_PIXELFORMAT_ARGB8888);
-            SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(expected.data(), c.width, c.height, 32, c.width * 4,
+            SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(stretched.data(), c.width, c.height, 32, c.width * 4,
                                                                  SDL_PIXELFORMAT_ARGB8888);
             ASSERT_EQ(SDL_SoftStretchLinear(from, &part, to, nullptr), 0) << SDL_GetError();
             SDL_FreeSurface(from);
             SDL_FreeSurface(to);
 
+            // Both drawn over the same backdrop, a pixel in from the target's corner.
+            auto backdrop = [&] {
+                SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, c.width + 2, c.height + 2, 32, SDL_PIXELFORMAT_ARGB8888);
+                auto* px = static_cast<std::uint32_t*>(s->pixels);
+                for (int i = 0; i < s->w * s->h; ++i) px[i] = 0xFF000000u | (static_cast<std::uint32_t>(i) * 2654435761u >> 8);
+                return s;
+            };
+            SDL_Surface* expected = backdrop();
+            SDL_Surface* drawn = backdrop();
+            const SDL_Rect clip{0, 0, expected->w, expected->h};
+            BlendPixels(*expected, clip, {stretched.data(), c.width, c.height, c.width}, 1, 1, c.colour);
             PreparedCache cache;
-            const PreparedCache::Prepared* prepared = cache.Get(1, view, part, c.width, c.height, {255, 255, 255, 255}, 1);
+            const PreparedCache::Prepared* prepared = cache.Get(1, view, part, c.width, c.height, c.colour, 1);
             ASSERT_NE(prepared, nullptr);
             ASSERT_FALSE(prepared->uniform);
-            EXPECT_EQ(prepared->pixels, expected);
+            BlendPrepared(*drawn, clip, *prepared, 1, 1);
+            const auto* want = static_cast<const std::uint32_t*>(expected->pixels);
+            const auto* got = static_cast<const std::uint32_t*>(drawn->pixels);
+            EXPECT_EQ(std::vector<std::uint32_t>(got, got + drawn->w * drawn->h),
+                      std::vector<std::uint32_t>(want, want + expected->w * expected->h));
+            EXPECT_EQ(prepared->pixels.empty(), !spoiled) << "flat parts keep no pixels";
+            SDL_FreeSurface(expected);
+            SDL_FreeSurface(drawn);
         }
     }
 }

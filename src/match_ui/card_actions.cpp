@@ -48,8 +48,7 @@ void LeaveSlot(Card& c) {
 }
 
 void ShowDamageTotal(GameEngine& ge, bool reset) {
-    if (UIManager* ui = UIManager::Running(ge.engine()); ui && ui->txt_MyDamage)
-        ui->txt_MyDamage->SetText(std::to_string(ge.CalcTotalDamage(ge.state->hand_player, reset)));
+    ge.Hud().txt_MyDamage->SetText(std::to_string(ge.CalcTotalDamage(ge.state->hand_player, reset)));
 }
 
 // Back where the card is filed: onto its slot as the slot stands now (the camera may have
@@ -128,24 +127,20 @@ void Card::OnPress(bool isDown) {
     }
     // Hand cards are not moved in battle.
     const bool heldInBattle = placement == Placement::HandSlot && state.phase == MatchPhase::Battle;
-    UIManager* ui = UIManager::Running(engine());
+    UIManager& ui = ge->Hud();
     if (isDown) {
         if (bDrag || heldInBattle) return;
         bDrag = true;
         start_pos = node().WorldPosition();
         ge->MovingCard = this;
-        if (ui) {
-            ui->ShopClose();
-            if (ui->PurchasePanel && ui->PurchasePanel->activeSelf()) {
-                ui->PurchasePanel->SetActive(false);
-                Show(ui->CombinePanel, true);
-                Show(ui->Function_Buttons, true);
-            }
-            if (Label* l = ui->txt_SellPrice) {
-                l->SetText(PlusAmount(value));
-                l->node().SetActive(true);
-            }
+        ui.ShopClose();
+        if (ui.PurchasePanel->activeSelf()) {
+            ui.PurchasePanel->SetActive(false);
+            Show(ui.CombinePanel, true);
+            Show(ui.Function_Buttons, true);
         }
+        ui.txt_SellPrice->SetText(PlusAmount(value));
+        ui.txt_SellPrice->node().SetActive(true);
     } else if (bDrag) {
         // Letting go always ends the drag. A card picked up after the preparation ended
         // can be a hand card in battle by now (filed by the battle set-up while held): it
@@ -157,7 +152,7 @@ void Card::OnPress(bool isDown) {
         }
         bDrag = false;
         ge->MovingCard = nullptr;
-        if (ui && ui->txt_SellPrice) ui->txt_SellPrice->node().SetActive(false);
+        ui.txt_SellPrice->node().SetActive(false);
     }
 }
 
@@ -265,13 +260,12 @@ void Card::PlaceCardMerge(Vec2 pos) {
     }
     const bool fromSlot = placement == Placement::DrawSlot || placement == Placement::HandSlot;
     if (fromSlot) LeaveSlot(*this);
-    UIManager* ui = UIManager::Running(engine());
-    if (ui && ui->CombineBound[0] && ui->CombineBound[1]) {
-        const Vec2 ul = ui->CombineBound[0]->WorldPosition();
-        const Vec2 lr = ui->CombineBound[1]->WorldPosition();
-        pos.x = std::max(ul.x, std::min(pos.x, lr.x));
-        pos.y = std::max(lr.y, std::min(pos.y, ul.y));
-    }
+    // The card lands inside the grid's bounds.
+    const UIManager& ui = ge->Hud();
+    const Vec2 ul = ui.CombineBound[0]->WorldPosition();
+    const Vec2 lr = ui.CombineBound[1]->WorldPosition();
+    pos.x = std::max(ul.x, std::min(pos.x, lr.x));
+    pos.y = std::max(lr.y, std::min(pos.y, ul.y));
     if (ge->Cards_Panel) node().SetParent(*ge->Cards_Panel);
     node().SetWorldPosition(pos);
     node().localScale = {Hand_Scale, Hand_Scale};

@@ -27,19 +27,17 @@ void Strike(Card& card, GameEngine& ge) {
     const int hit = ge.engine().effectsRandom().Range(static_cast<int>(SoundId::HitA), static_cast<int>(SoundId::HitC) + 1);
     AppContext::Of(card).PlaySound(static_cast<SoundId>(hit));
     card.bAttackMove = false;
-    UIManager* ui = UIManager::Running(card.engine());
-    if (ui && ui->CameraEffect) ui->CameraEffect->ShakeCamera(damage);
+    UIManager* ui = &ge.Hud();
+    ui->CameraEffect->ShakeCamera(damage);
     MatchState& state = *ge.state;
     if (card.side == Side::Player) {
         state.HP_Opponent = std::max(0, state.HP_Opponent - damage);
-        if (ui) ui->ShowHitPoints(state.HP_Opponent, ge.HP_Opponent_Max, Side::Opponent);
+        ui->ShowHitPoints(state.HP_Opponent, ge.HP_Opponent_Max, Side::Opponent);
     } else {
-        if (ui && ui->DamagePanel) {
-            ui->DamagePanel->SetActive(false);
-            ui->DamagePanel->SetActive(true);
-        }
+        ui->DamagePanel->SetActive(false);
+        ui->DamagePanel->SetActive(true);
         state.HP = std::max(0, state.HP - damage);
-        if (ui) ui->ShowHitPoints(state.HP, ge.HP_Max, Side::Player);
+        ui->ShowHitPoints(state.HP, ge.HP_Max, Side::Player);
     }
 }
 

@@ -286,15 +286,12 @@ void Card::ShowDamaged(Vec2 pos, int damage) {
     // The number stands beside the struck bar on the board's side and drifts away from it,
     // so that it never covers the bar, the name or the balances along it.
     const bool opponentStruck = side == Side::Player;
-    UIManager* ui = UIManager::Running(engine());
-    const Sprite* bar = ui ? (opponentStruck ? ui->HP_Bar_Enemy : ui->HP_Bar_Mine) : nullptr;
+    const UIManager& ui = ge->Hud();
+    const Sprite* bar = opponentStruck ? ui.HP_Bar_Enemy : ui.HP_Bar_Mine;
     Vec2 at = pos;
-    Vec2 drift{0.f, kDamageDrift};
-    if (bar) {
-        const float barY = bar->node().WorldPosition().y;
-        at.y = opponentStruck ? barY - kDamageClearance : barY + kDamageClearance;
-        drift.y = opponentStruck ? -kDamageDrift : kDamageDrift;
-    }
+    const float barY = bar->node().WorldPosition().y;
+    at.y = opponentStruck ? barY - kDamageClearance : barY + kDamageClearance;
+    const Vec2 drift{0.f, opponentStruck ? -kDamageDrift : kDamageDrift};
     if (Node* obj = FloatingLabel(ge->DamageLabels, ge->DamageEffect, ge->Effect_Panel, at, std::to_string(damage), angle))
         if (auto* effect = obj->GetComponent<DamageEffect>()) effect->drift = drift;
 }

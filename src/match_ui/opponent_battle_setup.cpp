@@ -76,12 +76,12 @@ void Opponent::SetBattleParameters() {
     match_.player_unearned_wins = N - match_.battle_limit;
     match_.opponent_unearned_wins = B - match_.battle_limit;
 
-    if (!match_.bToggleAuto)
-        if (UIManager* ui = UIManager::Running(engine())) {
-            Show(ui->ToggleAuto, true);
-            Show(ui->ToggleEndAuto, false);
-            Show(ui->Button_Skip, false);
-        }
+    if (!match_.bToggleAuto) {
+        UIManager& ui = match_.Hud();
+        Show(ui.ToggleAuto, true);
+        Show(ui.ToggleEndAuto, false);
+        Show(ui.Button_Skip, false);
+    }
 }
 
 void Opponent::SellUnusedCards() {

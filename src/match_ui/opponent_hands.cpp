@@ -118,8 +118,7 @@ Sequence Opponent::CreateRandomHands(bool empty) {
     SellUnusedCards();
     SaveDeck();
     match_.opponent_ready = true;
-    if (UIManager* ui = UIManager::Running(engine()); ui && ui->txt_EnemyDamage)
-        ui->txt_EnemyDamage->SetText(std::to_string(match_.CalcTotalDamage(g.hand_enemy, true)));
+    match_.Hud().txt_EnemyDamage->SetText(std::to_string(match_.CalcTotalDamage(g.hand_enemy, true)));
 }
 
 }  // namespace hd

@@ -300,8 +300,8 @@ void LobbyManager::GenerateMatch(int channel) {
     const PlayerData* p = AppContext::Of(engine()).profile.get();
     const rules::Opponent opponent = rules::DrawOpponent(
         p ? p->mmr : 0, p ? p->placement_matches : 0, [&](int low, int high) { return engine().random().Range(low, high); });
-    AppContext::Of(engine()).enemyMmr = opponent.mmr;
-    AppContext::Of(engine()).enemyRank = opponent.rank;
+    AppContext::Of(engine()).opponentMmr = opponent.mmr;
+    AppContext::Of(engine()).opponentRank = opponent.rank;
     if (txt_OpponentRank) {
         txt_OpponentRank->SetText(FormatText(Text(*this, TextId::OpponentRank), {opponent.rank}));
         txt_OpponentRank->node().SetActive(true);

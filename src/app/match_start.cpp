@@ -14,8 +14,8 @@ void PrepareMatch(Engine& engine, int channel) {
     const int placement = context.profile ? context.profile->placement_matches : 0;
     const rules::Opponent opponent =
         rules::DrawOpponent(mmr, placement, [&](int low, int high) { return engine.random().Range(low, high); });
-    context.enemyMmr = opponent.mmr;
-    context.enemyRank = opponent.rank;
+    context.opponentMmr = opponent.mmr;
+    context.opponentRank = opponent.rank;
     context.betLevel = channel;
 }
 

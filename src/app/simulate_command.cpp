@@ -85,8 +85,8 @@ SimulatedMatch PlaySimulatedMatchOnScene(const SimulateOptions& o, const PlayerD
     context.betLevel = o.channel;
     const rules::Opponent opponent =
         rules::DrawOpponent(p.mmr, p.placement_matches, [&](int low, int high) { return engine.random().Range(low, high); });
-    context.enemyMmr = opponent.mmr;
-    context.enemyRank = opponent.rank;
+    context.opponentMmr = opponent.mmr;
+    context.opponentRank = opponent.rank;
     report.opponentRank = opponent.rank;
     report.channel = o.channel;
 
@@ -195,7 +195,7 @@ MatchSetup SimulatedMatchSetup(const SimulateOptions& o, const PlayerData& p, co
     setup.opponentMmr = opponent.mmr;
     setup.gems = static_cast<int>(std::min<std::int64_t>(p.Gems(), std::numeric_limits<int>::max()));
     setup.opponentNameCount = static_cast<int>(
-        std::count_if(texts.enemyNames.begin(), texts.enemyNames.end(), [&](const std::string& n) { return n != p.name; }));
+        std::count_if(texts.opponentNames.begin(), texts.opponentNames.end(), [&](const std::string& n) { return n != p.name; }));
     return setup;
 }
 

@@ -245,7 +245,7 @@ std::string GameEngine::SetEnemyName() {
     // Draw among the names other than the player's own. With none left the draw could
     // never end, so the opponent then goes by a fixed name.
     std::vector<const std::string*> others;
-    for (const auto& n : AppContext::Of(engine()).texts.enemyNames)
+    for (const auto& n : AppContext::Of(engine()).texts.opponentNames)
         if (n != p->name) others.push_back(&n);
     if (others.empty()) return AppContext::Of(engine()).Text(TextId::FallbackOpponentName);
     // Same distribution as drawing from the whole list again while the player's name
@@ -426,7 +426,7 @@ void GameEngine::NextTurn() {
     RecordStageStart();
     engine().timeScale = BattleTimeScale();
     // 11. board and store
-    if (opponent) opponent->ClearEnemyHand();
+    if (opponent) opponent->ClearOpponentHand();
     GenerateStore();
     ui->ShopOpen();
     // 12, 13.

@@ -385,7 +385,7 @@ void GameEngine::EndGame(bool won) {
     }
     o.total_earned = state->total_earned;
     o.bet_level = AppContext::Of(engine()).betLevel;
-    o.enemy_mmr = AppContext::Of(engine()).enemyMmr;
+    o.enemy_mmr = AppContext::Of(engine()).opponentMmr;
     outcome = o;
     if (AppContext::Of(engine()).profile) settlement = ApplyOutcome(*AppContext::Of(engine()).profile, o);
 

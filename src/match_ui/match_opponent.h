@@ -13,7 +13,7 @@ public:
     // the controller; it sets the controller's opponent_ready at its end).
     virtual void PreparePlayerHands() = 0;
     // Removes the dealt line-up from the opponent's hand slots.
-    virtual void ClearEnemyHand() = 0;
+    virtual void ClearOpponentHand() = 0;
 };
 
 }  // namespace hd

@@ -48,7 +48,7 @@ public:
     // ---- battle set-up (battle_setup.cpp) -------------------------------------------------
     void SetBattleParameters();
     void SellUnusedCards();
-    void ClearEnemyHand() override;
+    void ClearOpponentHand() override;
     void SaveDeck();
 
 private:

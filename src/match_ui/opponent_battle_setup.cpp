@@ -115,7 +115,7 @@ void Opponent::SellUnusedCards() {
     }
 }
 
-void Opponent::ClearEnemyHand() {
+void Opponent::ClearOpponentHand() {
     MatchState& g = *match_.state;
     for (const auto& ref : g.hand_enemy) {
         Slot* s = ref.get();

@@ -45,7 +45,7 @@ struct GameTexts {
     std::vector<LocalizationText> tutorials;
     std::vector<LocalizationText> shop;
     std::vector<LocalizationText> tooltips;
-    std::vector<std::string> enemyNames;
+    std::vector<std::string> opponentNames;
 };
 
 // Entries of the Strings document the screens use (indices 0 to kStringsCount - 1).
@@ -109,8 +109,8 @@ public:
     // last one did.
     int statisticsLost = 0;
     std::string statisticsLossReason;
-    int enemyMmr = 0;
-    int enemyRank = 0;
+    int opponentMmr = 0;
+    int opponentRank = 0;
     int betLevel = 0;
 
     // ---- cloud database ------------------------------------------------------------------------

@@ -147,7 +147,7 @@ void RegisterName(AppContext& context) {
         // The list as the store holds it afterwards (on a store that ran the change
         // itself, the handler never ran here).
         std::vector<std::string> problems;
-        context.texts.enemyNames = names::OpponentNames(names::ReadNameList(report.value, problems), own);
+        context.texts.opponentNames = names::OpponentNames(names::ReadNameList(report.value, problems), own);
         if (engine) engine->log().Write("Name Registered");
         // The leaderboard row shows the name the player has now.
         if (context.sendLeaderBoardScore && context.profile && context.profile->best_payout > 0)

@@ -51,7 +51,7 @@ void RememberFormerName(AppContext& context, const std::string& name);
 
 // Adds the profile's name to the shared list and, once written, makes the list without
 // the profile's own names, current and former, the names the opponents go by (the
-// context's texts.enemyNames). Nothing without a name or a
+// context's texts.opponentNames). Nothing without a name or a
 // cloud client; a write that fails leaves the names as they were (logged). Called after
 // start-up's check of the cloud client and whenever the player confirms a new name.
 void RegisterName(AppContext& context);

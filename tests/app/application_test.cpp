@@ -75,7 +75,7 @@ TEST_F(ApplicationTest, FirstStartStoresANewProfileAndOpensTheTutorialMatch) {
         ASSERT_EQ(app.engine().sceneName(), kGameScene);
         EXPECT_FALSE(lobbySeen);
         EXPECT_EQ(app.context().betLevel, 0);
-        EXPECT_EQ(app.context().enemyRank, 1);
+        EXPECT_EQ(app.context().opponentRank, 1);
         app.engine().Frame(kDt);
         ASSERT_NE(GameEngine::Running(app.engine()), nullptr);
         EXPECT_NE(RunningTutorial(GameEngine::Running(app.engine())), nullptr);

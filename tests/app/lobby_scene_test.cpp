@@ -185,9 +185,9 @@ TEST_F(LobbySceneTest, TappingAnOpenChannelOpensItsMatch) {
         const AppContext& context = AppContext::Of(engine());
         EXPECT_EQ(context.betLevel, c.channel);
         const rules::RatingWindow w = rules::OpponentRatingWindow(c.mmr);
-        EXPECT_GE(context.enemyMmr, w.low);
-        EXPECT_LT(context.enemyMmr, w.high);
-        EXPECT_EQ(context.enemyRank, context.enemyMmr / 80 + 1);
+        EXPECT_GE(context.opponentMmr, w.low);
+        EXPECT_LT(context.opponentMmr, w.high);
+        EXPECT_EQ(context.opponentRank, context.opponentMmr / 80 + 1);
         app.reset();
     }
 }

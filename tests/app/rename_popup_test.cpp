@@ -206,17 +206,17 @@ TEST_F(RenamePopupTest, OpponentsNeverGoByTheProfilesOwnNames) {
         ASSERT_EQ(context().profile->name, name);
     };
     rename("Mina");
-    EXPECT_EQ(context().texts.enemyNames, (std::vector<std::string>{"Lee", "Park"}));
+    EXPECT_EQ(context().texts.opponentNames, (std::vector<std::string>{"Lee", "Park"}));
     rename("Jun");
-    EXPECT_EQ(context().texts.enemyNames, (std::vector<std::string>{"Lee", "Park"}));
+    EXPECT_EQ(context().texts.opponentNames, (std::vector<std::string>{"Lee", "Park"}));
 
     // The next start registers the name again and still leaves out the old ones.
     Start();
     FinishStartUp(*app);
     settle();
-    EXPECT_EQ(context().texts.enemyNames, (std::vector<std::string>{"Lee", "Park"}));
+    EXPECT_EQ(context().texts.opponentNames, (std::vector<std::string>{"Lee", "Park"}));
     // With only the player's own names listed, the opponent takes the fixed name.
-    context().texts.enemyNames.clear();
+    context().texts.opponentNames.clear();
     context().profile->tutorial_complete = true;
     StartMatch(engine(), 0);
     Frames(3);

@@ -412,7 +412,7 @@ TEST_F(SharedNamesTest, RegisteredNameJoinsTheListTheOpponentIsNamedFrom) {
     context.cloud->WaitForWorker();
     Frames(1);
     // The list holds the player's name; the opponents' names leave it out.
-    EXPECT_EQ(context.texts.enemyNames, (std::vector<std::string>{"Lee", "Park"}));
+    EXPECT_EQ(context.texts.opponentNames, (std::vector<std::string>{"Lee", "Park"}));
     EXPECT_EQ(store.Get(names::kNamesPath), (json{{"Names", {"Lee", "Park", "Tester"}}}));
     EXPECT_TRUE(engine.log().Contains("Name Registered"));
     for (int i = 0; i < 10; ++i) {
@@ -422,12 +422,12 @@ TEST_F(SharedNamesTest, RegisteredNameJoinsTheListTheOpponentIsNamedFrom) {
 }
 
 TEST_F(SharedNamesTest, AFailedRegistrationKeepsTheNames) {
-    context.texts.enemyNames = {"Kim"};
+    context.texts.opponentNames = {"Kim"};
     context.cloud = std::make_unique<cloud::CloudClient>(kUnreachable);
     RegisterName(context);
     context.cloud->WaitForWorker();
     Frames(1);
-    EXPECT_EQ(context.texts.enemyNames, std::vector<std::string>{"Kim"});
+    EXPECT_EQ(context.texts.opponentNames, std::vector<std::string>{"Kim"});
     EXPECT_TRUE(engine.log().Contains("name not registered"));
 }
 

@@ -87,7 +87,7 @@ TEST(LongNameScreenshot, BothBarsOfAMatchEndTheNamesBeforeTheHitPoints) {
     Shoot(
         "long_names_match",
         [](Engine& e, Language language) {
-            AppContext::Of(e).texts.enemyNames = {LongestName(language, "M", "\xEB\xB0\x95")};
+            AppContext::Of(e).texts.opponentNames = {LongestName(language, "M", "\xEB\xB0\x95")};
             StartMatch(e, 0);
             test::Frames(e, 3);
             ASSERT_NE(GameEngine::Running(e), nullptr);

@@ -149,11 +149,11 @@ TEST_F(FlowTest, RestartNeedsTwoClicks) {
 class EnemyNameTest : public MatchFixture {};
 
 TEST_F(EnemyNameTest, DrawsANameOtherThanThePlayersAndAlwaysEnds) {
-    context.texts.enemyNames = {};
+    context.texts.opponentNames = {};
     EXPECT_EQ(ge().SetEnemyName(), context.Text(TextId::FallbackOpponentName));
-    context.texts.enemyNames = {"Tester", "Tester"};
+    context.texts.opponentNames = {"Tester", "Tester"};
     EXPECT_EQ(ge().SetEnemyName(), context.Text(TextId::FallbackOpponentName));
-    context.texts.enemyNames = {"Tester", "Kim", "Tester"};
+    context.texts.opponentNames = {"Tester", "Kim", "Tester"};
     for (int i = 0; i < 20; ++i) EXPECT_EQ(ge().SetEnemyName(), "Kim");
 }
 
@@ -165,7 +165,7 @@ protected:
     static constexpr const char* kOpponent = "[00ff00]you[-]";
     void PrepareProfile(PlayerData& p) override {
         p.name = kPlayer;
-        context.texts.enemyNames = {kOpponent};
+        context.texts.opponentNames = {kOpponent};
     }
     // The label shows `name` literally, with no run in the name's colours.
     static void ShowsAsWritten(const Label* label, const std::string& name) {

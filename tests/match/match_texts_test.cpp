@@ -42,7 +42,7 @@ TEST_F(KoreanMatchTest, NamesCaptionsAndHandNamesAreKorean) {
 
     context.profile->name = "";
     shown.push_back({"player without a name", ge().PlayerName(), "Player"});
-    context.texts.enemyNames = {};
+    context.texts.opponentNames = {};
     shown.push_back({"opponent without names", ge().SetEnemyName(), "Rival"});
     context.profile->tutorial_complete = false;
     shown.push_back({"tutorial opponent", ge().SetEnemyName(), "Tutorial Bot"});

@@ -90,7 +90,7 @@ TEST_F(BattleSetupTest, ClearEnemyHandEmptiesTheOpponentRowAndWhitensMyCards) {
     ASSERT_NE(mine->background, nullptr);
     mine->background->color = Color{1.f, 0.f, 0.f, 0.5f};
     state().enemy_hands = {{2, 5}};
-    opponent().ClearEnemyHand();
+    opponent().ClearOpponentHand();
     EXPECT_FALSE(ge().hand_enemy[3]->card);
     EXPECT_EQ(mine->background->color, (Color{1.f, 1.f, 1.f, 1.f}));
     EXPECT_EQ(state().enemy_hands.size(), 1u);  // the line-up itself stays

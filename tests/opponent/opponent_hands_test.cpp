@@ -68,7 +68,7 @@ TEST_P(TableHandTest, RankOverEveryDrawOfTheTable) {
         seen[state().enemy_hands[0].rank] += 1;
         EXPECT_EQ(state().enemy_hands[0].high, 2);
         ge().StopSequence(h);
-        opponent().ClearEnemyHand();
+        opponent().ClearOpponentHand();
         ASSERT_TRUE(rnd().ScriptEmpty());
     }
     EXPECT_EQ(seen, k.ranks);
@@ -91,7 +91,7 @@ TEST_F(OpponentTest, TableHandIsSingleWhenTheRollMissesAndReplacesOnlyAWeakerHan
     SequenceHandle h = ge().StartSequence(opponent().CreateRandomHands(true));
     EXPECT_EQ(state().enemy_hands, (std::vector<Hand>{{1, 4}, {2, 3}}));
     ge().StopSequence(h);
-    opponent().ClearEnemyHand();
+    opponent().ClearOpponentHand();
 
     state().enemy_hands = {{2, 3}, {1, 4}};
     rnd().PushInt(30);
@@ -191,7 +191,7 @@ TEST_F(OpponentTest, WithoutStatisticsTheOpeningHandsWaitAndTheTablesGrowThem) {
     EXPECT_TRUE(Dealt().empty());
     EXPECT_EQ(ge().opponent_unearned_wins, 0);
 
-    opponent().ClearEnemyHand();
+    opponent().ClearOpponentHand();
     state().stage = 2;
     state().phase = MatchPhase::Preparation;
     rnd().PushInt(99);  // no combination
@@ -208,7 +208,7 @@ TEST_F(OpponentTest, TutorialOpponentIsScriptedByStage) {
     for (int stage = 1; stage <= 4; ++stage) {
         state().stage = stage;
         if (stage == 2) context.profile->tutorial_complete = true;  // the script holds for the match
-        opponent().ClearEnemyHand();
+        opponent().ClearOpponentHand();
         Prepare();
         EXPECT_TRUE(ge().bTutorialInProgress);
         EXPECT_EQ(Dealt(), expect[static_cast<std::size_t>(stage - 1)]) << "stage " << stage;

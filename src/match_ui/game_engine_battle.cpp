@@ -6,6 +6,7 @@
 
 #include "services/app_context.h"
 #include "match_ui/game_engine.h"
+#include "match/core/stage_rules.h"
 #include "match_ui/tutorials.h"
 #include "match_ui/ui_manager.h"
 #include "platform/animator.h"
@@ -286,26 +287,21 @@ Sequence GameEngine::StageResult() {
         for (const auto& r : refs) out.push_back(r.get());
         return out;
     };
-    if (!history.stages.empty())
-        history.stages.back().end = player_wins > opponent_wins    ? StageEnd::Won
-                                    : player_wins == opponent_wins ? StageEnd::Drawn
-                                                                   : StageEnd::Lost;
-    if (player_wins > opponent_wins) {
+    const StageEnd end = StageEndOf(player_wins, opponent_wins);
+    if (!history.stages.empty()) history.stages.back().end = end;
+    CountStreaks(end, state->winstreak, state->losestreak);
+    if (end == StageEnd::Won) {
         AppContext::Of(engine()).PlaySound(SoundId::StageWin);
-        state->winstreak += 1;
-        state->losestreak = 0;
         lights(white, red);
         ui->RestartNotice(FormatText(AppContext::Of(engine()).Text(TextId::StageWonBy), {EscapeMarkup(PlayerName())}));
         StartSequence(Attack(toSlots(state->hand_player), Side::Player));
-    } else if (player_wins == opponent_wins) {
+    } else if (end == StageEnd::Drawn) {
         AppContext::Of(engine()).PlaySound(SoundId::StageDraw);
         ui->RestartNotice(AppContext::Of(engine()).Text(TextId::StageDrawn));
         co_await Seconds{1.f};
         NextTurn();
     } else {
         AppContext::Of(engine()).PlaySound(SoundId::StageLose);
-        state->winstreak = 0;
-        state->losestreak += 1;
         lights(red, white);
         ui->RestartNotice(FormatText(AppContext::Of(engine()).Text(TextId::StageWonBy), {EscapeMarkup(enemyName)}));
         StartSequence(Attack(toSlots(state->hand_enemy), Side::Opponent));

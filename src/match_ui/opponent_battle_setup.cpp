@@ -13,6 +13,7 @@
 #include "match_ui/ui_manager.h"
 #include "opponent/collective_deck.h"
 #include "match_ui/opponent.h"
+#include "match/core/stage_rules.h"
 #include "platform/cloud/cloud_client.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
@@ -72,9 +73,10 @@ void Opponent::SetBattleParameters() {
         }
     }
 
-    match_.battle_limit = std::min(B, N);
-    match_.player_unearned_wins = N - match_.battle_limit;
-    match_.opponent_unearned_wins = B - match_.battle_limit;
+    const StageBattles battles = BattlesOfStage(N, B);
+    match_.battle_limit = battles.exchanges;
+    match_.player_unearned_wins = battles.playerUnearned;
+    match_.opponent_unearned_wins = battles.opponentUnearned;
 
     if (!match_.bToggleAuto) {
         UIManager& ui = match_.Hud();

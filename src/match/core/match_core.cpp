@@ -10,6 +10,7 @@
 
 #include "match/core/match_tables.h"
 #include "match/core/opponent_line_up.h"
+#include "match/core/stage_rules.h"
 #include "match/core/store_draw.h"
 #include "rules/card_numbers.h"
 #include "rules/hand_evaluation.h"
@@ -804,9 +805,10 @@ void MatchCore::StartBattles() {
             ++N;
         }
     }
-    battleLimit_ = std::min(B, N);
-    playerUnearned_ = N - battleLimit_;
-    opponentUnearned_ = B - battleLimit_;
+    const StageBattles battles = BattlesOfStage(N, B);
+    battleLimit_ = battles.exchanges;
+    playerUnearned_ = battles.playerUnearned;
+    opponentUnearned_ = battles.opponentUnearned;
 
     // What stays on the grid goes back to the bench, strongest first, while it has room;
     // the rest is sold.
@@ -964,17 +966,9 @@ void MatchCore::StepStageResult(float dt) {
             resultClock_ += kStageFlipSeconds;
             break;
         case 2: {
-            const StageEnd end = playerWins_ > opponentWins_    ? StageEnd::Won
-                                 : playerWins_ == opponentWins_ ? StageEnd::Drawn
-                                                                : StageEnd::Lost;
+            const StageEnd end = StageEndOf(playerWins_, opponentWins_);
             if (!history_.stages.empty()) history_.stages.back().end = end;
-            if (end == StageEnd::Won) {
-                winStreak_ += 1;
-                loseStreak_ = 0;
-            } else if (end == StageEnd::Lost) {
-                winStreak_ = 0;
-                loseStreak_ += 1;
-            }
+            CountStreaks(end, winStreak_, loseStreak_);
             MatchEvent e{.kind = EventKind::StageEnded};
             e.stageEnd = end;
             Emit(e);

@@ -221,7 +221,7 @@ void Card::UpgradeCardtoHand(Hand h, const std::vector<Card*>& material_cards) {
     }
     isHand = true;
     ApplyCombinedLook(*this, node().activeInHierarchy());
-    value = h.rank + CardValueOfNumber(h.high);
+    value = CombinedCardValue(h);
     ShowValue(*this);
 }
 

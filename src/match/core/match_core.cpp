@@ -331,7 +331,7 @@ void MatchCore::Evaluate() {
                     else
                         p.material.emplace_back(m.suit, m.number);
                 }
-        p.value = e.hand.rank + CardValueOfNumber(e.hand.high);
+        p.value = CombinedCardValue(e.hand);
         mergePrice_ = e.hand.rank;
         preview_ = std::move(p);
     } else {

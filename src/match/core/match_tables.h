@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "rules/hand_encoding.h"
+
 namespace hd {
 
 // A store offer is drawn below this pool number (card number - 2), by draw level.
@@ -42,6 +44,9 @@ constexpr int CardValueOfNumber(int number) {
                ? kCardValue[static_cast<std::size_t>(number - 2)]
                : 0;
 }
+
+// What a combined card of hand `hand` sells for: its rank plus the value of its high card.
+constexpr int CombinedCardValue(Hand hand) { return hand.rank + CardValueOfNumber(hand.high); }
 
 constexpr int OpponentLevelAtStage(int stage) {
     return kOpponentLevelByStage[static_cast<std::size_t>(std::clamp(stage - 1, 0, 16))];

@@ -20,12 +20,14 @@ TEST(MatchTablesTest, Tables) {
     for (int bound : kOpponentNumberBound) EXPECT_LE(bound, 13);  // the opponent never gets the joker
 }
 
-TEST(MatchTablesTest, LookUpsByNumberAndStage) {
+TEST(MatchTablesTest, LookUpsByNumberHandAndStage) {
     struct Case {
         int number, value;
     };
     for (const Case c : {Case{2, 1}, Case{4, 1}, Case{5, 2}, Case{13, 4}, Case{14, 5}, Case{15, 6}, Case{1, 0}, Case{16, 0}})
         EXPECT_EQ(CardValueOfNumber(c.number), c.value) << c.number;
+    EXPECT_EQ(CombinedCardValue({2, 5}), 2 + 2);      // a pair of fives
+    EXPECT_EQ(CombinedCardValue({9, 14}), 9 + 5);     // an ace-high straight flush
     struct StageCase {
         int stage, level;
     };

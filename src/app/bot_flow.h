@@ -19,7 +19,7 @@ class GameEngine;
 class LobbyManager;
 class RenamePopup;
 
-class BotFlow : public Behaviour {
+class BotFlow final : public Behaviour {
 public:
     // Frames between two presses, so that every press's effects settle first.
     static constexpr int kActionInterval = 6;

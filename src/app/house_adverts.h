@@ -18,7 +18,7 @@ namespace hd {
 
 class Label;
 
-class HouseAdverts : public Behaviour, public AdvertClient, public BannerClient {
+class HouseAdverts final : public Behaviour, public AdvertClient, public BannerClient {
 public:
     // How long a rewarded advert runs before it pays.
     static constexpr int kRewardedSeconds = 5;

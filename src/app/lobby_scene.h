@@ -44,7 +44,7 @@ class RenamePopup;
 class QuitPopup;
 
 // The lobby's controller, one per lobby scene.
-class LobbyManager : public Behaviour {
+class LobbyManager final : public Behaviour {
 public:
     static constexpr int kChannels = 12;
     static constexpr float kCellWidth = 300.f;  // channel list cell
@@ -137,7 +137,7 @@ private:
 };
 
 // Every lobby button and each channel button: acts by the button's object name.
-class LobbyButtons : public Behaviour {
+class LobbyButtons final : public Behaviour {
 public:
     LobbyButtons() {
         SetWantsUpdate(false);

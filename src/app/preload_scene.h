@@ -20,7 +20,7 @@ void BuildPreloadScene(Engine& engine, Node& root);
 
 class Sprite;
 
-class Preload : public Behaviour {
+class Preload final : public Behaviour {
 public:
     // Seconds the cloud client's dependency check may take; without an answer by then the
     // game starts without the cloud, so that nobody waits on a server for good.

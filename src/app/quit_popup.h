@@ -12,7 +12,7 @@ namespace hd {
 
 class Label;
 
-class QuitPopup : public Behaviour {
+class QuitPopup final : public Behaviour {
 public:
     enum class Kind { QuitGame, LeaveMatch };
 

@@ -28,7 +28,7 @@ std::string PlayTimeText(const AppContext& context, std::int64_t ticks);
 // and a body of the player's name, the device and text 88, each escaped.
 std::string ContactMailLink(const AppContext& context, const std::string& model, const std::string& os);
 
-class Settings : public Behaviour {
+class Settings final : public Behaviour {
 public:
     Settings() { SetWantsUpdate(false); }
     Node* Status = nullptr;  // the status popup

@@ -26,7 +26,7 @@ struct AnimationClip {
     std::string next;
 };
 
-class Animator : public Behaviour {
+class Animator final : public Behaviour {
 public:
     void AddState(std::string name, AnimationClip clip);
     // Starts the state whose name equals the trigger; unknown triggers are ignored.

@@ -43,7 +43,7 @@ public:
 };
 
 // An audio source component: plays a clip once through the engine's device.
-class AudioSource : public Behaviour {
+class AudioSource final : public Behaviour {
 public:
     AudioSource() {
         SetWantsUpdate(false);

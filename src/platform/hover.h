@@ -23,7 +23,7 @@ namespace hd {
 class Label;
 class Sprite;
 
-class HoverInfo : public Behaviour {
+class HoverInfo final : public Behaviour {
 public:
     HoverInfo() {
         SetWantsUpdate(false);
@@ -65,7 +65,7 @@ Vec2 PlaceTooltip(Vec2 pointer, Vec2 size, const Rect& bounds);
 
 // Shows the tooltip and the highlight for the hovered object; one per scene, built by the
 // game with its own pictures (match_ui/ui_builders.h: AddHoverView).
-class HoverView : public Behaviour {
+class HoverView final : public Behaviour {
 public:
     // The tooltip shows once the mouse has rested this long on an object (real time).
     static constexpr float kShowAfterSeconds = 0.35f;

@@ -20,6 +20,12 @@ namespace hd {
 class Engine;
 class Node;
 
+namespace component_type {
+// One address per behaviour type: what a behaviour's exact type is compared by.
+template <class T>
+inline constexpr char kTag = 0;
+}  // namespace component_type
+
 // A reference that turns null once its target is destroyed.
 template <class T>
 class WeakRef {
@@ -98,6 +104,7 @@ private:
     bool NeedsFrameVisits() const { return wantsUpdate_ || (wantsStart_ && !started_); }
 
     Node* node_ = nullptr;
+    const void* componentType_ = nullptr;  // &component_type::kTag<its exact type>, set by AddComponent
     bool enabled_ = true;
     bool wantsUpdate_ = true;
     bool wantsStart_ = true;
@@ -157,13 +164,23 @@ public:
         static_assert(std::is_base_of_v<Behaviour, T>);
         auto b = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *b;
+        ref.componentType_ = &component_type::kTag<T>;
         Attach(std::move(b));
         return ref;
     }
+    // The first behaviour that is a T. A final T has no subclasses, so a behaviour is one
+    // exactly when it was added as one: its type is compared by address, without a cast.
+    // Any other T (a base such as Widget or Tween) is found by dynamic_cast.
     template <class T>
     T* GetComponent() const {
-        for (const auto& b : behaviours_)
-            if (auto* t = dynamic_cast<T*>(b.get())) return t;
+        static_assert(std::is_base_of_v<Behaviour, T>);
+        if constexpr (std::is_final_v<T>) {
+            for (const auto& b : behaviours_)
+                if (b->componentType_ == &component_type::kTag<T>) return static_cast<T*>(b.get());
+        } else {
+            for (const auto& b : behaviours_)
+                if (auto* t = dynamic_cast<T*>(b.get())) return t;
+        }
         return nullptr;
     }
     template <class T>

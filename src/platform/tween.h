@@ -38,7 +38,7 @@ private:
 };
 
 // Sets the alpha of every widget (and panel) on its node.
-class TweenAlpha : public Tween {
+class TweenAlpha final : public Tween {
 public:
     float from = 1.f;
     float to = 1.f;
@@ -47,7 +47,7 @@ protected:
     void Apply(float t) override;
 };
 
-class TweenScale : public Tween {
+class TweenScale final : public Tween {
 public:
     Vec2 from{1.f, 1.f};
     Vec2 to{1.f, 1.f};
@@ -56,7 +56,7 @@ protected:
     void Apply(float t) override;
 };
 
-class TweenPosition : public Tween {
+class TweenPosition final : public Tween {
 public:
     Vec2 from;
     Vec2 to;

@@ -34,7 +34,7 @@ private:
 
 enum class TextAlign : std::uint8_t { Left, Center, Right };
 
-class Label : public Widget {
+class Label final : public Widget {
 public:
     void Awake() override;
 
@@ -73,7 +73,7 @@ private:
     std::uint32_t revision_ = 0;
 };
 
-class Sprite : public Widget {
+class Sprite final : public Widget {
 public:
     // Sprite name: which picture the painter draws ("Heart", "0_12", "btn_Blue", …).
     const std::string& spriteName() const { return spriteName_; }
@@ -90,7 +90,7 @@ private:
 
 // Clips the widgets below it to a rectangle (local canvas pixels) and multiplies their
 // alpha by its own.
-class Panel : public Behaviour {
+class Panel final : public Behaviour {
 public:
     Panel() {
         SetWantsUpdate(false);
@@ -103,7 +103,7 @@ public:
 
 // Arranges the active children in rows (or columns) of equal cells; with hideInactive
 // it lays them out again whenever one of them is shown or hidden.
-class Grid : public Behaviour {
+class Grid final : public Behaviour {
 public:
     enum class Arrangement : std::uint8_t { Horizontal, Vertical };
     Arrangement arrangement = Arrangement::Horizontal;
@@ -121,7 +121,7 @@ public:
 // character, Enter submits. It draws through its label: the text as it is (colour
 // markup shown literally), what an input method is composing in a colour of its own,
 // and a blinking caret at the end while it has the focus.
-class InputField : public Behaviour {
+class InputField final : public Behaviour {
 public:
     static constexpr float kCaretBlinkSeconds = 0.5f;  // the caret shows, then hides, this long
     static constexpr const char* kCompositionMarkup = "[8FD8FF]";  // colour of the composition

@@ -14,7 +14,7 @@
 
 namespace hd {
 
-class SoundManager : public Behaviour {
+class SoundManager final : public Behaviour {
 public:
     static constexpr float kAutoSaveSeconds = 60.f;
 

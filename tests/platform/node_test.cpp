@@ -1,11 +1,13 @@
-// Scene objects: deferred destroy, weak references, enable callbacks, world transforms
-// and deferred scene loads.
+// Scene objects: deferred destroy, weak references, enable callbacks, world transforms,
+// deferred scene loads and finding behaviours.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/tween.h"
+#include "platform/widgets.h"
 
 namespace hd {
 namespace {
@@ -19,6 +21,37 @@ struct Lifecycle : Behaviour {
     void OnDisable() override { log->push_back(node().name + " disable"); }
     void OnDestroy() override { log->push_back(node().name + " destroy"); }
 };
+
+// A behaviour is found by what it is: its own type (compared without a cast for a final
+// type) or any base class, the first one in the order added; in the subtree, the object
+// itself before its children, depth first.
+TEST(NodeTest, GetComponentFindsTheFirstBehaviourOfAType) {
+    std::vector<std::string> log;  // outlives the engine, whose teardown still reports
+    Engine engine;
+    Node& root = engine.sceneRoot().AddChild("root");
+    auto& sprite = root.AddComponent<Sprite>();
+    auto& label = root.AddComponent<Label>();
+    auto& fade = root.AddComponent<TweenAlpha>();
+    Node& child = root.AddChild("child");
+    auto& childLabel = child.AddComponent<Label>();
+    auto& panel = child.AddComponent<Panel>();
+    auto& lifecycle = child.AddComponent<Lifecycle>(&log);
+
+    EXPECT_EQ(root.GetComponent<Label>(), &label);
+    EXPECT_EQ(root.GetComponent<Sprite>(), &sprite);
+    EXPECT_EQ(root.GetComponent<Widget>(), &sprite) << "a base class: the first widget";
+    EXPECT_EQ(root.GetComponent<Tween>(), &fade);
+    EXPECT_EQ(root.GetComponent<TweenAlpha>(), &fade);
+    EXPECT_EQ(root.GetComponent<TweenScale>(), nullptr);
+    EXPECT_EQ(root.GetComponent<Panel>(), nullptr);
+    EXPECT_EQ(root.GetComponent<Behaviour>(), &sprite);
+    EXPECT_EQ(child.GetComponent<Lifecycle>(), &lifecycle) << "a type that is not final";
+    EXPECT_EQ(child.GetComponent<Widget>(), &childLabel);
+    EXPECT_EQ(root.GetComponentInChildren<Label>(), &label) << "the object itself first";
+    EXPECT_EQ(root.GetComponentInChildren<Panel>(), &panel);
+    EXPECT_EQ(root.GetComponentInChildren<Lifecycle>(), &lifecycle);
+    EXPECT_EQ(child.GetComponentInChildren<Sprite>(), nullptr);
+}
 
 TEST(NodeTest, DestroyIsDeferredToTheEndOfTheFrame) {
     std::vector<std::string> log;  // outlives the engine, whose teardown still reports

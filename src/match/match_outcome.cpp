@@ -16,10 +16,11 @@ Settlement ApplyOutcome(PlayerData& profile, const MatchOutcome& o) {
     s.levelBefore = profile.level;
     s.expBefore = profile.exp;
     s.needExpBefore = profile.ExperienceToNextLevel();
-    profile.GainExperience(o.exp);
+    profile.GainExperience(o.experience);
     profile.match_in_progress = false;
-    profile.RecordMatch(o.enemy_mmr, o.won);
-    const PlayerData::Payout payout = profile.SettleMatchGold(o.won, o.hp, o.attack, o.score, o.total_earned, o.bet_level);
+    profile.RecordMatch(o.opponent_mmr, o.won);
+    const PlayerData::Payout payout =
+        profile.SettleMatchGold(o.won, o.winner_hit_points, o.winner_attack, o.winner_card_score, o.gold_earned, o.channel);
     s.gold = payout.amount;
     s.cardScore = payout.score;
     s.cardAttack = payout.attack;

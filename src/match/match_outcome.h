@@ -11,13 +11,13 @@ class PlayerData;
 struct MatchOutcome {
     bool won = false;
     int stage = 1;
-    int exp = 0;           // experience for the profile (channel bonus applied)
-    int hp = 0;            // the winner's hit points
-    int attack = 0;        // the winner's damage total
-    int score = 0;         // the winner's card score
-    int total_earned = 0;  // gold earned in the match
-    int bet_level = 0;     // channel
-    int enemy_mmr = 0;     // the opponent's rating
+    int experience = 0;         // for the profile (channel bonus applied)
+    int winner_hit_points = 0;
+    int winner_attack = 0;      // the winner's damage total
+    int winner_card_score = 0;
+    int gold_earned = 0;        // in the match
+    int channel = 0;
+    int opponent_mmr = 0;       // the opponent's rating
     bool operator==(const MatchOutcome&) const = default;
 };
 

@@ -369,19 +369,19 @@ void GameEngine::EndGame(bool won) {
     MatchOutcome o;
     o.won = won;
     o.stage = state->stage;
-    o.exp = rules::MatchExperience(state->stage, AppContext::Of(engine()).betLevel, won);
+    o.experience = rules::MatchExperience(state->stage, AppContext::Of(engine()).betLevel, won);
     if (won) {
-        o.score = state->player_card_score;
-        o.attack = CalcTotalDamage(state->hand_player, false);
-        o.hp = state->HP;
+        o.winner_card_score = state->player_card_score;
+        o.winner_attack = CalcTotalDamage(state->hand_player, false);
+        o.winner_hit_points = state->HP;
     } else {
-        o.score = state->opponent_card_score;
-        o.attack = CalcTotalDamage(state->hand_enemy, false);
-        o.hp = state->HP_Opponent;
+        o.winner_card_score = state->opponent_card_score;
+        o.winner_attack = CalcTotalDamage(state->hand_enemy, false);
+        o.winner_hit_points = state->HP_Opponent;
     }
-    o.total_earned = state->total_earned;
-    o.bet_level = AppContext::Of(engine()).betLevel;
-    o.enemy_mmr = AppContext::Of(engine()).opponentMmr;
+    o.gold_earned = state->total_earned;
+    o.channel = AppContext::Of(engine()).betLevel;
+    o.opponent_mmr = AppContext::Of(engine()).opponentMmr;
     outcome = o;
     if (AppContext::Of(engine()).profile) settlement = ApplyOutcome(*AppContext::Of(engine()).profile, o);
 

@@ -42,9 +42,9 @@ int MatchLevelThreshold(int level) {
     return sum;
 }
 
-int MatchExperience(int stage, int bet_level, bool won) {
+int MatchExperience(int stage, int channel, bool won) {
     int s = stage;
-    if (bet_level > 3) s = static_cast<int>((static_cast<float>(bet_level - 3) * 0.1f + 1.0f) * static_cast<float>(s));
+    if (channel > 3) s = static_cast<int>((static_cast<float>(channel - 3) * 0.1f + 1.0f) * static_cast<float>(s));
     return won ? s : static_cast<int>(static_cast<float>(s) * 0.5f);
 }
 

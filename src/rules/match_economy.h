@@ -61,7 +61,7 @@ void GainMatchExperience(int& level, int& experience, int& threshold, int amount
 
 // Experience a match gives the account: the stage reached, raised by a tenth per channel
 // above channel 3 (single precision, truncated), halved (truncated) on a loss.
-int MatchExperience(int stage, int bet_level, bool won);
+int MatchExperience(int stage, int channel, bool won);
 
 // Experience account level `level` (brought into 1 to max_level) takes to leave:
 // 30 × level × 1.1^(level - 1), the power taken of the single-precision 1.1 and rounded

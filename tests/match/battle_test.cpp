@@ -289,8 +289,8 @@ TEST_F(BattleTest, HitPointsStopAtZeroAndTheMatchIsLostAtTheNextTurn) {
     EXPECT_EQ(ui().txt_HP_Mine->text(), "0 / " + std::to_string(ge().HP_Max));
     ASSERT_TRUE(ge().outcome.has_value());
     EXPECT_FALSE(ge().outcome->won);
-    EXPECT_EQ(ge().outcome->hp, state().HP_Opponent);
-    EXPECT_EQ(ge().outcome->attack, 12);
+    EXPECT_EQ(ge().outcome->winner_hit_points, state().HP_Opponent);
+    EXPECT_EQ(ge().outcome->winner_attack, 12);
     EXPECT_EQ(context.profile->losses, 1);
     EXPECT_FALSE(context.profile->match_in_progress);
 }
@@ -339,10 +339,10 @@ TEST_P(EndGameTest, ReportsOnceWithTheWinnersFigures) {
     if (popup) context.OpenPopup(*popup);
     ge().EndGame(k.won);
     ASSERT_TRUE(ge().outcome.has_value());
-    EXPECT_EQ(ge().outcome->exp, k.exp);
-    EXPECT_EQ(ge().outcome->score, k.won ? 4 : 9);
-    EXPECT_EQ(ge().outcome->attack, k.won ? 6 : 0);
-    EXPECT_EQ(ge().outcome->hp, k.won ? state().HP : state().HP_Opponent);
+    EXPECT_EQ(ge().outcome->experience, k.exp);
+    EXPECT_EQ(ge().outcome->winner_card_score, k.won ? 4 : 9);
+    EXPECT_EQ(ge().outcome->winner_attack, k.won ? 6 : 0);
+    EXPECT_EQ(ge().outcome->winner_hit_points, k.won ? state().HP : state().HP_Opponent);
     EXPECT_FALSE(state().bGameStart);
     if (popup) {
         EXPECT_FALSE(popup->activeSelf());

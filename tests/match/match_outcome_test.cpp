@@ -25,11 +25,11 @@ TEST(MatchOutcomeTest, EndOfAMatchIsSavedInOneStep) {
 
     MatchOutcome won;
     won.won = true;
-    won.exp = 5;
-    won.hp = 40;
-    won.attack = 30;
-    won.score = 12;
-    won.total_earned = 50;
+    won.experience = 5;
+    won.winner_hit_points = 40;
+    won.winner_attack = 30;
+    won.winner_card_score = 12;
+    won.gold_earned = 50;
     ApplyOutcome(p, won);
 
     ASSERT_FALSE(held.empty());

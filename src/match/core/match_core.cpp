@@ -1081,19 +1081,19 @@ void MatchCore::EndMatch(bool won) {
     MatchOutcome o;
     o.won = won;
     o.stage = stage_;
-    o.exp = rules::MatchExperience(stage_, betLevel_, won);
+    o.experience = rules::MatchExperience(stage_, betLevel_, won);
     if (won) {
-        o.score = playerScore_;
-        o.attack = Damage(Side::Player, false);
-        o.hp = hp_;
+        o.winner_card_score = playerScore_;
+        o.winner_attack = Damage(Side::Player, false);
+        o.winner_hit_points = hp_;
     } else {
-        o.score = opponentScore_;
-        o.attack = Damage(Side::Opponent, false);
-        o.hp = opponentHp_;
+        o.winner_card_score = opponentScore_;
+        o.winner_attack = Damage(Side::Opponent, false);
+        o.winner_hit_points = opponentHp_;
     }
-    o.total_earned = totalEarned_;
-    o.bet_level = betLevel_;
-    o.enemy_mmr = opponentMmr_;
+    o.gold_earned = totalEarned_;
+    o.channel = betLevel_;
+    o.opponent_mmr = opponentMmr_;
     outcome_ = o;
     MatchEvent e{.kind = EventKind::MatchOver};
     e.won = won;

@@ -191,7 +191,7 @@ MatchSetup SimulatedMatchSetup(const SimulateOptions& o, const PlayerData& p, co
     setup.hitPointLevel = p.hit_point_level;
     setup.accountLevel = p.level;
     setup.profileRank = p.rank;
-    setup.betLevel = o.channel;
+    setup.channel = o.channel;
     setup.opponentMmr = opponent.mmr;
     setup.gems = static_cast<int>(std::min<std::int64_t>(p.Gems(), std::numeric_limits<int>::max()));
     setup.opponentNameCount = static_cast<int>(

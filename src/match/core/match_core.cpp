@@ -98,7 +98,7 @@ MatchCore::MatchCore(const MatchSetup& setup)
       tutorial_(setup.tutorial),
       scriptedOpponent_(setup.tutorial),
       profileRank_(setup.profileRank),
-      betLevel_(setup.betLevel),
+      channel_(setup.channel),
       opponentMmr_(setup.opponentMmr),
       gems_(setup.gems),
       battleSpeed_(setup.battleSpeed),
@@ -138,7 +138,7 @@ MatchCore& MatchCore::operator=(const MatchCore& other) {
     tutorial_ = other.tutorial_;
     scriptedOpponent_ = other.scriptedOpponent_;
     profileRank_ = other.profileRank_;
-    betLevel_ = other.betLevel_;
+    channel_ = other.channel_;
     opponentMmr_ = other.opponentMmr_;
     stage_ = other.stage_;
     gold_ = other.gold_;
@@ -1081,7 +1081,7 @@ void MatchCore::EndMatch(bool won) {
     MatchOutcome o;
     o.won = won;
     o.stage = stage_;
-    o.experience = rules::MatchExperience(stage_, betLevel_, won);
+    o.experience = rules::MatchExperience(stage_, channel_, won);
     if (won) {
         o.winner_card_score = playerScore_;
         o.winner_attack = Damage(Side::Player, false);
@@ -1092,7 +1092,7 @@ void MatchCore::EndMatch(bool won) {
         o.winner_hit_points = opponentHp_;
     }
     o.gold_earned = totalEarned_;
-    o.channel = betLevel_;
+    o.channel = channel_;
     o.opponent_mmr = opponentMmr_;
     outcome_ = o;
     MatchEvent e{.kind = EventKind::MatchOver};

@@ -114,7 +114,7 @@ struct MatchSetup {
     int hitPointLevel = 0;  // the profile's upgrade level
     int accountLevel = 1;   // draws the opponent's hit points
     int profileRank = 1;    // how hard the opponent's line-up upgrades
-    int betLevel = 0;       // the channel
+    int channel = 0;
     int opponentMmr = 0;    // the opponent's rating, for the profile's record
     int gems = 0;           // the profile's gems, for jokers
     int opponentNameCount = 0;  // names the opponent's is drawn from (0: a fixed name)
@@ -368,7 +368,7 @@ private:
     bool tutorial_ = false;
     bool scriptedOpponent_ = false;
     int profileRank_ = 1;
-    int betLevel_ = 0;
+    int channel_ = 0;
     int opponentMmr_ = 0;
     int stage_ = 1;
     int gold_ = 5;

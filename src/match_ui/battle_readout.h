@@ -19,7 +19,7 @@ namespace hd {
 class GameEngine;
 class Label;
 
-class BattleReadout : public Behaviour {
+class BattleReadout final : public Behaviour {
 public:
     // Game time the stage's reason line stays up.
     static constexpr float kReasonSeconds = 3.f;

@@ -26,7 +26,7 @@ class GameEngine;
 class Slot;
 class Tutorials;
 
-class BotPlayer : public Behaviour {
+class BotPlayer final : public Behaviour {
 public:
     // Frames between two actions, so that every action's effects settle first.
     static constexpr int kActionInterval = 4;

@@ -12,7 +12,7 @@ namespace hd {
 class AppContext;
 class Label;
 
-class CombineListPopup : public Behaviour {
+class CombineListPopup final : public Behaviour {
 public:
     CombineListPopup() { SetWantsUpdate(false); }
     Label* txt_Title = nullptr;

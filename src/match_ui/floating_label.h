@@ -14,7 +14,7 @@ namespace hd {
 
 class Label;
 
-class DamageEffect : public Behaviour {
+class DamageEffect final : public Behaviour {
 public:
     DamageEffect() {
         SetWantsUpdate(false);

@@ -16,7 +16,7 @@ namespace hd {
 
 class Sprite;
 
-class MatchHint : public Behaviour {
+class MatchHint final : public Behaviour {
 public:
     // Real time a hint stays up.
     static constexpr float kShowSeconds = 4.f;

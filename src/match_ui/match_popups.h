@@ -14,7 +14,7 @@ namespace hd {
 class UIManager;
 
 // The exit popup's component: its texts, cancel (close) and confirm (give up).
-class ExitPopup : public Behaviour {
+class ExitPopup final : public Behaviour {
 public:
     ExitPopup() { SetWantsUpdate(false); }
     void Start() override;
@@ -38,7 +38,7 @@ private:
 };
 
 // The level-up popup ("LevelUp_Panel"): the level reached and its gem reward.
-class LevelUpPanel : public Behaviour {
+class LevelUpPanel final : public Behaviour {
 public:
     LevelUpPanel() {
         SetWantsUpdate(false);

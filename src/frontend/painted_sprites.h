@@ -1,6 +1,7 @@
 // Pictures painted at build time (tools/emblempaint) into the resource folder's
-// "Sprites": the rank emblems at the sizes the lobby draws them on a 720 x 1280 output,
-// each a PNG named by its cache key, and "VERSION", the version of the game that painted
+// "Sprites": the rank emblems at the sizes the lobby draws them and the pictures of the
+// first screens a player sees (the start-up screen, the first match, the lobby) at the
+// sizes they are drawn on a 720 x 1280 output, each a PNG named by its cache key, and "VERSION", the version of the game that painted
 // them. A file is used only while the version is this game's, it decodes as PNG and it
 // is exactly the size the painter would paint; anything else is painted at run time,
 // with one log line per file that could not be used.
@@ -9,15 +10,30 @@
 #include <cstdint>
 #include <filesystem>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/math.h"
 
 namespace hd {
 class Log;
 }
 
 namespace hd::frontend {
+
+// One picture painted at build time: the sprite's name and size in units, and the detail
+// (texture pixels per unit) it is drawn at.
+struct BuildTimePicture {
+    std::string_view name;
+    Vec2 size;
+    float detail = 1.f;
+};
+
+// Every picture the build paints. A picture drawn at another size or detail than listed
+// here is painted at run time: correct, but it costs start-up.
+std::span<const BuildTimePicture> BuildTimePictures();
 
 class PaintedSprites {
 public:

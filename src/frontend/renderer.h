@@ -64,6 +64,7 @@ public:
     void UsePaintedSprites(const std::filesystem::path& folder) { sprites_.UsePainted(folder); }
     bool usesPaintedSprites() const { return sprites_.usesPainted(); }
     std::size_t paintedSpritesTaken() const { return sprites_.paintedTaken(); }
+    std::size_t spritesPaintedNow() const { return sprites_.paintedNow(); }
 
     std::size_t cachedSprites() const { return sprites_.size(); }
     std::size_t cachedLabels() const { return labels_.size(); }

@@ -20,8 +20,10 @@ const SpriteCache::Entry& SpriteCache::Get(SDL_Renderer* renderer, std::string_v
         painter_.Measure(name, size, detail, scratch_);
         if (painted_.Read(name, scratch_.width, scratch_.height, detail, scratch_.pixels, log_))
             ++paintedTaken_;
-        else
+        else {
             painter_.Paint(name, size, detail, scratch_);
+            if (!SpritePainter::SizeIndependent(name)) ++paintedNow_;
+        }
         Entry e;
         e.width = scratch_.width;
         e.height = scratch_.height;

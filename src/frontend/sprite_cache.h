@@ -49,6 +49,8 @@ public:
     bool usesPainted() const { return paintedTried_; }
     // Pictures taken from the painted folder so far.
     std::size_t paintedTaken() const { return paintedTaken_; }
+    // Pictures painted at run time so far (a picture of one texture at any size aside).
+    std::size_t paintedNow() const { return paintedNow_; }
     std::size_t size() const { return entries_.size(); }
 
 private:
@@ -93,6 +95,7 @@ private:
     PaintedSprites painted_;
     bool paintedTried_ = false;
     std::size_t paintedTaken_ = 0;
+    std::size_t paintedNow_ = 0;
     bool keepPixels_ = false;
     std::uint64_t lastId_ = 0;
 };

@@ -24,27 +24,22 @@ namespace {
 
 const std::filesystem::path kBuilt = std::filesystem::path(HANDDUEL_ASSET_DIR) / PaintedSprites::kFolder;
 
-TEST(PaintedSprites, TheBuildsEmblemsAreWhatThePainterPaints) {
+TEST(PaintedSprites, TheBuildsPicturesAreWhatThePainterPaints) {
     Log log;
     FontCache fonts(log);
     SpritePainter painter(fonts);
     PaintedSprites painted;
     painted.Open(kBuilt, log);
     ASSERT_TRUE(painted.opened());
-    int compared = 0;
-    for (int tier = 1; tier <= 12; ++tier) {
-        for (float side : {120.f, 150.f}) {
-            const std::string name = "tier_" + std::to_string(tier);
-            SCOPED_TRACE(name + " at " + std::to_string(side));
-            PaintedSprite fresh;
-            painter.Paint(name, {side, side}, 1.f, fresh);
-            std::vector<std::uint32_t> stored;
-            ASSERT_TRUE(painted.Read(name, fresh.width, fresh.height, 1.f, stored, log));
-            EXPECT_TRUE(stored == fresh.pixels);
-            ++compared;
-        }
+    for (const BuildTimePicture& picture : BuildTimePictures()) {
+        SCOPED_TRACE(std::string(picture.name) + " at " + std::to_string(picture.size.x) + " x " +
+                     std::to_string(picture.size.y) + ", detail " + std::to_string(picture.detail));
+        PaintedSprite fresh;
+        painter.Paint(picture.name, picture.size, picture.detail, fresh);
+        std::vector<std::uint32_t> stored;
+        ASSERT_TRUE(painted.Read(picture.name, fresh.width, fresh.height, picture.detail, stored, log));
+        EXPECT_TRUE(stored == fresh.pixels);
     }
-    EXPECT_EQ(compared, 24);
     EXPECT_TRUE(log.Lines().empty());
 }
 

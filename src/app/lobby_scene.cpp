@@ -215,8 +215,8 @@ void LobbyManager::LobbySetting() {
             SetText(txt_AccountEXP, std::to_string(p->exp) + " / " + std::to_string(need));
         else
             SetText(txt_AccountEXP, Text(*this, TextId::MaxLevelExp));
-        if (AccountEXP_Guage)
-            AccountEXP_Guage->fillAmount = need > 0 ? std::clamp(static_cast<float>(p->exp) / need, 0.f, 1.f) : 0.f;
+        if (accountExperienceGauge)
+            accountExperienceGauge->fillAmount = need > 0 ? std::clamp(static_cast<float>(p->exp) / need, 0.f, 1.f) : 0.f;
         SetText(txt_Gold, Grouped(p->Gold()));
         SetText(txt_Gem, Grouped(p->Gems()));
     }
@@ -492,7 +492,7 @@ void BuildLobbyScene(Engine& engine, Node& root) {
     lobby.txt_AccountLevel->size = {64.f, 40.f};
     lobby.txt_AccountLevel->outline = true;
     AddSprite(status, "ExpBar", "bar_bg", {70.f, -20.f}, {420.f, 28.f}, 3);
-    lobby.AccountEXP_Guage = &AddSprite(status, "AccountEXP_Guage", "bar_fill", {70.f, -20.f}, {420.f, 28.f}, 4);
+    lobby.accountExperienceGauge = &AddSprite(status, "AccountEXP_Guage", "bar_fill", {70.f, -20.f}, {420.f, 28.f}, 4);
     lobby.txt_AccountEXP = &AddLabel(status, "txt_AccountEXP", "", {70.f, -20.f}, 20, 5);
     lobby.txt_AccountEXP->size = {420.f, 28.f};
     lobby.txt_AccountEXP->outline = true;

@@ -63,7 +63,7 @@ public:
     std::array<Node*, 3> Menu_Image{};
     Label* txt_AccountLevel = nullptr;
     Label* txt_AccountEXP = nullptr;
-    Sprite* AccountEXP_Guage = nullptr;
+    Sprite* accountExperienceGauge = nullptr;
     Label* txt_Gold = nullptr;
     Label* txt_Gem = nullptr;
     Label* txt_Rank = nullptr;

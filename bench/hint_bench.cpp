@@ -49,7 +49,7 @@ void BM_OneHint(benchmark::State& state) {
         if (card && placed < 5 && g.hand_player[static_cast<std::size_t>(placed)]->active)
             card->PlaceCardHand(*g.hand_player[static_cast<std::size_t>(placed++)].get());
     }
-    g.enemy_hands = {Hand{2, 9}, Hand{3, 11}, Hand{4, 6}, Hand{1, 13}, Hand{2, 4}};
+    g.opponent_hands = {Hand{2, 9}, Hand{3, 11}, Hand{4, 6}, Hand{1, 13}, Hand{2, 4}};
     if (UIManager* ui = UIManager::Running(engine)) ui->ShopClose();
     engine.Frame(1.f / 60);
     MatchHint& hint = *engine.Find("MatchHint")->GetComponent<MatchHint>();

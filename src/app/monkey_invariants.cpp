@@ -105,7 +105,7 @@ bool IsBattleCopy(const MatchState& state, const Card& c) {
 }
 
 bool InOpponentSlot(const MatchState& state, const Card& c) {
-    for (const auto& r : state.hand_enemy)
+    for (const auto& r : state.hand_opponent)
         if (const Slot* s = r.get(); s && s->card.get() == &c) return true;
     return false;
 }
@@ -229,7 +229,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckProgress(GameEngine* ge) 
                         ", battle " + std::to_string(ge->battle) + " of " + std::to_string(ge->battle_limit) +
                         ", battle running " + std::to_string(state.bBattleStart) + ", resolving " +
                         std::to_string(ge->bResulting) + ", attacks left " +
-                        std::to_string(ge->player_attack_remain) + "/" + std::to_string(ge->enemy_attack_remain) +
+                        std::to_string(ge->player_attack_remain) + "/" + std::to_string(ge->opponent_attack_remain) +
                         ", match running " + std::to_string(state.bGameStart));
     if (const Tutorials* t = RunningTutorial(ge)) {
         if (static_cast<int>(t->step) != tutorialStep_) {

@@ -38,7 +38,7 @@ const char* InkOf(BattleResult r) {
 }
 
 // The log button and the popup's close button: each acts on the readout it was built with.
-class BattleLogButton : public Behaviour {
+class BattleLogButton final : public Behaviour {
 public:
     BattleLogButton(BattleReadout& readout, bool opens) : readout_(&readout), opens_(opens) {
         SetWantsUpdate(false);
@@ -166,7 +166,7 @@ std::vector<std::string> BattleReadout::LogRows() const {
     const AppContext& context = AppContext::Of(engine());
     const GameEngine* ge = GameEngine::Running(engine());
     const std::string you = context.Text(TextId::BattleLogYou);
-    const std::string them = EscapeMarkup(ge ? ge->enemyName : std::string());
+    const std::string them = EscapeMarkup(ge ? ge->opponentName : std::string());
     std::vector<std::string> rows;
     for (const StageLog& s : stages_) {
         const bool any = !s.exchanges.empty() || s.playerUnopposed || s.opponentUnopposed || s.damageTaken ||

@@ -56,13 +56,13 @@ int OpenHandSlots(const MatchState& state) {
 // The opponent's line-up the bot expects in this stage's battles: the one it fielded
 // last (it keeps and grows it), or a stage-one guess of two low single cards.
 std::vector<Hand> ExpectedOpponent(const MatchState& state) {
-    std::vector<Hand> hands = state.enemy_hands;
+    std::vector<Hand> hands = state.opponent_hands;
     if (hands.empty()) hands = {Hand{1, 3}, Hand{1, 3}};
     return hands;
 }
 
 int ExpectedOpponentCount(const MatchState& state) {
-    const int known = static_cast<int>(state.enemy_hands.size());
+    const int known = static_cast<int>(state.opponent_hands.size());
     return std::min(state.OpponentLevel(), std::max(2, known + (state.stage > 1 ? 1 : 0)));
 }
 
@@ -454,7 +454,7 @@ Card* BotPlayer::SearchedBattleCard(GameEngine& ge) const {
                     damageMine += c->hand.high;
                 }
             }
-    for (const auto& r : state.hand_enemy)
+    for (const auto& r : state.hand_opponent)
         if (Slot* slot = r.get())
             if (Card* c = slot->card.get(); c && !c->Gone() && c->battle_result == BattleResult::Won)
                 damageTheirs += c->hand.high;
@@ -478,7 +478,7 @@ Card* BotPlayer::SearchedBattleCard(GameEngine& ge) const {
 // cards than the opponent, win unopposed.
 bool BotPlayer::BattleAbove1(GameEngine& ge) {
     MatchState& state = *ge.state;
-    if (!state.bBattleStart || !state.bSelectCard || state.time <= 0.f || ge.bToggleAuto) return false;
+    if (!state.bBattleStart || !state.bSelectCard || state.time <= 0.f || ge.autoBattle) return false;
     // The exchange's card is chosen once; the pick stands until the decision.
     const Slot* mine = state.player.get();
     if (mine && mine->original && pickedStage_ == state.stage && pickedBattle_ == ge.battle) return false;

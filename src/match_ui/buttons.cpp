@@ -44,7 +44,7 @@ void Buttons::OnClick() {
         }
         break;
     case MatchButton::StartAuto:
-        ge->bToggleAuto = true;
+        ge->autoBattle = true;
         state.time = 0.f;
         if (ui->txt_timer) ui->txt_timer->SetText("0");
         Show(ui->ToggleAuto, false);
@@ -52,7 +52,7 @@ void Buttons::OnClick() {
         Show(ui->Button_Skip, false);
         break;
     case MatchButton::EndAuto:
-        ge->bToggleAuto = false;
+        ge->autoBattle = false;
         Show(ui->ToggleAuto, true);
         Show(ui->ToggleEndAuto, false);
         Show(ui->Button_Skip, false);

@@ -28,7 +28,7 @@ enum class MatchButton : std::uint8_t {
 };
 
 // A match button: a click plays the button sound, then does its command.
-class Buttons : public Behaviour {
+class Buttons final : public Behaviour {
 public:
     Buttons() {
         SetWantsUpdate(false);

@@ -28,7 +28,7 @@ inline constexpr const char* kCardTemplate = "Prefabs/Card";
 // Where a card of the player stands.
 enum class Placement { DrawSlot = 0, MergeGrid = 1, HandSlot = 2 };
 
-class Card : public Behaviour {
+class Card final : public Behaviour {
 public:
     // ---- identity -----------------------------------------------------------------------
     int number = 0;  // 2 to 14 (11 jack … 14 ace), kJokerNumber the joker
@@ -100,7 +100,7 @@ public:
     void PlaceCardHand(Slot& slot);
     void PlaceCardMerge(Vec2 pos);
     void SwapCard(Slot& slot);
-    void AddtoMergeGrid();
+    void MoveToMergeGrid();
     void RemoveFromMergeGrid();
     void ActivateHand(Vec2 pos);
     void UpgradeCardtoHand(Hand h, const std::vector<Card*>& material_cards);

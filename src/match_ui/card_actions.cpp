@@ -223,12 +223,12 @@ void Card::PlaceCardHand(Slot& slot) {
         BackToStart(*this);
         return;
     }
-    if (!slot.card && slot.active && !slot.isEnemy) {
+    if (!slot.card && slot.active && !slot.isOpponent) {
         LeaveSlot(*this);
         if (placement == Placement::MergeGrid) RemoveFromMergeGrid();
         StandIn(*this, slot, Battle_Scale, Placement::HandSlot);
         StartAnimation("Place");
-    } else if (slot.card && slot.active && !slot.isEnemy) {
+    } else if (slot.card && slot.active && !slot.isOpponent) {
         SwapCard(slot);
     } else {
         BackToStart(*this);
@@ -269,7 +269,7 @@ void Card::PlaceCardMerge(Vec2 pos) {
     if (ge->Cards_Panel) node().SetParent(*ge->Cards_Panel);
     node().SetWorldPosition(pos);
     node().localScale = {Hand_Scale, Hand_Scale};
-    if (fromSlot) AddtoMergeGrid();
+    if (fromSlot) MoveToMergeGrid();
     StartAnimation("Place");
 }
 
@@ -306,7 +306,7 @@ void Card::SwapCard(Slot& slot) {
 
 // ---- merge grid ------------------------------------------------------------------------------
 
-void Card::AddtoMergeGrid() {
+void Card::MoveToMergeGrid() {
     GameEngine* ge = GameEngine::Running(engine());
     if (!ge || !ge->state) return;
     placement = Placement::MergeGrid;

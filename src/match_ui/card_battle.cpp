@@ -107,7 +107,7 @@ void Card::UpdateAttack(float dt) {
     // Back home (a card without a slot ends its attack where it is).
     speed = 0.f;
     bAttacking = false;
-    int& remain = side == Side::Player ? ge->player_attack_remain : ge->enemy_attack_remain;
+    int& remain = side == Side::Player ? ge->player_attack_remain : ge->opponent_attack_remain;
     remain -= 1;
     if (remain < 1) ge->NextTurn();
 }

@@ -287,7 +287,7 @@ void Card::ShowDamaged(Vec2 pos, int damage) {
     // so that it never covers the bar, the name or the balances along it.
     const bool opponentStruck = side == Side::Player;
     const UIManager& ui = ge->Hud();
-    const Sprite* bar = opponentStruck ? ui.HP_Bar_Enemy : ui.HP_Bar_Mine;
+    const Sprite* bar = opponentStruck ? ui.HP_Bar_Opponent : ui.HP_Bar_Mine;
     Vec2 at = pos;
     const float barY = bar->node().WorldPosition().y;
     at.y = opponentStruck ? barY - kDamageClearance : barY + kDamageClearance;

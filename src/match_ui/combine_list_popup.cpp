@@ -62,7 +62,7 @@ void MiniCard(Node& parent, const std::string& name, Example e, SuitColours colo
               ink);
 }
 
-class CombineListClose : public Behaviour {
+class CombineListClose final : public Behaviour {
 public:
     CombineListClose() {
         SetWantsUpdate(false);

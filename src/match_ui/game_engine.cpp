@@ -38,26 +38,26 @@ const char* GameEngine::FirstUnwired() const {
     if (field == nullptr) return #field
     HD_WIRED(Slot_Combine);
     HD_WIRED(BattleSlot_player);
-    HD_WIRED(BattleSlot_enemy);
+    HD_WIRED(BattleSlot_opponent);
     HD_WIRED(MergeCard);
     HD_WIRED(audio);
     HD_WIRED(Cards_Panel);
     HD_WIRED(Effect_Panel);
     HD_WIRED(Joker_Parent);
     HD_WIRED(Player_ActiveIndicator);
-    HD_WIRED(Enemy_ActiveIndicator);
+    HD_WIRED(Opponent_ActiveIndicator);
     HD_WIRED(DestroyEffect_Player);
-    HD_WIRED(DestroyEffect_Enemy);
+    HD_WIRED(DestroyEffect_Opponent);
     HD_WIRED(DestroyEffect_Player_Hand);
-    HD_WIRED(DestroyEffect_Enemy_Hand);
+    HD_WIRED(DestroyEffect_Opponent_Hand);
     HD_WIRED(Win_Player_Light);
-    HD_WIRED(Win_Enemy_Light);
+    HD_WIRED(Win_Opponent_Light);
     HD_WIRED(txt_gem);
     HD_WIRED(txt_BattleSpeed);
     HD_WIRED(txt_baseincome);
     HD_WIRED(txt_winratebonus);
     HD_WIRED(txt_playername);
-    HD_WIRED(txt_enemyname);
+    HD_WIRED(txt_opponentName);
     HD_WIRED(txt_SkipPrepare);
     HD_WIRED(txt_AutoBattle);
     HD_WIRED(txt_StopAutoBattle);
@@ -73,8 +73,8 @@ const char* GameEngine::FirstUnwired() const {
     HD_WIRED(txt_Interest);
     for (const Slot* s : hand_player)
         if (!s) return "hand_player";
-    for (const Slot* s : hand_enemy)
-        if (!s) return "hand_enemy";
+    for (const Slot* s : hand_opponent)
+        if (!s) return "hand_opponent";
     for (const Slot* s : hand_grid)
         if (!s) return "hand_grid";
     for (const Node* n : PurchaseCards)
@@ -101,38 +101,38 @@ void GameEngine::Start() {
     Engine& e = engine();
     PlayerData* p = AppContext::Of(engine()).profile.get();
     Tutorials* tutorial = nullptr;
-    // 1. audio source
+    // audio source
     if (audio) audio->SetEnabled(!AppContext::Of(engine()).soundOff);
-    // 2. popups and notices of the previous scene are gone
+    // popups and notices of the previous scene are gone
     AppContext::Of(engine()).ForgetSceneObjects();
     AppContext::Of(engine()).mode = AppContext::Mode::Game;
     if (p) p->match_in_progress = true;
-    // 3. floating-label templates (set by the scene builder; looked up again if missing)
+    // floating-label templates (set by the scene builder; looked up again if missing)
     if (!SellEffect)
         if (const Template* t = e.templates().Find("Prefabs/SellEffect")) SellEffect = *t;
     if (!DamageEffect)
         if (const Template* t = e.templates().Find("Prefabs/Damage_Effect")) DamageEffect = *t;
-    // 4. the match record
+    // the match record
     AppContext::Of(e).matchController = this;
     state = std::make_unique<MatchState>();
     state->handRank.log = &e.log();
     state->handRank.texts = &AppContext::Of(e);
     state->handRank.txt_CombineCard_Name = Hud().txt_CombineCard_Name;
-    // 5. gems, shown again whenever the balance changes during the match
+    // gems, shown again whenever the balance changes during the match
     if (txt_gem && p) txt_gem->SetText(std::to_string(p->Gems()));
     AppContext::Of(e).matchProfileChanged = [this](ProfileChange what) {
         const PlayerData* profile = AppContext::Of(engine()).profile.get();
         if (what == ProfileChange::Gems && txt_gem && profile) txt_gem->SetText(std::to_string(profile->Gems()));
     };
-    // 6. slots
+    // slots
     for (std::size_t i = 0; i < hand_player.size(); ++i) {
         state->hand_player.emplace_back(hand_player[i]);
         hand_player[i]->index = static_cast<int>(i);
-        state->hand_enemy.emplace_back(hand_enemy[i]);
-        hand_enemy[i]->index = static_cast<int>(i);
+        state->hand_opponent.emplace_back(hand_opponent[i]);
+        hand_opponent[i]->index = static_cast<int>(i);
     }
     for (Slot* s : hand_grid) state->grid_draw.emplace_back(s);
-    // 7, 8. hit points
+    // hit points: the player's from the profile, the opponent's from a level near the player's
     if (p && p->tutorial_complete) {
         HP_Max = p->hit_point_level * 10 + 50;
         int L = p->level;
@@ -153,21 +153,21 @@ void GameEngine::Start() {
     }
     state->HP = HP_Max;
     state->HP_Opponent = HP_Opponent_Max;
-    // 9. combine and battle slots
+    // combine and battle slots
     state->merged = Slot_Combine;
     state->player = BattleSlot_player;
-    state->opponent = BattleSlot_enemy;
-    // 10. the first two hand slots are open
+    state->opponent = BattleSlot_opponent;
+    // the first two hand slots are open
     hand_player[0]->SetActive(true);
     hand_player[1]->SetActive(true);
-    // 11. the store
+    // the store
     GenerateStore();
     Hud().ShopOpen();
-    // 12. the first preparation phase
+    // the first preparation phase
     state->bGameStart = true;
     state->phase = MatchPhase::Preparation;
     RecordStageStart();
-    // 13. the in-progress record
+    // the in-progress record
     if (p) {
         p->running_gold_earned = 5;
         p->running_opponent_card_score = 0;
@@ -176,11 +176,11 @@ void GameEngine::Start() {
         p->running_channel = AppContext::Of(engine()).betLevel;
         p->Save();
     }
-    // 14. start sound and notice
+    // start sound and notice
     AppContext::Of(engine()).PlaySound(SoundId::TurnStart);
     Hud().RestartNotice(AppContext::Of(engine()).Text(TextId::PrepareHands));
     SetText(Hud().txt_Situation, AppContext::Of(engine()).Text(TextId::PrepareHands));
-    // 15. HUD and captions
+    // HUD and captions
     Hud().SetGameUI();
     battle_speed = StoredBattleSpeed(AppContext::Of(engine()).settings());
     SetStrings();
@@ -207,7 +207,7 @@ void GameEngine::CycleBattleSpeed() {
 float GameEngine::BattleTimeScale() const {
     if (!state || bGamePause || state->phase != MatchPhase::Battle) return 1.f;
     // A positive clock in battle is the time left to pick a card.
-    if (state->bBattleStart && state->time > 0.f && !bToggleAuto) return 1.f;
+    if (state->bBattleStart && state->time > 0.f && !autoBattle) return 1.f;
     return static_cast<float>(battle_speed);
 }
 
@@ -215,8 +215,8 @@ void GameEngine::SetStrings() {
     SetText(txt_baseincome, AppContext::Of(engine()).Text(TextId::BaseIncomeCaption));
     SetText(txt_winratebonus, AppContext::Of(engine()).Text(TextId::StreakBonusCaption));
     SetText(txt_playername, EscapeMarkup(PlayerName()));
-    enemyName = SetEnemyName();
-    SetText(txt_enemyname, EscapeMarkup(enemyName));
+    opponentName = DrawOpponentName();
+    SetText(txt_opponentName, EscapeMarkup(opponentName));
     SetText(txt_SkipPrepare, AppContext::Of(engine()).Text(TextId::SkipPreparation));
     SetText(txt_AutoBattle, AppContext::Of(engine()).Text(TextId::StartAutoBattle));
     SetText(txt_StopAutoBattle, AppContext::Of(engine()).Text(TextId::StopAutoBattle));
@@ -239,7 +239,7 @@ std::string GameEngine::PlayerName() const {
     return p->name;
 }
 
-std::string GameEngine::SetEnemyName() {
+std::string GameEngine::DrawOpponentName() {
     PlayerData* p = AppContext::Of(engine()).profile.get();
     if (!p || !p->tutorial_complete) return AppContext::Of(engine()).Text(TextId::TutorialOpponentName);
     // Draw among the names other than the player's own. With none left the draw could
@@ -262,9 +262,9 @@ void GameEngine::Update(float scaledDt) {
     // Clocks a player decides against (the preparation, the time to pick a card) count
     // real time whatever the battle speed; what plays out on its own counts game time.
     const float realDt = engine().unscaledDeltaTime();
-    const bool deciding = state->phase == MatchPhase::Preparation || (state->time > 0.f && !bToggleAuto);
+    const bool deciding = state->phase == MatchPhase::Preparation || (state->time > 0.f && !autoBattle);
     const float dt = deciding ? realDt : scaledDt;
-    // 2. play time in ticks, single precision, truncated
+    // play time in ticks, single precision, truncated
     if (p) p->play_ticks += static_cast<std::int64_t>(realDt * 10000000.f);
 
     if (state->phase == MatchPhase::Preparation) {
@@ -286,19 +286,19 @@ void GameEngine::Update(float scaledDt) {
         }
     } else if (state->phase == MatchPhase::Battle && opponent_ready) {
         if (Tutorials* t = RunningTutorial(this)) t->OnBattleFrame();
-        SetText(ui->txt_Situation, AppContext::Of(engine()).Text(bToggleAuto ? TextId::AutoBattleRunning : TextId::BattlePickCard));
+        SetText(ui->txt_Situation, AppContext::Of(engine()).Text(autoBattle ? TextId::AutoBattleRunning : TextId::BattlePickCard));
         if (state->bBattleStart) {
             state->time -= dt;
             if (state->time >= 0.f && ui) SetText(ui->txt_timer, IntText(state->time));
             if (state->time > -MatchCore::kClearAfterSeconds && state->time <= 0.f && battle_undecided) {
                 DecideHandWinner();
                 battle_undecided = false;
-                SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(state->hand_enemy, false)));
+                SetText(ui->txt_OpponentDamage, std::to_string(CalcTotalDamage(state->hand_opponent, false)));
                 SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(state->hand_player, false)));
             }
             if (state->time <= -MatchCore::kClearAfterSeconds) ClearBattle();
         } else if (battle < battle_limit) {
-            state->time = bToggleAuto ? 0.f : MatchCore::kPickSeconds;
+            state->time = autoBattle ? 0.f : MatchCore::kPickSeconds;
             state->bBattleStart = true;
             state->bSelectCard = true;
             battle_undecided = true;
@@ -306,7 +306,7 @@ void GameEngine::Update(float scaledDt) {
             StartSequence(CheckUnEarnedWin());  // sets bResulting in its first step
         }
     }
-    // 5. the timer label in both phases
+    // the timer label in both phases
     if (state->time > 0.f) {
         ui->txt_timer->SetText(IntText(state->time));
     } else {
@@ -336,7 +336,7 @@ void GameEngine::ClearBattle() {
     }
     UIManager* ui = &Hud();
     Show(ui->txt_CardNumPlayer ? &ui->txt_CardNumPlayer->node() : nullptr, false);
-    Show(ui->txt_CardNumEnemy ? &ui->txt_CardNumEnemy->node() : nullptr, false);
+    Show(ui->txt_CardNumOpponent ? &ui->txt_CardNumOpponent->node() : nullptr, false);
     ShowBattleWins();
     battle += 1;
 }
@@ -365,7 +365,7 @@ void GameEngine::NextTurn() {
     if (Tutorials* t = RunningTutorial(this)) t->OnNextTurn();
     UIManager* ui = &Hud();
     PlayerData* p = AppContext::Of(engine()).profile.get();
-    // 2. card scores
+    // card scores
     auto score = [](const std::vector<WeakRef<Slot>>& slots) {
         int sum = 0;
         for (const auto& s : slots)
@@ -374,15 +374,15 @@ void GameEngine::NextTurn() {
         return sum;
     };
     state->player_card_score = score(state->hand_player);
-    state->opponent_card_score = score(state->hand_enemy);
-    // 3. in-progress record (saved with the next save)
+    state->opponent_card_score = score(state->hand_opponent);
+    // in-progress record (saved with the next save)
     if (p) {
         p->running_opponent_hit_points = state->HP_Opponent;
-        p->running_opponent_card_attack = CalcTotalDamage(state->hand_enemy, false);
+        p->running_opponent_card_attack = CalcTotalDamage(state->hand_opponent, false);
         p->running_opponent_card_score = state->opponent_card_score;
         p->running_gold_earned = state->total_earned;
     }
-    // 4. end of the match: the player's hit points are tested first
+    // end of the match: the player's hit points are tested first
     if (state->HP <= 0) {
         EndGame(false);
         return;
@@ -391,14 +391,14 @@ void GameEngine::NextTurn() {
         EndGame(true);
         return;
     }
-    // 5. toggles off, skip on
+    // toggles off, skip on
     Show(ui->ToggleAuto, false);
     Show(ui->ToggleEndAuto, false);
     Show(ui->Button_Skip, true);
-    // 6. income, then the base income of the next stage
+    // income, then the base income of the next stage
     GainGold(rules::StageIncome(state->base_income, state->gold, state->winstreak, state->losestreak));
     state->base_income = rules::NextBaseIncome(state->base_income, state->level);
-    // 7. the player's hand cards come back face up
+    // the player's hand cards come back face up
     for (const auto& ref : state->hand_player) {
         Slot* slot = ref.get();
         if (!slot) continue;
@@ -412,30 +412,30 @@ void GameEngine::NextTurn() {
             c->StartAnimation("Flip");
         }
     }
-    // 8. counters and stage
+    // counters and stage
     player_wins = opponent_wins = 0;
     state->stage += 1;
     SetText(ui->txt_stage, FormatText(AppContext::Of(engine()).Text(TextId::StageNumber), {state->stage}));
     SetText(ui->txt_Situation, AppContext::Of(engine()).Text(TextId::PrepareHands));
     SetIncomeGoldText();
     if (p && p->highest_stage < state->stage) p->highest_stage = state->stage;
-    // 9, 10. experience and the clock
+    // experience and the clock
     GainExp(1);
     state->time = state->merge_time;
     state->phase = MatchPhase::Preparation;
     RecordStageStart();
     engine().timeScale = BattleTimeScale();
-    // 11. board and store
+    // board and store
     if (opponent) opponent->ClearOpponentHand();
     GenerateStore();
     ui->ShopOpen();
-    // 12, 13.
+    // the stage result is over; the next preparation is announced
     bResulting = false;
     ui->RestartNotice(AppContext::Of(engine()).Text(TextId::PrepareHands));
     AppContext::Of(engine()).PlaySound(SoundId::TurnStart);
-    // 14. damage totals
+    // damage totals
     SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(state->hand_player, true)));
-    SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(state->hand_enemy, true)));
+    SetText(ui->txt_OpponentDamage, std::to_string(CalcTotalDamage(state->hand_opponent, true)));
 }
 
 void GameEngine::ExitGame() {

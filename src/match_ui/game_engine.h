@@ -36,7 +36,7 @@ namespace hd {
 class Tutorials;
 class UIManager;
 
-class GameEngine : public Behaviour {
+class GameEngine final : public Behaviour {
 public:
     // The controller of the match running in `engine` (set at its scene start, cleared
     // when it is destroyed); null outside a match.
@@ -51,7 +51,7 @@ public:
     std::unique_ptr<MatchState> state;
     int HP_Max = 0;
     int HP_Opponent_Max = 0;
-    bool bToggleAuto = false;
+    bool autoBattle = false;
     bool bGamePause = false;
     // The chosen battle speed (1, 2 or 4), read from the settings at scene start.
     int battle_speed = 1;
@@ -71,20 +71,20 @@ public:
     SequenceHandle time_warning;
     bool bTutorialInProgress = false;
     int player_attack_remain = 0;
-    int enemy_attack_remain = 0;
+    int opponent_attack_remain = 0;
     bool bResulting = false;
     bool joker_bought = false;
-    std::string enemyName;  // the opponent's displayed name, drawn at scene start
+    std::string opponentName;  // the opponent's displayed name, drawn at scene start
 
     // ---- scene references (set by the scene builder) ----------------------------------------
     std::array<Slot*, 7> hand_player{};
-    std::array<Slot*, 7> hand_enemy{};
+    std::array<Slot*, 7> hand_opponent{};
     std::array<Slot*, 8> hand_grid{};
     std::vector<Node*> Slot_Levelup;  // one marker per level, index level - 1
     std::vector<Node*> PurchaseCards;  // store positions, each holding one store Card
     Slot* Slot_Combine = nullptr;
     Slot* BattleSlot_player = nullptr;
-    Slot* BattleSlot_enemy = nullptr;
+    Slot* BattleSlot_opponent = nullptr;
     Card* MergeCard = nullptr;
     AudioSource* audio = nullptr;
     WeakRef<Tutorials> tuto;  // the running tutorial (none once it ends)
@@ -92,15 +92,15 @@ public:
     Node* Effect_Panel = nullptr;
     Node* Joker_Parent = nullptr;
     Node* Player_ActiveIndicator = nullptr;
-    Node* Enemy_ActiveIndicator = nullptr;
+    Node* Opponent_ActiveIndicator = nullptr;
     Node* DestroyEffect_Player = nullptr;
-    Node* DestroyEffect_Enemy = nullptr;
+    Node* DestroyEffect_Opponent = nullptr;
     Node* DestroyEffect_Player_Hand = nullptr;
-    Node* DestroyEffect_Enemy_Hand = nullptr;
+    Node* DestroyEffect_Opponent_Hand = nullptr;
     Template DamageEffect;
     Template SellEffect;
     Node* Win_Player_Light = nullptr;
-    Node* Win_Enemy_Light = nullptr;
+    Node* Win_Opponent_Light = nullptr;
     std::vector<WeakRef<Node>> DamageLabels;
     std::vector<WeakRef<Node>> SellLabels;
 
@@ -110,7 +110,7 @@ public:
     Label* txt_baseincome = nullptr;
     Label* txt_winratebonus = nullptr;
     Label* txt_playername = nullptr;
-    Label* txt_enemyname = nullptr;
+    Label* txt_opponentName = nullptr;
     Label* txt_SkipPrepare = nullptr;
     Label* txt_AutoBattle = nullptr;
     Label* txt_StopAutoBattle = nullptr;
@@ -139,7 +139,7 @@ public:
 
     // ---- flow ------------------------------------------------------------------------------
     void SetStrings();
-    std::string SetEnemyName();
+    std::string DrawOpponentName();
     // The player's displayed name: the profile's name once the tutorial is done and a name
     // is registered, otherwise the texts' fallback name (TextId::FallbackPlayerName).
     std::string PlayerName() const;

@@ -121,20 +121,20 @@ Sequence GameEngine::ResolveBattle() {
     WeakRef<Card> theirs = oppSlot->original;
     if (!mine || !theirs) co_return;
 
-    // 1. the copies' battle animation
+    // the copies' battle animation
     for (Card* c : {myCopy.get(), oppCopy.get()})
         if (c && c->anim) c->anim->SetEnabled(true);
     co_await Seconds{0.8f};
     if (!mine || !theirs) co_return;
 
-    // 2-4. two combined hands show their rank, then the part that decides
+    // two combined hands show their rank, then the part that decides
     const Hand mh = mine->hand;
     const Hand th = theirs->hand;
     if (mh.rank >= 2 && th.rank >= 2) {
         // Both hand-rank labels, written in the given form (markup around rank and high).
         auto show = [&](const char* fmt) {
             UIManager& u = Hud();
-            for (auto [l, h] : {std::pair{u.txt_CardNumPlayer, mh}, std::pair{u.txt_CardNumEnemy, th}}) {
+            for (auto [l, h] : {std::pair{u.txt_CardNumPlayer, mh}, std::pair{u.txt_CardNumOpponent, th}}) {
                 l->SetText(FormatText(fmt, {h.rank, h.high}));
                 l->node().SetActive(true);
             }
@@ -152,12 +152,12 @@ Sequence GameEngine::ResolveBattle() {
     }
     if (!mine || !theirs) co_return;
 
-    // 5. the result
+    // the result
     UIManager* ui = &Hud();
     Card* m = mine.get();
     Card* t = theirs.get();
     ShowLabel(ui->txt_CardNumPlayer, false);
-    ShowLabel(ui->txt_CardNumEnemy, false);
+    ShowLabel(ui->txt_CardNumOpponent, false);
     Slot* myHome = m->Parent_Slot.get();
     auto dimHome = [&] {
         if (!myHome) return;
@@ -172,8 +172,8 @@ Sequence GameEngine::ResolveBattle() {
         m->node().SetActive(true);
         m->StartAnimation("Flip");
         AppContext::Of(engine()).PlaySound(SoundId::Clash);
-        PlaceAndRestart(DestroyEffect_Enemy, oppSlot->node().WorldPosition());
-        PlaceAndRestart(DestroyEffect_Enemy_Hand, theirHandPos);
+        PlaceAndRestart(DestroyEffect_Opponent, oppSlot->node().WorldPosition());
+        PlaceAndRestart(DestroyEffect_Opponent_Hand, theirHandPos);
         if (Card* c = oppCopy.get()) c->node().SetActive(false);
     } else if (result == BattleResult::Lost) {
         m->SetBattleResult(BattleResult::Lost);
@@ -189,8 +189,8 @@ Sequence GameEngine::ResolveBattle() {
         m->SetBattleResult(BattleResult::Drawn);
         t->SetBattleResult(BattleResult::Drawn);
         AppContext::Of(engine()).PlaySound(SoundId::Clash);
-        PlaceAndRestart(DestroyEffect_Enemy, oppSlot->node().WorldPosition());
-        PlaceAndRestart(DestroyEffect_Enemy_Hand, theirHandPos);
+        PlaceAndRestart(DestroyEffect_Opponent, oppSlot->node().WorldPosition());
+        PlaceAndRestart(DestroyEffect_Opponent_Hand, theirHandPos);
         PlaceAndRestart(DestroyEffect_Player, mySlot->node().WorldPosition());
         PlaceAndRestart(DestroyEffect_Player_Hand, myHandPos);
         if (Card* c = myCopy.get()) c->node().SetActive(false);
@@ -198,7 +198,7 @@ Sequence GameEngine::ResolveBattle() {
         dimHome();
     }
     Hide(Player_ActiveIndicator);
-    Hide(Enemy_ActiveIndicator);
+    Hide(Opponent_ActiveIndicator);
     history.battles.push_back({g.stage, mh, th, result});
     SetWinner(result);
 }
@@ -225,7 +225,7 @@ Sequence GameEngine::CheckUnEarnedWin() {
     if (mine || opponent_unearned_wins > 0) {
         int& unearned = mine ? player_unearned_wins : opponent_unearned_wins;
         int& wins = mine ? player_wins : opponent_wins;
-        const auto& slots = mine ? state->hand_player : state->hand_enemy;
+        const auto& slots = mine ? state->hand_player : state->hand_opponent;
         // A card turns face down only when its flip animation gets there, so the cards
         // awarded by this scan are remembered and never awarded twice.
         std::vector<WeakRef<Card>> done;
@@ -252,7 +252,7 @@ Sequence GameEngine::CheckUnEarnedWin() {
         }
     }
 
-    bToggleAuto = false;
+    autoBattle = false;
     UIManager* ui = &Hud();
     Hide(ui->ToggleAuto);
     Hide(ui->ToggleEndAuto);
@@ -261,7 +261,7 @@ Sequence GameEngine::CheckUnEarnedWin() {
 
     // The stage winner's standing cards turn over.
     if (player_wins != opponent_wins) {
-        const auto& slots = player_wins < opponent_wins ? state->hand_enemy : state->hand_player;
+        const auto& slots = player_wins < opponent_wins ? state->hand_opponent : state->hand_player;
         for (const auto& ref : slots)
             if (Card* c = CardOf(ref); c && !c->Gone() && c->node().activeSelf()) c->StartAnimation("Flip");
     }
@@ -272,15 +272,15 @@ Sequence GameEngine::CheckUnEarnedWin() {
 Sequence GameEngine::StageResult() {
     UIManager* ui = &Hud();
     SetText(ui->txt_MyDamage, std::to_string(CalcTotalDamage(state->hand_player, false)));
-    SetText(ui->txt_EnemyDamage, std::to_string(CalcTotalDamage(state->hand_enemy, false)));
+    SetText(ui->txt_OpponentDamage, std::to_string(CalcTotalDamage(state->hand_opponent, false)));
     AppContext::Of(engine()).PlaySound(SoundId::ResultStinger);
     const Color white{1.f, 1.f, 1.f, 1.f};
     const Color red{1.f, 0.f, 0.f, 1.f};
     auto lights = [&](Color mine, Color theirs) {
         Colour(Win_Player_Light, mine);
-        Colour(Win_Enemy_Light, theirs);
+        Colour(Win_Opponent_Light, theirs);
         Restart(Win_Player_Light);
-        Restart(Win_Enemy_Light);
+        Restart(Win_Opponent_Light);
     };
     auto toSlots = [](const std::vector<WeakRef<Slot>>& refs) {
         std::vector<Slot*> out;
@@ -303,8 +303,8 @@ Sequence GameEngine::StageResult() {
     } else {
         AppContext::Of(engine()).PlaySound(SoundId::StageLose);
         lights(red, white);
-        ui->RestartNotice(FormatText(AppContext::Of(engine()).Text(TextId::StageWonBy), {EscapeMarkup(enemyName)}));
-        StartSequence(Attack(toSlots(state->hand_enemy), Side::Opponent));
+        ui->RestartNotice(FormatText(AppContext::Of(engine()).Text(TextId::StageWonBy), {EscapeMarkup(opponentName)}));
+        StartSequence(Attack(toSlots(state->hand_opponent), Side::Opponent));
     }
 }
 
@@ -313,15 +313,15 @@ Sequence GameEngine::Attack(std::vector<Slot*> cards, Side attacker) {
     const std::vector<WeakRef<Slot>> slots(cards.begin(), cards.end());
     cards.clear();
     co_await Seconds{1.f};
-    player_attack_remain = enemy_attack_remain = 0;
+    player_attack_remain = opponent_attack_remain = 0;
     const bool byOpponent = attacker == Side::Opponent;
-    int& remain = byOpponent ? enemy_attack_remain : player_attack_remain;
+    int& remain = byOpponent ? opponent_attack_remain : player_attack_remain;
     // The bars are struck beside their position: the player's cards hit right of the
     // opponent's bar, the opponent's cards left of the player's. The offsets are world
     // units of 100 canvas pixels.
     constexpr float kWorldUnit = 100.f;
     UIManager* ui = &Hud();
-    Sprite* bar = byOpponent ? ui->HP_Bar_Mine : ui->HP_Bar_Enemy;
+    Sprite* bar = byOpponent ? ui->HP_Bar_Mine : ui->HP_Bar_Opponent;
     const Vec2 barPos = bar->node().WorldPosition();
     for (const auto& ref : slots)
         if (Card* c = CardOf(ref); c && !c->Gone() && Stands(*c)) remain += 1;
@@ -376,7 +376,7 @@ void GameEngine::EndGame(bool won) {
         o.winner_hit_points = state->HP;
     } else {
         o.winner_card_score = state->opponent_card_score;
-        o.winner_attack = CalcTotalDamage(state->hand_enemy, false);
+        o.winner_attack = CalcTotalDamage(state->hand_opponent, false);
         o.winner_hit_points = state->HP_Opponent;
     }
     o.gold_earned = state->total_earned;

@@ -39,7 +39,7 @@ namespace {
 
 // ---- layout constants (canvas pixels, origin at the centre, y up) --------------------------
 constexpr float kTopBarY = 600.f;
-constexpr float kEnemyHandY = 478.f;
+constexpr float kOpponentHandY = 478.f;
 constexpr float kBattleY = 330.f;  // the banner and the battle's readout around the battle slots
 // The battle slots themselves: high enough that their cards, also the one raised in an
 // exchange, stay clear of the stage strip's situation line below them.
@@ -77,7 +77,7 @@ Node& Button(Node& parent, MatchButton command, const char* name, const char* sp
     return b;
 }
 
-Slot& MakeSlot(Node& row, const char* name, Vec2 pos, Slot::Type type, bool enemy, int index) {
+Slot& MakeSlot(Node& row, const char* name, Vec2 pos, Slot::Type type, bool opponent, int index) {
     Node& n = row.AddChild(name);
     n.localPosition = pos;
     auto& sprite = n.AddComponent<Sprite>();
@@ -92,7 +92,7 @@ Slot& MakeSlot(Node& row, const char* name, Vec2 pos, Slot::Type type, bool enem
     }
     auto& slot = n.AddComponent<Slot>();
     slot.type = type;
-    slot.isEnemy = enemy;
+    slot.isOpponent = opponent;
     slot.index = index;
     return slot;
 }
@@ -101,14 +101,14 @@ void BuildTopBar(Node& camera, GameEngine& ge, UIManager& ui) {
     Node& bar = camera.AddChild("EnemyBar");
     bar.localPosition = {0.f, kTopBarY};
     AddSprite(bar, "Back", "panel", {0.f, 0.f}, {700.f, 64.f}, 40, Color{0.f, 0.f, 0.f, 0.35f});
-    ge.txt_enemyname = &HudLabel(bar, "txt_enemyname", {-225.f, 0.f}, 26);
-    ge.txt_enemyname->size.x = 200.f;  // up to the hit-point bar, the start of a long name
-    ge.txt_enemyname->ellipsis = true;
-    ui.HP_Bar_Enemy = &AddSprite(bar, "HP_Bar_Enemy", "bar_fill", {40.f, 0.f}, {260.f, 26.f}, 52,
+    ge.txt_opponentName = &HudLabel(bar, "txt_enemyname", {-225.f, 0.f}, 26);
+    ge.txt_opponentName->size.x = 200.f;  // up to the hit-point bar, the start of a long name
+    ge.txt_opponentName->ellipsis = true;
+    ui.HP_Bar_Opponent = &AddSprite(bar, "HP_Bar_Enemy", "bar_fill", {40.f, 0.f}, {260.f, 26.f}, 52,
                                   Color::FromRgb24(0xE0483C));
     AddSprite(bar, "HP_Bar_Enemy_Back", "bar_bg", {40.f, 0.f}, {264.f, 30.f}, 51);
-    ui.txt_HP_Enemy = &HudLabel(bar, "txt_HP_Enemy", {40.f, 0.f}, 22, 60);
-    ui.txt_EnemyDamage = &HudLabel(bar, "txt_EnemyDamage", {260.f, 0.f}, 26, 60, Color::FromRgb24(0xFF8A7A));
+    ui.txt_HP_Opponent = &HudLabel(bar, "txt_HP_Enemy", {40.f, 0.f}, 22, 60);
+    ui.txt_OpponentDamage = &HudLabel(bar, "txt_EnemyDamage", {260.f, 0.f}, 26, 60, Color::FromRgb24(0xFF8A7A));
 }
 
 void BuildPlayerBar(Node& camera, GameEngine& ge, UIManager& ui) {
@@ -119,7 +119,7 @@ void BuildPlayerBar(Node& camera, GameEngine& ge, UIManager& ui) {
     ge.txt_playername->size.x = 200.f;  // up to the hit-point bar, the start of a long name
     ge.txt_playername->ellipsis = true;
     ui.txt_level = &HudLabel(bar, "txt_level", {-300.f, -16.f}, 20, 60, kLightYellow);
-    ui.EXP_Guage = &AddSprite(bar, "EXP_Guage", "bar_fill", {-205.f, -16.f}, {120.f, 10.f}, 52,
+    ui.experienceGauge = &AddSprite(bar, "EXP_Guage", "bar_fill", {-205.f, -16.f}, {120.f, 10.f}, 52,
                                Color::FromRgb24(0x5AB4FF));
     AddSprite(bar, "EXP_Guage_Back", "bar_bg", {-205.f, -16.f}, {124.f, 14.f}, 51);
     ui.txt_exp = &HudLabel(bar, "txt_exp", {-205.f, -16.f}, 16, 60);
@@ -194,15 +194,15 @@ void BuildBattleArea(Node& camera, Node& slots, GameEngine& ge, UIManager& ui) {
     battle.localPosition = {0.f, kBattleSlotsY / kSlotRowScale};
     ge.BattleSlot_player = &MakeSlot(battle, "BattleSlot_player", {-70.f / kSlotRowScale, 0.f}, Slot::Type::Battle,
                                      false, 0);
-    ge.BattleSlot_enemy = &MakeSlot(battle, "BattleSlot_enemy", {70.f / kSlotRowScale, 0.f}, Slot::Type::Battle,
+    ge.BattleSlot_opponent = &MakeSlot(battle, "BattleSlot_enemy", {70.f / kSlotRowScale, 0.f}, Slot::Type::Battle,
                                     true, 0);
-    for (Slot* s : {ge.BattleSlot_player, ge.BattleSlot_enemy}) {
+    for (Slot* s : {ge.BattleSlot_player, ge.BattleSlot_opponent}) {
         s->node().collider.reset();  // battle slots take no drops
         s->node().GetComponent<Sprite>()->SetSprite("slot");
     }
     ui.txt_CardNumPlayer = &HudLabel(camera, "txt_CardNumPlayer", {-70.f, kBattleY + 70.f}, 26, 50000);
-    ui.txt_CardNumEnemy = &HudLabel(camera, "txt_CardNumEnemy", {70.f, kBattleY + 70.f}, 26, 50000);
-    for (Label* l : {ui.txt_CardNumPlayer, ui.txt_CardNumEnemy}) {
+    ui.txt_CardNumOpponent = &HudLabel(camera, "txt_CardNumEnemy", {70.f, kBattleY + 70.f}, 26, 50000);
+    for (Label* l : {ui.txt_CardNumPlayer, ui.txt_CardNumOpponent}) {
         l->node().AddComponent<TextShadow>();
         l->node().SetActive(false);
     }
@@ -213,7 +213,7 @@ void BuildBattleArea(Node& camera, Node& slots, GameEngine& ge, UIManager& ui) {
         return &s.node();
     };
     ge.Player_ActiveIndicator = marker("Player_ActiveIndicator", Color::FromRgb24(0x9BE7A8));
-    ge.Enemy_ActiveIndicator = marker("Enemy_ActiveIndicator", Color::FromRgb24(0xFF8A7A));
+    ge.Opponent_ActiveIndicator = marker("Enemy_ActiveIndicator", Color::FromRgb24(0xFF8A7A));
     // The loser's card bursts: a hot flash that swells and fades, and shards flying out.
     auto effect = [&](const char* name) -> Node* {
         Sprite& s = AddSprite(camera, name, "circle", {0.f, 0.f}, {110.f, 110.f}, 49000, Color{1.f, 0.75f, 0.3f, 0.9f});
@@ -247,9 +247,9 @@ void BuildBattleArea(Node& camera, Node& slots, GameEngine& ge, UIManager& ui) {
         return &burst;
     };
     ge.DestroyEffect_Player = effect("DestroyEffect_Player");
-    ge.DestroyEffect_Enemy = effect("DestroyEffect_Enemy");
+    ge.DestroyEffect_Opponent = effect("DestroyEffect_Enemy");
     ge.DestroyEffect_Player_Hand = effect("DestroyEffect_Player_Hand");
-    ge.DestroyEffect_Enemy_Hand = effect("DestroyEffect_Enemy_Hand");
+    ge.DestroyEffect_Opponent_Hand = effect("DestroyEffect_Enemy_Hand");
     auto light = [&](const char* name, float x) -> Node* {
         Sprite& s = AddSprite(camera, name, "circle", {x, kBattleY}, {240.f, 240.f}, 30, Color{1.f, 1.f, 1.f, 0.25f});
         auto& fade = s.node().AddComponent<TweenAlpha>();
@@ -262,7 +262,7 @@ void BuildBattleArea(Node& camera, Node& slots, GameEngine& ge, UIManager& ui) {
         return &s.node();
     };
     ge.Win_Player_Light = light("Win_Player_Light", -160.f);
-    ge.Win_Enemy_Light = light("Win_Enemy_Light", 160.f);
+    ge.Win_Opponent_Light = light("Win_Enemy_Light", 160.f);
 }
 
 void BuildStore(Node& under, Engine& engine, GameEngine& ge, UIManager& ui) {
@@ -486,8 +486,8 @@ void BuildGameScene(Engine& engine, Node& root) {
     slots.localScale = {kSlotRowScale, kSlotRowScale};
     for (int i = 0; i < 7; ++i) {
         float x = (static_cast<float>(i) - 3.f) * kHandStep / kSlotRowScale;
-        ge.hand_enemy[static_cast<std::size_t>(i)] =
-            &MakeSlot(slots, "Place_Card", {x, kEnemyHandY / kSlotRowScale}, Slot::Type::Hand, true, i);
+        ge.hand_opponent[static_cast<std::size_t>(i)] =
+            &MakeSlot(slots, "Place_Card", {x, kOpponentHandY / kSlotRowScale}, Slot::Type::Hand, true, i);
         ge.hand_player[static_cast<std::size_t>(i)] =
             &MakeSlot(slots, "Place_Card", {x, kPlayerHandY / kSlotRowScale}, Slot::Type::Hand, false, i);
         // Level markers: shown when the level that opens the slot is reached.

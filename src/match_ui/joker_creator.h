@@ -16,7 +16,7 @@ class Sprite;
 // The editor's component, on the popup object (UIManager::Joker_Popup). A joker's press
 // opens it (Card::OpenJokerCreator); each time it becomes visible it starts with nothing
 // chosen. Confirm turns the joker into the chosen card; ClosePopup leaves it a joker.
-class JokerCreator : public Behaviour {
+class JokerCreator final : public Behaviour {
 public:
     JokerCreator() {
         SetWantsUpdate(false);
@@ -61,7 +61,7 @@ public:
 };
 
 // A suit or number button of the editor: a click routes to the editor above it.
-class JokerButton : public Behaviour {
+class JokerButton final : public Behaviour {
 public:
     JokerButton() {
         SetWantsUpdate(false);
@@ -72,7 +72,7 @@ public:
 };
 
 // The editor's confirm and close buttons.
-class JokerCreatorAction : public Behaviour {
+class JokerCreatorAction final : public Behaviour {
 public:
     enum class Action { Confirm, Close };
     JokerCreatorAction() {

@@ -20,7 +20,7 @@ namespace {
 constexpr int kFrameDepth = 95000;  // above the cards, below the popups
 const Color kHintColour{0.35f, 0.9f, 1.f, 1.f};
 
-class HintButton : public Behaviour {
+class HintButton final : public Behaviour {
 public:
     explicit HintButton(MatchHint& hint) : hint_(&hint) {
         SetWantsUpdate(false);

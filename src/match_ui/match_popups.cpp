@@ -83,7 +83,7 @@ void ResultSummary::OnEnable() {
 
     // Who won, plainly, and the stage the match ended in.
     const bool won = ge->outcome ? ge->outcome->won : state.HP > 0;
-    const std::string winner = won ? ge->PlayerName() : ge->enemyName;
+    const std::string winner = won ? ge->PlayerName() : ge->opponentName;
     SetText(LabelAt(node(), "txt_ResultSummary"),
             (won ? "[FFD24A]" : "[FF7A6A]") + FormatText(context.Text(TextId::MatchWonBy), {EscapeMarkup(winner)}) +
                 "[-]\n" + FormatText(context.Text(TextId::StageNumber), {state.stage}));

@@ -25,7 +25,7 @@ public:
 // The result screen ("Result"): when it opens it says who won, shows the payout and the
 // figures it came from, announces a level-up, and runs the experience gauge from its
 // share before the match, through a full bar per level gained, to the share now.
-class ResultSummary : public Behaviour {
+class ResultSummary final : public Behaviour {
 public:
     ResultSummary() {
         SetWantsUpdate(false);
@@ -49,7 +49,7 @@ public:
 };
 
 // Clicks on the popups' buttons, by object name.
-class PopupButtons : public Behaviour {
+class PopupButtons final : public Behaviour {
 public:
     PopupButtons() {
         SetWantsUpdate(false);

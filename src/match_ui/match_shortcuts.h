@@ -24,7 +24,7 @@ std::vector<std::string_view> ShortcutButtons(char key);
 char ShortcutKeyOf(std::string_view button);
 
 // Reads the frame's shortcut keys and clicks their buttons; one on the game scene.
-class MatchShortcuts : public Behaviour {
+class MatchShortcuts final : public Behaviour {
 public:
     void Awake() override { SetWantsUpdate(true); }
     void Update(float dt) override;

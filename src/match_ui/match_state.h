@@ -40,7 +40,7 @@ public:
     std::vector<DrawCard*> storepool;  // entries of cardpool offered in the store
     HandRank handRank{*this};
     std::vector<WeakRef<Slot>> hand_player;
-    std::vector<WeakRef<Slot>> hand_enemy;
+    std::vector<WeakRef<Slot>> hand_opponent;
     std::vector<WeakRef<Slot>> grid_draw;
     std::vector<WeakRef<Card>> grid_merge;  // cards on the merge grid, in grid order
     // Cards of the merge grid that the last found hand uses. Only ever names cards of
@@ -70,7 +70,7 @@ public:
     int losestreak = 0;
     int base_income = 5;
     std::vector<Hand> player_hands;
-    std::vector<Hand> enemy_hands;
+    std::vector<Hand> opponent_hands;
     int total_earned = 5;
 
     // ---- merge grid membership ---------------------------------------------------------------

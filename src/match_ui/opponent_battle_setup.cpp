@@ -42,7 +42,7 @@ void Opponent::SetBattleParameters() {
     match_.battle = 0;
 
     int B = 0;
-    for (const auto& ref : g.hand_enemy)
+    for (const auto& ref : g.hand_opponent)
         if (Slot* s = ref.get(); s && s->card) {
             match_.opponent_deck.emplace_back(s->card.get());
             ++B;
@@ -78,7 +78,7 @@ void Opponent::SetBattleParameters() {
     match_.player_unearned_wins = battles.playerUnearned;
     match_.opponent_unearned_wins = battles.opponentUnearned;
 
-    if (!match_.bToggleAuto) {
+    if (!match_.autoBattle) {
         UIManager& ui = match_.Hud();
         Show(ui.ToggleAuto, true);
         Show(ui.ToggleEndAuto, false);
@@ -119,7 +119,7 @@ void Opponent::SellUnusedCards() {
 
 void Opponent::ClearOpponentHand() {
     MatchState& g = *match_.state;
-    for (const auto& ref : g.hand_enemy) {
+    for (const auto& ref : g.hand_opponent) {
         Slot* s = ref.get();
         if (!s) continue;
         if (Card* c = s->card.get()) c->node().Destroy();

@@ -49,13 +49,13 @@ void Opponent::PreparePlayerHands() {
     const bool tutorialDone = AppContext::Of(engine()).profile && AppContext::Of(engine()).profile->tutorial_complete;
     if (!tutorialDone || match_.bTutorialInProgress) {
         if (g.stage == 1) match_.bTutorialInProgress = true;
-        ScriptedLineUp(g.enemy_hands, g.stage);
+        ScriptedLineUp(g.opponent_hands, g.stage);
         match_.StartSequence(CreateRandomHands(false));
         return;
     }
 
     // Opening hands: one of the fixed pairs.
-    if (g.stage == 1) OpeningLineUp(g.enemy_hands, rnd);
+    if (g.stage == 1) OpeningLineUp(g.opponent_hands, rnd);
 
     const CollectiveDeck* deck = AppContext::Of(engine()).collectiveStatistics.get();
     if (!deck || static_cast<int>(deck->Stage.size()) < g.stage) {
@@ -67,7 +67,7 @@ void Opponent::PreparePlayerHands() {
         const StageData& S = deck->Stage[static_cast<std::size_t>(g.stage - 1)];
         LineUpStageStatistics row{};
         for (std::size_t i = 0; i < row.size(); ++i) row[i] = {S.Hand[i].rank, S.Hand[i].rate};
-        UpgradeLineUp(g.enemy_hands, row, ProfileRank(AppContext::Of(engine())), rnd, LogNotes());
+        UpgradeLineUp(g.opponent_hands, row, ProfileRank(AppContext::Of(engine())), rnd, LogNotes());
     }
     match_.StartSequence(CreateRandomHands(false));
 }
@@ -89,16 +89,16 @@ Sequence Opponent::CreateRandomHands(bool empty) {
         if (g.stage < 2)
             deal = false;  // no statistics at the first stage: the opening hands wait
         else
-            AddTableHand(g.enemy_hands, g.stage, g.OpponentLevel(), rnd);
+            AddTableHand(g.opponent_hands, g.stage, g.OpponentLevel(), rnd);
     }
 
     if (deal && match_.Cards_Panel) {
-        const std::size_t n = std::min(g.enemy_hands.size(), g.hand_enemy.size());
+        const std::size_t n = std::min(g.opponent_hands.size(), g.hand_opponent.size());
         for (std::size_t i = 0; i < n; ++i) {
-            Slot* slot = g.hand_enemy[i].get();
+            Slot* slot = g.hand_opponent[i].get();
             Card* c = slot ? match_.NewCard(*match_.Cards_Panel) : nullptr;
             if (!c) continue;
-            const Hand h = g.enemy_hands[i];
+            const Hand h = g.opponent_hands[i];
             c->placement = Placement::HandSlot;
             if (h.rank == 1)
                 c->SetCard(h.high, static_cast<Suit>(rnd.Range(0, kSuitCount)), std::nullopt, Side::Opponent);
@@ -118,7 +118,7 @@ Sequence Opponent::CreateRandomHands(bool empty) {
     SellUnusedCards();
     SaveDeck();
     match_.opponent_ready = true;
-    match_.Hud().txt_EnemyDamage->SetText(std::to_string(match_.CalcTotalDamage(g.hand_enemy, true)));
+    match_.Hud().txt_OpponentDamage->SetText(std::to_string(match_.CalcTotalDamage(g.hand_opponent, true)));
 }
 
 }  // namespace hd

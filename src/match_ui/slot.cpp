@@ -27,7 +27,7 @@ void Slot::SetSlot() {
         }
     } else {
         // An opponent's closed slot keeps whatever look it has.
-        if (isEnemy) return;
+        if (isOpponent) return;
         if (sprite) sprite->SetSprite("img_LowLevel");
         // index + 1 is the internal match level at which the slot opens.
         if (label) {
@@ -35,7 +35,7 @@ void Slot::SetSlot() {
             label->SetAlpha(0.4f);
         }
     }
-    if (!isEnemy && sprite) sprite->MakePixelPerfect();
+    if (!isOpponent && sprite) sprite->MakePixelPerfect();
 }
 
 }  // namespace hd

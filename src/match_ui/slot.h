@@ -7,12 +7,12 @@
 
 namespace hd {
 
-class Slot : public Behaviour {
+class Slot final : public Behaviour {
 public:
     Slot() { SetWantsUpdate(false); }
     enum class Type { Hand = 0, Draw = 1, Battle = 2 };
 
-    bool isEnemy = false;
+    bool isOpponent = false;
     Type type = Type::Hand;
     int index = 0;          // position in its row; hand slots get it at match start
     WeakRef<Card> card;     // the card standing in the slot

@@ -26,7 +26,7 @@ class Label;
 inline constexpr const char* kTutorialTemplate = "Tutorials";
 
 // The parts of one step object.
-class TutorialProgress : public Behaviour {
+class TutorialProgress final : public Behaviour {
 public:
     TutorialProgress() {
         SetWantsUpdate(false);
@@ -39,7 +39,7 @@ public:
 };
 
 // The click area of a step object.
-class TutorialClick : public Behaviour {
+class TutorialClick final : public Behaviour {
 public:
     TutorialClick() {
         SetWantsUpdate(false);
@@ -49,7 +49,7 @@ public:
 };
 
 // The skip button: ends the tutorial at once.
-class TutorialSkip : public Behaviour {
+class TutorialSkip final : public Behaviour {
 public:
     TutorialSkip() {
         SetWantsUpdate(false);
@@ -58,7 +58,7 @@ public:
     void OnClick() override;
 };
 
-class Tutorials : public Behaviour {
+class Tutorials final : public Behaviour {
 public:
     static constexpr float kPointingLeft = -90.f;  // an indicator turned so its arrow points left
     static constexpr float kBesideScale = 0.8f;    // an arrow beside the income box keeps on screen

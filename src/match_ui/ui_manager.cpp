@@ -82,8 +82,8 @@ void UIManager::Update(float dt) {
 }
 
 void UIManager::ShowHitPoints(int hp, int hpMax, Side side) {
-    Sprite* bar = side == Side::Player ? HP_Bar_Mine : HP_Bar_Enemy;
-    Label* label = side == Side::Player ? txt_HP_Mine : txt_HP_Enemy;
+    Sprite* bar = side == Side::Player ? HP_Bar_Mine : HP_Bar_Opponent;
+    Label* label = side == Side::Player ? txt_HP_Mine : txt_HP_Opponent;
     if (bar) bar->fillAmount = hpMax > 0 ? static_cast<float>(hp) / static_cast<float>(hpMax) : 0.f;
     if (label) label->SetText(std::to_string(hp) + " / " + std::to_string(hpMax));
 }
@@ -96,12 +96,12 @@ void UIManager::ShowMatchLevel(int level) {
 void UIManager::ShowExperience(int level, int exp, int levelThreshold, int need) {
     if (level >= rules::kTopMatchLevel) {
         if (txt_exp) txt_exp->SetText(AppContext::Of(engine()).Text(TextId::MatchExpMax));
-        if (EXP_Guage) EXP_Guage->fillAmount = 1.f;
+        if (experienceGauge) experienceGauge->fillAmount = 1.f;
         return;
     }
     int progress = exp + need - levelThreshold;
     if (txt_exp) txt_exp->SetText(std::to_string(progress) + " / " + std::to_string(need));
-    if (EXP_Guage) EXP_Guage->fillAmount = need > 0 ? static_cast<float>(progress) / static_cast<float>(need) : 0.f;
+    if (experienceGauge) experienceGauge->fillAmount = need > 0 ? static_cast<float>(progress) / static_cast<float>(need) : 0.f;
 }
 
 void UIManager::SetGameUI() {
@@ -137,21 +137,21 @@ const char* UIManager::FirstUnwired() const {
     HD_WIRED(txt_MergePrice);
     HD_WIRED(HP_Bar_Mine);
     HD_WIRED(txt_HP_Mine);
-    HD_WIRED(HP_Bar_Enemy);
-    HD_WIRED(txt_HP_Enemy);
-    HD_WIRED(EXP_Guage);
+    HD_WIRED(HP_Bar_Opponent);
+    HD_WIRED(txt_HP_Opponent);
+    HD_WIRED(experienceGauge);
     HD_WIRED(txt_exp);
     HD_WIRED(txt_level);
     HD_WIRED(txt_stage);
     HD_WIRED(txt_timer);
     HD_WIRED(txt_gold);
     HD_WIRED(txt_MyDamage);
-    HD_WIRED(txt_EnemyDamage);
+    HD_WIRED(txt_OpponentDamage);
     HD_WIRED(txt_Situation);
     HD_WIRED(NoticePanel);
     HD_WIRED(txt_Notice);
     HD_WIRED(txt_CardNumPlayer);
-    HD_WIRED(txt_CardNumEnemy);
+    HD_WIRED(txt_CardNumOpponent);
     HD_WIRED(txt_Player_1_BattleStatus);
     HD_WIRED(txt_Player_2_BattleStatus);
     HD_WIRED(Button_Skip);

@@ -15,7 +15,7 @@ namespace hd {
 
 class CameraShake;
 
-class UIManager : public Behaviour {
+class UIManager final : public Behaviour {
 public:
     // The HUD of the match scene running in `engine` (set when it wakes, cleared when it
     // is destroyed); null outside a match.
@@ -38,21 +38,21 @@ public:
     Label* txt_MergePrice = nullptr;
     Sprite* HP_Bar_Mine = nullptr;
     Label* txt_HP_Mine = nullptr;
-    Sprite* HP_Bar_Enemy = nullptr;
-    Label* txt_HP_Enemy = nullptr;
-    Sprite* EXP_Guage = nullptr;
+    Sprite* HP_Bar_Opponent = nullptr;
+    Label* txt_HP_Opponent = nullptr;
+    Sprite* experienceGauge = nullptr;
     Label* txt_exp = nullptr;
     Label* txt_level = nullptr;
     Label* txt_stage = nullptr;
     Label* txt_timer = nullptr;
     Label* txt_gold = nullptr;
     Label* txt_MyDamage = nullptr;
-    Label* txt_EnemyDamage = nullptr;
+    Label* txt_OpponentDamage = nullptr;
     Label* txt_Situation = nullptr;
     Node* NoticePanel = nullptr;
     Label* txt_Notice = nullptr;
     Label* txt_CardNumPlayer = nullptr;
-    Label* txt_CardNumEnemy = nullptr;
+    Label* txt_CardNumOpponent = nullptr;
     Label* txt_Player_1_BattleStatus = nullptr;
     Label* txt_Player_2_BattleStatus = nullptr;
     Node* Button_Skip = nullptr;

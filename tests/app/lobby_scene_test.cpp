@@ -431,7 +431,7 @@ TEST_F(LobbySceneTest, APlayedMatchShowsItsFiguresAndReturnsToTheLobbyPaidAndSav
 
     const std::string result = "Camera/Result/";
     ASSERT_TRUE(Find("Camera/Result").activeInHierarchy());
-    const std::string winner = won ? ge->PlayerName() : ge->enemyName;
+    const std::string winner = won ? ge->PlayerName() : ge->opponentName;
     EXPECT_NE(TextOf(result + "txt_ResultSummary").find(winner + " wins the match!"), std::string::npos)
         << TextOf(result + "txt_ResultSummary");
     EXPECT_EQ(TextOf(result + "txt_GetGold"), FormatN0(won ? settled.gold : -settled.gold));

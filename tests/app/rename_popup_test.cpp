@@ -221,7 +221,7 @@ TEST_F(RenamePopupTest, OpponentsNeverGoByTheProfilesOwnNames) {
     StartMatch(engine(), 0);
     Frames(3);
     ASSERT_NE(GameEngine::Running(engine()), nullptr);
-    EXPECT_EQ(GameEngine::Running(engine())->enemyName, context().Text(TextId::FallbackOpponentName));
+    EXPECT_EQ(GameEngine::Running(engine())->opponentName, context().Text(TextId::FallbackOpponentName));
 }
 
 TEST_F(RenamePopupTest, NamesShowLiterallyInTheLobbyTheMatchAndTheResult) {

@@ -197,7 +197,7 @@ protected:
     }
     static int Dealt(const GameEngine& ge) {
         int dealt = 0;
-        for (const auto& slot : ge.state->hand_enemy)
+        for (const auto& slot : ge.state->hand_opponent)
             if (slot && slot->card) ++dealt;
         return dealt;
     }
@@ -294,7 +294,7 @@ TEST_P(FallbackTest, WithoutAStoreTheMatchOpensOnTheCacheOrTheFixedTables) {
     // Without statistics of stage 1 the opponent keeps its opening hands back (the fixed
     // tables deal from stage 2 on).
     GameEngine& ge = EndPreparation();
-    EXPECT_EQ(ge.state->enemy_hands.size(), 2u);
+    EXPECT_EQ(ge.state->opponent_hands.size(), 2u);
     EXPECT_EQ(Dealt(ge), k.stages == 0 ? 0 : 2);
 }
 
@@ -343,7 +343,7 @@ TEST_F(PostgresStoppedTest, MatchOpensWithoutTheServerAndItsTurnLandsOnceTheServ
 
     server.StartServer();
     GameEngine& ge = EndPreparation();
-    EXPECT_EQ(ge.state->enemy_hands.size(), 2u);
+    EXPECT_EQ(ge.state->opponent_hands.size(), 2u);
     context().cloud->WaitForWorker();
     EXPECT_EQ(version(), before + 1) << "the first turn's line-up was not merged";
 }
@@ -416,7 +416,7 @@ TEST_F(SharedNamesTest, RegisteredNameJoinsTheListTheOpponentIsNamedFrom) {
     EXPECT_EQ(store.Get(names::kNamesPath), (json{{"Names", {"Lee", "Park", "Tester"}}}));
     EXPECT_TRUE(engine.log().Contains("Name Registered"));
     for (int i = 0; i < 10; ++i) {
-        const std::string drawn = ge().SetEnemyName();
+        const std::string drawn = ge().DrawOpponentName();
         EXPECT_TRUE(drawn == "Lee" || drawn == "Park") << drawn;
     }
 }

@@ -55,7 +55,7 @@ TEST_F(TutorialFlowTest, NewInstallationPlaysTheTutorialToItsEndAndLandsInTheLob
         ASSERT_NE(tutorial, nullptr);
         EXPECT_EQ(tutorial->step, TutorialStep::Welcome);
         EXPECT_TRUE(ge->bGamePause);
-        EXPECT_EQ(ge->enemyName, "Tutorial Bot");
+        EXPECT_EQ(ge->opponentName, "Tutorial Bot");
 
         engine().sceneRoot().AddChild("Bot").AddComponent<BotPlayer>();
         // Steps seen, in order; the tutorial ends at its last step or with the match.
@@ -106,7 +106,7 @@ TEST_F(TutorialFlowTest, ReturningPlayerGoesToTheLobbyAndMeetsARegularMatch) {
     ASSERT_NE(GameEngine::Running(engine()), nullptr);
     EXPECT_EQ(RunningTutorial(GameEngine::Running(engine())), nullptr);
     EXPECT_EQ(engine().sceneRoot().FindPath("Camera/Tutorials"), nullptr);
-    EXPECT_NE(GameEngine::Running(engine())->enemyName, "Tutorial Bot");
+    EXPECT_NE(GameEngine::Running(engine())->opponentName, "Tutorial Bot");
     EXPECT_FALSE(GameEngine::Running(engine())->bGamePause);
 }
 

@@ -164,7 +164,7 @@ TEST(BattleReadoutScreenshot, TheBattleLogListsTheStage) {
                         << rows[i];
                 }
                 const int dealt = ge.HP_Opponent_Max - ge.state->HP_Opponent;
-                EXPECT_NE(rows.back().find(FormatText(context.Text(TextId::BattleLogDamage), {ge.enemyName, dealt})),
+                EXPECT_NE(rows.back().find(FormatText(context.Text(TextId::BattleLogDamage), {ge.opponentName, dealt})),
                           std::string::npos)
                     << rows.back();
                 // Each shown row has its text drawn on the panel (left-aligned from the box's left edge).

@@ -255,7 +255,7 @@ TEST(CardFacesScreenshot, ABattleBeingDecided) {
                     mine->PlaceCardHand(*ge.hand_player[static_cast<std::size_t>(i)]);
                 }
                 ge.state->time = 0.f;
-                Node* watched = lights ? ge.Win_Player_Light : ge.DestroyEffect_Enemy;
+                Node* watched = lights ? ge.Win_Player_Light : ge.DestroyEffect_Opponent;
                 int frames = 0;
                 while (!watched->activeSelf() && frames++ < 60 * 20) Frames(e, 1);
                 ASSERT_TRUE(watched->activeSelf());
@@ -265,23 +265,23 @@ TEST(CardFacesScreenshot, ABattleBeingDecided) {
                 GameEngine& ge = *GameEngine::Running(e);
                 if (!lights) {
                     // Warm burst pixels around the opponent's battle slot.
-                    const Vec2 at = ge.DestroyEffect_Enemy->WorldPosition();
+                    const Vec2 at = ge.DestroyEffect_Opponent->WorldPosition();
                     EXPECT_TRUE(p.Any(at, {60.f, 60.f}, [](Rgb c) { return c.r > 200 && c.g > 120 && c.b < 140; }));
                     EXPECT_EQ(ge.player_wins, 1);
                     Frames(e, 30);
-                    EXPECT_FALSE(ge.DestroyEffect_Enemy->activeSelf()) << "done once played";
-                    EXPECT_FALSE(ge.DestroyEffect_Enemy_Hand->activeSelf());
+                    EXPECT_FALSE(ge.DestroyEffect_Opponent->activeSelf()) << "done once played";
+                    EXPECT_FALSE(ge.DestroyEffect_Opponent_Hand->activeSelf());
                     return;
                 }
                 // The winner's light is white, the loser's red, each seen above the notice.
                 const Vec2 mineAt = ge.Win_Player_Light->WorldPosition() + Vec2{-95.f, 60.f};
-                const Vec2 theirsAt = ge.Win_Enemy_Light->WorldPosition() + Vec2{95.f, 60.f};
+                const Vec2 theirsAt = ge.Win_Opponent_Light->WorldPosition() + Vec2{95.f, 60.f};
                 const Rgb mine = p.At(mineAt), theirs = p.At(theirsAt);
                 EXPECT_GT(mine.g, theirs.g + 20) << "white beside the winner";
                 EXPECT_GT(theirs.r, theirs.g + 40) << "red beside the loser";
                 Frames(e, 90);
                 EXPECT_FALSE(ge.Win_Player_Light->activeSelf()) << "done once faded";
-                EXPECT_FALSE(ge.Win_Enemy_Light->activeSelf());
+                EXPECT_FALSE(ge.Win_Opponent_Light->activeSelf());
             });
     }
 }

@@ -58,7 +58,7 @@ TEST(HintScreenshot, TheHintFramesTheCardAndWhereItGoes) {
                 ui->CombineList->SetActive(false);
             GameEngine& ge = *GameEngine::Running(e);
             // Facing two Pairs, three 9s are best combined: the hint drags one onto the grid.
-            ge.state->enemy_hands = {Hand{hands::kPair, 5}, Hand{hands::kPair, 9}};
+            ge.state->opponent_hands = {Hand{hands::kPair, 5}, Hand{hands::kPair, 9}};
             for (int suit : {0, 1, 3}) ASSERT_NE(BuyIntoDrawSlot(ge, 9, suit), nullptr);
             ge.state->gold = 5;
             test::Tap(e, *e.Find("Close"));

@@ -122,7 +122,7 @@ TEST_F(BattleSpeedTest, TimeScaleAppliesOnlyWhileTheBattleIsDecided) {
         state().phase = c.phase;
         state().bBattleStart = c.battleStart;
         state().time = c.time;
-        ge().bToggleAuto = c.autoBattle;
+        ge().autoBattle = c.autoBattle;
         EXPECT_EQ(ge().BattleTimeScale(), c.expected) << static_cast<int>(c.phase) << " " << c.time;
     }
     ge().bGamePause = true;

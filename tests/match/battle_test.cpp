@@ -49,7 +49,7 @@ protected:
         return done();
     }
 
-    Card* EnemyCard(int i) { return ge().hand_enemy[static_cast<std::size_t>(i)]->card.get(); }
+    Card* OpponentCard(int i) { return ge().hand_opponent[static_cast<std::size_t>(i)]->card.get(); }
 };
 
 // ---- one exchange ---------------------------------------------------------------------------------
@@ -73,9 +73,9 @@ class ExchangeTest : public BattleTest, public ::testing::WithParamInterface<Exc
 TEST_P(ExchangeTest, DecidesShowsAndStrikes) {
     const ExchangeCase& k = GetParam();
     Card* mine = PlayerCard(0, k.mine);
-    state().enemy_hands = {k.theirs};
+    state().opponent_hands = {k.theirs};
     ToBattle();
-    Card* theirs = EnemyCard(0);
+    Card* theirs = OpponentCard(0);
     ASSERT_NE(theirs, nullptr);
     const int hp = state().HP;
     const int hpOpp = state().HP_Opponent;
@@ -88,7 +88,7 @@ TEST_P(ExchangeTest, DecidesShowsAndStrikes) {
     if (k.mine.rank >= 2 && k.theirs.rank >= 2) {
         Run(0.85f);
         EXPECT_EQ(ui().txt_CardNumPlayer->text(), std::to_string(k.mine.rank) + " - " + std::to_string(k.mine.high));
-        EXPECT_TRUE(ui().txt_CardNumEnemy->node().activeSelf());
+        EXPECT_TRUE(ui().txt_CardNumOpponent->node().activeSelf());
         Run(0.5f);
         EXPECT_EQ(ui().txt_CardNumPlayer->text(),
                   "[FFFF00]" + std::to_string(k.mine.rank) + "[-][294785] - " + std::to_string(k.mine.high) + "[-]");
@@ -115,7 +115,7 @@ TEST_P(ExchangeTest, DecidesShowsAndStrikes) {
     EXPECT_EQ(state().HP_Opponent, k.result == BattleResult::Won ? hpOpp - k.mine.high : hpOpp);
     EXPECT_EQ(state().HP, k.result == BattleResult::Lost ? hp - k.theirs.high : hp);
     EXPECT_EQ(state().winstreak, k.result == BattleResult::Won ? streak + 1 : k.result == BattleResult::Lost ? 0 : streak);
-    EXPECT_EQ(ui().txt_HP_Enemy->text(), std::to_string(state().HP_Opponent) + " / " + std::to_string(ge().HP_Opponent_Max));
+    EXPECT_EQ(ui().txt_HP_Opponent->text(), std::to_string(state().HP_Opponent) + " / " + std::to_string(ge().HP_Opponent_Max));
     EXPECT_FLOAT_EQ(ui().HP_Bar_Mine->fillAmount, static_cast<float>(state().HP) / static_cast<float>(ge().HP_Max));
     EXPECT_FALSE(ge().bResulting);
 }
@@ -134,7 +134,7 @@ TEST_F(BattleTest, CardsWithoutOpponentWinUnearnedAndAllStandingCardsAttack) {
     Card* fighter = PlayerCard(0, {2, 9});
     PlayerCard(1, {1, 5});
     PlayerCard(2, {1, 7});
-    state().enemy_hands = {{1, 3}};
+    state().opponent_hands = {{1, 3}};
     ToBattle();
     EXPECT_EQ(ge().battle_limit, 1);
     EXPECT_EQ(ge().player_unearned_wins, 2);
@@ -154,7 +154,7 @@ TEST_F(BattleTest, CardsWithoutOpponentWinUnearnedAndAllStandingCardsAttack) {
     const int hpOpp = state().HP_Opponent;
     ASSERT_TRUE(RunUntil([&] { return ge().player_attack_remain > 0; }, 3.f));
     EXPECT_EQ(ge().player_attack_remain, 3);
-    const Vec2 bar = ui().HP_Bar_Enemy->node().WorldPosition();  // before a hit shakes the HUD
+    const Vec2 bar = ui().HP_Bar_Opponent->node().WorldPosition();  // before a hit shakes the HUD
     Run(0.3f);
     for (int i = 0; i < 3; ++i) {
         Card* c = ge().hand_player[static_cast<std::size_t>(i)]->card.get();
@@ -177,7 +177,7 @@ TEST_F(BattleTest, CardsWithoutOpponentWinUnearnedAndAllStandingCardsAttack) {
 TEST_F(BattleTest, ThePlayerMayChangeTheChoiceUntilTheDecisionButNotPickAFoughtCard) {
     Card* first = PlayerCard(0, {1, 4});
     Card* second = PlayerCard(1, {2, 6});
-    state().enemy_hands = {{1, 3}, {1, 2}};
+    state().opponent_hands = {{1, 3}, {1, 2}};
     ToBattle();
     ASSERT_TRUE(RunUntil([&] { return state().bSelectCard; }, 1.f));
     ASSERT_TRUE(first->SelectCardToPlay());
@@ -208,7 +208,7 @@ TEST_F(BattleTest, ThePlayerMayChangeTheChoiceUntilTheDecisionButNotPickAFoughtC
 // either of them buys nothing, moves nothing and leaves the stage to run to its end.
 TEST_F(BattleTest, BattleCopiesTakeNoInput) {
     Card* mine = PlayerCard(0, {1, 9});
-    state().enemy_hands = {{1, 3}};
+    state().opponent_hands = {{1, 3}};
     ToBattle();
     ASSERT_TRUE(RunUntil([&] { return state().bSelectCard; }, 1.f));
     Click(mine->node());  // the player picks the hand card
@@ -260,7 +260,7 @@ TEST_F(BattleTest, DrawnStageMakesNoAttackAndKeepsStreaks) {
     // Whatever the pairing, each side wins one battle.
     PlayerCard(0, {2, 9});
     PlayerCard(1, {1, 2});
-    state().enemy_hands = {{2, 5}, {1, 3}};
+    state().opponent_hands = {{2, 5}, {1, 3}};
     state().winstreak = 2;
     ToBattle();
     const int hp = state().HP, hpOpp = state().HP_Opponent;
@@ -280,7 +280,7 @@ TEST_F(BattleTest, DrawnStageMakesNoAttackAndKeepsStreaks) {
 
 TEST_F(BattleTest, HitPointsStopAtZeroAndTheMatchIsLostAtTheNextTurn) {
     PlayerCard(0, {1, 3});
-    state().enemy_hands = {{1, 12}};
+    state().opponent_hands = {{1, 12}};
     state().HP = 5;
     ToBattle();
     ASSERT_TRUE(RunUntil([&] { return !state().bGameStart; }, 20.f));
@@ -370,7 +370,7 @@ class ForfeitTest : public BattleTest, public ::testing::WithParamInterface<Forf
 // way reports nothing more when it finishes.
 TEST_P(ForfeitTest, EndsTheMatchAsALossOnce) {
     Card* mine = PlayerCard(0, {2, 9});
-    state().enemy_hands = {{1, 3}};
+    state().opponent_hands = {{1, 3}};
     switch (GetParam()) {
         case ForfeitMoment::Preparation: break;
         case ForfeitMoment::Dealing:

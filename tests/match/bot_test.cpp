@@ -62,7 +62,7 @@ TEST_F(BotJokerTest, EditsAJokerIntoACardThatPairsWithOneItHolds) {
 // two Pairs, one of them of 9s, three 9s on the bench become one Triple (a Pair of 9s and
 // a single 9 would at best draw one exchange and lose the other).
 TEST_F(BotTest, StrongestLevelCombinesThreeOfAKindIntoOneTriple) {
-    state().enemy_hands = {Hand{hands::kPair, 5}, Hand{hands::kPair, 9}};
+    state().opponent_hands = {Hand{hands::kPair, 5}, Hand{hands::kPair, 9}};
     state().gold = 5;
     for (int suit : {0, 1, 3}) ASSERT_NE(Buy(9, suit), nullptr);
     state().gold = 5;

@@ -79,7 +79,7 @@ TEST_F(EconomyTest, BuyingExperienceRaisesTheLevelAndOpensAHandSlot) {
     EXPECT_EQ(state().level, 3);
     EXPECT_EQ(ui().txt_level->text(), "Lv.2");
     EXPECT_EQ(ui().txt_exp->text(), "2 / 4");
-    EXPECT_FLOAT_EQ(ui().EXP_Guage->fillAmount, 0.5f);
+    EXPECT_FLOAT_EQ(ui().experienceGauge->fillAmount, 0.5f);
     EXPECT_TRUE(state().hand_player[2]->active);
     EXPECT_TRUE(ge().Slot_Levelup[2]->activeSelf());
     EXPECT_FALSE(state().hand_player[3]->active);
@@ -94,7 +94,7 @@ TEST_F(EconomyTest, TheTopLevelTakesNoMoreExperience) {
     EXPECT_EQ(state().level, 7);
     EXPECT_EQ(ui().txt_level->text(), "Lv.6");
     EXPECT_EQ(ui().txt_exp->text(), "MAX");
-    EXPECT_FLOAT_EQ(ui().EXP_Guage->fillAmount, 1.f);
+    EXPECT_FLOAT_EQ(ui().experienceGauge->fillAmount, 1.f);
     EXPECT_TRUE(state().hand_player[6]->active);
     const int exp = state().exp;
     ge().GainExp(10);

@@ -46,7 +46,7 @@ protected:
 TEST_F(TutorialStartTest, FirstMatchAgainstTheTutorialBot) {
     EXPECT_EQ(state().HP, 50);
     EXPECT_EQ(state().HP_Opponent, 10);
-    EXPECT_EQ(ge().enemyName, "Tutorial Bot");
+    EXPECT_EQ(ge().opponentName, "Tutorial Bot");
     EXPECT_EQ(ge().txt_playername->text(), "Player");
 }
 
@@ -146,15 +146,15 @@ TEST_F(FlowTest, RestartNeedsTwoClicks) {
     EXPECT_EQ(state().stage, 1);
 }
 
-class EnemyNameTest : public MatchFixture {};
+class OpponentNameTest : public MatchFixture {};
 
-TEST_F(EnemyNameTest, DrawsANameOtherThanThePlayersAndAlwaysEnds) {
+TEST_F(OpponentNameTest, DrawsANameOtherThanThePlayersAndAlwaysEnds) {
     context.texts.opponentNames = {};
-    EXPECT_EQ(ge().SetEnemyName(), context.Text(TextId::FallbackOpponentName));
+    EXPECT_EQ(ge().DrawOpponentName(), context.Text(TextId::FallbackOpponentName));
     context.texts.opponentNames = {"Tester", "Tester"};
-    EXPECT_EQ(ge().SetEnemyName(), context.Text(TextId::FallbackOpponentName));
+    EXPECT_EQ(ge().DrawOpponentName(), context.Text(TextId::FallbackOpponentName));
     context.texts.opponentNames = {"Tester", "Kim", "Tester"};
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(ge().SetEnemyName(), "Kim");
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(ge().DrawOpponentName(), "Kim");
 }
 
 // Names from outside carry markup as plain text: the HUD, the stage banner and the result
@@ -178,9 +178,9 @@ protected:
 };
 
 TEST_F(MarkupNameTest, NamesShowAsWritten) {
-    ASSERT_EQ(ge().enemyName, kOpponent);
+    ASSERT_EQ(ge().opponentName, kOpponent);
     ShowsAsWritten(ge().txt_playername, kPlayer);
-    ShowsAsWritten(ge().txt_enemyname, kOpponent);
+    ShowsAsWritten(ge().txt_opponentName, kOpponent);
     struct Case {
         int playerWins, opponentWins;
         const char* winner;

@@ -132,7 +132,7 @@ TEST_F(HudTest, TheStageStripStaysClearOfTheBattleCards) {
     for (int frame = 0; frame < 60 * 120 && state().stage <= 4; ++frame) {
         Frames(1);
         std::vector<Rect> cards;
-        for (const Slot* s : {ge().BattleSlot_player, ge().BattleSlot_enemy})
+        for (const Slot* s : {ge().BattleSlot_player, ge().BattleSlot_opponent})
             if (const Card* c = s->card.get(); c && c->node().activeInHierarchy()) cards.push_back(cardRect(*c));
         if (cards.size() == 2) ++framesWithBothCards;
         std::vector<std::pair<const char*, const Label*>> words;
@@ -215,11 +215,11 @@ TEST_F(HudTest, CornerButtonsCoverNoHandSlot) {
         Node* button = FindActive(name);
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->collider.has_value());
-        for (const auto* hand : {&state().hand_enemy, &state().hand_player}) {
+        for (const auto* hand : {&state().hand_opponent, &state().hand_player}) {
             for (const auto& slot : *hand) {
                 ASSERT_TRUE(slot);
                 EXPECT_FALSE(overlap(box(*button), box(slot->node())))
-                    << "over " << (hand == &state().hand_enemy ? "the opponent's" : "the player's") << " slot "
+                    << "over " << (hand == &state().hand_opponent ? "the opponent's" : "the player's") << " slot "
                     << slot->index;
             }
         }

@@ -43,9 +43,9 @@ TEST_F(KoreanMatchTest, NamesCaptionsAndHandNamesAreKorean) {
     context.profile->name = "";
     shown.push_back({"player without a name", ge().PlayerName(), "Player"});
     context.texts.opponentNames = {};
-    shown.push_back({"opponent without names", ge().SetEnemyName(), "Rival"});
+    shown.push_back({"opponent without names", ge().DrawOpponentName(), "Rival"});
     context.profile->tutorial_complete = false;
-    shown.push_back({"tutorial opponent", ge().SetEnemyName(), "Tutorial Bot"});
+    shown.push_back({"tutorial opponent", ge().DrawOpponentName(), "Tutorial Bot"});
 
     ASSERT_TRUE(ge().hand_player[0]->active);
     ASSERT_FALSE(ge().hand_player[2]->active);

@@ -47,7 +47,7 @@ TEST_F(PlacementTest, RefusedDropsPutTheCardBack) {
     // Nowhere: a point with nothing to drop on.
     const Vec2 nowhere{340.f, 620.f};
     ASSERT_TRUE(HitsAt(nowhere).empty());
-    for (Vec2 target : {At(HandSlot(3)) /* closed */, At(*state().hand_enemy[0].get()), nowhere, home}) {
+    for (Vec2 target : {At(HandSlot(3)) /* closed */, At(*state().hand_opponent[0].get()), nowhere, home}) {
         Drag(home, target);
         EXPECT_EQ(At(*c), home);
         EXPECT_EQ(DrawSlot(0).card.get(), c);

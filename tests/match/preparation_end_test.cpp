@@ -150,7 +150,7 @@ TEST_F(PreparationEndTest, AHandCardHeldIntoTheBattleIsLetGoAtTheSetUp) {
     deck->Stage.resize(40);  // statistics of zeros: the opponent plays what the test sets
     context.collectiveStatistics = deck;
     state().stage = 2;
-    state().enemy_hands = {{1, 14}};
+    state().opponent_hands = {{1, 14}};
     Card* c = Buy(2, 0);
     c->PlaceCardHand(HandSlot(0));
     state().time = 0.01f;

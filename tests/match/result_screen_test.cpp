@@ -48,7 +48,7 @@ TEST_P(ResultScreenTest, FiguresLevelUpAndGauge) {
     EXPECT_EQ(context.profile->level, c.levelAfter);
 
     // Who won, plainly.
-    const std::string winner = c.won ? "Tester" : ge().enemyName;
+    const std::string winner = c.won ? "Tester" : ge().opponentName;
     const std::string summary = At("txt_ResultSummary").text();
     EXPECT_NE(summary.find(EscapeMarkup(winner) + " wins the match!"), std::string::npos) << summary;
     EXPECT_EQ(summary.find("wins the stage"), std::string::npos) << summary;

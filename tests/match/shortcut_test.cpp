@@ -37,7 +37,7 @@ class ShortcutTest : public MatchFixture {
 protected:
     Effect Read() {
         Effect e{state().gold, state().exp, state().level, static_cast<int>(state().time), state().bSell,
-                 ge().bToggleAuto, ge().battle_speed, ui().ExitPopup && ui().ExitPopup->activeSelf(), {}};
+                 ge().autoBattle, ge().battle_speed, ui().ExitPopup && ui().ExitPopup->activeSelf(), {}};
         for (const auto& r : state().grid_draw)
             if (Slot* s = r.get(); s && s->card) e.bench.emplace_back(s->card->number, s->card->suit);
         return e;

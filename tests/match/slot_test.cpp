@@ -36,7 +36,7 @@ struct SlotObject {
 
 struct LookCase {
     bool active;
-    bool isEnemy;
+    bool isOpponent;
     int index;
     const char* sprite;
     const char* text;
@@ -52,9 +52,9 @@ TEST(SlotTest, LookFollowsActiveAndSide) {
         {false, true, 2, "btn_Blue", "old", 1.0f, false},  // a closed opponent slot keeps its look
     };
     for (const LookCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "active " << c.active << " enemy " << c.isEnemy);
+        SCOPED_TRACE(::testing::Message() << "active " << c.active << " opponent " << c.isOpponent);
         SlotObject o;
-        o.slot->isEnemy = c.isEnemy;
+        o.slot->isOpponent = c.isOpponent;
         o.slot->index = c.index;
         o.slot->SetActive(c.active);
         EXPECT_EQ(o.slot->active, c.active);

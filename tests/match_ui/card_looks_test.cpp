@@ -326,7 +326,7 @@ TEST_F(CardLooksTest, DamageNumbersKeepOffTheBarsAndTheNames) {
         SCOPED_TRACE(side == Side::Player ? "the opponent struck" : "the player struck");
         Card& c = Make();
         c.side = side;
-        const Sprite& bar = side == Side::Player ? *ui().HP_Bar_Enemy : *ui().HP_Bar_Mine;
+        const Sprite& bar = side == Side::Player ? *ui().HP_Bar_Opponent : *ui().HP_Bar_Mine;
         // The farthest of the battle's targets from the bar's centre, toward the board.
         const Vec2 target = bar.node().WorldPosition() + Vec2{side == Side::Player ? 200.f : -200.f, -20.f};
         c.ShowDamaged(target, 12);

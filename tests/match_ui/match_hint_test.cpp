@@ -33,7 +33,7 @@ protected:
 
 TEST_F(MatchHintTest, TheKeyShowsTheStrongestBotsNextMoveWithoutMakingIt) {
     // Facing two Pairs, three 9s on the bench are best combined into a Triple.
-    state().enemy_hands = {Hand{hands::kPair, 5}, Hand{hands::kPair, 9}};
+    state().opponent_hands = {Hand{hands::kPair, 5}, Hand{hands::kPair, 9}};
     for (int suit : {0, 1, 3}) ASSERT_NE(Buy(9, suit), nullptr);
     state().gold = 5;
     PressButton("Close");  // the store closed: the next move is on the board

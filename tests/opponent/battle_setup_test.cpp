@@ -38,7 +38,7 @@ TEST_F(BattleSetupTest, EmptyHandSlotsTakeTheBestLeftoversAndTheCountersFollow) 
     joker->number = 15;
     joker->hand = {1, 15};
     Card* nine = InSlot(Draw(2), {1, 9}, Placement::DrawSlot);
-    Card* opp = InSlot(*ge().hand_enemy[0], {1, 4}, Placement::HandSlot);
+    Card* opp = InSlot(*ge().hand_opponent[0], {1, 4}, Placement::HandSlot);
     opp->side = Side::Opponent;
 
     opponent().SetBattleParameters();
@@ -83,17 +83,17 @@ TEST_F(BattleSetupTest, MergeGridGoesBackToTheBenchStrongestFirstAndTheRestIsSol
     EXPECT_FALSE(middleRef);
 }
 
-TEST_F(BattleSetupTest, ClearEnemyHandEmptiesTheOpponentRowAndWhitensMyCards) {
-    Card* opp = InSlot(*ge().hand_enemy[3], {2, 5}, Placement::HandSlot);
+TEST_F(BattleSetupTest, ClearOpponentHandEmptiesTheOpponentRowAndWhitensMyCards) {
+    Card* opp = InSlot(*ge().hand_opponent[3], {2, 5}, Placement::HandSlot);
     WeakRef<Card> oppRef = opp;
     Card* mine = InSlot(Mine(0), {1, 7}, Placement::HandSlot);
     ASSERT_NE(mine->background, nullptr);
     mine->background->color = Color{1.f, 0.f, 0.f, 0.5f};
-    state().enemy_hands = {{2, 5}};
+    state().opponent_hands = {{2, 5}};
     opponent().ClearOpponentHand();
-    EXPECT_FALSE(ge().hand_enemy[3]->card);
+    EXPECT_FALSE(ge().hand_opponent[3]->card);
     EXPECT_EQ(mine->background->color, (Color{1.f, 1.f, 1.f, 1.f}));
-    EXPECT_EQ(state().enemy_hands.size(), 1u);  // the line-up itself stays
+    EXPECT_EQ(state().opponent_hands.size(), 1u);  // the line-up itself stays
     Frames(1);
     EXPECT_FALSE(oppRef);
 }

@@ -35,7 +35,7 @@ protected:
 
     std::vector<Hand> Dealt() {
         std::vector<Hand> out;
-        for (const auto& ref : state().hand_enemy)
+        for (const auto& ref : state().hand_opponent)
             if (Card* c = ref->card.get()) {
                 EXPECT_EQ(c->side, Side::Opponent);
                 EXPECT_EQ(c->Parent_Slot.get(), ref.get());
@@ -59,14 +59,14 @@ TEST_P(TableHandTest, RankOverEveryDrawOfTheTable) {
     state().stage = k.stage;
     std::map<int, int> seen;
     for (int c = 0; c < 100; ++c) {
-        state().enemy_hands.clear();
+        state().opponent_hands.clear();
         rnd().PushInt(0);  // a: a combination
         rnd().PushInt(c);
         rnd().PushInt(2);  // high
         SequenceHandle h = ge().StartSequence(opponent().CreateRandomHands(true));
-        ASSERT_EQ(state().enemy_hands.size(), 1u);
-        seen[state().enemy_hands[0].rank] += 1;
-        EXPECT_EQ(state().enemy_hands[0].high, 2);
+        ASSERT_EQ(state().opponent_hands.size(), 1u);
+        seen[state().opponent_hands[0].rank] += 1;
+        EXPECT_EQ(state().opponent_hands[0].high, 2);
         ge().StopSequence(h);
         opponent().ClearOpponentHand();
         ASSERT_TRUE(rnd().ScriptEmpty());
@@ -85,19 +85,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OpponentTest, TableHandIsSingleWhenTheRollMissesAndReplacesOnlyAWeakerHand) {
     state().stage = 2;  // level 2: singles 2 to 4, 30 % combinations
-    state().enemy_hands = {{2, 3}, {1, 2}};
+    state().opponent_hands = {{2, 3}, {1, 2}};
     rnd().PushInt(30);  // 15 * 2 > 30 fails: a single card
     rnd().PushInt(2);   // number 4
     SequenceHandle h = ge().StartSequence(opponent().CreateRandomHands(true));
-    EXPECT_EQ(state().enemy_hands, (std::vector<Hand>{{1, 4}, {2, 3}}));
+    EXPECT_EQ(state().opponent_hands, (std::vector<Hand>{{1, 4}, {2, 3}}));
     ge().StopSequence(h);
     opponent().ClearOpponentHand();
 
-    state().enemy_hands = {{2, 3}, {1, 4}};
+    state().opponent_hands = {{2, 3}, {1, 4}};
     rnd().PushInt(30);
     rnd().PushInt(0);  // number 2: weaker than every hand, nothing changes
     h = ge().StartSequence(opponent().CreateRandomHands(true));
-    EXPECT_EQ(state().enemy_hands, (std::vector<Hand>{{1, 4}, {2, 3}}));
+    EXPECT_EQ(state().opponent_hands, (std::vector<Hand>{{1, 4}, {2, 3}}));
     ge().StopSequence(h);
 }
 
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OpponentTest, StatisticsUpgradeTheLineUpAndPendingHandsTakeDistinctPlaces) {
     context.collectiveStatistics = Deck(3, 4.4f, 0.f);
     state().stage = 2;
-    state().enemy_hands = {{2, 5}, {1, 3}};
+    state().opponent_hands = {{2, 5}, {1, 3}};
     // Rank 1: base 3, x = 9 gives offset 2 and target 3.4 for both positions; 2 Pair is
     // nearest and below it, so both wait for a weaker hand to replace.
     rnd().PushFloat(9.f);
@@ -150,7 +150,7 @@ TEST_F(OpponentTest, StatisticsUpgradeTheLineUpAndPendingHandsTakeDistinctPlaces
     rnd().PushInt(4);  // new high of position 1
     for (int i = 0; i < 5; ++i) rnd().PushFloat(0.5f);  // new positions: rate 0 never hits
     Prepare();
-    EXPECT_EQ(state().enemy_hands, (std::vector<Hand>{{3, 7}, {3, 4}}));
+    EXPECT_EQ(state().opponent_hands, (std::vector<Hand>{{3, 7}, {3, 4}}));
     EXPECT_EQ(Dealt(), (std::vector<Hand>{{3, 7}, {3, 4}}));
     EXPECT_TRUE(engine.log().Contains("UPGRADE : 2,5"));
     EXPECT_TRUE(engine.log().Contains("UPGRADE : 1,3"));
@@ -161,13 +161,13 @@ TEST_F(OpponentTest, NewPositionsFollowTheRateAndHighRanksNeverUpgradeExistingHa
     context.profile->rank = 30;  // base 0: no logarithm
     context.collectiveStatistics = Deck(3, 9.f, 0.6f);
     state().stage = 2;
-    state().enemy_hands = {{1, 3}};
+    state().opponent_hands = {{1, 3}};
     rnd().PushFloat(5.f);   // x of position 0, of no use
     rnd().PushFloat(0.59f); // position 1 hits
     rnd().PushInt(6);       // its high
     for (int i = 0; i < 5; ++i) rnd().PushFloat(0.6f);  // the rest miss
     Prepare();
-    EXPECT_EQ(state().enemy_hands, (std::vector<Hand>{{1, 3}, {9, 6}}));
+    EXPECT_EQ(state().opponent_hands, (std::vector<Hand>{{1, 3}, {9, 6}}));
     EXPECT_TRUE(engine.log().Contains("Card Rate - 0.6, Roll Rate - 0.59"));
 }
 
@@ -187,7 +187,7 @@ TEST_F(OpponentTest, WithoutStatisticsTheOpeningHandsWaitAndTheTablesGrowThem) {
     context.collectiveStatistics.reset();
     rnd().PushInt(7);  // "1-2_2-3"
     Prepare();
-    EXPECT_EQ(state().enemy_hands, (std::vector<Hand>{{1, 2}, {2, 3}}));
+    EXPECT_EQ(state().opponent_hands, (std::vector<Hand>{{1, 2}, {2, 3}}));
     EXPECT_TRUE(Dealt().empty());
     EXPECT_EQ(ge().opponent_unearned_wins, 0);
 

@@ -1,9 +1,9 @@
 #include "match_ui/bot_player.h"
 
 #include <algorithm>
-#include <cassert>
 #include <string>
 
+#include "match/core/match_core.h"
 #include "match_ui/card.h"
 #include "match_ui/game_engine.h"
 #include "match_ui/joker_creator.h"
@@ -27,7 +27,7 @@ bool Usable(const Card* c) { return c && !c->Gone() && c->number != kJokerNumber
 }  // namespace
 
 BotPlayer::BotPlayer(int strength) : level_(strength) {
-    assert(strength >= 1 && strength <= kMaxLevel && "bot level out of range");
+    HD_MATCH_CHECK(strength >= 1 && strength <= kMaxLevel, "the screen bot's level is 1 to kMaxLevel");
 }
 
 void BotPlayer::Update(float) {

@@ -21,9 +21,9 @@ constexpr int kFutures = 64;
 constexpr double kMargin = 0.02;
 // Game time of one step of a copy; moves within a preparation take no time there.
 constexpr float kCopyStep = 0.25f;
-// The battle search of a copy's bot: smaller than the match's, so that the budget plays
-// further ahead.
-constexpr double kCopySearchVisits = 10000.0;
+// The battle search of a copy's bot: none, its strongest card fights each exchange. The
+// search is most of the cost of a copy's play, and the look-ahead chooses as well without it.
+constexpr double kCopySearchVisits = 0.0;
 // Moves a copy's bot may make in one step (a whole preparation fits).
 constexpr int kMovesPerStep = 64;
 

@@ -47,7 +47,7 @@ std::string PosText(Vec2 p) {
     return fmt::format("({}, {})", std::lround(p.x), std::lround(p.y));
 }
 
-bool Shown(const Node* n) { return n && n->activeInHierarchy(); }
+bool IsShown(const Node* n) { return n && n->activeInHierarchy(); }
 
 bool InsideCanvas(Vec2 p) {
     return std::fabs(p.x) <= Engine::kCanvasWidth * 0.5f && std::fabs(p.y) <= Engine::kCanvasHeight * 0.5f;
@@ -112,7 +112,7 @@ bool InOpponentSlot(const MatchState& state, const Card& c) {
 
 bool PopupIsOpen(const AppContext& context) {
     for (const auto& r : context.openPopups)
-        if (Shown(r.get())) return true;
+        if (IsShown(r.get())) return true;
     return false;
 }
 
@@ -275,10 +275,10 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckName(GameEngine* ge) {
 
     // A lobby that has started asks for a missing name and cannot be left without one.
     RenamePopup* popup = lobby->renamePopup;
-    const bool asking = popup && Shown(&popup->node());
+    const bool asking = popup && IsShown(&popup->node());
     if (!rules::IsCompleteName(name)) {
         if (!asking) return Fail("a name is asked for", "the lobby shows with the name \"" + name + "\" and no rename popup");
-        if (Shown(popup->RenamePopup_Close))
+        if (IsShown(popup->RenamePopup_Close))
             return Fail("a name is asked for", "the rename popup asking for a first name can be closed");
     }
     namingSeconds_ = asking ? namingSeconds_ + engine_.deltaTime() : 0.0;
@@ -307,7 +307,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
 
     // The end of the match shows its result screen, which the back key cannot close.
     ++checks_;
-    if (ge.outcome && ui && ui->ResultPanel && engine_.sceneName() == kGameScene && !Shown(ui->ResultPanel))
+    if (ge.outcome && ui && ui->ResultPanel && engine_.sceneName() == kGameScene && !IsShown(ui->ResultPanel))
         return Fail("match reaches its end", "the match has ended but its result screen is not shown");
     for (const auto& r : AppContext::Of(engine_).openPopups)
         if (const Node* n = r.get(); n && !n->activeSelf())
@@ -315,7 +315,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
 
     // The joker editor edits a joker that stands in the slot it was opened from.
     ++checks_;
-    if (ui && Shown(ui->Joker_Popup)) {
+    if (ui && IsShown(ui->Joker_Popup)) {
         if (!jokerEditorShown_) ++jokerEditorOpenings_;
         jokerEditorShown_ = true;
         if (const auto* editor = ui->Joker_Popup->GetComponent<JokerCreator>()) {
@@ -329,7 +329,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
     } else {
         jokerEditorShown_ = false;
     }
-    if (ui && Shown(ui->CombineList)) {
+    if (ui && IsShown(ui->CombineList)) {
         if (!combineListShown_) ++combineListOpenings_;
         combineListShown_ = true;
     } else {
@@ -343,7 +343,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
 
     // Every card the player owns is kept in exactly one place and stands where it is drawn.
     ++checks_;
-    const bool storeOpen = ui && Shown(ui->PurchasePanel);
+    const bool storeOpen = ui && IsShown(ui->PurchasePanel);
     const bool pointerHeld = engine_.input().PointerHeld();
     const bool popupOpen = PopupIsOpen(AppContext::Of(engine_));
     std::array<int, 53> held{};
@@ -351,7 +351,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
         if (c == ge.MergeCard || IsStoreCard(ge, *c) || IsBattleCopy(state, *c)) continue;
         const std::string name = CardText(*c);
         if (c->side == Side::Opponent) {
-            if (Shown(&c->node()) && !InOpponentSlot(state, *c))
+            if (IsShown(&c->node()) && !InOpponentSlot(state, *c))
                 return Fail("shown cards are reachable", "the opponent's " + name + " is shown outside its slots at " +
                                                              PosText(c->node().WorldPosition()));
             continue;
@@ -368,7 +368,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
         const Vec2 at = c->node().WorldPosition();
         if (!h.where)
             return Fail("shown cards are reachable", "the player's " + name + " is held nowhere (at " + PosText(at) +
-                                                         (Shown(&c->node()) ? ", shown)" : ", hidden)"));
+                                                         (IsShown(&c->node()) ? ", shown)" : ", hidden)"));
         if (h.places > 1)
             return Fail("cards held once", "the player's " + name + " is kept in " + std::to_string(h.places) +
                                                " places, first " + HoldingText(h));
@@ -385,7 +385,7 @@ std::optional<InvariantFailure> MonkeyInvariants::CheckMatch(GameEngine& ge) {
 
         // Visibility: the bench always shows; the grid shows unless the store covers it;
         // a hand card hides only after it lost or drew its battle.
-        const bool shown = Shown(&c->node());
+        const bool shown = IsShown(&c->node());
         if (state.bGameStart) {
             bool mayHide = false;
             if (expected == Placement::MergeGrid) mayHide = storeOpen;

@@ -17,7 +17,7 @@ namespace hd {
 
 namespace {
 
-const Color kGold = Color::FromRgb24(0xFFD24A);
+const Color kShopGold = Color::FromRgb24(0xFFD24A);
 const Color kGemGreen = Color::FromRgb24(0x7CE07A);
 const Color kRowBack = Color::FromRgb24(0x28423A);
 
@@ -25,7 +25,7 @@ constexpr float kRowWidth = 210.f;
 constexpr float kRowHeight = 220.f;
 constexpr float kWideRowWidth = 320.f;
 
-const std::string& Text(const Behaviour& b, TextId id) { return AppContext::Of(b).Text(id); }
+const std::string& TextOf(const Behaviour& b, TextId id) { return AppContext::Of(b).Text(id); }
 
 std::string ShopText(const Behaviour& b, std::size_t index) {
     const auto& shop = AppContext::Of(b).texts.shop;
@@ -70,7 +70,7 @@ ShopList& AddRow(Node& parent, const std::string& name, Vec2 at, float width, Sh
     return list;
 }
 
-void Notice(Engine& e, TextId id, std::initializer_list<FormatArg> args = {}) {
+void ShowShopNotice(Engine& e, TextId id, std::initializer_list<FormatArg> args = {}) {
     AppContext& c = AppContext::Of(e);
     c.ShowNotice(args.size() ? FormatText(c.Text(id), args) : c.Text(id));
 }
@@ -91,13 +91,13 @@ void ShopList::SetGoods() {
         amount = gold ? rules::FreeGold(rules::kChannelValues, p ? p->Gold() : 0) : rules::kFreeGems;
         Money_Price = 0;
         SetText(txt_Name, ShopText(*this, gold ? 0 : 3));
-        SetText(txt_Price_Currency, Text(*this, TextId::WatchAdvert));
+        SetText(txt_Price_Currency, TextOf(*this, TextId::WatchAdvert));
     }
     Show(img_Currency, !freeRow());
     if (txt_Price) Show(&txt_Price->node(), !freeRow());
     if (txt_Price_Currency) Show(&txt_Price_Currency->node(), freeRow());
     SetText(txt_Amount, std::to_string(amount));
-    if (txt_Amount) txt_Amount->color = gold ? kGold : kGemGreen;
+    if (txt_Amount) txt_Amount->color = gold ? kShopGold : kGemGreen;
     if (img_Goods) img_Goods->SetSprite((gold ? "Shop_" : "Cash_") + std::to_string(index));
     // Only the free-gem row changes every frame (its wait).
     SetWantsUpdate(type == GoodsType::cash);
@@ -110,9 +110,9 @@ void ShopList::Update(float) {
     const auto left = rules::WaitLeft(p ? p->free_gems_wait : 0);
     if (left)
         SetText(txt_Price_Currency,
-                FormatText(Text(*this, TextId::TimeMinutesSeconds), {static_cast<long long>(left->minutes), left->seconds}));
+                FormatText(TextOf(*this, TextId::TimeMinutesSeconds), {static_cast<long long>(left->minutes), left->seconds}));
     else
-        SetText(txt_Price_Currency, Text(*this, TextId::WatchAdvert));
+        SetText(txt_Price_Currency, TextOf(*this, TextId::WatchAdvert));
 }
 
 void ShopList::Buy() {
@@ -126,16 +126,16 @@ void ShopList::Buy() {
         if (c.showRewardedAdvert)
             c.showRewardedAdvert(reward);
         else
-            Notice(engine(), TextId::NoAdvertAvailable);
+            ShowShopNotice(engine(), TextId::NoAdvertAvailable);
         return;
     }
     if (p->Gems() < Money_Price) {
-        Notice(engine(), TextId::NotEnoughGems);
+        ShowShopNotice(engine(), TextId::NotEnoughGems);
         return;
     }
     p->SpendGems(Money_Price);  // each saves; the lobby's labels follow
     p->GainGold(amount);
-    Notice(engine(), TextId::GoldGranted, {static_cast<long long>(amount)});
+    ShowShopNotice(engine(), TextId::GoldGranted, {static_cast<long long>(amount)});
     FlyCoins(engine(), Goods::Gold, node().WorldPosition(), amount);
 }
 
@@ -149,8 +149,8 @@ void UpgradeButton::SetButton() {
     SetText(txt_StatPrev, std::to_string(rules::StartingHitPoints(h)));
     SetText(txt_StatNext, std::to_string(rules::StartingHitPoints(h + 1)));
     SetText(txt_price, std::to_string(price_));
-    SetText(txt_Require, FormatText(Text(*this, TextId::HpUpgradeRequirement), {level + 1}));
-    SetText(txt_Title, FormatText(Text(*this, TextId::HpUpgradeTitle), {h}));
+    SetText(txt_Require, FormatText(TextOf(*this, TextId::HpUpgradeRequirement), {level + 1}));
+    SetText(txt_Title, FormatText(TextOf(*this, TextId::HpUpgradeTitle), {h}));
     const bool allowed = rules::UpgradeDue(h, level);
     Show(price_Group, allowed);
     if (txt_Require) Show(&txt_Require->node(), !allowed);
@@ -164,10 +164,10 @@ void UpgradeButton::Upgrade() {
     if (!p) return;
     switch (rules::CheckUpgrade(p->hit_point_level, p->level, p->Gems())) {
         case rules::UpgradeRefusal::NeedsNextLevel:
-            Notice(engine(), TextId::HpUpgradeRequirement, {p->level + 1});
+            ShowShopNotice(engine(), TextId::HpUpgradeRequirement, {p->level + 1});
             return;
         case rules::UpgradeRefusal::NotEnoughGems:
-            Notice(engine(), TextId::NotEnoughGems);
+            ShowShopNotice(engine(), TextId::NotEnoughGems);
             return;
         case rules::UpgradeRefusal::None:
             break;
@@ -191,14 +191,14 @@ bool GrantAdvertReward(Engine& engine, AppContext::AdvertReward reward) {
         if (p->free_gems_wait > 0) return false;
         p->free_gems_wait = rules::kFreeGemWaitTicks;
         p->GainGems(rules::kFreeGems);  // saves, with the wait
-        Notice(engine, TextId::FreeGemsGranted, {static_cast<long long>(rules::kFreeGems)});
+        ShowShopNotice(engine, TextId::FreeGemsGranted, {static_cast<long long>(rules::kFreeGems)});
         if (lobby && lobby->freeGemRow)
             FlyCoins(engine, Goods::Gems, lobby->freeGemRow->node().WorldPosition(), rules::kFreeGems);
         return true;
     }
     const std::int64_t gold = rules::FreeGold(rules::kChannelValues, p->Gold());
     p->GainGold(gold);
-    Notice(engine, TextId::GoldGranted, {static_cast<long long>(gold)});
+    ShowShopNotice(engine, TextId::GoldGranted, {static_cast<long long>(gold)});
     if (lobby && lobby->freeGoldRow) FlyCoins(engine, Goods::Gold, lobby->freeGoldRow->node().WorldPosition(), gold);
     return true;
 }

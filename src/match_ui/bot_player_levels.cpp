@@ -23,11 +23,11 @@ namespace hd {
 
 namespace {
 
-bool Shown(const Node* n) { return n && n->activeInHierarchy(); }
+bool IsShown(const Node* n) { return n && n->activeInHierarchy(); }
 
 int Strength(const Hand& h) { return h.rank * 100 + h.high; }
 
-bool Usable(const Card* c) { return c && !c->Gone() && c->number != kJokerNumber; }
+bool IsUsable(const Card* c) { return c && !c->Gone() && c->number != kJokerNumber; }
 
 // Plans tried in one preparation phase at most: a plan the board refuses is not retried forever.
 constexpr int kMaxPlansPerStage = 12;
@@ -37,12 +37,12 @@ std::vector<Card*> OwnedCards(const MatchState& state) {
     std::vector<Card*> cards;
     for (const auto& r : state.grid_draw)
         if (Slot* s = r.get())
-            if (Card* c = s->card.get(); Usable(c)) cards.push_back(c);
+            if (Card* c = s->card.get(); IsUsable(c)) cards.push_back(c);
     for (const auto& r : state.grid_merge)
-        if (Card* c = r.get(); Usable(c)) cards.push_back(c);
+        if (Card* c = r.get(); IsUsable(c)) cards.push_back(c);
     for (const auto& r : state.hand_player)
         if (Slot* s = r.get(); s && s->active)
-            if (Card* c = s->card.get(); Usable(c)) cards.push_back(c);
+            if (Card* c = s->card.get(); IsUsable(c)) cards.push_back(c);
     return cards;
 }
 
@@ -247,7 +247,7 @@ bool BotPlayer::PrepareAbove1(GameEngine& ge) {
         if (PlanCombination(ge)) return true;
     } else {
         if (WantsToCombine(ge)) {
-            if (ui && Shown(ui->PurchasePanel)) return ClickNamed("Close");
+            if (ui && IsShown(ui->PurchasePanel)) return ClickNamed("Close");
             if (CombineOnGrid(ge)) return true;
         }
         if (OpenJoker(ge)) return true;
@@ -272,7 +272,7 @@ bool BotPlayer::BuyExperience(GameEngine& ge) {
     const int wanted = std::min(7, ExpectedOpponentCount(state) + 1);
     if (slots >= wanted && state.gold < GameEngine::exp_price + 20) return false;
     UIManager* ui = UIManager::Running(engine());
-    if (ui && Shown(ui->PurchasePanel)) return ClickNamed("Close");
+    if (ui && IsShown(ui->PurchasePanel)) return ClickNamed("Close");
     return ClickNamed("GainExp");
 }
 
@@ -280,7 +280,7 @@ bool BotPlayer::BuyExperience(GameEngine& ge) {
 // with one held, else while hand slots would stay empty or the bench has room, the highest.
 bool BotPlayer::BuyForLineUp(GameEngine& ge) {
     UIManager* ui = UIManager::Running(engine());
-    if (!ui || !Shown(ui->PurchasePanel)) return false;
+    if (!ui || !IsShown(ui->PurchasePanel)) return false;
     MatchState& state = *ge.state;
     if (ge.Draw_GetEmptySlot()) {
         const std::vector<Card*> owned = OwnedCards(state);
@@ -293,7 +293,7 @@ bool BotPlayer::BuyForLineUp(GameEngine& ge) {
         Card* pick = nullptr;
         int pickScore = 0;
         for (Node* pos : ge.PurchaseCards) {
-            if (!Shown(pos)) continue;
+            if (!IsShown(pos)) continue;
             Card* c = pos->GetComponentInChildren<Card>();
             if (!c) continue;
             int score = 0;
@@ -339,12 +339,12 @@ bool BotPlayer::SellSpareCard(GameEngine& ge) {
     int weakestFielded = 100000;
     for (const auto& r : state.hand_player)
         if (Slot* s = r.get(); s && s->active)
-            if (Card* c = s->card.get(); Usable(c)) weakestFielded = std::min(weakestFielded, Strength(c->hand));
+            if (Card* c = s->card.get(); IsUsable(c)) weakestFielded = std::min(weakestFielded, Strength(c->hand));
     Card* spare = nullptr;
     for (const auto& r : state.grid_draw) {
         Slot* s = r.get();
         Card* c = s ? s->card.get() : nullptr;
-        if (!Usable(c) || c->isHand || Strength(c->hand) >= weakestFielded) continue;
+        if (!IsUsable(c) || c->isHand || Strength(c->hand) >= weakestFielded) continue;
         const bool pairs = std::any_of(owned.begin(), owned.end(), [&](const Card* o) {
             return o != c && ((!o->isHand && o->number == c->number) || (o->isHand && o->hand.high == c->number));
         });
@@ -353,9 +353,9 @@ bool BotPlayer::SellSpareCard(GameEngine& ge) {
         if (!spare || c->number < spare->number) spare = c;
     }
     Node* area = engine().Find("SellArea");
-    if (!spare || !Shown(area)) return false;
+    if (!spare || !IsShown(area)) return false;
     UIManager* ui = UIManager::Running(engine());
-    if (ui && Shown(ui->PurchasePanel)) return ClickNamed("Close");
+    if (ui && IsShown(ui->PurchasePanel)) return ClickNamed("Close");
     DragTo(spare->node().WorldPosition(), area->WorldPosition());
     return true;
 }
@@ -377,14 +377,14 @@ bool BotPlayer::CarryOutPlan(GameEngine& ge) {
     if (plan_.empty()) return false;
     MatchState& state = *ge.state;
     for (const auto& r : plan_)
-        if (!Usable(r.get())) {
+        if (!IsUsable(r.get())) {
             plan_.clear();
             return false;
         }
     UIManager* ui = UIManager::Running(engine());
-    if (ui && Shown(ui->PurchasePanel)) return ClickNamed("Close");
+    if (ui && IsShown(ui->PurchasePanel)) return ClickNamed("Close");
     Node* area = engine().Find("MergeCollider");
-    if (!Shown(area)) {
+    if (!IsShown(area)) {
         plan_.clear();
         return false;
     }
@@ -412,7 +412,7 @@ bool BotPlayer::CarryOutPlan(GameEngine& ge) {
             return true;
         }
     plan_.clear();
-    if (ui && Shown(ui->Combine_Button) && state.gold >= state.merge_price) return ClickNamed("btn_Combine");
+    if (ui && IsShown(ui->Combine_Button) && state.gold >= state.merge_price) return ClickNamed("btn_Combine");
     return false;
 }
 
@@ -446,8 +446,8 @@ Card* BotPlayer::SearchedBattleCard(GameEngine& ge) const {
     int damageMine = 0, damageTheirs = 0;
     for (const auto& r : state.hand_player)
         if (Slot* slot = r.get())
-            if (Card* c = slot->card.get(); Usable(c)) {
-                if (c->battle_result == BattleResult::NotFought && Shown(&c->node())) {
+            if (Card* c = slot->card.get(); IsUsable(c)) {
+                if (c->battle_result == BattleResult::NotFought && IsShown(&c->node())) {
                     cards.push_back(c);
                     s.mine.push_back(c->hand);
                 } else if (c->battle_result == BattleResult::Won) {
@@ -486,7 +486,7 @@ bool BotPlayer::BattleAbove1(GameEngine& ge) {
     for (const auto& r : state.hand_player)
         if (Slot* s = r.get())
             if (Card* c = s->card.get();
-                Usable(c) && c->battle_result == BattleResult::NotFought && Shown(&c->node()) &&
+                IsUsable(c) && c->battle_result == BattleResult::NotFought && IsShown(&c->node()) &&
                 (!best || Strength(c->hand) > Strength(best->hand)))
                 best = c;
     if (!best) return false;

@@ -22,7 +22,7 @@ constexpr float kRowStep = 110.f;
 constexpr Vec2 kMiniCard{44.f, 62.f};
 constexpr float kMiniCardStep = 48.f;
 
-const Color kRed{0.83f, 0.11f, 0.17f, 1.f};
+const Color kListRed{0.83f, 0.11f, 0.17f, 1.f};
 const Color kInk{0.09f, 0.09f, 0.11f, 1.f};
 const Color kGold{1.f, 0.85f, 0.3f, 1.f};
 
@@ -56,7 +56,7 @@ constexpr std::array<const char*, 4> kSuitMarks{"Dia", "Heart", "Clover", "Spade
 // A small card face: number in the corner, suit in the middle, in the suit's ink.
 void MiniCard(Node& parent, const std::string& name, Example e, SuitColours colours, Vec2 pos, int depth) {
     Sprite& face = AddSprite(parent, name, "card_bg", pos, kMiniCard, depth);
-    const Color ink = SuitInk(e.suit, colours, kRed, kInk);
+    const Color ink = SuitInk(e.suit, colours, kListRed, kInk);
     AddSprite(face.node(), "number", "0_" + std::to_string(e.number), {-9.f, 15.f}, {19.f, 23.f}, depth + 1, ink);
     AddSprite(face.node(), "suit", kSuitMarks[static_cast<std::size_t>(SuitIndex(e.suit))], {5.f, -11.f}, {26.f, 26.f}, depth + 1,
               ink);

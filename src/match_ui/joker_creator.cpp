@@ -22,8 +22,8 @@ namespace {
 constexpr int kLowestNumber = 2;
 constexpr int kHighestNumber = 14;
 
-const Color kRed{1.f, 0.f, 0.f, 1.f};
-const Color kBlack{0.f, 0.f, 0.f, 1.f};
+const Color kJokerRed{1.f, 0.f, 0.f, 1.f};
+const Color kJokerBlack{0.f, 0.f, 0.f, 1.f};
 const Color kWhite{1.f, 1.f, 1.f, 1.f};
 
 // Makes `marker` a child of the pressed button, on it at full size, and shows it.
@@ -109,7 +109,7 @@ void JokerCreator::SelectNumber(Node& press) {
 }
 
 void JokerCreator::SetNumberColor(int color) {
-    const Color& c = color == kRedNumbers ? kRed : color == kBlackNumbers ? kBlack : kWhite;
+    const Color& c = color == kRedNumbers ? kJokerRed : color == kBlackNumbers ? kJokerBlack : kWhite;
     for (Sprite* s : Card_Number)
         if (s) s->color = c;
 }

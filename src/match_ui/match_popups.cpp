@@ -61,8 +61,8 @@ void ExitPopup::ExitGame() {
 
 namespace {
 
-const Color kRed{1.f, 0.f, 0.f, 1.f};
-const Color kWhite{1.f, 1.f, 1.f, 1.f};
+const Color kPopupRed{1.f, 0.f, 0.f, 1.f};
+const Color kPopupWhite{1.f, 1.f, 1.f, 1.f};
 const Color kYellow{1.f, 0.92f, 0.016f, 1.f};
 
 Label* LabelAt(const Node& root, std::string_view path) {
@@ -111,18 +111,18 @@ void ResultSummary::OnEnable() {
     switch (rules::DecideResult(state.HP, state.HP_Opponent)) {
         case rules::MatchResult::Lost:
             if (remainHP) {
-                remainHP->color = kRed;
+                remainHP->color = kPopupRed;
                 remainHP->SetText(FormatDecimals(-static_cast<float>(state.HP_Opponent), 1));
             }
             if (getGold) {
-                getGold->color = kRed;
+                getGold->color = kPopupRed;
                 getGold->SetText(FormatN0(-settled.gold));
             }
             SetText(bet, std::to_string(rules::LevelBonusPercent(level, false)) + "%");
             break;
         case rules::MatchResult::Won:
             if (remainHP) {
-                remainHP->color = kWhite;
+                remainHP->color = kPopupWhite;
                 remainHP->SetText(FormatDecimals(static_cast<float>(state.HP), 1));
             }
             if (getGold) {

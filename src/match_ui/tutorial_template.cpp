@@ -31,36 +31,35 @@ constexpr float kUpper = 380.f;   // over the opponent's side
 constexpr float kLower = -300.f;  // over the lower panel
 constexpr float kMiddle = 300.f;
 
-using enum TutorialStep;
-constexpr StepLayout kSteps[] = {
-    {Welcome, {}, kMiddle},
-    {PreparationTime, {}, kMiddle},
-    {Exchanges, {}, kMiddle},
-    {StageWinner, {}, kMiddle},
-    {BuyCards, {700.f, 220.f}, kUpper},
-    {Bench, {}, kUpper},
-    {CloseStore, {104.f, 80.f}, kUpper},
-    {PairOnGrid, {700.f, 110.f}, kUpper},
-    {Combine, {170.f, 66.f}, kUpper},
-    {SellMode, {104.f, 80.f}, kUpper},
-    {SellCard, {90.f, 120.f}, kUpper},
-    {CombineAgain, {170.f, 66.f}, kUpper},
-    {HandList, {74.f, 54.f}, kLower},
-    {FillHand, {720.f, 585.f}, kUpper},
-    {WaitForBattle, {120.f, 70.f}, kLower},
-    {PickBattleCard, {720.f, 150.f}, kLower},
-    {StageOver, {}, kUpper},
-    {Income, {}, kUpper},
-    {BuyExperience, {}, kUpper},
+constexpr StepLayout kStepLayouts[] = {
+    {TutorialStep::Welcome, {}, kMiddle},
+    {TutorialStep::PreparationTime, {}, kMiddle},
+    {TutorialStep::Exchanges, {}, kMiddle},
+    {TutorialStep::StageWinner, {}, kMiddle},
+    {TutorialStep::BuyCards, {700.f, 220.f}, kUpper},
+    {TutorialStep::Bench, {}, kUpper},
+    {TutorialStep::CloseStore, {104.f, 80.f}, kUpper},
+    {TutorialStep::PairOnGrid, {700.f, 110.f}, kUpper},
+    {TutorialStep::Combine, {170.f, 66.f}, kUpper},
+    {TutorialStep::SellMode, {104.f, 80.f}, kUpper},
+    {TutorialStep::SellCard, {90.f, 120.f}, kUpper},
+    {TutorialStep::CombineAgain, {170.f, 66.f}, kUpper},
+    {TutorialStep::HandList, {74.f, 54.f}, kLower},
+    {TutorialStep::FillHand, {720.f, 585.f}, kUpper},
+    {TutorialStep::WaitForBattle, {120.f, 70.f}, kLower},
+    {TutorialStep::PickBattleCard, {720.f, 150.f}, kLower},
+    {TutorialStep::StageOver, {}, kUpper},
+    {TutorialStep::Income, {}, kUpper},
+    {TutorialStep::BuyExperience, {}, kUpper},
 };
-static_assert(std::size(kSteps) == kTutorialSteps, "one layout per step");
+static_assert(std::size(kStepLayouts) == kTutorialSteps, "one layout per step");
 
-constexpr bool InStepOrder() {
+constexpr bool LayoutsInStepOrder() {
     for (int i = 0; i < kTutorialSteps; ++i)
-        if (static_cast<int>(kSteps[i].step) != i) return false;
+        if (static_cast<int>(kStepLayouts[i].step) != i) return false;
     return true;
 }
-static_assert(InStepOrder(), "the layouts stand in step order");
+static_assert(LayoutsInStepOrder(), "the layouts stand in step order");
 
 Node& BuildStep(Node& root, const StepLayout& layout, Tutorials& tutorial) {
     const TutorialStepInfo& info = TutorialStepOf(layout.step);
@@ -114,7 +113,7 @@ void RegisterTutorialTemplate(Templates& templates) {
     templates.Register(kTutorialTemplate, [](Node& parent) -> Node& {
         Node& root = parent.AddChild("Tutorials");
         auto& tutorial = root.AddComponent<Tutorials>();
-        for (const StepLayout& layout : kSteps) tutorial.ProgressObject.push_back(&BuildStep(root, layout, tutorial));
+        for (const StepLayout& layout : kStepLayouts) tutorial.ProgressObject.push_back(&BuildStep(root, layout, tutorial));
         Node& skip = AddButton(root, "btn_Skip", "btn_Gray", ">>", {-310.f, 545.f}, {80.f, 48.f}, kSkipDepth);
         skip.AddComponent<TutorialSkip>();
         skip.SetActive(false);

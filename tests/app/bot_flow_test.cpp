@@ -29,7 +29,7 @@ namespace hd {
 namespace {
 
 // The largest frame step the engine takes: an hour of game time costs seconds.
-constexpr float kDt = Engine::kMaxFrameTime;
+constexpr float kFrameSeconds = Engine::kMaxFrameTime;
 
 using BotFlowTest = AppTest;
 
@@ -67,16 +67,16 @@ TEST_F(BotFlowTest, PlaysMatchAfterMatchThroughEveryScreenChoosingOnlyOpenChanne
             }
             profile.level = c.level;
             profile.GainGems(c.gems);
-            app.FinishStartUp(kDt);
+            app.FinishStartUp(kFrameSeconds);
             const int matchesBefore = profile.matches;
             bool inMatch = false;
             bool inLobby = false;  // since the last match: a new player's first match starts from the start-up screen
             int startUpMatches = 0;  // begun without the lobby: a new player's first, by the start-up screen
             std::int64_t lobbyGold = profile.Gold();
             std::set<int> channels;
-            const auto frames = static_cast<long long>(c.seconds / kDt);
+            const auto frames = static_cast<long long>(c.seconds / kFrameSeconds);
             for (long long i = 0; i < frames; ++i) {
-                engine.Frame(kDt);
+                engine.Frame(kFrameSeconds);
                 if (engine.sceneRoot().GetComponentInChildren<LobbyManager>()) {
                     // A closed channel's press would show its notice (the bot visits the
                     // shop page for its upgrades only).

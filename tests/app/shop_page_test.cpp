@@ -23,7 +23,7 @@
 namespace hd {
 namespace {
 
-constexpr std::int64_t kSecond = PlayerData::kTicksPerSecond;
+constexpr std::int64_t kOneSecond = PlayerData::kTicksPerSecond;
 
 class ShopPageTest : public SceneTest {
 protected:
@@ -129,7 +129,7 @@ TEST_F(ShopPageTest, RowsShowTheirGoodsAndPrices) {
 }
 
 TEST_F(ShopPageTest, FreeRowsAskForAnAdvertAndTheGemsWaitTheirHalfHour) {
-    OpenShop([](PlayerData& p) { p.free_gems_wait = 2 * kSecond + kSecond / 2; });
+    OpenShop([](PlayerData& p) { p.free_gems_wait = 2 * kOneSecond + kOneSecond / 2; });
     // No advert client: the player is told, nothing changes.
     Tap(GoldRow(0));
     EXPECT_TRUE(Noticed(context().Text(TextId::NoAdvertAvailable)));

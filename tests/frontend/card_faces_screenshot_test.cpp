@@ -33,19 +33,13 @@ namespace hd {
 namespace {
 
 using test::Frames;
+using test::Near;
 using test::Picture;
 using test::Red;
 using test::Rgb;
 
 bool Ink(Rgb c) { return c.r < 60 && c.g < 60 && c.b < 70; }
 bool White(Rgb c) { return c.r > 225 && c.g > 225 && c.b > 225; }
-// Near the given colour, each channel within `tolerance`.
-std::function<bool(Rgb)> Near(Rgb want, int tolerance) {
-    return [=](Rgb c) {
-        return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
-               std::abs(c.b - want.b) <= tolerance;
-    };
-}
 
 // A match past the tutorial on a fresh profile, its preparation under way, the opponent's
 // line-up taken from statistics of zeros so that it stays what the stage deals.

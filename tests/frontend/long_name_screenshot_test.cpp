@@ -53,7 +53,7 @@ Band Scan(const Picture& p, float x0, float x1, float y0, float y1, const std::f
     return b;
 }
 
-bool White(Rgb c) { return c.r > 215 && c.g > 215 && c.b > 215; }
+bool NameWhite(Rgb c) { return c.r > 215 && c.g > 215 && c.b > 215; }
 bool Gold(Rgb c) { return c.r > 200 && c.g > 160 && c.b < 130; }
 
 void Shoot(const char* name, const std::function<void(Engine&, Language)>& open,
@@ -97,7 +97,7 @@ TEST(LongNameScreenshot, BothBarsOfAMatchEndTheNamesBeforeTheHitPoints) {
             // hit-point bars start at x = -92.
             for (float y : {600.f, -10.f}) {
                 SCOPED_TRACE(y);
-                const Band name = Scan(p, -359.f, -93.f, y - 8.f, y + 8.f, White);
+                const Band name = Scan(p, -359.f, -93.f, y - 8.f, y + 8.f, NameWhite);
                 ASSERT_GT(name.rows, 0);
                 EXPECT_GE(name.left, -335.f);   // inside the bar, clear of the screen's edge
                 EXPECT_LE(name.right, -115.f);  // clear of the hit-point bar

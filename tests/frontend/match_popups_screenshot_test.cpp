@@ -31,7 +31,7 @@ using test::Picture;
 using test::Red;
 using test::Rgb;
 
-bool Gold(Rgb c) { return c.r > 200 && c.g > 150 && c.b < 110; }
+bool PopupGold(Rgb c) { return c.r > 200 && c.g > 150 && c.b < 110; }
 bool Blue(Rgb c) { return c.b > 170 && c.r < 140; }
 
 void ClickAt(Engine& e, Vec2 p) {
@@ -47,7 +47,7 @@ void Press(Engine& e, const std::string& name) {
 }
 
 // A match past the tutorial on a fresh profile, its preparation under way.
-void OpenMatch(Engine& e) {
+void OpenPopupMatch(Engine& e) {
     AppContext& context = AppContext::Of(e);
     context.profile->tutorial_complete = true;
     context.profile->GainGems(60);
@@ -58,7 +58,7 @@ void OpenMatch(Engine& e) {
 
 // Runs the application headless in each language: `open` sets the screen up, `check`
 // looks at the picture of its last frame.
-void Shoot(const char* name, const std::function<void(Engine&)>& open,
+void ShootPopup(const char* name, const std::function<void(Engine&)>& open,
            const std::function<void(Engine&, const Picture&)>& check) {
     auto dir = std::filesystem::temp_directory_path() / ("hd_popup_shot_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
@@ -90,10 +90,10 @@ void Shoot(const char* name, const std::function<void(Engine&)>& open,
 }
 
 TEST(MatchPopupsScreenshot, JokerEditorWithAChoiceMade) {
-    Shoot(
+    ShootPopup(
         "joker_editor",
         [](Engine& e) {
-            OpenMatch(e);
+            OpenPopupMatch(e);
             if (test::FindActive(e, "Close")) Press(e, "Close");
             Press(e, "JokerCreator");
             Card* joker = GameEngine::Running(e)->state->grid_draw[0]->card.get();
@@ -114,20 +114,20 @@ TEST(MatchPopupsScreenshot, JokerEditorWithAChoiceMade) {
             for (const Node* marker : {editor.Shape_Select, editor.Number_Select}) {
                 const Vec2 at = marker->WorldPosition();
                 const float halfWidth = marker->GetComponent<Sprite>()->size.x * 0.5f;
-                EXPECT_TRUE(p.Any(at + Vec2{-halfWidth + 3.f, 0.f}, {3.f, 3.f}, Gold)) << marker->name;
+                EXPECT_TRUE(p.Any(at + Vec2{-halfWidth + 3.f, 0.f}, {3.f, 3.f}, PopupGold)) << marker->name;
             }
             // An unchosen button has no frame.
             const Vec2 spade = UIManager::Running(e)->Joker_Popup->FindPath("Spade")->WorldPosition();
-            EXPECT_FALSE(p.Any(spade + Vec2{-67.f, 0.f}, {3.f, 3.f}, Gold));
+            EXPECT_FALSE(p.Any(spade + Vec2{-67.f, 0.f}, {3.f, 3.f}, PopupGold));
         });
 }
 
 // The editor's notice (no suit chosen) is drawn over the editor, where the player looks.
 TEST(MatchPopupsScreenshot, JokerEditorNotice) {
-    Shoot(
+    ShootPopup(
         "joker_editor_notice",
         [](Engine& e) {
-            OpenMatch(e);
+            OpenPopupMatch(e);
             if (test::FindActive(e, "Close")) Press(e, "Close");
             Press(e, "JokerCreator");
             Card* joker = GameEngine::Running(e)->state->grid_draw[0]->card.get();
@@ -148,10 +148,10 @@ TEST(MatchPopupsScreenshot, JokerEditorNotice) {
 }
 
 TEST(MatchPopupsScreenshot, CombinationList) {
-    Shoot(
+    ShootPopup(
         "combination_list",
         [](Engine& e) {
-            OpenMatch(e);
+            OpenPopupMatch(e);
             Press(e, "btn_Book");
             ASSERT_TRUE(UIManager::Running(e)->CombineList->activeSelf());
         },
@@ -170,16 +170,16 @@ TEST(MatchPopupsScreenshot, CombinationList) {
             EXPECT_TRUE(p.Any(seven, {18.f, 26.f}, [](Rgb c) { return c.r > 230 && c.g > 230 && c.b > 230; }));
             // Every row's cost has its gold coin.
             for (int rank = 2; rank <= 9; ++rank)
-                EXPECT_TRUE(p.Any(list.FindPath("Row_" + std::to_string(rank) + "/Coin")->WorldPosition(), {8.f, 8.f}, Gold))
+                EXPECT_TRUE(p.Any(list.FindPath("Row_" + std::to_string(rank) + "/Coin")->WorldPosition(), {8.f, 8.f}, PopupGold))
                     << rank;
         });
 }
 
 TEST(MatchPopupsScreenshot, LevelUpPopup) {
-    Shoot(
+    ShootPopup(
         "levelup",
         [](Engine& e) {
-            OpenMatch(e);
+            OpenPopupMatch(e);
             AppContext::Of(e).profile->exp = 29;
             GameEngine::Running(e)->state->HP_Opponent = 0;
             GameEngine::Running(e)->EndGame(true);

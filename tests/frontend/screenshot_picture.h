@@ -26,6 +26,14 @@ struct Rgb {
     int r, g, b;
 };
 
+// Near the given colour, each channel within `tolerance`.
+inline std::function<bool(Rgb)> Near(Rgb want, int tolerance) {
+    return [=](Rgb c) {
+        return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
+               std::abs(c.b - want.b) <= tolerance;
+    };
+}
+
 // A PNG read back, addressed by canvas position (720 × 1280, origin at the centre, y up).
 class Picture {
 public:

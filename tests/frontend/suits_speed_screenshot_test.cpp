@@ -30,6 +30,7 @@ namespace hd {
 namespace {
 
 using test::Frames;
+using test::Near;
 using test::Picture;
 using test::Rgb;
 
@@ -37,13 +38,7 @@ Rgb Bytes(Color c) {
     return {static_cast<int>(c.r * 255.f + 0.5f), static_cast<int>(c.g * 255.f + 0.5f),
             static_cast<int>(c.b * 255.f + 0.5f)};
 }
-std::function<bool(Rgb)> Near(Rgb want, int tolerance) {
-    return [=](Rgb c) {
-        return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
-               std::abs(c.b - want.b) <= tolerance;
-    };
-}
-bool Light(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+bool SuitLight(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 
 // A match past the tutorial on a fresh profile in `colours`, its preparation under way.
 void OpenMatch(Engine& e, SuitColours colours) {
@@ -61,11 +56,11 @@ void OpenMatch(Engine& e, SuitColours colours) {
         ui->CombineList->SetActive(false);
 }
 
-Card* Buy(Engine& e, int number, int suit) { return BuyIntoDrawSlot(*GameEngine::Running(e), number, suit); }
+Card* BuyCard(Engine& e, int number, int suit) { return BuyIntoDrawSlot(*GameEngine::Running(e), number, suit); }
 
 // Runs the application headless in `language`: `open` sets the screen up, `check` looks
 // at the picture.
-void Shoot(const std::string& name, Language language, const std::function<void(Engine&)>& open,
+void ShootSuits(const std::string& name, Language language, const std::function<void(Engine&)>& open,
            const std::function<void(Engine&, const Picture&)>& check) {
     auto dir = std::filesystem::temp_directory_path() / ("hd_suits_shot_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
@@ -99,19 +94,19 @@ TEST(SuitsScreenshot, TheDeckInFourColoursAndInTwo) {
     for (const Case& k : kCases) {
         SCOPED_TRACE(std::string(k.name) + (k.language == Language::English ? " en" : " kr"));
         auto cards = std::make_shared<std::vector<Card*>>();
-        Shoot(
+        ShootSuits(
             k.name, k.language,
             [&k, cards](Engine& e) {
                 OpenMatch(e, k.colours);
                 GameEngine& ge = *GameEngine::Running(e);
                 const int numbers[] = {14, 12, 10, 7};
                 for (int suit = 0; suit < 4; ++suit) {
-                    Card* c = Buy(e, numbers[suit], suit);
+                    Card* c = BuyCard(e, numbers[suit], suit);
                     ASSERT_NE(c, nullptr);
                     cards->push_back(c);
                 }
                 for (int suit = 0; suit < 2; ++suit) {
-                    Card* c = Buy(e, 9, 3 - suit);
+                    Card* c = BuyCard(e, 9, 3 - suit);
                     ASSERT_NE(c, nullptr);
                     c->PlaceCardHand(*ge.hand_player[static_cast<std::size_t>(suit)]);
                 }
@@ -149,13 +144,13 @@ TEST(SuitsScreenshot, TheDeckInFourColoursAndInTwo) {
 TEST(SpeedScreenshot, TheMatchAtFourTimesSpeed) {
     for (Language language : {Language::English, Language::Korean}) {
         SCOPED_TRACE(language == Language::English ? "en" : "kr");
-        Shoot(
+        ShootSuits(
             "battle_at_4x", language,
             [](Engine& e) {
                 OpenMatch(e, SuitColours::Four);
                 GameEngine& ge = *GameEngine::Running(e);
                 for (int i = 0; i < 2; ++i) {
-                    Card* mine = Buy(e, 9 + i, i);
+                    Card* mine = BuyCard(e, 9 + i, i);
                     ASSERT_NE(mine, nullptr);
                     mine->UpgradeCardtoHand({6 + i, 9 + i}, {});
                     mine->PlaceCardHand(*ge.hand_player[static_cast<std::size_t>(i)]);
@@ -180,7 +175,7 @@ TEST(SpeedScreenshot, TheMatchAtFourTimesSpeed) {
                 EXPECT_EQ(ge.state->phase, MatchPhase::Battle);
                 EXPECT_EQ(e.timeScale, 4.f);
                 // The caption's white letters on the button.
-                EXPECT_TRUE(p.Any(ge.txt_BattleSpeed->node().WorldPosition(), {24.f, 10.f}, Light));
+                EXPECT_TRUE(p.Any(ge.txt_BattleSpeed->node().WorldPosition(), {24.f, 10.f}, SuitLight));
             });
     }
 }

@@ -26,9 +26,9 @@ namespace {
 using test::Picture;
 using test::Rgb;
 
-bool Light(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 190; }
+bool TipLight(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 190; }
 bool Dark(Rgb c) { return c.r < 40 && c.g < 45 && c.b < 45; }
-bool Gold(Rgb c) { return c.r > 200 && c.g > 160 && c.b < 140; }
+bool TipGold(Rgb c) { return c.r > 200 && c.g > 160 && c.b < 140; }
 
 HoverView& View(Engine& e) { return *e.sceneRoot().FindPath("HoverView")->GetComponent<HoverView>(); }
 
@@ -78,7 +78,7 @@ void CheckTooltip(Engine& e, const Picture& p) {
     EXPECT_LE(box.Top(), 640.f);
     EXPECT_TRUE(p.Any({box.Left() + 6.f, box.center.y}, {2.f, 2.f}, Dark)) << "the panel";
     const Rect text = WorldBox(view.tipText->node(), Rect{{0.f, 0.f}, view.tipText->size});
-    EXPECT_TRUE(p.Any(text.center, text.size * 0.5f, Light)) << "the text";
+    EXPECT_TRUE(p.Any(text.center, text.size * 0.5f, TipLight)) << "the text";
 }
 
 TEST(TooltipScreenshot, OverTheGold) {
@@ -95,7 +95,7 @@ TEST(TooltipScreenshot, OverTheRefreshButton) {
         // The gold frame around the button a click would press.
         const Node& button = *test::FindActive(e, "Refresh");
         const Rect box = WorldBox(button, Rect{button.collider->center, button.collider->size});
-        EXPECT_TRUE(p.Any({box.Left() - 1.f, box.center.y}, {3.f, 3.f}, Gold)) << "the frame";
+        EXPECT_TRUE(p.Any({box.Left() - 1.f, box.center.y}, {3.f, 3.f}, TipGold)) << "the frame";
     });
 }
 

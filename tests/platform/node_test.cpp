@@ -12,9 +12,9 @@
 namespace hd {
 namespace {
 
-struct Lifecycle : Behaviour {
+struct NodeLifecycle : Behaviour {
     std::vector<std::string>* log;
-    explicit Lifecycle(std::vector<std::string>* l) : log(l) {}
+    explicit NodeLifecycle(std::vector<std::string>* l) : log(l) {}
     void Start() override { log->push_back(node().name + " start"); }
     void Update(float) override { log->push_back(node().name + " update"); }
     void OnEnable() override { log->push_back(node().name + " enable"); }
@@ -58,7 +58,7 @@ TEST(NodeTest, DestroyIsDeferredToTheEndOfTheFrame) {
     Engine engine;
     Node& parent = engine.sceneRoot().AddChild("parent");
     Node& child = parent.AddChild("child");
-    child.AddComponent<Lifecycle>(&log);
+    child.AddComponent<NodeLifecycle>(&log);
     WeakRef<Node> ref(&child);
 
     struct Killer : Behaviour {
@@ -82,7 +82,7 @@ TEST(NodeTest, EnableCallbacksFollowTheActiveHierarchy) {
     Engine engine;
     Node& parent = engine.sceneRoot().AddChild("p");
     Node& child = parent.AddChild("c");
-    child.AddComponent<Lifecycle>(&log);
+    child.AddComponent<NodeLifecycle>(&log);
     EXPECT_EQ(log, (std::vector<std::string>{"c enable"}));
     parent.SetActive(false);
     child.SetActive(false);  // no change while the parent hides it

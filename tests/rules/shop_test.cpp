@@ -12,10 +12,10 @@
 namespace hd {
 namespace {
 
-const rules::ChannelTable kTable{rules::kChannelValues};
+const rules::ChannelTable kShopTable{rules::kChannelValues};
 
 TEST(ShopRules, GoldRowsFromTheRichChannels) {
-    const auto rows = rules::GoldShopRows(kTable);
+    const auto rows = rules::GoldShopRows(kShopTable);
     const rules::ShopData expected[] = {
         {0, 0}, {60, 360'000}, {100, 650'000}, {200, 1'400'000}, {600, 4'500'000}, {1000, 8'000'000},
     };
@@ -24,7 +24,7 @@ TEST(ShopRules, GoldRowsFromTheRichChannels) {
         EXPECT_EQ(rows[i].Amount, expected[i].Amount) << i;
     }
     // A table without the rich channels grants nothing on their rows.
-    const auto shortRows = rules::GoldShopRows(kTable.first(8));
+    const auto shortRows = rules::GoldShopRows(kShopTable.first(8));
     EXPECT_EQ(shortRows[1].Amount, 360'000);
     EXPECT_EQ(shortRows[2].Amount, 0);
 }
@@ -35,9 +35,9 @@ TEST(ShopRules, FreeGoldIsTheCheapestChannelNotYetAffordedUpToThirtyThousand) {
         {3'000, 5'000}, {4'999, 5'000}, {5'000, 10'000}, {9'999, 10'000},   {10'000, 30'000},
         {29'999, 30'000}, {30'000, 30'000}, {6'000'000, 30'000}, {INT64_MAX, 30'000},
     };
-    for (const auto& [gold, free] : cases) EXPECT_EQ(rules::FreeGold(kTable, gold), free) << gold;
+    for (const auto& [gold, free] : cases) EXPECT_EQ(rules::FreeGold(kShopTable, gold), free) << gold;
     EXPECT_EQ(rules::FreeGold({}, 0), 0);
-    EXPECT_EQ(rules::FreeGold(kTable.first(2), 1'000'000), 3'000);  // a short table: its last row
+    EXPECT_EQ(rules::FreeGold(kShopTable.first(2), 1'000'000), 3'000);  // a short table: its last row
 }
 
 TEST(ShopRules, FreeGemWaitInWholeMinutesAndSeconds) {

@@ -10,7 +10,7 @@ namespace hd {
 
 namespace {
 
-bool Weaker(const Hand& a, const Hand& b) { return a.rank < b.rank || (a.rank == b.rank && a.high < b.high); }
+bool WeakerHand(const Hand& a, const Hand& b) { return a.rank < b.rank || (a.rank == b.rank && a.high < b.high); }
 
 // Logarithm of x to `base`; not a number for a base of 1 or less, where none exists.
 float LogBase(float x, float base) {
@@ -83,12 +83,12 @@ void UpgradeLineUp(std::vector<Hand>& h, const LineUpStageStatistics& stage, int
     }
     // Pending upgrades replace the weakest hands they beat, one position each.
     if (!pending.empty()) {
-        std::stable_sort(h.begin(), h.end(), [](const Hand& a, const Hand& b) { return Weaker(b, a); });
-        std::stable_sort(pending.begin(), pending.end(), Weaker);
+        std::stable_sort(h.begin(), h.end(), [](const Hand& a, const Hand& b) { return WeakerHand(b, a); });
+        std::stable_sort(pending.begin(), pending.end(), WeakerHand);
         std::vector<bool> taken(h.size(), false);
         for (const Hand& u : pending)
             for (std::size_t p = h.size(); p-- > 0;) {
-                if (taken[p] || !Weaker(h[p], u)) continue;
+                if (taken[p] || !WeakerHand(h[p], u)) continue;
                 h[p] = u;
                 taken[p] = true;
                 break;
@@ -116,10 +116,10 @@ void AddTableHand(std::vector<Hand>& h, int stage, int level, Random& random) {
     } else {
         fresh = {1, random.Range(0, width) + 2};
     }
-    std::stable_sort(h.begin(), h.end(), Weaker);
+    std::stable_sort(h.begin(), h.end(), WeakerHand);
     if (static_cast<int>(h.size()) < level)
         h.push_back(fresh);
-    else if (!Weaker(fresh, h[0]))
+    else if (!WeakerHand(fresh, h[0]))
         h[0] = fresh;
 }
 

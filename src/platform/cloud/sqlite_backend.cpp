@@ -17,7 +17,7 @@ namespace hd::cloud {
 namespace {
 
 // The layout this build writes; EnsureSchema migrates older ones up to it.
-constexpr std::int64_t kSchemaVersion = 1;
+constexpr std::int64_t kSqliteSchemaVersion = 1;
 // How long a statement waits for another connection's write lock before it fails.
 constexpr std::chrono::milliseconds kBusyTimeout{5'000};
 // A version past this starts again at 1 (a damaged or hostile row must not block merges).
@@ -56,10 +56,10 @@ public:
                 Statement st(*this, "SELECT version FROM schema_version WHERE id = 1");
                 if (st.Step("cannot read the cloud store's layout")) version = sqlite3_column_int64(st.get(), 0);
             }
-            if (version > kSchemaVersion)
+            if (version > kSqliteSchemaVersion)
                 throw BackendError("the cloud store " + file_.string() + " has layout version " +
                                    std::to_string(version) + ", newer than this build knows (" +
-                                   std::to_string(kSchemaVersion) + ")");
+                                   std::to_string(kSqliteSchemaVersion) + ")");
             if (version < 1) {
                 Exec("CREATE TABLE IF NOT EXISTS nodes ("
                      " path TEXT PRIMARY KEY NOT NULL,"

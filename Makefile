@@ -1,8 +1,12 @@
 # The two set-up commands: `make run` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-# JOBS compilers at most in all: the builds of the trees below share make's job server, so
-# `make test` builds its three trees side by side and keeps every core busy to the end.
-MAKEFLAGS += -j$(JOBS)
+# The builds of the trees below share make's job server: JOBS compilers and one more, so that
+# `make test` builds its three trees side by side from the start (each tree's build holds a
+# job of its own) and keeps every core busy to the end.
+MAKEFLAGS += -j$(shell expr $(JOBS) + 1)
+# Tests at a time: twice the cores, as the tests spend about half their time waiting for
+# files, sockets and the processes they start.
+TEST_JOBS ?= $(shell expr 2 \* $(JOBS))
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
@@ -41,7 +45,7 @@ build-tsan: test-deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DHANDDUEL_TSAN=ON -DHANDDUEL_TESTS=ON -DHANDDUEL_BENCH=OFF
 	+cmake --build $(TSAN_BUILD) --target handduel_tests
 
-TSAN_CTEST = cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) $(TSAN_TESTS)
+TSAN_CTEST = cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(TEST_JOBS) $(TSAN_TESTS)
 
 tsan: build-tsan
 	$(TSAN_CTEST)
@@ -50,8 +54,8 @@ run: game
 	./$(BUILD)/handduel $(ARGS)
 
 test: build build-asan build-tsan
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(TEST_JOBS)
 	$(TSAN_CTEST)
 
 install: game

@@ -104,7 +104,7 @@ Hand HandRank::GetHandRank() {
         char line[kPrefix.size() + 2 * 12 + 2];
         char* const last = line + sizeof(line);
         char* p = std::copy(kPrefix.begin(), kPrefix.end(), line);
-        p = std::to_chars(p, last, hand_rank).ptr;
+        p = std::to_chars(p, last - 2, hand_rank).ptr;  // room kept for ", "
         p = std::copy_n(", ", 2, p);
         p = std::to_chars(p, last, hand_high).ptr;
         log->Write(std::string_view(line, static_cast<std::size_t>(p - line)));

@@ -19,12 +19,12 @@ namespace {
 
 int Strength(const Hand& h) { return h.rank * 100 + h.high; }
 
-bool Usable(const MatchCard& c) { return c.combined || c.number != kJokerNumber; }
+bool UsableCard(const MatchCard& c) { return c.combined || c.number != kJokerNumber; }
 
 // Plans tried in one preparation phase at most: a plan the match refuses is not retried forever.
 constexpr int kMaxPlansPerStage = 12;
 
-int FirstEmptyBenchSlot(const MatchCore& m) {
+int FirstFreeBenchSlot(const MatchCore& m) {
     for (int i = 0; i < MatchCore::kBenchSlots; ++i)
         if (!m.bench()[static_cast<std::size_t>(i)]) return i;
     return -1;
@@ -40,11 +40,11 @@ struct Owned {
 std::vector<Owned> OwnedCards(const MatchCore& m) {
     std::vector<Owned> cards;
     for (int i = 0; i < MatchCore::kBenchSlots; ++i)
-        if (const auto& c = m.bench()[static_cast<std::size_t>(i)]; c && Usable(*c)) cards.push_back({&*c, {Area::Bench, i}});
+        if (const auto& c = m.bench()[static_cast<std::size_t>(i)]; c && UsableCard(*c)) cards.push_back({&*c, {Area::Bench, i}});
     for (std::size_t i = 0; i < m.grid().size(); ++i)
-        if (const MatchCard& c = m.grid()[i]; Usable(c)) cards.push_back({&c, {Area::Grid, static_cast<int>(i)}});
+        if (const MatchCard& c = m.grid()[i]; UsableCard(c)) cards.push_back({&c, {Area::Grid, static_cast<int>(i)}});
     for (int i = 0; i < MatchCore::kHandSlots; ++i)
-        if (const auto& c = m.hand()[static_cast<std::size_t>(i)]; c && m.HandSlotOpen(i) && Usable(*c))
+        if (const auto& c = m.hand()[static_cast<std::size_t>(i)]; c && m.HandSlotOpen(i) && UsableCard(*c))
             cards.push_back({&*c, {Area::Hand, i}});
     return cards;
 }
@@ -293,7 +293,7 @@ MatchBot::Move MatchBot::BuyExperience(MatchCore& m) {
 // with one held, else while hand slots would stay empty or the bench has room, the highest.
 MatchBot::Move MatchBot::BuyForLineUp(MatchCore& m) {
     if (!m.storeOpen()) return Move::None;
-    if (FirstEmptyBenchSlot(m) >= 0) {
+    if (FirstFreeBenchSlot(m) >= 0) {
         const std::vector<Owned> owned = OwnedCards(m);
         const int slots = OpenHandSlots(m);
         // Gold kept back: a pair's combination, and the experience the line-up wants.
@@ -340,16 +340,16 @@ MatchBot::Move MatchBot::SellSpareCard(MatchCore& m) {
     const int slots = OpenHandSlots(m);
     const bool wantsExp =
         WantsExperience(m, static_cast<int>(owned.size()), slots) && m.gold() < MatchCore::kExperiencePrice;
-    const bool benchFull = FirstEmptyBenchSlot(m) < 0;
+    const bool benchFull = FirstFreeBenchSlot(m) < 0;
     if (!wantsExp && !benchFull) return Move::None;
     int weakestFielded = 100000;
     for (int i = 0; i < MatchCore::kHandSlots; ++i)
-        if (const auto& c = m.hand()[static_cast<std::size_t>(i)]; c && m.HandSlotOpen(i) && Usable(*c))
+        if (const auto& c = m.hand()[static_cast<std::size_t>(i)]; c && m.HandSlotOpen(i) && UsableCard(*c))
             weakestFielded = std::min(weakestFielded, Strength(c->hand));
     int spare = -1;
     for (int i = 0; i < MatchCore::kBenchSlots; ++i) {
         const auto& c = m.bench()[static_cast<std::size_t>(i)];
-        if (!c || !Usable(*c) || c->combined || Strength(c->hand) >= weakestFielded) continue;
+        if (!c || !UsableCard(*c) || c->combined || Strength(c->hand) >= weakestFielded) continue;
         const bool pairs = std::any_of(owned.begin(), owned.end(), [&](const Owned& o) {
             return o.card->id != c->id &&
                    ((!o.card->combined && o.card->number == c->number) || (o.card->combined && o.card->hand.high == c->number));
@@ -386,7 +386,7 @@ MatchBot::Move MatchBot::CarryOutPlan(MatchCore& m) {
     // Whatever else lies on the grid goes back to the bench first.
     for (std::size_t i = 0; i < m.grid().size(); ++i)
         if (!planned(m.grid()[i].id)) {
-            const int empty = FirstEmptyBenchSlot(m);
+            const int empty = FirstFreeBenchSlot(m);
             if (empty < 0) {
                 plan_.clear();
                 return Move::None;
@@ -426,7 +426,7 @@ int MatchBot::SearchedBattleSlot(const MatchCore& m) const {
     std::vector<int> slots;
     int damageMine = 0, damageTheirs = 0;
     for (int i = 0; i < MatchCore::kHandSlots; ++i)
-        if (const auto& c = m.hand()[static_cast<std::size_t>(i)]; c && Usable(*c)) {
+        if (const auto& c = m.hand()[static_cast<std::size_t>(i)]; c && UsableCard(*c)) {
             if (c->result == BattleResult::NotFought) {
                 slots.push_back(i);
                 s.mine.push_back(c->hand);
@@ -463,7 +463,7 @@ MatchBot::Move MatchBot::BattleAbove1(MatchCore& m) {
     int best = -1;
     for (int i = 0; i < MatchCore::kHandSlots; ++i)
         if (const auto& c = m.hand()[static_cast<std::size_t>(i)];
-            c && Usable(*c) && c->result == BattleResult::NotFought &&
+            c && UsableCard(*c) && c->result == BattleResult::NotFought &&
             (best < 0 || Strength(c->hand) > Strength(m.hand()[static_cast<std::size_t>(best)]->hand)))
             best = i;
     if (best < 0) return Move::None;

@@ -10,6 +10,11 @@ TEST_JOBS ?= $(shell expr 2 \* $(JOBS))
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+# Left out of the AddressSanitizer run: the bot's strength by level plays some twenty whole
+# matches per level with the strongest level's look-ahead, minutes under the sanitizer; its
+# verdict is statistical and the Release run gives it. The look-ahead's own tests (its budget,
+# its copies of the match, the jobs) still run under the sanitizer.
+ASAN_LEFT_OUT ?= ^BotStrengthTest\.
 # Tests run under ThreadSanitizer: all that its tree builds (the threaded ones, CMakeLists.txt).
 TSAN_TESTS ?=
 ARGS ?=
@@ -55,7 +60,7 @@ run: game
 
 test: build build-asan build-tsan
 	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(TEST_JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(TEST_JOBS) -E '$(ASAN_LEFT_OUT)'
 	$(TSAN_CTEST)
 
 install: game
